@@ -1,0 +1,70 @@
+// Reset, NMI and maskable-interrupt acceptance, served before an instruction.
+#include "cpu/processor.h"
+
+namespace vexo {
+
+namespace {
+
+void pushPc() {
+    cpu.SP = static_cast<uint16_t>(cpu.SP - 2);
+    writeWord(cpu.SP, cpu.PC);
+}
+
+}  // namespace
+
+int32_t acceptRequests() {
+    uint32_t pending;
+    uint8_t dataBus;
+    {
+        std::lock_guard<std::mutex> lock(processorMutex);
+        pending = cpu.pendingRequests.load();
+        dataBus = static_cast<uint8_t>(cpu.dataBusByte.load());
+        if (pending & requestResetBit) {
+            cpu.pendingRequests.store(0);
+        } else if (pending & requestNmiBit) {
+            cpu.pendingRequests.store(0);
+        } else if ((pending & requestInterruptBit) && cpu.iff1) {
+            cpu.pendingRequests.store(0);
+        } else {
+            return 0;  // a maskable request waits for EI
+        }
+    }
+    if (pending & requestResetBit) {
+        cpu.PC = 0;
+        cpu.R = 0;
+        cpu.I = 0;
+        cpu.iff1 = cpu.iff2 = 0;
+        cpu.interruptMode = 0;
+        cpu.halted.store(0);
+        return 0;
+    }
+    if (pending & requestNmiBit) {
+        cpu.iff2 = cpu.iff1;
+        cpu.iff1 = 0;
+        pushPc();
+        cpu.PC = 0x0066;
+        return 11;
+    }
+    int32_t t;
+    switch (cpu.interruptMode) {
+    case 2:
+        pushPc();
+        cpu.PC = readWord(static_cast<uint16_t>(cpu.I * 256 + dataBus));
+        t = 13;
+        break;
+    case 1:
+        pushPc();
+        cpu.PC = 0x0038;
+        t = 13;
+        break;
+    default:
+        // Mode 0: the byte on the data bus runs as an instruction at the current PC.
+        t = mainTable[dataBus]();
+        cpu.R = (cpu.R + 1) & 0x7F;
+        break;
+    }
+    cpu.iff1 = cpu.iff2 = 0;
+    return t;
+}
+
+}  // namespace vexo

@@ -1,0 +1,192 @@
+#include "cpu/processor.h"
+
+#include "cpu/flags.h"
+
+namespace vexo {
+
+Z80State cpu;
+std::mutex processorMutex;
+std::counting_semaphore<2147483647> pacingSemaphore{0};
+
+namespace {
+
+void refreshFastPath(int page) {
+    MemoryPage& p = cpu.pages[page];
+    cpu.fastRead[page] = p.readHandler ? nullptr : p.memory;
+    cpu.fastWrite[page] = p.writeHandler ? nullptr : p.memory;
+}
+
+}  // namespace
+
+int setMemoryPage(int page, uint8_t* memory, PageReadHandler read, PageWriteHandler write) {
+    page &= 0x0F;
+    cpu.pages[page] = MemoryPage{memory, read, write};
+    refreshFastPath(page);
+    return 1;
+}
+
+int setPortHandlers(int port, PortInHandler in, PortOutHandler out) {
+    cpu.ports[port & 0xFF] = PortEntry{in, out};
+    return 1;
+}
+
+uint8_t readByteSlow(uint16_t address) {
+    const MemoryPage& p = cpu.pages[address >> 12];
+    if (p.readHandler) return p.readHandler(address);
+    if (p.memory) return p.memory[address & 0x0FFF];
+    return 0xFF;
+}
+
+void writeByteSlow(uint16_t address, uint8_t value) {
+    const MemoryPage& p = cpu.pages[address >> 12];
+    if (p.writeHandler) p.writeHandler(address, value);
+    else if (p.memory) p.memory[address & 0x0FFF] = value;
+}
+
+int32_t executeIndexedBitOp(int table) {
+    const uint8_t op = readByte((cpu.PC + 1) & 0xFFFF);
+    const int32_t t = cpu.tables[table][op]();
+    cpu.R = (cpu.R + 1) & 0x7F;
+    cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+    return t;
+}
+
+void lockProcessor() { processorMutex.lock(); }
+void unlockProcessor() { processorMutex.unlock(); }
+
+int initProcessor(int clockKhz) {
+    for (int i = 0; i < 16; ++i) setMemoryPage(i, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 256; ++i) setPortHandlers(i, nullptr, nullptr);
+    cpu.A = cpu.B = cpu.C = cpu.D = cpu.E = cpu.F = cpu.H = cpu.L = 0;
+    cpu.altA = cpu.altB = cpu.altC = cpu.altD = cpu.altE = cpu.altF = cpu.altH = cpu.altL = 0;
+    cpu.IX = cpu.IY = cpu.SP = 0;
+    cpu.totalTStates.store(0);
+    cpu.tStateBudget = 0;
+    setClock(clockKhz);
+    cpu.dataBusByte.store(0);
+    buildFlagTables();
+    cpu.tables[0] = mainTable.data();
+    cpu.tables[1] = cbTable.data();
+    cpu.tables[2] = edTable.data();
+    cpu.tables[3] = ddTable.data();
+    cpu.tables[4] = fdTable.data();
+    cpu.tables[5] = ddcbTable.data();
+    cpu.tables[6] = fdcbTable.data();
+    cpu.waitingForTick.store(0);
+    // The semaphore is process-wide; drain anything a previous machine left.
+    while (pacingSemaphore.try_acquire()) {
+    }
+    return 1;
+}
+
+int setClock(int kHz) {
+    cpu.tStatesPerTick.store(kHz * 10, std::memory_order_relaxed);
+    return 1;
+}
+
+uint64_t getTotalTStates() { return cpu.totalTStates.load(std::memory_order_relaxed); }
+
+int requestReset() {
+    std::lock_guard<std::mutex> lock(processorMutex);
+    cpu.pendingRequests.fetch_or(requestResetBit);
+    cpu.dataBusByte.store(0);
+    cpu.halted.store(0);
+    return 1;
+}
+
+int requestInterrupt(uint8_t dataBus) {
+    std::lock_guard<std::mutex> lock(processorMutex);
+    cpu.pendingRequests.fetch_or(requestInterruptBit);
+    cpu.dataBusByte.store(dataBus);
+    cpu.halted.store(0);
+    return 1;
+}
+
+int requestStop() {
+    std::lock_guard<std::mutex> lock(processorMutex);
+    cpu.stopRequest.store(1);
+    return 1;
+}
+
+int pacingTick() {
+    std::lock_guard<std::mutex> lock(processorMutex);
+    if (cpu.waitingForTick.load() == 1) {
+        cpu.waitingForTick.store(0);
+        pacingSemaphore.release();
+    }
+    return 1;
+}
+
+int runBudget() {
+    if (cpu.stopRequest.load(std::memory_order_relaxed)) return 0;
+    int64_t budget = cpu.tStateBudget;
+    if (budget <= 0) return 1;
+    uint64_t total = cpu.totalTStates.load(std::memory_order_relaxed);
+    for (;;) {
+        if (cpu.pendingRequests.load(std::memory_order_relaxed)) {
+            const int32_t t = acceptRequests();
+            total += static_cast<uint64_t>(t);
+            budget -= t;
+            cpu.totalTStates.store(total, std::memory_order_relaxed);
+        }
+        int32_t t;
+        if (cpu.halted.load(std::memory_order_relaxed)) {
+            t = 4;
+        } else {
+            const uint8_t op = readByte(cpu.PC);
+            cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+            t = mainTable[op]();
+            cpu.R = (cpu.R + 1) & 0x7F;
+        }
+        total += static_cast<uint64_t>(t);
+        cpu.totalTStates.store(total, std::memory_order_relaxed);
+        if (budget < t) {
+            // The overshoot of the last instruction is forgiven.
+            budget = 0;
+            break;
+        }
+        budget -= t;
+        if (budget <= 0) break;
+    }
+    cpu.tStateBudget = budget;
+    return 1;
+}
+
+void runUntilStopped() {
+    requestReset();
+    {
+        std::lock_guard<std::mutex> lock(processorMutex);
+        cpu.stopRequest.store(0);
+    }
+    for (;;) {
+        const int32_t perTick = cpu.tStatesPerTick.load(std::memory_order_relaxed);
+        if (perTick == 0) {
+            cpu.tStateBudget += 40000;
+        } else {
+            {
+                std::lock_guard<std::mutex> lock(processorMutex);
+                cpu.waitingForTick.store(1);
+            }
+            pacingSemaphore.acquire();
+            // The clock may have changed while waiting; the new value counts from this refill.
+            cpu.tStateBudget += cpu.tStatesPerTick.load(std::memory_order_relaxed);
+        }
+        if (runBudget() == 0) return;
+    }
+}
+
+uint64_t measureHostSpeed(void (*sleepMs)(int)) {
+    for (;;) {
+        requestReset();
+        setClock(100000);
+        pacingTick();
+        sleepMs(10);
+        const uint64_t count = getTotalTStates();
+        requestStop();
+        setClock(4000);
+        if (count != 0) return count;
+        sleepMs(100);
+    }
+}
+
+}  // namespace vexo

@@ -1,0 +1,178 @@
+// The DD and FD tables (IX and IY in place of HL) and the DDCB and FDCB tables
+// (bit instructions on (IX+d) and (IY+d)). Opcodes an index prefix does not
+// change hold the main table's routine; the prefix adds its 4 T-states.
+#include "cpu/table_main.h"
+
+namespace vexo {
+namespace ops {
+namespace {
+
+// Opcodes with a routine of their own in the DD/FD tables.
+constexpr bool indexListed(unsigned op) {
+    const unsigned x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+    switch (op) {
+    case 0x09: case 0x19: case 0x29: case 0x39:
+    case 0x21: case 0x22: case 0x2A: case 0x23: case 0x2B:
+    case 0x24: case 0x25: case 0x26: case 0x2C: case 0x2D: case 0x2E:
+    case 0x34: case 0x35: case 0x36:
+    case 0xE1: case 0xE5: case 0xE3: case 0xE9: case 0xF9: case 0xEB:
+    case 0xCB: case 0xDD: case 0xED: case 0xFD:
+        return true;
+    default:
+        break;
+    }
+    if (x == 1 && op != 0x76) return y == 4 || y == 5 || z == 4 || z == 5 || z == 6 || y == 6;
+    if (x == 2) return z == 4 || z == 5 || z == 6;
+    return false;
+}
+
+// The routine's count excludes the prefix's 4.
+template <int Idx, unsigned Op>
+int32_t indexOp() {
+    constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7, p = y >> 1;
+    uint16_t& ix = indexReg<Idx>();
+    if constexpr (x == 1) {
+        if constexpr (z == 6) {
+            reg8<y>() = readByte(indexedAddress<Idx>());  // H and L are the registers themselves
+            return 15;
+        } else if constexpr (y == 6) {
+            const uint16_t a = indexedAddress<Idx>();
+            writeByte(a, reg8<z>());
+            return 15;
+        } else {
+            if constexpr (y != z) setIndexed8<Idx, y>(getIndexed8<Idx, z>());
+            return 4;
+        }
+    } else if constexpr (x == 2) {
+        if constexpr (z == 6) {
+            alu::accumulatorOp<y>(readByte(indexedAddress<Idx>()));
+            return 15;
+        } else {
+            alu::accumulatorOp<y>(getIndexed8<Idx, z>());
+            return 4;
+        }
+    } else if constexpr (x == 0) {
+        if constexpr (z == 1 && (y & 1)) {
+            uint16_t w;
+            if constexpr (p == 2) w = ix;
+            else w = getRR<p>();
+            ix = alu::add16(ix, w);
+            return 11;
+        } else if constexpr (Op == 0x21) {
+            ix = fetch16();
+            return 10;
+        } else if constexpr (Op == 0x22) {
+            writeWord(fetch16(), ix);
+            return 16;
+        } else if constexpr (Op == 0x2A) {
+            ix = readWord(fetch16());
+            return 16;
+        } else if constexpr (Op == 0x23) {
+            ix = static_cast<uint16_t>(ix + 1);
+            return 6;
+        } else if constexpr (Op == 0x2B) {
+            ix = static_cast<uint16_t>(ix - 1);
+            return 6;
+        } else if constexpr (Op == 0x34 || Op == 0x35) {
+            const uint16_t a = indexedAddress<Idx>();
+            const uint8_t v = readByte(a);
+            writeByte(a, Op == 0x34 ? alu::inc8(v) : alu::dec8(v));
+            return 19;
+        } else if constexpr (Op == 0x36) {
+            const uint16_t a = indexedAddress<Idx>();
+            writeByte(a, fetch8());
+            return 15;
+        } else if constexpr (z == 4) {
+            setIndexed8<Idx, y>(alu::inc8(getIndexed8<Idx, y>()));
+            return 4;
+        } else if constexpr (z == 5) {
+            setIndexed8<Idx, y>(alu::dec8(getIndexed8<Idx, y>()));
+            return 4;
+        } else {
+            static_assert(z == 6);
+            setIndexed8<Idx, y>(fetch8());
+            return 7;
+        }
+    } else {
+        if constexpr (Op == 0xE1) {
+            ix = pop();
+            return 10;
+        } else if constexpr (Op == 0xE5) {
+            push(ix);
+            return 10;
+        } else if constexpr (Op == 0xE3) {
+            const uint16_t v = readWord(cpu.SP);
+            writeWord(cpu.SP, ix);
+            ix = v;
+            return 19;
+        } else if constexpr (Op == 0xE9) {
+            cpu.PC = ix;
+            return 4;
+        } else if constexpr (Op == 0xF9) {
+            cpu.SP = ix;
+            return 6;
+        } else if constexpr (Op == 0xEB) {
+            const uint16_t d = de();
+            setDE(ix);
+            ix = d;
+            return 4;
+        } else if constexpr (Op == 0xCB) {
+            return executeIndexedBitOp(Idx == 0 ? 5 : 6) - 4;
+        } else {
+            // Another prefix: this one is dropped and the byte begins a new instruction.
+            cpu.PC = static_cast<uint16_t>(cpu.PC - 1);
+            return 0;
+        }
+    }
+}
+
+// DD CB d op / FD CB d op, entered with PC at d.
+template <int Idx, unsigned Op>
+int32_t indexBitOp() {
+    constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
+    const uint16_t a = indexedAddress<Idx>();
+    if constexpr (x == 0) {
+        if constexpr (z == 6) {
+            writeByte(a, alu::shiftOp<y>(readByte(a)));
+        } else {
+            // The register form: (IX+d) is neither read nor written.
+            setIndexed8<Idx, z>(alu::shiftOp<y>(getIndexed8<Idx, z>()));
+        }
+        return 23;
+    } else if constexpr (x == 1) {
+        alu::bitTest<y>(readByte(a));
+        return 20;
+    } else {
+        const uint8_t v = readByte(a);
+        const uint8_t r = x == 2 ? static_cast<uint8_t>(v & ~(1u << y)) : static_cast<uint8_t>(v | (1u << y));
+        writeByte(a, r);
+        if constexpr (z != 6) setIndexed8<Idx, z>(r);
+        return 23;
+    }
+}
+
+template <int Idx>
+struct IndexTables {
+    template <unsigned Op>
+    struct Pick {
+        static constexpr InstructionRoutine pick() {
+            if constexpr (indexListed(Op)) return &indexOp<Idx, Op>;
+            else return &mainOp<Op>;
+        }
+        static constexpr InstructionRoutine routine = pick();
+    };
+    template <unsigned Op>
+    struct PickBit {
+        static constexpr InstructionRoutine routine = &indexBitOp<Idx, Op>;
+    };
+};
+
+}  // namespace
+}  // namespace ops
+
+const DispatchTable ddTable = ops::makeTable<ops::IndexTables<0>::Pick>(std::make_index_sequence<256>{});
+const DispatchTable fdTable = ops::makeTable<ops::IndexTables<1>::Pick>(std::make_index_sequence<256>{});
+const DispatchTable ddcbTable = ops::makeTable<ops::IndexTables<0>::PickBit>(std::make_index_sequence<256>{});
+const DispatchTable fdcbTable = ops::makeTable<ops::IndexTables<1>::PickBit>(std::make_index_sequence<256>{});
+
+}  // namespace vexo

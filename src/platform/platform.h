@@ -1,0 +1,87 @@
+// The host behind one interface. The core (cpu/ .. frontend/) reaches the
+// window, dialogs, sound device, timers, dynamic libraries and clock only
+// through this class; platform/qt and platform/headless implement it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexo {
+
+enum class MessageIcon { none, information, warning, error, question };
+enum class MessageButtons { ok, okCancel, yesNo };
+enum class MessageAnswer { ok, cancel, yes, no };
+
+// One filter entry of an open-file dialog: ("Tape files", "*.mzt;*.mtw").
+using FileFilter = std::pair<std::string, std::string>;
+
+// A looping 8-bit mono output buffer (DirectSound's model).
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    virtual int bufferSize() const = 0;        // bytes in the loop
+    virtual int playCursor() const = 0;        // byte offset being played now
+    virtual void write(int offset, const uint8_t* data, int length) = 0;  // locked write, wraps
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void setVolume(int volume) = 0;    // 0..31 as the sound generator uses it
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Messages and dialogs; they run on the UI thread, callers on other threads block.
+    virtual MessageAnswer messageBox(const std::string& caption, const std::string& text,
+                                     MessageIcon icon = MessageIcon::none,
+                                     MessageButtons buttons = MessageButtons::ok) = 0;
+    // Returns the chosen path, or an empty string when cancelled.
+    virtual std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& defaultExtension) = 0;
+
+    // Commands to the UI thread.
+    virtual void postCommand(int command) = 0;
+    virtual void sendCommand(int command) = 0;  // blocks until the UI thread ran it
+    virtual void setWindowTitle(const std::string& title) = 0;
+    virtual void setMenuChecked(int command, bool checked) = 0;
+    virtual void setMenuEnabled(int command, bool enabled) = 0;
+    virtual void setFullScreen(bool on) = 0;
+    virtual void showCursor(bool show) = 0;
+
+    // The frame: 640 x 400 8-bit pixels shown through a 256-entry colour table (0x00RRGGBB).
+    virtual void showFrame(const uint8_t* pixels, const uint32_t* colourTable) = 0;
+    virtual void showFrameRect(const uint8_t* pixels, const uint32_t* colourTable,
+                               int left, int top, int right, int bottom) = 0;
+    virtual void requestRepaint() = 0;
+
+    // Sound: a looping buffer, or nullptr when no device exists.
+    virtual SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) = 0;
+    virtual void closeSoundOutput(SoundOutput* output) = 0;
+
+    // Time.
+    virtual void sleepMs(int milliseconds) = 0;
+    virtual uint64_t monotonicMs() = 0;
+    // Starts a periodic 10 ms timer thread calling the callbacks in order; stop ends it.
+    virtual void startTimers(std::function<void()> tick) = 0;
+    virtual void stopTimers() = 0;
+
+    // Dynamic libraries.
+    virtual void* openLibrary(const std::string& path) = 0;
+    virtual void* findSymbol(void* library, const std::string& name) = 0;
+    virtual void closeLibrary(void* library) = 0;
+
+    // Folder of the executable, ending with the path separator.
+    virtual std::string programFolder() = 0;
+
+    // Debug log (OutputDebugStringA); off unless asked for.
+    virtual void debugLog(const std::string& text) = 0;
+};
+
+// The process-wide platform; set once by main() before the machine is created.
+Platform& platform();
+void setPlatform(Platform* p);
+
+}  // namespace vexo

@@ -1,0 +1,88 @@
+#include "cpm-run/cpm_machine.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "cpu/processor.h"
+
+namespace cpm {
+
+namespace {
+
+uint8_t ram[65536];
+bool programEnded = false;
+void (*outputChar)(char) = [](char c) { std::putchar(c); };
+
+constexpr uint8_t bdosPort = 0xFF;
+constexpr uint8_t exitPort = 0xFE;
+
+// BDOS entry: OUT (FF),A then RET. C holds the function number.
+void bdosCall(uint8_t, uint8_t) {
+    using vexo::cpu;
+    if (cpu.C == 2) {
+        outputChar(static_cast<char>(cpu.E));
+    } else if (cpu.C == 9) {
+        uint16_t a = static_cast<uint16_t>((cpu.D << 8) | cpu.E);
+        for (int n = 0; n < 65536 && ram[a] != '$'; ++n, a = static_cast<uint16_t>(a + 1)) outputChar(static_cast<char>(ram[a]));
+    }
+}
+
+void programExit(uint8_t, uint8_t) { programEnded = true; }
+
+}  // namespace
+
+void setOutput(void (*write)(char)) { outputChar = write; }
+
+bool loadProgram(const std::vector<uint8_t>& program, std::string& error) {
+    if (program.empty() || program.size() > 0x10000 - 0x0100 - 0x100) {
+        error = "program is empty or too large for the transient program area";
+        return false;
+    }
+    vexo::initProcessor(4000);
+    for (auto& b : ram) b = 0;
+    for (int page = 0; page < 16; ++page) vexo::setMemoryPage(page, ram + page * 4096, nullptr, nullptr);
+    vexo::setPortHandlers(bdosPort, nullptr, bdosCall);
+    vexo::setPortHandlers(exitPort, nullptr, programExit);
+    // 0x0000: OUT (FE),A ; JR 0x0000      warm boot ends the run
+    const uint8_t boot[] = {0xD3, exitPort, 0x18, 0xFC};
+    // 0x0005: OUT (FF),A ; RET            BDOS
+    const uint8_t bdos[] = {0xD3, bdosPort, 0xC9};
+    for (unsigned i = 0; i < sizeof boot; ++i) ram[i] = boot[i];
+    for (unsigned i = 0; i < sizeof bdos; ++i) ram[5 + i] = bdos[i];
+    for (size_t i = 0; i < program.size(); ++i) ram[0x100 + i] = program[i];
+    vexo::setClock(0);
+    vexo::cpu.PC = 0x0100;
+    vexo::cpu.SP = 0xF000;
+    vexo::cpu.pendingRequests.store(0);
+    vexo::cpu.halted.store(0);
+    programEnded = false;
+    return true;
+}
+
+RunResult run(uint64_t maxTStates, bool countInstructions) {
+    using vexo::cpu;
+    RunResult result;
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t begin = vexo::getTotalTStates();
+    while (!programEnded) {
+        const uint64_t used = vexo::getTotalTStates() - begin;
+        if (maxTStates && used >= maxTStates) break;
+        if (countInstructions) {
+            for (int i = 0; i < 10000 && !programEnded; ++i) {
+                const int32_t t = vexo::executeNext(0);
+                cpu.totalTStates.store(cpu.totalTStates.load() + static_cast<uint64_t>(t));
+                ++result.instructions;
+            }
+        } else {
+            // The free-running mode: 40000 T-states a pass, no waiting.
+            cpu.tStateBudget += 40000;
+            vexo::runBudget();
+        }
+    }
+    result.finished = programEnded;
+    result.tStates = vexo::getTotalTStates() - begin;
+    result.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+}  // namespace cpm
