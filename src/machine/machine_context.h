@@ -1,0 +1,122 @@
+// The one emulated machine: MachineContext and IoLatches.
+//
+// Every device keeps its state here (or in records it points to); every
+// thread reaches it through `machine()`. Flags that one thread raises and
+// another lowers are std::atomic. Host handles of the original record (thread
+// and window handles, device contexts) are not kept here: the front end owns
+// those objects, and snapshots store them as 0.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace vexo {
+
+// Last values of the interface and display-control ports (28-byte image).
+struct IoLatches {
+    uint8_t fdcStatus = 0;
+    uint8_t fdcTrack = 0;
+    uint8_t fdcSector = 0;
+    uint8_t fdcData = 0;
+    uint8_t fdcDrive = 0;
+    uint8_t fdcSide = 0;
+    uint8_t reserved6[2] = {};
+    uint8_t latchE0 = 0;
+    uint8_t latchE1 = 0;
+    uint8_t latchE2 = 0;
+    uint8_t latchE3 = 0;
+    uint8_t reserved12[4] = {};
+    uint8_t latchE8 = 0;
+    uint8_t reserved17[3] = {};
+    uint8_t latchF4 = 0;
+    uint8_t latchF5 = 0;
+    uint8_t latchF6 = 0;
+    uint8_t latchF7 = 0;
+    std::atomic<uint32_t> scanAllRows{0};
+};
+
+constexpr int mainRamSize = 65536;
+constexpr int textVramSize = 4096;
+constexpr int planeSize = 16384;
+constexpr int infoTextSize = 4096;
+constexpr int currentFileSize = 256;
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 400;
+constexpr int frameSize = frameWidth * frameHeight;
+
+struct MachineContext {
+    // Memory (allocated at creation, zero-filled, never reallocated).
+    uint8_t* mainRam = nullptr;
+    uint8_t* textVram = nullptr;
+    uint8_t* graphicsPlane1 = nullptr;
+    uint8_t* graphicsPlane2 = nullptr;
+    uint8_t* graphicsPlane3 = nullptr;
+
+    // Memory map state.
+    uint32_t vramMapped = 0;
+    uint32_t textVramSelected = 1;
+    uint32_t graphicsBank = 0;
+
+    // Redraw requests.
+    std::atomic<uint32_t> textDirty{0};
+    std::atomic<uint32_t> plane1Dirty{0};
+    std::atomic<uint32_t> plane2Dirty{0};
+    std::atomic<uint32_t> plane3Dirty{0};
+    std::atomic<uint32_t> frameChanged{0};
+    std::atomic<uint32_t> refreshRequest{0};
+    std::atomic<uint32_t> repaintRequest{0};
+    std::atomic<uint32_t> iplMenuActive{0};
+
+    // Devices and display state.
+    IoLatches* ioLatches = nullptr;
+    std::atomic<uint32_t> colourMonitor{0};
+    uint32_t graphicsOut = 1;
+    uint32_t textOut = 1;
+    uint32_t graphicsFront = 0;
+    uint32_t textColour = 7;
+    uint32_t backgroundColour = 0;
+    std::atomic<uint32_t> iplRequest{0};
+    std::atomic<uint16_t> resetRequest{0};
+    std::atomic<uint16_t> machineMode{0};
+    uint8_t plane1Shown = 0;
+    uint8_t plane2Shown = 0;
+    uint8_t plane3Shown = 0;
+    std::atomic<uint8_t> physicalView{0};
+    std::atomic<uint8_t> volumeDialogOpen{0};
+    std::atomic<uint8_t> boardsDialogOpen{0};
+
+    // Processor control.
+    std::atomic<uint32_t> modalDialogOpen{0};
+    std::atomic<int32_t> cpuClockKhz{4000};
+    std::atomic<uint32_t> processorHeld{1};
+    uint8_t pioVector = 0;
+    uint8_t pioMonitorBits = 0;
+
+    // Frame: 640 x 400, one byte per pixel (set when the frame is created).
+    uint8_t* frameImage = nullptr;
+
+    // Tape, speed, font, colours, options.
+    std::atomic<uint32_t> tapePitch{60};
+    std::atomic<uint32_t> tapeThreshold{138};
+    std::atomic<uint32_t> tapeDialogOpen{0};
+    std::atomic<uint32_t> tapeBoost{0};
+    std::atomic<uint64_t> maxClockCount{0};
+    uint32_t font400 = 0;
+    uint8_t fontGlyphs[256][16] = {};
+    uint8_t palettes[4][16][4] = {};  // blue, green, red, 0
+    std::atomic<uint32_t> paused{0};
+    std::atomic<uint32_t> infoScreen{0};
+    std::atomic<uint8_t> soundMode{1};
+    std::atomic<uint8_t> keyOptions{0};
+    std::atomic<uint8_t> delayPlay{0};
+    std::atomic<uint32_t> overlayShown{0};
+    uint8_t* infoText = nullptr;
+    uint8_t* spareVideoBuffer = nullptr;
+    char currentFile[currentFileSize] = {};
+};
+
+// The process-wide machine; null until createMachine.
+MachineContext* machinePointer();
+inline MachineContext& machine() { return *machinePointer(); }
+
+}  // namespace vexo
