@@ -1,0 +1,53 @@
+// DiskDrive: one of the four floppy drives, holding a disk image in memory.
+//
+// The image is read whole from its file into a fixed 512 KB buffer (zero
+// behind its end) and written back whole on request. The controller fields
+// describe the transfer in progress; `sectorData` points into `image` and is
+// set only by findSector (media/disk_image.h), which guarantees that
+// `sectorData[0 .. dataSize-1]` lies inside the buffer. A drive is not
+// copyable, since that pointer refers to its own buffer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vexo {
+
+inline constexpr std::size_t diskImageCapacity = 524288;  // 512 KB
+inline constexpr std::size_t imageFileSize = 260;          // path length limit of the original record
+inline constexpr int driveCount = 4;
+
+enum class DiskImageKind : int {
+    none = 0,
+    raw2d = 1,  // sixteen 256-byte sectors per track side, in track order
+    d88 = 2,    // header, track table and self-describing sector records
+};
+
+struct DiskDrive {
+    DiskDrive() = default;
+    DiskDrive(const DiskDrive&) = delete;
+    DiskDrive& operator=(const DiskDrive&) = delete;
+
+    DiskImageKind imageKind = DiskImageKind::none;
+    int modified = 0;   // 1 once a sector was written since the image was read or written back
+    int imageSize = 0;  // bytes of `image` that came from the file (at most diskImageCapacity)
+    std::array<uint8_t, diskImageCapacity> image{};
+    std::string imageFile;  // path used for write-back
+
+    // Controller fields of the sector transfer on this drive.
+    int phase = 0;  // 0 idle, 1/2 read one/several, 3/4 write one/several, 5 read address, -1 just selected
+    int delayCount = 0;
+    int bytePos = 0;
+    int headTrack = 0;
+    int trackIndex = 0;
+    int sectorNumber = 0;
+    uint8_t* sectorData = nullptr;
+    std::array<uint8_t, 6> idField{};  // cylinder, head, record, size code, 0, 0
+    int deletedMark = 0;
+    uint8_t sectorStatus = 0;
+    int dataSize = 0;
+};
+
+}  // namespace vexo

@@ -1,0 +1,151 @@
+// Intel HEX decoder: records in, data to place and diagnostics out.
+#include "media/intel_hex.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vexo {
+
+namespace {
+
+int hexValue(uint8_t c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Reads hex digit pairs from a position, remembering where it stopped.
+class PairReader {
+public:
+    PairReader(std::span<const uint8_t> text, std::size_t position) : text_(text), position_(position) {}
+
+    enum class Status { ok, end, notHex };
+
+    Status read(uint8_t& value) {
+        if (position_ + 2 > text_.size()) {
+            position_ = text_.size();
+            return Status::end;
+        }
+        const int high = hexValue(text_[position_]);
+        if (high < 0) return Status::notHex;
+        const int low = hexValue(text_[position_ + 1]);
+        if (low < 0) {
+            ++position_;  // resume at the bad character
+            return Status::notHex;
+        }
+        value = static_cast<uint8_t>(high << 4 | low);
+        position_ += 2;
+        return Status::ok;
+    }
+
+    std::size_t position() const { return position_; }
+
+private:
+    std::span<const uint8_t> text_;
+    std::size_t position_;
+};
+
+int lineOf(std::span<const uint8_t> text, std::size_t offset) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+void report(IntelHexImage& image, std::span<const uint8_t> text, HexProblem problem, std::size_t offset,
+            const std::string& what) {
+    const int line = lineOf(text, offset);
+    image.diagnostics.push_back({problem, offset, line, "line " + std::to_string(line) + ": " + what});
+}
+
+std::string hexByte(unsigned value) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%02X", value & 0xFF);
+    return buffer;
+}
+
+}  // namespace
+
+IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
+    IntelHexImage image;
+    const std::span<const uint8_t> text = bytes.first(std::min(bytes.size(), intelHexMaxFileSize));
+    std::size_t position = 0;
+    while (true) {
+        const auto colon = std::find(text.begin() + static_cast<std::ptrdiff_t>(position), text.end(), ':');
+        if (colon == text.end()) break;
+        const std::size_t start = static_cast<std::size_t>(colon - text.begin());
+        PairReader reader(text, start + 1);
+
+        // Count, address (high, low), type, then the data bytes.
+        uint8_t head[4] = {};
+        auto status = PairReader::Status::ok;
+        for (uint8_t& field : head) {
+            status = reader.read(field);
+            if (status != PairReader::Status::ok) break;
+        }
+        HexRecord record;
+        record.offset = start;
+        if (status == PairReader::Status::ok) {
+            record.address = static_cast<uint16_t>(head[1] << 8 | head[2]);
+            record.type = head[3];
+            record.data.resize(head[0]);
+            for (uint8_t& value : record.data) {
+                status = reader.read(value);
+                if (status != PairReader::Status::ok) break;
+            }
+        }
+        if (status == PairReader::Status::end) {
+            report(image, text, HexProblem::truncatedRecord, start, "record cut short by the end of the file");
+            position = reader.position();
+            continue;
+        }
+        if (status == PairReader::Status::notHex) {
+            report(image, text, HexProblem::malformedRecord, start, "non-hex digit in record; record skipped");
+            position = reader.position();
+            continue;
+        }
+
+        // Checksum: the two's complement of the sum of every byte before it.
+        unsigned sum = head[0] + head[1] + head[2] + head[3];
+        for (uint8_t value : record.data) sum += value;
+        const uint8_t expected = static_cast<uint8_t>(-sum);
+        uint8_t given = 0;
+        const std::size_t afterData = reader.position();
+        if (reader.read(given) == PairReader::Status::ok) {
+            if (given != expected) {
+                report(image, text, HexProblem::badChecksum, start,
+                       "checksum mismatch (" + hexByte(given) + " given, " + hexByte(expected) + " expected)");
+            }
+            position = reader.position();
+        } else {
+            report(image, text, HexProblem::missingChecksum, start, "checksum missing");
+            position = afterData;
+        }
+
+        if (record.type == intelHexEndRecord) {
+            image.endRecordSeen = true;
+            break;
+        }
+        if (record.address + record.data.size() > 0x10000) {
+            report(image, text, HexProblem::addressWrapped, start, "data runs past 0xFFFF and wraps to 0x0000");
+        }
+        image.records.push_back(std::move(record));
+    }
+    if (bytes.size() > intelHexMaxFileSize) {
+        report(image, text, HexProblem::fileTruncated, intelHexMaxFileSize, "file longer than 1 MB; the rest is not read");
+    }
+    if (!image.endRecordSeen) {
+        report(image, text, HexProblem::noEndRecord, text.size(), "no end record (type 01)");
+    }
+    return image;
+}
+
+void storeIntelHex(const IntelHexImage& image, std::span<uint8_t> memory) {
+    if (memory.size() != 0x10000) return;
+    for (const HexRecord& record : image.records) {
+        uint16_t address = record.address;
+        for (uint8_t value : record.data) {
+            memory[address++] = value;  // uint16_t wraps at 0x10000
+        }
+    }
+}
+
+}  // namespace vexo

@@ -1,0 +1,266 @@
+#include "media/disk_image.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace vexo {
+namespace {
+
+std::vector<uint8_t> filled(std::size_t size, uint8_t value) { return std::vector<uint8_t>(size, value); }
+
+// Two tracks: image track 0 (C0 H0) with sectors 1 and 2 and a density-0x40
+// sector 3; image track 3 (C1 H1) with a deleted, CRC-marked 128-byte sector 5.
+std::vector<uint8_t> sampleD88(bool writeProtected = false) {
+    const std::vector<D88SectorSpec> sectors{
+        {0, 0, 1, 1, 0, 0, 0, filled(256, 0x11)},
+        {0, 0, 2, 1, 0, 0, 0, filled(256, 0x22)},
+        {0, 0, 3, 1, 0x40, 0, 0, filled(256, 0x33)},
+        {1, 1, 5, 0, 0, 0x10, 0xB0, filled(128, 0x55)},
+    };
+    return buildD88Image(sectors, writeProtected, "SAMPLE");
+}
+
+std::unique_ptr<DiskDrive> driveWith(std::span<const uint8_t> bytes, DiskImageKind kind) {
+    auto drive = std::make_unique<DiskDrive>();
+    loadDiskImage(*drive, bytes, kind, "disk.img");
+    return drive;
+}
+
+TEST(FindSector, D88MatchesByCylinderHeadRecordAndDensity) {
+    const auto bytes = sampleD88();
+    auto drive = driveWith(bytes, DiskImageKind::d88);
+
+    // Controller track index 1 is image track 0 (index XOR 1).
+    ASSERT_EQ(findSector(*drive, 1, 2), 1);
+    EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{0, 0, 2, 1, 0, 0}));
+    EXPECT_EQ(drive->dataSize, 256);
+    EXPECT_EQ(drive->deletedMark, 0);
+    EXPECT_EQ(drive->sectorData[0], 0x22);
+    EXPECT_EQ(drive->sectorData, drive->image.data() + d88StandardHeaderSize + 16 + 256 + 16);
+
+    ASSERT_EQ(findSector(*drive, 2, 5), 0);  // image track 3
+    EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{1, 1, 5, 0, 0, 0}));
+    EXPECT_EQ(drive->deletedMark, 1);
+    EXPECT_EQ(drive->sectorStatus, 0xB0);
+    EXPECT_EQ(drive->dataSize, 128);
+    EXPECT_EQ(drive->sectorData[127], 0x55);
+}
+
+TEST(FindSector, D88FailureKeepsTheLastRecordExamined) {
+    const auto bytes = sampleD88();
+    auto drive = driveWith(bytes, DiskImageKind::d88);
+    struct Case {
+        int trackIndex;
+        int sector;
+    };
+    for (const Case c : {Case{1, 3} /* density 0x40 */, Case{1, 9} /* absent */}) {
+        drive->idField = {};
+        EXPECT_EQ(findSector(*drive, c.trackIndex, c.sector), sectorNotFound);
+        EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{0, 0, 3, 1, 0, 0})) << c.sector;
+    }
+    // No track there, a track index beyond 83, a negative one: fields untouched.
+    for (const Case c : {Case{0, 1}, Case{84, 1}, Case{100, 1}, Case{-1, 1}}) {
+        drive->idField = {9, 9, 9, 9, 9, 9};
+        EXPECT_EQ(findSector(*drive, c.trackIndex, c.sector), sectorNotFound);
+        EXPECT_EQ(drive->idField[0], 9);
+    }
+}
+
+TEST(FindSector, Raw2dSectorsLieInTrackOrder) {
+    std::vector<uint8_t> bytes(16 * 256 * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i / 256);
+    auto drive = driveWith(bytes, DiskImageKind::raw2d);
+
+    // The boot sector: track index 0, sector 1 is image track 1, file offset 4096.
+    ASSERT_EQ(findSector(*drive, 0, 1), 1);
+    EXPECT_EQ(drive->sectorData, drive->image.data() + 4096);
+    EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{0, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(drive->dataSize, 256);
+
+    ASSERT_EQ(findSector(*drive, 2, 16), 1);  // image track 3, sector 16
+    EXPECT_EQ(drive->sectorData[0], 3 * 16 + 15);
+    EXPECT_EQ(rawSectorOffset(3, 16), (3u * 16 + 15) * 256);
+
+    // Beyond the file's end the sector exists and reads zeros.
+    ASSERT_EQ(findSector(*drive, 83, 16), 1);
+    EXPECT_EQ(drive->sectorData[0], 0);
+    EXPECT_EQ(drive->sectorData[255], 0);
+
+    for (int sector : {0, 17, 255}) EXPECT_EQ(findSector(*drive, 0, sector), sectorNotFound) << sector;
+}
+
+TEST(FindSector, RandomSectorDrawsOneToSixteen) {
+    std::vector<uint8_t> bytes(16 * 256 * 2, 0);
+    auto drive = driveWith(bytes, DiskImageKind::raw2d);
+    seedSectorRandom(7);
+    std::set<int> seen;
+    for (int i = 0; i < 400; ++i) {
+        ASSERT_EQ(findSector(*drive, 1, randomSector), 1);
+        seen.insert(drive->idField[2]);
+    }
+    EXPECT_EQ(seen.size(), 16u);
+    EXPECT_EQ(*seen.begin(), 1);
+    EXPECT_EQ(*seen.rbegin(), 16);
+}
+
+TEST(FindSector, EmptyDriveFindsNothing) {
+    auto drive = std::make_unique<DiskDrive>();
+    EXPECT_EQ(findSector(*drive, 0, 1), sectorNotFound);
+    EXPECT_EQ(drive->sectorData, nullptr);
+}
+
+// Hostile D88 images: each corrupts the sample, then every lookup stays inside the buffer.
+struct HostileCase {
+    const char* what;
+    void (*corrupt)(std::vector<uint8_t>&);
+    friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+};
+
+void putLe32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+class HostileD88 : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileD88, IsAnErrorAndLookupsStayInBounds) {
+    auto bytes = sampleD88();
+    GetParam().corrupt(bytes);
+    EXPECT_FALSE(parseD88Image(bytes).ok()) << GetParam().what;
+
+    // Over a bare buffer of exactly the file's size...
+    for (int t = -1; t <= 85; ++t) {
+        for (int s = 0; s <= 17; ++s) {
+            const auto location = locateSector(bytes, bytes.size(), DiskImageKind::d88, t, s);
+            if (location.found()) {
+                EXPECT_LE(location.dataOffset + static_cast<std::size_t>(location.dataSize), bytes.size());
+            }
+        }
+    }
+    // ...and in a drive, where the image track 0 lookups of the sample must fail.
+    auto drive = driveWith(bytes, DiskImageKind::d88);
+    for (int s = 1; s <= 3; ++s) {
+        const int found = findSector(*drive, 1, s);
+        if (found != sectorNotFound) {
+            EXPECT_LE(drive->sectorData + drive->dataSize, drive->image.data() + drive->imageSize);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileD88,
+    ::testing::Values(
+        HostileCase{"track offset past the end", [](auto& b) { putLe32(b, 0x20, 0x7FFFFFF0); }},
+        HostileCase{"track offset at the last byte", [](auto& b) { putLe32(b, 0x20, uint32_t(b.size() - 1)); }},
+        HostileCase{"track offset 0xFFFFFFFF", [](auto& b) { putLe32(b, 0x20, 0xFFFFFFFF); }},
+        HostileCase{"huge sector size", [](auto& b) { b[d88StandardHeaderSize + 14] = 0xFF, b[d88StandardHeaderSize + 15] = 0xFF; }},
+        HostileCase{"huge sector count", [](auto& b) { b[d88StandardHeaderSize + 4] = 0xFF, b[d88StandardHeaderSize + 5] = 0xFF; }},
+        HostileCase{"sector count zero", [](auto& b) { b[d88StandardHeaderSize + 4] = 0, b[d88StandardHeaderSize + 5] = 0; }},
+        HostileCase{"file cut inside the last sector", [](auto& b) { b.resize(b.size() - 10); }},
+        HostileCase{"file cut inside a record header", [](auto& b) { b.resize(d88StandardHeaderSize + 8); }},
+        HostileCase{"header cut inside the track table", [](auto& b) { b.resize(0x40); }},
+        HostileCase{"only eight bytes", [](auto& b) { b.resize(8); }}));
+
+TEST(HostileD88Drive, RandomBytesNeverReadOutsideTheImage) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<uint8_t> bytes(0x400 + random() % 0x800);
+        for (auto& b : bytes) b = static_cast<uint8_t>(random() % 8 == 0 ? random() : random() % 4);
+        // Point some track entries into the file so that record walks happen.
+        for (int t = 0; t < 84; ++t) putLe32(bytes, 0x20 + 4 * t, uint32_t(random() % (bytes.size() + 64)));
+        for (int t = 0; t <= 83; ++t) {
+            for (int s = 0; s <= 4; ++s) {
+                const auto location = locateSector(bytes, bytes.size(), DiskImageKind::d88, t, s);
+                if (location.found()) {
+                    ASSERT_LE(location.dataOffset + static_cast<std::size_t>(location.dataSize), bytes.size());
+                }
+            }
+        }
+        parseD88Image(bytes);
+    }
+}
+
+TEST(D88Layout, DescribesEveryTrackAndSector) {
+    const auto bytes = sampleD88(true);
+    const auto layout = parseD88Image(bytes);
+    ASSERT_TRUE(layout.ok()) << layout.error().message;
+    EXPECT_EQ(layout->name, "SAMPLE");
+    EXPECT_TRUE(layout->writeProtected);
+    ASSERT_EQ(layout->tracks.size(), 2u);
+    EXPECT_EQ(layout->tracks[0].imageTrack, 0);
+    EXPECT_EQ(layout->tracks[0].offset, d88StandardHeaderSize);
+    ASSERT_EQ(layout->tracks[0].sectors.size(), 3u);
+    EXPECT_EQ(layout->tracks[0].sectors[2].density, 0x40);
+    EXPECT_EQ(layout->tracks[0].sectors[0].sectorCount, 3);
+    EXPECT_EQ(layout->tracks[1].imageTrack, 3);
+    const auto& sector = layout->tracks[1].sectors.at(0);
+    EXPECT_EQ(sector.record, 5);
+    EXPECT_EQ(sector.deletedMark, 0x10);
+    EXPECT_EQ(sector.status, 0xB0);
+    EXPECT_EQ(sector.dataSize, 128);
+    EXPECT_EQ(bytes[sector.dataOffset], 0x55);
+    EXPECT_EQ(readLe32(bytes, d88DiskSizeOffset), bytes.size());
+}
+
+TEST(DiskDrive, WriteProtectionIsTheD88HeaderByte) {
+    struct Case {
+        DiskImageKind kind;
+        uint8_t headerByte;
+        bool expected;
+    };
+    for (const Case c : {Case{DiskImageKind::d88, 0x10, true}, Case{DiskImageKind::d88, 0x00, false},
+                         Case{DiskImageKind::raw2d, 0x10, false}, Case{DiskImageKind::none, 0x10, false}}) {
+        auto bytes = sampleD88();
+        bytes[d88WriteProtectOffset] = c.headerByte;
+        auto drive = driveWith(bytes, c.kind);
+        EXPECT_EQ(isWriteProtected(*drive), c.expected) << int(c.kind) << " " << int(c.headerByte);
+    }
+}
+
+TEST(DiskDrive, LoadZeroFillsAndKeepsAtMost512K) {
+    auto drive = std::make_unique<DiskDrive>();
+    drive->image.fill(0x77);
+    drive->modified = 1;
+    const auto small = filled(1000, 0xAB);
+    loadDiskImage(*drive, small, DiskImageKind::raw2d, "a.2D");
+    EXPECT_EQ(drive->imageKind, DiskImageKind::raw2d);
+    EXPECT_EQ(drive->imageSize, 1000);
+    EXPECT_EQ(drive->modified, 0);
+    EXPECT_EQ(drive->imageFile, "a.2D");
+    EXPECT_EQ(drive->image[999], 0xAB);
+    EXPECT_EQ(drive->image[1000], 0);
+    EXPECT_EQ(drive->image[diskImageCapacity - 1], 0);
+    EXPECT_EQ(diskImageBytes(*drive).size(), 1000u);
+
+    const auto big = filled(diskImageCapacity + 100, 0xCD);
+    loadDiskImage(*drive, big, DiskImageKind::d88, "b.d88");
+    EXPECT_EQ(drive->imageSize, int(diskImageCapacity));
+    EXPECT_EQ(diskImageBytes(*drive).size(), diskImageCapacity);
+
+    clearDiskImage(*drive);
+    EXPECT_EQ(drive->imageKind, DiskImageKind::none);
+    EXPECT_EQ(drive->imageSize, 0);
+    EXPECT_TRUE(diskImageBytes(*drive).empty());
+}
+
+TEST(DiskDrive, WritingBeyondAShortRawImageGrowsWhatIsWrittenBack) {
+    const auto bytes = filled(4096 * 2, 0);  // image tracks 0 and 1
+    auto drive = driveWith(bytes, DiskImageKind::raw2d);
+    ASSERT_EQ(findSector(*drive, 0, 3), 1);  // inside the file
+    drive->sectorData[0] = 1;
+    noteSectorWritten(*drive);
+    EXPECT_EQ(drive->modified, 1);
+    EXPECT_EQ(drive->imageSize, 8192);
+
+    ASSERT_EQ(findSector(*drive, 5, 2), 1);  // image track 4, beyond the end
+    drive->sectorData[0] = 2;
+    noteSectorWritten(*drive);
+    EXPECT_EQ(drive->imageSize, int(rawSectorOffset(4, 2) + 256));
+    EXPECT_EQ(diskImageBytes(*drive)[rawSectorOffset(4, 2)], 2);
+}
+
+}  // namespace
+}  // namespace vexo
