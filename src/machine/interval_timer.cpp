@@ -1,0 +1,134 @@
+#include "machine/interval_timer.h"
+
+#include "cpu/processor.h"
+
+namespace vexo {
+
+IntervalTimerState intervalTimer;
+uint64_t timerStartTStates = 0;
+
+namespace {
+
+constexpr int32_t emptyReload = 65535;  // a reload value of 0 counts as 65535
+
+int32_t& writeToggle(int counter) {
+    switch (counter) {
+        case 0: return intervalTimer.writeToggle0;
+        case 1: return intervalTimer.writeToggle1;
+        default: return intervalTimer.writeToggle2;
+    }
+}
+
+int32_t& reload(int counter) {
+    switch (counter) {
+        case 0: return intervalTimer.reload0;
+        case 1: return intervalTimer.reload1;
+        default: return intervalTimer.reload2;
+    }
+}
+
+uint16_t counterValue(int counter) {
+    switch (counter) {
+        case 0: return intervalTimer.value0;
+        case 1: return intervalTimer.value1;
+        default: return intervalTimer.value2;
+    }
+}
+
+int64_t nonZeroReload(int counter) {
+    int32_t& n = reload(counter);
+    if (n == 0) n = emptyReload;
+    return n;
+}
+
+void put32(uint8_t* out, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
+}
+void put16(uint8_t* out, uint16_t v) {
+    out[0] = static_cast<uint8_t>(v);
+    out[1] = static_cast<uint8_t>(v >> 8);
+}
+int32_t get32(const uint8_t* in) {
+    return static_cast<int32_t>(in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24);
+}
+uint16_t get16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | in[1] << 8); }
+
+}  // namespace
+
+void initIntervalTimer() {
+    intervalTimer = IntervalTimerState{};
+    timerStartTStates = 0;
+}
+
+void recomputeCounters() {
+    const int64_t elapsed = static_cast<int64_t>(getTotalTStates() - timerStartTStates);
+    const int64_t ticks = elapsed * 25 / 3125;  // one tick per 125 T-states
+    const int64_t n0 = nonZeroReload(0);
+    intervalTimer.value0 = static_cast<uint16_t>(n0 - ticks % n0);
+    const int64_t cycles0 = ticks / n0;
+    const int64_t n1 = nonZeroReload(1);
+    intervalTimer.value1 = static_cast<uint16_t>(n1 - cycles0 % n1);
+    const int64_t cycles1 = cycles0 / n1;
+    const int64_t n2 = nonZeroReload(2);
+    intervalTimer.value2 = static_cast<uint16_t>(cycles1 % n2);  // counter 2 counts up
+}
+
+uint8_t readTimerCounter(uint8_t port) {
+    const int counter = (port - 0xE4) & 3;
+    if (counter > 2) return 0;
+    int32_t& toggle = intervalTimer.readToggle[counter];
+    if (toggle) {
+        toggle = 0;
+        return static_cast<uint8_t>(counterValue(counter) >> 8);
+    }
+    recomputeCounters();
+    toggle = 1;
+    return static_cast<uint8_t>(counterValue(counter));
+}
+
+void writeTimerCounter(uint8_t port, uint8_t value) {
+    const int counter = (port - 0xE4) & 3;
+    if (counter > 2) return;
+    int32_t& toggle = writeToggle(counter);
+    int32_t& n = reload(counter);
+    if (toggle) {
+        toggle = 0;
+        n |= value << 8;
+        if (n == 0) n = emptyReload;
+        return;
+    }
+    toggle = 1;
+    n = value;
+    if (counter == 0) {
+        // Counter 0's low byte restarts the whole cascade.
+        timerStartTStates = getTotalTStates();
+        for (int32_t& t : intervalTimer.readToggle) t = 0;
+    }
+}
+
+std::array<uint8_t, intervalTimerImageSize> intervalTimerImage() {
+    std::array<uint8_t, intervalTimerImageSize> image{};
+    const IntervalTimerState& s = intervalTimer;
+    const int32_t words[10] = {s.readToggle[0], s.readToggle[1], s.readToggle[2], s.writeToggle0, s.reload0,
+                               s.writeToggle1,  s.reload1,       s.writeToggle2,  s.reload2,     s.reserved};
+    for (int i = 0; i < 10; ++i) put32(&image[4 * i], words[i]);
+    put16(&image[40], s.value2);
+    put16(&image[42], s.value1);
+    put16(&image[44], s.value0);
+    put16(&image[46], s.padding);
+    return image;
+}
+
+void loadIntervalTimerImage(const uint8_t* image) {
+    IntervalTimerState& s = intervalTimer;
+    int32_t* words[10] = {&s.readToggle[0], &s.readToggle[1], &s.readToggle[2], &s.writeToggle0, &s.reload0,
+                          &s.writeToggle1,  &s.reload1,       &s.writeToggle2,  &s.reload2,     &s.reserved};
+    for (int i = 0; i < 10; ++i) *words[i] = get32(image + 4 * i);
+    s.value2 = get16(image + 40);
+    s.value1 = get16(image + 42);
+    s.value0 = get16(image + 44);
+    s.padding = get16(image + 46);
+}
+
+}  // namespace vexo

@@ -1,0 +1,27 @@
+// The machine side of the front end's RESET, IPL SW. and mode-switch
+// commands. They run on the UI thread; the fixed waits go through
+// platform().sleepMs.
+#pragma once
+
+namespace vexo {
+
+constexpr int commandReset = 40005;
+constexpr int commandIplSwitch = 40008;
+constexpr int commandModeMz80b = 40010;
+constexpr int commandModeMz2000 = 40011;
+
+// Window titles of the two modes (four spaces before "<<").
+inline constexpr const char* titleMz2000 = "Vexo-Trun    <<MZ-2000 Mode>>";
+inline constexpr const char* titleMz80b = "Vexo-Trun    <<MZ-80B Mode>>";
+
+// RESET: restarts the processor with memory and video memory kept; the port
+// map, latches and memory map return to the mode defaults.
+void resetMachine();
+// IPL SW.: clears memory and video memory, reinstalls the mode and boots from
+// the first drive holding a disk image, or wakes the boot menu.
+void iplSwitch();
+// Cold start of the other machine; nothing happens when the mode is already active.
+void switchToMz80b();
+void switchToMz2000();
+
+}  // namespace vexo

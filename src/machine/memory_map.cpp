@@ -1,0 +1,195 @@
+#include "machine/memory_map.h"
+
+#include "cpu/processor.h"
+#include "machine/device_hooks.h"
+#include "machine/machine_context.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int textPageMz2000 = 13;  // D000
+constexpr int firstPlanePageMz2000 = 12;  // C000-FFFF
+constexpr int textHalf = 0x800;  // only the first 2 KB of the text page are wired
+
+uint8_t* planeBuffer(int plane) {
+    MachineContext& m = machine();
+    switch (plane) {
+        case 1: return m.graphicsPlane1;
+        case 2: return m.graphicsPlane2;
+        case 3: return m.graphicsPlane3;
+        default: return nullptr;
+    }
+}
+
+template <int Plane>
+uint8_t readPlane2000Page(uint16_t address) { return readPlane2000(Plane, address); }
+template <int Plane>
+void writePlane2000Page(uint16_t address, uint8_t value) { writePlane2000(Plane, address, value); }
+template <int Plane>
+uint8_t readPlane80bPage(uint16_t address) { return readPlane80b(Plane, address); }
+template <int Plane>
+void writePlane80bPage(uint16_t address, uint8_t value) { writePlane80b(Plane, address, value); }
+
+struct PageHandlers {
+    PageReadHandler read;
+    PageWriteHandler write;
+};
+
+// Handlers of the plane selected by bank (MZ-2000: 1-3); none for other values.
+PageHandlers plane2000Handlers(uint32_t bank) {
+    switch (bank) {
+        case 1: return {readPlane2000Page<1>, writePlane2000Page<1>};
+        case 2: return {readPlane2000Page<2>, writePlane2000Page<2>};
+        case 3: return {readPlane2000Page<3>, writePlane2000Page<3>};
+        default: return {nullptr, nullptr};
+    }
+}
+
+// MZ-80B: bank 0 is plane 1, bank 1 plane 2; none for other values.
+PageHandlers plane80bHandlers(uint32_t bank) {
+    switch (bank) {
+        case 0: return {readPlane80bPage<1>, writePlane80bPage<1>};
+        case 1: return {readPlane80bPage<2>, writePlane80bPage<2>};
+        default: return {nullptr, nullptr};
+    }
+}
+
+void mapPageToRam(int page) { setMemoryPage(page, machine().mainRam + page * 4096, nullptr, nullptr); }
+
+// MZ-80B: text page at textPage, the plane on the two pages after it.
+void mapVram80b(int textPage) {
+    mapAllRam();
+    setMemoryPage(textPage, nullptr, readTextVram, writeTextVram);
+    const PageHandlers h = plane80bHandlers(machine().graphicsBank);
+    setMemoryPage(textPage + 1, nullptr, h.read, h.write);
+    setMemoryPage(textPage + 2, nullptr, h.read, h.write);
+    machine().vramMapped = 1;
+}
+
+}  // namespace
+
+uint8_t readTextVram(uint16_t address) {
+    const int offset = address & 0x0FFF;
+    if (offset >= textHalf) return 0;
+    return machine().textVram[offset];
+}
+
+void writeTextVram(uint16_t address, uint8_t value) {
+    const int offset = address & 0x0FFF;
+    if (offset >= textHalf) return;
+    machine().textVram[offset] = value;
+    deviceHooks.textWritten(static_cast<uint16_t>(offset));
+}
+
+uint8_t readPlane2000(int plane, uint16_t address) {
+    const uint8_t* p = planeBuffer(plane);
+    return p ? p[address & 0x3FFF] : 0xFF;
+}
+
+void writePlane2000(int plane, uint16_t address, uint8_t value) {
+    uint8_t* p = planeBuffer(plane);
+    if (!p) return;
+    const uint16_t offset = address & 0x3FFF;
+    p[offset] = value;
+    deviceHooks.planeWritten2000(plane, offset, value);
+}
+
+uint8_t readPlane80b(int plane, uint16_t address) {
+    const uint8_t* p = planeBuffer(plane);
+    return p ? p[address & 0x1FFF] : 0xFF;
+}
+
+void writePlane80b(int plane, uint16_t address, uint8_t value) {
+    uint8_t* p = planeBuffer(plane);
+    if (!p) return;
+    const uint16_t offset = address & 0x1FFF;
+    p[offset] = value;
+    deviceHooks.planeWritten80b(plane, offset, value);
+}
+
+void mapAllRam() {
+    for (int page = 0; page < 16; ++page) mapPageToRam(page);
+    machine().vramMapped = 0;
+}
+
+void mapTextVram2000() {
+    setMemoryPage(textPageMz2000, nullptr, readTextVram, writeTextVram);
+    machine().vramMapped = 1;
+    machine().textVramSelected = 1;
+}
+
+void unmapTextVram2000() {
+    mapPageToRam(textPageMz2000);
+    machine().vramMapped = 0;
+}
+
+void mapGraphicsVram2000() {
+    const PageHandlers h = plane2000Handlers(machine().graphicsBank);
+    for (int page = firstPlanePageMz2000; page < 16; ++page) setMemoryPage(page, nullptr, h.read, h.write);
+    machine().vramMapped = 1;
+    machine().textVramSelected = 0;
+}
+
+void unmapGraphicsVram2000() {
+    for (int page = firstPlanePageMz2000; page < 16; ++page) mapPageToRam(page);
+    machine().vramMapped = 0;
+}
+
+void mapVram80bHigh() { mapVram80b(13); }
+void mapVram80bLow() { mapVram80b(5); }
+
+void unmapVram80b() { mapAllRam(); }
+
+void writePioPortA2000(uint8_t, uint8_t value) {
+    MachineContext& m = machine();
+    IoLatches& l = *m.ioLatches;
+    if ((value ^ l.latchE8) & 0xC0) {
+        const bool vram = value & 0x80;
+        const bool text = value & 0x40;
+        if (vram && m.vramMapped) {
+            if (text) {
+                unmapGraphicsVram2000();
+                mapTextVram2000();
+            } else {
+                unmapTextVram2000();
+                mapGraphicsVram2000();
+            }
+        } else if (vram) {
+            if (text) mapTextVram2000();
+            else mapGraphicsVram2000();
+        } else if (m.vramMapped) {
+            if (m.textVramSelected) unmapTextVram2000();
+            else unmapGraphicsVram2000();
+        }
+    }
+    l.scanAllRows.store((value & 0x10) ? 0 : 1);
+    l.latchE8 = value;
+}
+
+void writePioPortA80b(uint8_t, uint8_t value) {
+    IoLatches& l = *machine().ioLatches;
+    if ((value ^ l.latchE8) & 0xC0) {
+        if (!(value & 0x80)) unmapVram80b();
+        else if (value & 0x40) mapVram80bLow();
+        else mapVram80bHigh();
+    }
+    l.scanAllRows.store((value & 0x10) ? 0 : 1);
+    l.latchE8 = value;
+}
+
+uint8_t readPioPortA(uint8_t) { return machine().ioLatches->latchE8; }
+
+void switchGraphicsBank2000(uint8_t value) {
+    MachineContext& m = machine();
+    if (value == m.graphicsBank) return;
+    m.graphicsBank = value;
+    if (m.vramMapped && !m.textVramSelected) mapGraphicsVram2000();
+}
+
+void writeBankPortMapOnly(uint8_t, uint8_t value) {
+    machine().ioLatches->latchF7 = value & 0x0F;
+    switchGraphicsBank2000(value);
+}
+
+}  // namespace vexo

@@ -1,0 +1,41 @@
+// Memory map and banking: which 4 KB pages hold RAM, text memory or a
+// graphics plane, and the port writers that switch them.
+//
+// MZ-2000: port E8 bits 7,6 = 1,1 put text memory at D000-DFFF; 1,0 put the
+// plane chosen by port F7 at C000-FFFF. MZ-80B: 1,1 put text at 5000 and an
+// 8 KB plane at 6000-7FFF; 1,0 put them at D000 and E000-FFFF; the plane is
+// chosen by port F4 bit 0. RAM pages carry no handlers, so the bus serves
+// them directly.
+#pragma once
+
+#include <cstdint>
+
+namespace vexo {
+
+// ---- page handlers ----
+uint8_t readTextVram(uint16_t address);
+void writeTextVram(uint16_t address, uint8_t value);
+uint8_t readPlane2000(int plane, uint16_t address);
+void writePlane2000(int plane, uint16_t address, uint8_t value);
+uint8_t readPlane80b(int plane, uint16_t address);
+void writePlane80b(int plane, uint16_t address, uint8_t value);
+
+// ---- map operations ----
+void mapAllRam();
+void mapTextVram2000();
+void unmapTextVram2000();
+void mapGraphicsVram2000();
+void unmapGraphicsVram2000();
+void mapVram80bHigh();
+void mapVram80bLow();
+void unmapVram80b();
+
+// ---- port writers ----
+// Port E8 in MZ-2000 mode / MZ-80B mode: the map follows bits 7 and 6 when
+// they change against latchE8; bit 4 selects the scan of all key rows.
+void writePioPortA2000(uint8_t port, uint8_t value);
+void writePioPortA80b(uint8_t port, uint8_t value);
+// Port E8 read: latchE8.
+uint8_t readPioPortA(uint8_t port);
+
+}  // namespace vexo

@@ -1,0 +1,303 @@
+// Creation, port maps, record images and the RESET / IPL SW. / mode-switch sequences.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/machine_commands.h"
+#include "machine/memory_map.h"
+#include "machine_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+std::vector<std::string> calls;  // hook calls, in order
+int wakeArgument = -1;
+bool diskBoots = false;
+
+void recordHooks() {
+    calls.clear();
+    wakeArgument = -1;
+    diskBoots = false;
+    deviceHooks.wakeBootMenu = [](int modeChanged) { wakeArgument = modeChanged; };
+    deviceHooks.bootFromDisk = [] { return diskBoots; };
+    deviceHooks.blackOutFrame = [] { calls.push_back("blackOut"); };
+    deviceHooks.selectRenderer80b = [](int, int clear) { calls.push_back("renderer80b/" + std::to_string(clear)); };
+    deviceHooks.selectRenderer2000 = [](int, int clear) { calls.push_back("renderer2000/" + std::to_string(clear)); };
+    deviceHooks.buildFrameMap2000 = [] { calls.push_back("frameMap2000"); };
+    deviceHooks.buildFrameMap80b = [] { calls.push_back("frameMap80b"); };
+    deviceHooks.writeBackgroundPort = [](uint8_t, uint8_t v) { calls.push_back("F4=" + std::to_string(v)); };
+    deviceHooks.writeTextColourPort = [](uint8_t, uint8_t v) { calls.push_back("F5=" + std::to_string(v)); };
+    deviceHooks.writePlaneDisplayPort = [](uint8_t, uint8_t v) { calls.push_back("F6=" + std::to_string(v)); };
+    deviceHooks.writeDisplayControl80b = [](uint8_t, uint8_t v) { calls.push_back("80bF4=" + std::to_string(v)); };
+}
+
+using ContextTest = MachineFixture;
+
+bool allPagesRam(const MachineContext& m) {
+    for (int p = 0; p < 16; ++p) {
+        if (cpu.pages[p].memory != m.mainRam + p * 4096 || cpu.pages[p].readHandler || cpu.pages[p].writeHandler)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(ContextTest, ColdMachineHasItsStartValues) {
+    EXPECT_EQ(m, machinePointer());
+    EXPECT_EQ(m->cpuClockKhz.load(), 4000);
+    EXPECT_EQ(m->processorHeld.load(), 1u);
+    EXPECT_EQ(m->textVramSelected, 1u);
+    EXPECT_EQ(m->graphicsBank, 0u);
+    EXPECT_EQ(m->vramMapped, 0u);
+    EXPECT_EQ(m->textColour, 7u);
+    EXPECT_EQ(m->graphicsOut, 1u);
+    EXPECT_EQ(m->machineMode.load(), 0);
+    EXPECT_TRUE(allPagesRam(*m));
+    EXPECT_TRUE(cpu.pendingRequests.load() & requestResetBit);
+    const IoLatches& l = latches();
+    EXPECT_EQ(l.latchE0, 0xF7);
+    EXPECT_EQ(l.latchE1, 0xCE);
+    EXPECT_EQ(l.latchE2, 0x58);
+    EXPECT_EQ(l.latchE3, 0x82);
+    EXPECT_EQ(l.latchE8, 0xD3);
+    EXPECT_EQ(l.latchF5, 7);
+}
+
+TEST_F(ContextTest, RecreationKeepsBufferAddressesAndClearsThem) {
+    uint8_t* ram = m->mainRam;
+    uint8_t* text = m->textVram;
+    ram[0x1234] = 0x56;
+    text[7] = 0x41;
+    m->machineMode.store(1);
+    MachineContext& again = createMachine(8000);
+    EXPECT_EQ(&again, m);
+    EXPECT_EQ(again.mainRam, ram);
+    EXPECT_EQ(again.textVram, text);
+    EXPECT_EQ(ram[0x1234], 0);
+    EXPECT_EQ(text[7], 0);
+    EXPECT_EQ(again.machineMode.load(), 0);
+    EXPECT_EQ(again.cpuClockKhz.load(), 8000);
+}
+
+struct ConstantPort {
+    uint8_t port;
+    uint8_t value;
+};
+
+TEST_F(ContextTest, ConstantReadsInBothModes) {
+    const ConstantPort cases[] = {{0xE0, 0x00}, {0xE3, 0x00}, {0xE7, 0x00}, {0xE9, 0x00}, {0xEB, 0x00},
+                                  {0xF4, 0xFF}, {0xF5, 0xFF}, {0xF6, 0xFF}, {0xF7, 0xFF}, {0x00, 0xFF}};
+    for (int mode = 0; mode < 2; ++mode) {
+        if (mode == 1) installMz80bMode();
+        for (const ConstantPort& c : cases) {
+            portOut(c.port, 0x5A);
+            EXPECT_EQ(portIn(c.port), c.value) << "mode " << mode << " port " << std::hex << int(c.port);
+        }
+    }
+}
+
+TEST_F(ContextTest, Mz80bPortMapLeavesF5ToF7WithoutWriterAndKeepsWavePort) {
+    recordHooks();
+    deviceHooks.waveIn = [](uint8_t port) -> uint8_t { return static_cast<uint8_t>(0x40 + port); };
+    installMz80bMode();
+    for (uint8_t port : {0xF5, 0xF6, 0xF7}) {
+        EXPECT_EQ(cpu.ports[port].outHandler, nullptr);
+        portOut(port, 0x0F);
+    }
+    portOut(0xF4, 0x06);
+    EXPECT_EQ(calls, (std::vector<std::string>{"frameMap80b", "80bF4=6"}));
+    EXPECT_EQ(portIn(0x10), 0x50);
+    EXPECT_EQ(portIn(0x11), 0x51);
+    EXPECT_EQ(latches().latchE0, 0x18);
+    EXPECT_EQ(latches().latchE8, 0x10);
+    EXPECT_EQ(latches().latchF5, 0);
+}
+
+TEST_F(ContextTest, FloppyPortsReachTheControllerHook) {
+    static uint8_t lastPort, lastValue;
+    deviceHooks.fdcIn = [](uint8_t port) -> uint8_t { return static_cast<uint8_t>(port ^ 0xFF); };
+    deviceHooks.fdcOut = [](uint8_t port, uint8_t value) { lastPort = port, lastValue = value; };
+    for (int port = 0xD8; port <= 0xDD; ++port) {
+        EXPECT_EQ(portIn(port), static_cast<uint8_t>(port ^ 0xFF));
+        portOut(port, static_cast<uint8_t>(port + 1));
+        EXPECT_EQ(lastPort, port);
+        EXPECT_EQ(lastValue, static_cast<uint8_t>(port + 1));
+    }
+}
+
+TEST_F(ContextTest, PortEaWriteWarnsOnStderr) {
+    testing::internal::CaptureStderr();
+    portOut(0xEA, 0x12);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: port EA is for input\n");
+}
+
+TEST_F(ContextTest, RecordImagePutsFieldsAtTheirOffsets) {
+    m->machineMode.store(1);
+    m->pioVector.store(0x40);
+    m->pioMonitorBits.store(0x01);
+    m->resetRequest.store(0x0102);
+    m->graphicsBank = 3;
+    m->maxClockCount.store(0x1122334455667788ull);
+    m->plane2Shown = 0xFF;
+    m->keyOptions.store(5);
+    std::strcpy(m->currentFile, "game.mzt");
+    const auto image = machineImage();
+    ASSERT_EQ(image.size(), 4888u);
+    EXPECT_EQ(image[106], 1);
+    EXPECT_EQ(image[107], 0);
+    EXPECT_EQ(image[192], 0x40);
+    EXPECT_EQ(image[193], 0x01);
+    EXPECT_EQ(image[104], 0x02);
+    EXPECT_EQ(image[105], 0x01);
+    EXPECT_EQ(image[36], 3);
+    EXPECT_EQ(image[184], 4000 & 0xFF);
+    EXPECT_EQ(image[185], 4000 >> 8);
+    EXPECT_EQ(image[240], 0x88);
+    EXPECT_EQ(image[247], 0x11);
+    EXPECT_EQ(image[109], 0xFF);
+    EXPECT_EQ(image[4614], 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[4632])), "game.mzt");
+    for (int pointerField : {4, 8, 12, 16, 20, 72, 196, 4624, 4628}) EXPECT_EQ(image[pointerField], 0);
+
+    // Restoring brings back the snapshot fields, not the others.
+    createMachine(4000);
+    m->cpuClockKhz.store(2000);
+    loadMachineImage(image.data());
+    EXPECT_EQ(m->machineMode.load(), 1);
+    EXPECT_EQ(m->pioVector.load(), 0x40);
+    EXPECT_EQ(m->graphicsBank, 3u);
+    EXPECT_EQ(m->plane2Shown, 0xFF);
+    EXPECT_STREQ(m->currentFile, "game.mzt");
+    EXPECT_EQ(m->cpuClockKhz.load(), 2000);
+    EXPECT_EQ(m->keyOptions.load(), 0);
+}
+
+TEST_F(ContextTest, LatchImageIs28BytesInFieldOrder) {
+    IoLatches& l = latches();
+    l.fdcTrack = 0x11;
+    l.fdcSide = 0x22;
+    l.scanAllRows.store(1);
+    const auto image = ioLatchesImage();
+    const std::array<uint8_t, 28> expected = {0, 0x11, 0, 0, 0, 0x22, 0, 0, 0xF7, 0xCE, 0x58, 0x82, 0, 0,
+                                              0, 0,  0xD3, 0, 0, 0, 0, 7,    0, 0, 1,    0,    0,    0};
+    EXPECT_EQ(image, expected);
+    std::array<uint8_t, 28> changed = expected;
+    changed[16] = 0x13;
+    changed[24] = 0;
+    loadIoLatchesImage(changed.data());
+    EXPECT_EQ(l.latchE8, 0x13);
+    EXPECT_EQ(l.scanAllRows.load(), 0u);
+}
+
+TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {
+    m->mainRam[0x0100] = 0xAA;
+    m->textVram[5] = 0x41;
+    portOut(0xE8, 0x13);
+    portOut(0xE8, 0xD3);  // text memory mapped
+    portOut(0xE0, 0x00);
+    ASSERT_EQ(m->vramMapped, 1u);
+    m->paused.store(1);
+    cpu.pendingRequests.store(0);
+    resetMachine();
+    EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
+    EXPECT_TRUE(cpu.pendingRequests.load() & requestResetBit);
+    EXPECT_EQ(m->mainRam[0x0100], 0xAA);
+    EXPECT_EQ(m->textVram[5], 0x41);
+    EXPECT_TRUE(allPagesRam(*m));
+    EXPECT_EQ(latches().latchE0, 0xF7);
+    EXPECT_EQ(latches().latchE8, 0xD3);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_EQ(m->paused.load(), 0u);
+}
+
+TEST_F(ContextTest, IplSwitchClearsMemoryAndWakesTheBootMenuWithoutADisk) {
+    recordHooks();
+    m->mainRam[0x4000] = 1;
+    m->graphicsPlane3[10] = 2;
+    m->textColour = 3;
+    m->processorHeld.store(0);
+    iplSwitch();
+    EXPECT_EQ(m->mainRam[0x4000], 0);
+    EXPECT_EQ(m->graphicsPlane3[10], 0);
+    EXPECT_EQ(m->textColour, 7u);
+    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+    EXPECT_EQ(m->processorHeld.load(), 1u);
+    EXPECT_EQ(wakeArgument, 0);
+    EXPECT_EQ(calls.back(), "blackOut");
+    EXPECT_EQ(host.repaints, 1);
+}
+
+TEST_F(ContextTest, IplSwitchReleasesTheProcessorWhenADiskBoots) {
+    recordHooks();
+    diskBoots = true;
+    iplSwitch();
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    EXPECT_EQ(wakeArgument, -1);
+}
+
+TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
+    recordHooks();
+    m->mainRam[0x9000] = 9;
+    m->textVram[0] = 9;
+    m->textColour = 2;
+    switchToMz80b();
+    EXPECT_EQ(m->machineMode.load(), 1);
+    EXPECT_EQ(m->mainRam[0x9000], 0);
+    EXPECT_EQ(m->textVram[0], 0);
+    EXPECT_EQ(m->textColour, 7u);
+    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_EQ(latches().latchE8, 0x10);
+    EXPECT_EQ(cpu.ports[0xF5].outHandler, nullptr);
+    EXPECT_EQ(host.titles, (std::vector<std::string>{"Vexo-Trun    <<MZ-80B Mode>>"}));
+    EXPECT_TRUE(host.checks[40010]);
+    EXPECT_FALSE(host.checks[40011]);
+    EXPECT_EQ(wakeArgument, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"frameMap80b", "renderer80b/1"}));
+
+    switchToMz2000();
+    EXPECT_EQ(m->machineMode.load(), 0);
+    EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
+    EXPECT_TRUE(host.checks[40011]);
+    EXPECT_NE(cpu.ports[0xF5].outHandler, nullptr);
+}
+
+TEST_F(ContextTest, SwitchingToTheActiveModeChangesNothing) {
+    recordHooks();
+    m->mainRam[0x9000] = 9;
+    switchToMz2000();
+    EXPECT_EQ(m->mainRam[0x9000], 9);
+    EXPECT_TRUE(host.titles.empty());
+    EXPECT_EQ(wakeArgument, -1);
+    switchToMz80b();
+    host.titles.clear();
+    switchToMz80b();
+    EXPECT_TRUE(host.titles.empty());
+}
+
+TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
+    recordHooks();
+    IoLatches& l = latches();
+    l.latchF4 = 1;
+    l.latchF5 = 0x0F;
+    l.latchF6 = 3;
+    l.latchF7 = 2;
+    m->vramMapped = 1;  // as a snapshot would bring it back
+    m->textVramSelected = 1;
+    reapplyLatches();
+    // The replayed E8 equals its latch: the page table stays all RAM.
+    EXPECT_TRUE(allPagesRam(*m));
+    EXPECT_EQ(m->graphicsBank, 2u);
+    EXPECT_EQ(calls, (std::vector<std::string>{"F4=1", "F5=15", "F6=3", "frameMap2000"}));
+
+    calls.clear();
+    m->machineMode.store(1);
+    installMz80bMode();
+    l.latchF4 = 5;
+    calls.clear();
+    reapplyLatches();
+    EXPECT_EQ(calls, (std::vector<std::string>{"80bF4=5", "frameMap80b"}));
+}
+
+}  // namespace
+}  // namespace vexo::test

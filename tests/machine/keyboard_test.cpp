@@ -1,0 +1,133 @@
+// The key matrix, the key table and its options.
+#include <vector>
+
+#include "machine_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+using KeyboardTest = MachineFixture;
+
+constexpr uint32_t vkA = 0x41, vkB = 0x42, vkBack = 0x08, vkPause = 0x13, vkF11 = 0x7A, vkOneShot = 0xF0;
+constexpr uint32_t vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28, vkNumpad0 = 0x60;
+
+std::vector<uint8_t> machineRows() {
+    std::vector<uint8_t> rows;
+    for (int r = 0; r < machineKeyRows; ++r) rows.push_back(keyRow(r));
+    return rows;
+}
+
+struct TablePlace {
+    uint32_t vk;
+    int row;
+    int bit;
+};
+
+TEST_F(KeyboardTest, TableMapsHostKeysToMatrixBits) {
+    const TablePlace places[] = {
+        {0x70, 0, 0}, {0x79, 1, 1}, {0x68, 1, 2}, {0x6D, 1, 7}, {0x60, 2, 0}, {0x67, 2, 7},
+        {0x1D, 3, 0}, {0x0D, 3, 2}, {0x13, 3, 7}, {0xBF, 4, 0}, {0x47, 4, 7}, {0x48, 5, 0},
+        {0x57, 6, 7}, {0xE2, 7, 5}, {0xBC, 7, 7}, {0x30, 8, 0}, {0x39, 9, 1}, {0xDB, 9, 6},
+        {0xDD, 10, 0}, {0x2E, 10, 3}, {0x22, 11, 0}, {0x1B, 11, 1}, {0x10, 11, 2}, {0x91, 11, 3},
+    };
+    for (const TablePlace& p : places) {
+        keyEvent(p.vk, keyFlagsPress);
+        EXPECT_EQ(keyRow(p.row), static_cast<uint8_t>(~(1 << p.bit))) << std::hex << p.vk;
+        keyEvent(p.vk, keyFlagsRelease);
+        EXPECT_EQ(keyRow(p.row), 0xFF) << std::hex << p.vk;
+        EXPECT_EQ(keyTable[p.vk].keyCode, p.vk);
+    }
+    EXPECT_EQ(keyTable[vkF11].row, 15);
+    EXPECT_EQ(keyTable[vkF11].mask, 0xFF);
+    EXPECT_EQ(keyTable[vkF11].keyCode, 0u);
+}
+
+TEST_F(KeyboardTest, EventFlagPatterns) {
+    keyEvent(vkA, keyFlagsPress);
+    keyEvent(vkB, keyFlagsPress);
+    keyEvent(vkA, keyFlagsRelease);
+    EXPECT_EQ(keyRow(4), 0xFB);  // B still pressed
+    keyEvent(vkA, keyFlagsRepeat);
+    EXPECT_EQ(keyRow(4), 0xFB);  // auto-repeat changes nothing
+    keyEvent(vkA, keyFlagsPress | keyFlagsAlt);
+    EXPECT_EQ(keyRow(4), 0xFB);  // Alt events are the front end's
+    keyEvent(vkB, keyFlagsRelease | keyFlagsAlt);
+    EXPECT_EQ(keyRow(4), 0xFB);  // released under Alt: stays pressed
+    keyEvent(vkB, keyFlagsRelease);
+    EXPECT_EQ(keyRow(4), 0xFF);
+    keyEvent(vkF11, keyFlagsPress);
+    EXPECT_EQ(machineRows(), std::vector<uint8_t>(machineKeyRows, 0xFF));
+    EXPECT_EQ(keyboardHookProc(-1, vkA, keyFlagsPress), 0);
+    EXPECT_EQ(keyRow(4), 0xFF);
+}
+
+TEST_F(KeyboardTest, BackspaceAndPauseShareTheBreakKey) {
+    keyEvent(vkBack, keyFlagsPress);
+    EXPECT_EQ(keyRow(3), 0x7F);
+    keyEvent(vkPause, keyFlagsRelease);
+    EXPECT_EQ(keyRow(3), 0xFF);
+}
+
+TEST_F(KeyboardTest, OneShotKeyIsReleasedByTheNextEvent) {
+    EXPECT_EQ(keyEvent(vkOneShot, keyFlagsRepeat), 1);  // discarded by the host
+    EXPECT_EQ(keyRow(11), 0xFD);
+    EXPECT_EQ(keyEvent(vkA, keyFlagsPress), 0);
+    EXPECT_EQ(keyRow(11), 0xFF);
+    EXPECT_EQ(keyRow(4), 0xFD);
+    EXPECT_EQ(keyEvent(vkOneShot, keyFlagsRepeat), 1);
+    EXPECT_EQ(keyEvent(vkOneShot, keyFlagsRepeat), 0);  // a second event releases it
+    EXPECT_EQ(keyRow(11), 0xFF);
+}
+
+struct OptionCase {
+    std::vector<int> commands;
+    uint8_t options;
+    TablePlace left, up, right, down, pad0;
+};
+
+TEST_F(KeyboardTest, OptionCommandsRewriteCursorAndPadZero) {
+    const OptionCase cases[] = {
+        {{}, 0, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 2, 0}},
+        {{40015}, 1, {vkLeft, 2, 4}, {vkUp, 1, 2}, {vkRight, 2, 6}, {vkDown, 2, 2}, {vkNumpad0, 2, 0}},
+        {{40015, 40016}, 2, {vkLeft, 2, 1}, {vkUp, 2, 5}, {vkRight, 2, 3}, {vkDown, 1, 4}, {vkNumpad0, 2, 0}},
+        {{40016, 40016}, 0, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 2, 0}},
+        {{40017}, 4, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 1, 4}},
+        {{40017, 40015, 40017}, 1, {vkLeft, 2, 4}, {vkUp, 1, 2}, {vkRight, 2, 6}, {vkDown, 2, 2}, {vkNumpad0, 2, 0}},
+    };
+    for (const OptionCase& c : cases) {
+        SetUp();
+        host.checks.clear();
+        for (int command : c.commands) EXPECT_TRUE(keyOptionCommand(command));
+        EXPECT_EQ(m->keyOptions.load(), c.options);
+        for (const TablePlace& p : {c.left, c.up, c.right, c.down, c.pad0}) {
+            EXPECT_EQ(keyTable[p.vk].row, p.row) << std::hex << p.vk;
+            EXPECT_EQ(keyTable[p.vk].mask, static_cast<uint8_t>(~(1 << p.bit))) << std::hex << p.vk;
+        }
+        EXPECT_EQ(host.checks[40015], (c.options & 1) != 0);
+        EXPECT_EQ(host.checks[40016], (c.options & 2) != 0);
+        EXPECT_EQ(host.checks[40017], (c.options & 4) != 0);
+    }
+    EXPECT_FALSE(keyOptionCommand(40018));
+}
+
+TEST_F(KeyboardTest, WatchCallsBackOnlyForFirstPressesInTheWatchedRow) {
+    static std::vector<int> bits;
+    bits.clear();
+    setKeyWatch(4, [](uint8_t b) { bits.push_back(b); });
+    keyEvent(vkA, keyFlagsPress);
+    keyEvent(vkA, keyFlagsRepeat);
+    keyEvent(vkA, keyFlagsRelease);
+    keyEvent(0x48, keyFlagsPress);  // H, row 5
+    keyEvent(vkB, keyFlagsPress);
+    EXPECT_EQ(bits, (std::vector<int>{0x02, 0x04}));
+}
+
+TEST_F(KeyboardTest, MatrixSurvivesResetAndModeSwitch) {
+    keyEvent(vkA, keyFlagsPress);
+    createMachine(4000);
+    installMz80bMode();
+    EXPECT_EQ(keyRow(4), 0xFD);
+}
+
+}  // namespace
+}  // namespace vexo::test

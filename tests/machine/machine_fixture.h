@@ -1,0 +1,105 @@
+// A freshly created machine with a recording platform, for the machine tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "machine/device_hooks.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "platform/platform.h"
+
+namespace vexo::test {
+
+// Answers every host call at once and records what the machine asked for.
+class FakePlatform : public Platform {
+public:
+    std::vector<int> sleeps;
+    std::vector<std::string> titles;
+    std::map<int, bool> checks;
+    int repaints = 0;
+
+    MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon, MessageButtons) override {
+        return MessageAnswer::ok;
+    }
+    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+        return {};
+    }
+    void postCommand(int) override {}
+    void sendCommand(int) override {}
+    void setWindowTitle(const std::string& title) override { titles.push_back(title); }
+    void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
+    void setMenuEnabled(int, bool) override {}
+    void setFullScreen(bool) override {}
+    void showCursor(bool) override {}
+    void showFrame(const uint8_t*, const uint32_t*) override {}
+    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
+    void requestRepaint() override { ++repaints; }
+    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
+    void closeSoundOutput(SoundOutput*) override {}
+    void sleepMs(int ms) override { sleeps.push_back(ms); }
+    uint64_t monotonicMs() override { return 0; }
+    void startTimers(std::function<void()>) override {}
+    void stopTimers() override {}
+    void* openLibrary(const std::string&) override { return nullptr; }
+    void* findSymbol(void*, const std::string&) override { return nullptr; }
+    void closeLibrary(void*) override {}
+    std::string programFolder() override { return "./"; }
+    void debugLog(const std::string&) override {}
+};
+
+class MachineFixture : public ::testing::Test {
+protected:
+    FakePlatform host;
+    MachineContext* m = nullptr;
+
+    void SetUp() override {
+        setPlatform(&host);
+        resetDeviceHooks();
+        resetKeyboard();
+        m = &createMachine(4000);
+        cpu.halted.store(0);
+        cpu.stopRequest.store(0);
+    }
+
+    void TearDown() override {
+        resetDeviceHooks();
+        resetKeyboard();
+    }
+
+    IoLatches& latches() { return *m->ioLatches; }
+
+    // Copies a program to main RAM at 0 and lets the pending reset start it there.
+    void loadProgram(const std::vector<uint8_t>& code) {
+        std::copy(code.begin(), code.end(), m->mainRam);
+        requestReset();
+    }
+
+    // Runs until the processor halts (or the step limit), counting T-states as the loop does.
+    void runUntilHalt(int maxSteps = 100000) {
+        for (int i = 0; i < maxSteps; ++i) {
+            int32_t t = 0;
+            if (cpu.pendingRequests.load()) t += acceptRequests();
+            if (cpu.halted.load()) return;
+            t += executeNext(0);
+            cpu.totalTStates.fetch_add(static_cast<uint64_t>(t));
+        }
+        FAIL() << "program did not halt";
+    }
+};
+
+#ifdef MACHINE_PROGRAM_DIR
+// An assembled test program from the build tree.
+inline std::vector<uint8_t> program(const std::string& name) {
+    std::ifstream in(std::string(MACHINE_PROGRAM_DIR) + "/" + name + ".bin", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+#endif
+
+}  // namespace vexo::test

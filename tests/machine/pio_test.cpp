@@ -1,0 +1,104 @@
+// The Z80 PIO's key row port and its key-interrupt protocol.
+#include <vector>
+
+#include "machine/pio.h"
+#include "machine_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+using PioTest = MachineFixture;
+
+constexpr uint32_t vkA = 0x41, vkB = 0x42, vkSpace = 0x20, vk0 = 0x30, vk1 = 0x31, vkF1 = 0x70;
+
+TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
+    keyEvent(vkSpace, keyFlagsPress);  // row 3 bit 1
+    keyEvent(vkF1, keyFlagsPress);     // row 0 bit 0
+    struct Case {
+        uint8_t e8;
+        uint8_t expected;
+    };
+    const Case cases[] = {{0x13, 0xFD}, {0x10, 0xFE}, {0x14, 0xFF}, {0x1C, 0xFF}, {0x1F, 0xFF}, {0x03, 0xFC}};
+    for (const Case& c : cases) {
+        portOut(0xE8, c.e8);
+        EXPECT_EQ(portIn(0xEA), c.expected) << std::hex << int(c.e8);
+    }
+}
+
+// Control bytes on EB and the resulting vector, monitor bits and pending flags.
+struct ControlCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint8_t vector;
+    uint8_t monitor;
+    uint8_t vectorPending;
+    uint8_t maskPending;
+};
+
+TEST_F(PioTest, ControlProtocol) {
+    const ControlCase cases[] = {
+        {"vector", {0x03, 0x40}, 0x40, 0, 0, 0},
+        {"odd byte is no vector", {0x03, 0x41}, 0, 0, 1, 0},
+        {"vector after waiting", {0x03, 0x41, 0x42}, 0x42, 0, 0, 0},
+        {"mask", {0x97, 0xFE}, 0, 0x01, 0, 0},
+        {"97 as mask sets pending again", {0x97, 0x97}, 0, 0x68, 0, 1},
+        {"CF clears all", {0x03, 0x40, 0x97, 0xFE, 0xCF}, 0, 0, 0, 0},
+        {"B7 is an enable with mask", {0xB7, 0x7F}, 0, 0x80, 0, 0},
+        {"87 has no mask", {0x87, 0xFE}, 0, 0, 0, 0},
+    };
+    for (const ControlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearPioControl();
+        for (uint8_t b : c.bytes) portOut(0xEB, b);
+        EXPECT_EQ(m->pioVector.load(), c.vector);
+        EXPECT_EQ(m->pioMonitorBits.load(), c.monitor);
+        EXPECT_EQ(pioVectorPending.load(), c.vectorPending);
+        EXPECT_EQ(pioMaskPending.load(), c.maskPending);
+    }
+}
+
+TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
+    portOut(0xE8, 0x18);  // row 8
+    for (uint8_t b : {0x03, 0x40, 0x97, 0xFE}) portOut(0xEB, b);
+    portOut(0xE8, 0x14);  // the watched row stays 8
+    struct Case {
+        uint32_t key;
+        uint32_t flags;
+        bool interrupts;
+    };
+    const Case cases[] = {
+        {vk1, keyFlagsPress, false},     // another bit of row 8
+        {vkB, keyFlagsPress, false},     // another row
+        {vk0, keyFlagsRepeat, false},    // auto-repeat
+        {vk0, keyFlagsRelease, false},
+        {vk0, keyFlagsPress, true},
+    };
+    for (const Case& c : cases) {
+        cpu.pendingRequests.store(0);
+        keyEvent(c.key, c.flags);
+        EXPECT_EQ((cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts) << std::hex << c.key;
+    }
+    EXPECT_EQ(cpu.dataBusByte.load(), 0x40u);
+
+    portOut(0xEB, 0xCF);
+    cpu.pendingRequests.store(0);
+    keyEvent(vk0, keyFlagsPress);
+    EXPECT_EQ(cpu.pendingRequests.load(), 0u);
+}
+
+TEST_F(PioTest, ModeInstallClearsControlStateButKeepsTheWatch) {
+    portOut(0xE8, 0x14);  // row 4
+    for (uint8_t b : {0x03, 0x40, 0x97, 0xFD}) portOut(0xEB, b);
+    portOut(0xEB, 0x03);
+    installMz80bMode();
+    EXPECT_EQ(m->pioVector.load(), 0);
+    EXPECT_EQ(m->pioMonitorBits.load(), 0);
+    EXPECT_EQ(pioVectorPending.load(), 0);
+    // The watch still calls back; the cleared monitor bits match no key.
+    cpu.pendingRequests.store(0);
+    keyEvent(vkA, keyFlagsPress);
+    EXPECT_EQ(cpu.pendingRequests.load(), 0u);
+}
+
+}  // namespace
+}  // namespace vexo::test
