@@ -83,7 +83,7 @@ void iplSwitch() {
 }
 
 void switchToMz80b() {
-    if (machine().machineMode.load() == modeMz80b) return;
+    if (machine().machineMode.load() != modeMz2000) return;
     coldStartMode(modeMz80b);
     platform().setMenuChecked(commandModeMz80b, true);
     platform().setMenuChecked(commandModeMz2000, false);

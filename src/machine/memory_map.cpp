@@ -141,6 +141,22 @@ void mapVram80bLow() { mapVram80b(5); }
 
 void unmapVram80b() { mapAllRam(); }
 
+void rebuildMapFromFlags() {
+    MachineContext& m = machine();
+    const bool mapped = m.vramMapped != 0;
+    const bool text = m.textVramSelected != 0;
+    mapAllRam();
+    if (!mapped) return;
+    if (m.machineMode.load() != 0) {
+        if (m.ioLatches->latchE8 & 0x40) mapVram80bLow();
+        else mapVram80bHigh();
+    } else if (text) {
+        mapTextVram2000();
+    } else {
+        mapGraphicsVram2000();
+    }
+}
+
 void writePioPortA2000(uint8_t, uint8_t value) {
     MachineContext& m = machine();
     IoLatches& l = *m.ioLatches;

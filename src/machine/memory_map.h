@@ -29,6 +29,9 @@ void unmapGraphicsVram2000();
 void mapVram80bHigh();
 void mapVram80bLow();
 void unmapVram80b();
+// Rebuilds the page table from vramMapped, textVramSelected and graphicsBank
+// (MZ-2000) or vramMapped and latchE8 bit 6 (MZ-80B), after a state restore.
+void rebuildMapFromFlags();
 
 // ---- port writers ----
 // Port E8 in MZ-2000 mode / MZ-80B mode: the map follows bits 7 and 6 when

@@ -121,13 +121,17 @@ void installMz80bMode() {
 }
 
 void installCurrentMode() {
-    if (machine().machineMode.load() == modeMz80b) installMz80bMode();
+    if (machine().machineMode.load() != modeMz2000) installMz80bMode();
     else installMz2000Mode();
 }
 
 void reapplyLatches() {
     const IoLatches& l = *machine().ioLatches;
-    if (machine().machineMode.load() == modeMz80b) {
+    // The port E8 replay below equals its latch and so maps nothing; the
+    // page table is rebuilt here from the restored map flags instead, so
+    // that it shows what was mapped when the state was saved.
+    rebuildMapFromFlags();
+    if (machine().machineMode.load() != modeMz2000) {
         deviceHooks.clearDeckSequence();
         writePortA80B(0xE0, l.latchE0);
         writePortC(0xE2, l.latchE2);

@@ -285,18 +285,28 @@ TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
     m->vramMapped = 1;  // as a snapshot would bring it back
     m->textVramSelected = 1;
     reapplyLatches();
-    // The replayed E8 equals its latch: the page table stays all RAM.
-    EXPECT_TRUE(allPagesRam(*m));
+    // The page table follows the restored flags: text memory at D000; the
+    // replayed bank waits for the next graphics mapping.
+    EXPECT_EQ(cpu.pages[13].readHandler, readTextVram);
+    EXPECT_EQ(cpu.pages[12].memory, m->mainRam + 0xC000);
+    EXPECT_EQ(m->vramMapped, 1u);
     EXPECT_EQ(m->graphicsBank, 2u);
+    portOut(0xE8, 0x93);
+    writeByte(0xC000, 0x5A);
+    EXPECT_EQ(m->graphicsPlane2[0], 0x5A);
     EXPECT_EQ(calls, (std::vector<std::string>{"F4=1", "F5=15", "F6=3", "frameMap2000"}));
 
     calls.clear();
     m->machineMode.store(1);
     installMz80bMode();
     l.latchF4 = 5;
+    l.latchE8 = 0xC0;
+    m->vramMapped = 1;
     calls.clear();
     reapplyLatches();
     EXPECT_EQ(calls, (std::vector<std::string>{"80bF4=5", "frameMap80b"}));
+    EXPECT_EQ(cpu.pages[5].readHandler, readTextVram);
+    EXPECT_EQ(cpu.pages[13].memory, m->mainRam + 0xD000);
 }
 
 }  // namespace
