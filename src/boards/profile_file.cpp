@@ -361,8 +361,17 @@ uint32_t readProfileInt(const char* section, const char* key, int defaultValue, 
     return getProfileIntFromText(readProfileFileText(path), section, key, defaultValue);
 }
 
+bool profileEntryWritable(std::string_view section, std::string_view key, std::string_view value) {
+    constexpr std::string_view lineBreaks = "\r\n";
+    return section.find_first_of(lineBreaks) == std::string_view::npos && section.find(']') == std::string_view::npos &&
+           key.find_first_of(lineBreaks) == std::string_view::npos && key.find('=') == std::string_view::npos &&
+           !trim(key).starts_with(';') && !trim(key).starts_with('[') &&
+           value.find_first_of(lineBreaks) == std::string_view::npos;
+}
+
 int writeProfileString(const char* section, const char* key, const char* value, const std::string& path) {
     if (section == nullptr) return 0;
+    if (!profileEntryWritable(section, key ? key : "", value ? value : "")) return 0;
     // A file that exists but cannot be read is never overwritten.
     const auto loaded = loadText(path);
     if (!loaded) return 0;

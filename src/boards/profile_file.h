@@ -59,6 +59,12 @@ uint32_t getProfileStringFromText(std::string_view text, const char* section, co
 // GetPrivateProfileIntA over a text: the default when the value is missing or empty.
 uint32_t getProfileIntFromText(std::string_view text, const char* section, const char* key, int defaultValue);
 
+// False when the names or the value would not read back as one entry: a line
+// break anywhere, ']' in the section, '=' in the key, or a key opening with
+// ';' or '['. writeProfileString refuses such entries, so that no value can
+// add lines (or sections) to the file.
+bool profileEntryWritable(std::string_view section, std::string_view key, std::string_view value);
+
 // ---- File level ----
 
 // Reads a whole profile file; a missing or unreadable file gives "".
@@ -79,7 +85,8 @@ std::string readProfileText(std::string_view section, std::string_view key, std:
 uint32_t readProfileInt(const char* section, const char* key, int defaultValue, const std::string& path);
 
 // WritePrivateProfileStringA: key null deletes the section, value null deletes
-// the key; non-zero on success, 0 when section is null or the file cannot be written.
+// the key; non-zero on success, 0 when section is null, the entry is not
+// writable (profileEntryWritable) or the file cannot be read or written.
 int writeProfileString(const char* section, const char* key, const char* value, const std::string& path);
 
 // Writes the value in decimal ("%d", so -5 is "-5").

@@ -209,6 +209,22 @@ TEST_F(ProfileFile, NullKeyDeletesTheSectionNullValueTheKey) {
     EXPECT_EQ(contents(), "[A]\ny=2\n");
 }
 
+TEST_F(ProfileFile, RefusesEntriesThatWouldAddLines) {
+    std::ofstream(path, std::ios::binary) << sample;
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    for (const Case c : {Case{"MZ1R12", "CardFile", "x\r\n[EXTEND_BOARD]\r\nExtBoard1=evil.so"},
+                         Case{"MZ1R12", "Card\nFile", "x"}, Case{"MZ1R12", "a=b", "x"}, Case{"MZ1R12", ";k", "x"},
+                         Case{"MZ1R12", "[k", "x"}, Case{"MZ]1R12", "k", "x"}, Case{"MZ\n1R12", "k", "x"}}) {
+        EXPECT_EQ(writeProfileString(c.section, c.key, c.value, path), 0) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(contents(), sample);
+    EXPECT_TRUE(profileEntryWritable("S", "key with blanks", "value = with ; and [ ]"));
+}
+
 TEST_F(ProfileFile, DeletingFromAMissingFileCreatesNothing) {
     EXPECT_EQ(writeProfileString("A", "x", nullptr, path), 1);
     EXPECT_FALSE(std::filesystem::exists(path));
