@@ -27,9 +27,8 @@ std::string_view trim(std::string_view text) {
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 enum class LineType { blank, comment, section, entry };
@@ -173,9 +172,8 @@ std::vector<std::string> profileSectionNames(std::string_view text) {
     std::vector<std::string> names;
     for (const Line& line : splitLines(text)) {
         if (line.type != LineType::section) continue;
-        const bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
-            return sameName(n, line.name);
-        });
+        const bool seen =
+            std::any_of(names.begin(), names.end(), [&](const std::string& n) { return sameName(n, line.name); });
         if (!seen) names.emplace_back(line.name);
     }
     return names;
@@ -277,8 +275,8 @@ uint32_t profileIntFromText(std::string_view value) {
     return negative ? 0u - result : result;
 }
 
-uint32_t getProfileStringFromText(std::string_view text, const char* section, const char* key,
-                                  const char* defaultValue, char* buffer, uint32_t size) {
+uint32_t getProfileStringFromText(std::string_view text, const char* section, const char* key, const char* defaultValue,
+                                  char* buffer, uint32_t size) {
     if (section == nullptr) return copyNameList(profileSectionNames(text), buffer, size);
     if (key == nullptr) return copyNameList(profileKeyNames(text, section), buffer, size);
     if (const auto value = findProfileValue(text, section, key)) return copyValue(*value, buffer, size);
@@ -346,8 +344,8 @@ bool replaceFileText(const std::string& path, std::string_view text) {
     return true;
 }
 
-uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                           uint32_t size, const std::string& path) {
+uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, uint32_t size,
+                           const std::string& path) {
     return getProfileStringFromText(readProfileFileText(path), section, key, defaultValue, buffer, size);
 }
 

@@ -53,8 +53,8 @@ uint32_t profileIntFromText(std::string_view value);
 // a second zero, nSize - 2 returned when cut). Otherwise the value, or the
 // default (trailing blanks removed; null = ""), cut to size - 1 characters;
 // returns the characters copied.
-uint32_t getProfileStringFromText(std::string_view text, const char* section, const char* key,
-                                  const char* defaultValue, char* buffer, uint32_t size);
+uint32_t getProfileStringFromText(std::string_view text, const char* section, const char* key, const char* defaultValue,
+                                  char* buffer, uint32_t size);
 
 // GetPrivateProfileIntA over a text: the default when the value is missing or empty.
 uint32_t getProfileIntFromText(std::string_view text, const char* section, const char* key, int defaultValue);
@@ -74,8 +74,8 @@ std::string readProfileFileText(const std::string& path);
 bool replaceFileText(const std::string& path, std::string_view text);
 
 // GetPrivateProfileStringA.
-uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                           uint32_t size, const std::string& path);
+uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, uint32_t size,
+                           const std::string& path);
 
 // The value as a string, or the default.
 std::string readProfileText(std::string_view section, std::string_view key, std::string_view defaultValue,

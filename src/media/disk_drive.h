@@ -16,7 +16,7 @@
 namespace vexo {
 
 inline constexpr std::size_t diskImageCapacity = 524288;  // 512 KB
-inline constexpr std::size_t imageFileSize = 260;          // path length limit of the original record
+inline constexpr std::size_t imageFileSize = 260;         // path length limit of the original record
 inline constexpr int driveCount = 4;
 
 enum class DiskImageKind : int {

@@ -28,8 +28,12 @@ SectorLocation locateRaw(std::span<const uint8_t> buffer, int imageTrack, int se
     const std::size_t offset = rawSectorOffset(imageTrack, sector);
     if (offset + rawSectorSize > buffer.size()) return location;
     location.fieldsSet = true;
-    location.idField = {static_cast<uint8_t>(imageTrack / 2), static_cast<uint8_t>(imageTrack & 1),
-                        static_cast<uint8_t>(sector), 1, 0, 0};
+    location.idField = {static_cast<uint8_t>(imageTrack / 2),
+                        static_cast<uint8_t>(imageTrack & 1),
+                        static_cast<uint8_t>(sector),
+                        1,
+                        0,
+                        0};
     location.dataSize = rawSectorSize;
     location.dataOffset = offset;
     location.sizeCode = 1;
@@ -72,8 +76,8 @@ std::string format(const char* pattern, unsigned a, unsigned b = 0, unsigned c =
 
 }  // namespace
 
-SectorLocation locateSector(std::span<const uint8_t> buffer, std::size_t loadedSize, DiskImageKind kind,
-                            int trackIndex, int sector) {
+SectorLocation locateSector(std::span<const uint8_t> buffer, std::size_t loadedSize, DiskImageKind kind, int trackIndex,
+                            int sector) {
     if (trackIndex < 0 || trackIndex > maxTrackIndex) return {};
     const int imageTrack = trackIndex ^ 1;
     loadedSize = std::min(loadedSize, buffer.size());
@@ -91,9 +95,8 @@ SectorLocation locateSector(std::span<const uint8_t> buffer, std::size_t loadedS
 int findSector(DiskDrive& drive, int trackIndex, int sector) {
     if (trackIndex < 0 || trackIndex > maxTrackIndex) return sectorNotFound;
     if (sector == randomSector) sector = randomSectorNumber();
-    const SectorLocation location =
-        locateSector(drive.image, static_cast<std::size_t>(std::max(drive.imageSize, 0)), drive.imageKind,
-                     trackIndex, sector);
+    const SectorLocation location = locateSector(drive.image, static_cast<std::size_t>(std::max(drive.imageSize, 0)),
+                                                 drive.imageKind, trackIndex, sector);
     if (location.fieldsSet) {
         drive.idField = location.idField;
         drive.deletedMark = location.deletedMark;
@@ -129,8 +132,8 @@ void noteSectorWritten(DiskDrive& drive) {
     if (drive.sectorData == nullptr) return;
     const std::ptrdiff_t start = drive.sectorData - drive.image.data();
     if (start < 0 || static_cast<std::size_t>(start) >= diskImageCapacity) return;
-    const std::size_t end = std::min(static_cast<std::size_t>(start) + static_cast<std::size_t>(std::max(drive.dataSize, 0)),
-                                     diskImageCapacity);
+    const std::size_t end = std::min(
+        static_cast<std::size_t>(start) + static_cast<std::size_t>(std::max(drive.dataSize, 0)), diskImageCapacity);
     if (end > static_cast<std::size_t>(drive.imageSize)) drive.imageSize = static_cast<int>(end);
 }
 
@@ -198,8 +201,7 @@ ParseResult<D88Layout> parseD88Image(std::span<const uint8_t> bytes) {
     return layout;
 }
 
-std::vector<uint8_t> buildD88Image(std::span<const D88SectorSpec> sectors, bool writeProtected,
-                                   std::string_view name) {
+std::vector<uint8_t> buildD88Image(std::span<const D88SectorSpec> sectors, bool writeProtected, std::string_view name) {
     constexpr int tableEntries = static_cast<int>((d88StandardHeaderSize - d88TrackTableOffset) / 4);
     std::map<int, std::vector<const D88SectorSpec*>> tracks;
     for (const auto& sector : sectors) {
@@ -223,7 +225,8 @@ std::vector<uint8_t> buildD88Image(std::span<const D88SectorSpec> sectors, bool 
             image[header + 7] = sector->deletedMark;
             image[header + 8] = sector->status;
             putLe16(image, header + 14, static_cast<uint32_t>(sector->data.size()));
-            std::copy(sector->data.begin(), sector->data.end(), image.begin() + static_cast<std::ptrdiff_t>(header + 16));
+            std::copy(sector->data.begin(), sector->data.end(),
+                      image.begin() + static_cast<std::ptrdiff_t>(header + 16));
         }
     }
     putLe32(image, d88DiskSizeOffset, static_cast<uint32_t>(image.size()));

@@ -32,7 +32,7 @@ inline constexpr std::size_t d88WriteProtectOffset = 0x1A;
 inline constexpr std::size_t d88MediaTypeOffset = 0x1B;
 inline constexpr std::size_t d88DiskSizeOffset = 0x1C;
 inline constexpr std::size_t d88TrackTableOffset = 0x20;
-inline constexpr int d88UsedTracks = 84;               // entries 0..83 are read
+inline constexpr int d88UsedTracks = 84;                     // entries 0..83 are read
 inline constexpr std::size_t d88StandardHeaderSize = 0x2B0;  // 164 table entries, as tools write it
 inline constexpr std::size_t d88MinimumSize = d88TrackTableOffset + 4 * d88UsedTracks;
 inline constexpr std::size_t d88RecordHeaderSize = 16;
@@ -62,8 +62,8 @@ struct SectorLocation {
 // Looks a sector up. `buffer` holds the image (for a drive, the whole 512 KB
 // buffer), `loadedSize` how much of it came from the file; `trackIndex` is the
 // controller's index (image track = trackIndex XOR 1); `sector` is 1-based.
-SectorLocation locateSector(std::span<const uint8_t> buffer, std::size_t loadedSize, DiskImageKind kind,
-                            int trackIndex, int sector);
+SectorLocation locateSector(std::span<const uint8_t> buffer, std::size_t loadedSize, DiskImageKind kind, int trackIndex,
+                            int sector);
 
 // The drive's lookup: fills sectorData, idField, deletedMark, sectorStatus and
 // dataSize (D88: with the last record examined even when nothing matched) and

@@ -31,15 +31,24 @@ struct FileKindEntry {
 
 // The extension table, searched in order; exact case only.
 inline constexpr std::array<FileKindEntry, 18> fileKindTable{{
-    {".dat", FileKind::memoryImage},       {".DAT", FileKind::memoryImage},
-    {".mzt", FileKind::tapeFile},          {".MZT", FileKind::tapeFile},
-    {".mtw", FileKind::tapeFileWithWave},  {".MTW", FileKind::tapeFileWithWave},
-    {".mti", FileKind::directTapeImage},   {".MTI", FileKind::directTapeImage},
-    {".vexo", FileKind::snapshot},         {".VEXO", FileKind::snapshot},
-    {".hex", FileKind::intelHex},          {".HEX", FileKind::intelHex},
-    {".d88", FileKind::d88DiskImage},      {".D88", FileKind::d88DiskImage},
-    {".d20", FileKind::d88DiskImage},      {".D20", FileKind::d88DiskImage},
-    {".2d", FileKind::raw2dDiskImage},     {".2D", FileKind::raw2dDiskImage},
+    {".dat", FileKind::memoryImage},
+    {".DAT", FileKind::memoryImage},
+    {".mzt", FileKind::tapeFile},
+    {".MZT", FileKind::tapeFile},
+    {".mtw", FileKind::tapeFileWithWave},
+    {".MTW", FileKind::tapeFileWithWave},
+    {".mti", FileKind::directTapeImage},
+    {".MTI", FileKind::directTapeImage},
+    {".vexo", FileKind::snapshot},
+    {".VEXO", FileKind::snapshot},
+    {".hex", FileKind::intelHex},
+    {".HEX", FileKind::intelHex},
+    {".d88", FileKind::d88DiskImage},
+    {".D88", FileKind::d88DiskImage},
+    {".d20", FileKind::d88DiskImage},
+    {".D20", FileKind::d88DiskImage},
+    {".2d", FileKind::raw2dDiskImage},
+    {".2D", FileKind::raw2dDiskImage},
 }};
 
 constexpr bool fileKindTableValid() {

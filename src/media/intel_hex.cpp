@@ -130,7 +130,8 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
         image.records.push_back(std::move(record));
     }
     if (bytes.size() > intelHexMaxFileSize) {
-        report(image, text, HexProblem::fileTruncated, intelHexMaxFileSize, "file longer than 1 MB; the rest is not read");
+        report(image, text, HexProblem::fileTruncated, intelHexMaxFileSize,
+               "file longer than 1 MB; the rest is not read");
     }
     if (!image.endRecordSeen) {
         report(image, text, HexProblem::noEndRecord, text.size(), "no end record (type 01)");

@@ -23,8 +23,8 @@ struct MediaError {
 template <typename T>
 class ParseResult {
 public:
-    ParseResult(T value) : state_(std::move(value)) {}              // NOLINT: implicit by design
-    ParseResult(MediaError error) : state_(std::move(error)) {}     // NOLINT: implicit by design
+    ParseResult(T value) : state_(std::move(value)) {}           // NOLINT: implicit by design
+    ParseResult(MediaError error) : state_(std::move(error)) {}  // NOLINT: implicit by design
 
     bool ok() const { return std::holds_alternative<T>(state_); }
     explicit operator bool() const { return ok(); }

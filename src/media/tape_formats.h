@@ -83,7 +83,7 @@ struct TapeProgram {
 // A direct tape image: the whole file is tape samples.
 struct DirectTapeImage {
     std::span<const uint8_t> tapeSamples;
-    TapeSettings tapeSettings;      // from bytes 1 and 2 when byte 0 is 0x36, else the defaults
+    TapeSettings tapeSettings;  // from bytes 1 and 2 when byte 0 is 0x36, else the defaults
     bool settingsFromFile = false;
 };
 

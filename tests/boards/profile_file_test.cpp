@@ -141,15 +141,14 @@ TEST_P(ProfileAdd, AddsKeysAndSectionsWhereWindowsWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileAdd,
-    ::testing::Values(
-        EditCase{"empty text, CR LF", "", "[Board]\r\nKey=v 1\r\n"},
-        EditCase{"LF file stays LF", "[A]\nx=1\n", "[A]\nx=1\n[Board]\nKey=v 1\n"},
-        EditCase{"no final line end", "[A]\r\nx=1", "[A]\r\nx=1\r\n[Board]\r\nKey=v 1\r\n"},
-        EditCase{"behind the last key, before blank lines", "[Board]\r\na=1\r\n\r\n[B]\r\n",
-                 "[Board]\r\na=1\r\nKey=v 1\r\n\r\n[B]\r\n"},
-        EditCase{"behind a trailing comment", "[Board]\na=1\n; end\n", "[Board]\na=1\n; end\nKey=v 1\n"},
-        EditCase{"section header last, no line end", "[Board]", "[Board]\r\nKey=v 1\r\n"},
-        EditCase{"key line without '=' is replaced", "[Board]\nkey\n", "[Board]\nkey=v 1\n"}));
+    ::testing::Values(EditCase{"empty text, CR LF", "", "[Board]\r\nKey=v 1\r\n"},
+                      EditCase{"LF file stays LF", "[A]\nx=1\n", "[A]\nx=1\n[Board]\nKey=v 1\n"},
+                      EditCase{"no final line end", "[A]\r\nx=1", "[A]\r\nx=1\r\n[Board]\r\nKey=v 1\r\n"},
+                      EditCase{"behind the last key, before blank lines", "[Board]\r\na=1\r\n\r\n[B]\r\n",
+                               "[Board]\r\na=1\r\nKey=v 1\r\n\r\n[B]\r\n"},
+                      EditCase{"behind a trailing comment", "[Board]\na=1\n; end\n", "[Board]\na=1\n; end\nKey=v 1\n"},
+                      EditCase{"section header last, no line end", "[Board]", "[Board]\r\nKey=v 1\r\n"},
+                      EditCase{"key line without '=' is replaced", "[Board]\nkey\n", "[Board]\nkey=v 1\n"}));
 
 TEST(ProfileEdit, DeletesKeysAndSections) {
     const std::string text = "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n[C]\r\n";

@@ -33,8 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"p.hex", FileKind::intelHex}, NameCase{"p.HEX", FileKind::intelHex},
                       NameCase{"d.d88", FileKind::d88DiskImage}, NameCase{"d.D20", FileKind::d88DiskImage},
                       NameCase{"d.2d", FileKind::raw2dDiskImage}, NameCase{"d.2D", FileKind::raw2dDiskImage},
-                      NameCase{"archive.tar.mzt", FileKind::tapeFile}, NameCase{"archive.mzt.tar", FileKind::notLoadable},
-                      NameCase{".mzt", FileKind::notLoadable}, NameCase{"/home/u/.mzt", FileKind::notLoadable},
+                      NameCase{"archive.tar.mzt", FileKind::tapeFile},
+                      NameCase{"archive.mzt.tar", FileKind::notLoadable}, NameCase{".mzt", FileKind::notLoadable},
+                      NameCase{"/home/u/.mzt", FileKind::notLoadable},
                       NameCase{"C:\\games\\.dat", FileKind::notLoadable},
                       NameCase{"C:\\games\\x.DAT", FileKind::memoryImage},
                       NameCase{"dir.mzt/readme", FileKind::notLoadable}, NameCase{"noextension", FileKind::notLoadable},
@@ -55,7 +56,8 @@ TEST(FileKindTable, HasEighteenRowsCoveringEveryLoadableKindOnce) {
 }
 
 TEST(DetectFileKind, NeedsAFileThatOpens) {
-    const auto folder = std::filesystem::temp_directory_path() / ("vexo_kinds_" + std::to_string(std::random_device{}()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("vexo_kinds_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder / "folder.mzt");
     const auto present = folder / "present.MZT";
     std::ofstream(present) << "x";

@@ -9,8 +9,8 @@ namespace {
 
 // A tape file in memory: header, program of `declared` bytes (only `present`
 // of them written), then trailing bytes.
-std::vector<uint8_t> makeTape(uint8_t attribute, uint16_t declared, uint16_t load, uint16_t exec,
-                              std::size_t present, std::vector<uint8_t> trailing = {}) {
+std::vector<uint8_t> makeTape(uint8_t attribute, uint16_t declared, uint16_t load, uint16_t exec, std::size_t present,
+                              std::vector<uint8_t> trailing = {}) {
     TapeHeader header;
     header.attribute = attribute;
     const char name[] = "GAME\r";
@@ -148,8 +148,8 @@ TEST(DirectTapeImage, MarkGivesSettingsAndStaysASample) {
     EXPECT_EQ(image.tapeSamples.size(), 5u);
     EXPECT_EQ(image.tapeSamples.data(), marked.data());
 
-    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{0x80, 70, 150}, std::vector<uint8_t>{0x36, 70},
-                                              std::vector<uint8_t>{}}) {
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{0x80, 70, 150}, std::vector<uint8_t>{0x36, 70}, std::vector<uint8_t>{}}) {
         const auto plain = parseDirectTapeImage(bytes);
         EXPECT_FALSE(plain.settingsFromFile);
         EXPECT_EQ(plain.tapeSettings, (TapeSettings{defaultTapePitch, defaultTapeThreshold}));
