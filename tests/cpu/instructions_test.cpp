@@ -1,0 +1,303 @@
+// Instruction timing, prefix chains, R counting, block and index forms.
+#include "cpu_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+struct TimingCase {
+    std::vector<uint8_t> code;
+    int32_t tStates;
+    uint16_t length;  // bytes the step advances PC by
+};
+
+class TimingTest : public CpuFixture, public ::testing::WithParamInterface<TimingCase> {};
+
+TEST_P(TimingTest, TStatesAndLength) {
+    const TimingCase& c = GetParam();
+    for (size_t i = 0; i < c.code.size(); ++i) ram[0x4000 + i] = c.code[i];
+    cpu.PC = 0x4000;
+    cpu.SP = 0x8000;
+    cpu.F = 0;  // NZ, NC, PO, P
+    cpu.B = 1;
+    EXPECT_EQ(step(), c.tStates);
+    EXPECT_EQ(cpu.PC, 0x4000 + c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimingTest,
+    ::testing::Values(TimingCase{{0x00}, 4, 1},                     // NOP
+                      TimingCase{{0xC5}, 10, 1},                    // PUSH BC is 10, not 11
+                      TimingCase{{0x0A}, 7, 1},                     // LD A,(BC)
+                      TimingCase{{0x10, 0x05}, 8, 2},               // DJNZ with B = 1 falls through
+                      TimingCase{{0x20, 0x05}, 12, 7},              // JR NZ taken
+                      TimingCase{{0x28, 0x05}, 7, 2},               // JR Z not taken
+                      TimingCase{{0xCA, 0x00, 0x50}, 10, 3},        // JP Z not taken costs the same
+                      TimingCase{{0xC4, 0x03, 0x40}, 17, 3},        // CALL NZ to the next byte
+                      TimingCase{{0xCC, 0x00, 0x50}, 10, 3},        // CALL Z not taken
+                      TimingCase{{0xC8}, 5, 1},                     // RET Z not taken
+                      TimingCase{{0xE3}, 19, 1},                    // EX (SP),HL
+                      TimingCase{{0xCB, 0x06}, 15, 2},              // RLC (HL)
+                      TimingCase{{0xCB, 0x46}, 12, 2},              // BIT 0,(HL)
+                      TimingCase{{0xED, 0x00}, 8, 2},               // ED no-op
+                      TimingCase{{0xED, 0xED}, 4, 1},               // ED ED: first ED abandoned
+                      TimingCase{{0xED, 0x67}, 18, 2},              // RRD
+                      TimingCase{{0xDD, 0x00}, 8, 2},               // DD NOP
+                      TimingCase{{0xDD, 0x0A}, 11, 2},              // LD A,(BC) behind DD
+                      TimingCase{{0xDD, 0xE5}, 14, 2},              // PUSH IX is 14, not 15
+                      TimingCase{{0xDD, 0x21, 0x34, 0x12}, 14, 4},  // LD IX,nn
+                      TimingCase{{0xDD, 0xDD}, 4, 1},               // abandoned prefix
+                      TimingCase{{0xFD, 0xED}, 4, 1},
+                      TimingCase{{0xDD, 0x34, 0x05}, 23, 3},        // INC (IX+5)
+                      TimingCase{{0xDD, 0x7E, 0x05}, 19, 3},        // LD A,(IX+5)
+                      TimingCase{{0xDD, 0xCB, 0x05, 0x46}, 20, 4},  // BIT 0,(IX+5)
+                      TimingCase{{0xFD, 0xCB, 0x05, 0x06}, 23, 4},  // RLC (IY+5)
+                      TimingCase{{0xDD, 0x26, 0x05}, 11, 3},        // LD IXh,n
+                      TimingCase{{0xDD, 0x64}, 8, 2}),              // LD IXh,IXh does nothing
+    [](const ::testing::TestParamInfo<TimingCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(CpuFixture, RCountsOncePerFetchModulo128) {
+    struct Case {
+        std::vector<uint8_t> code;
+        int steps;
+        uint8_t r;
+    };
+    const Case cases[] = {
+        {{0x00}, 1, 1},
+        {{0xCB, 0x00}, 1, 2},
+        {{0xED, 0xA0}, 1, 2},
+        {{0xDD, 0x21, 0, 0}, 1, 2},
+        {{0xDD, 0xCB, 0x05, 0x06}, 1, 3},
+        {{0xDD, 0xDD, 0x21, 0x34, 0x12}, 2, 4},  // abandoned prefix: 2, then 2 again
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        for (size_t i = 0; i < c.code.size(); ++i) ram[i] = c.code[i];
+        for (int i = 0; i < c.steps; ++i) step();
+        EXPECT_EQ(cpu.R, c.r);
+    }
+    // Bit 7 cleared by the next fetch; LD R,A sets all 8 bits, then the two increments follow.
+    SetUp();
+    cpu.A = 0xFF;
+    load(0, {0xED, 0x4F, 0xED, 0x5F});
+    step();
+    EXPECT_EQ(cpu.R, 0x01);
+    step();
+    EXPECT_EQ(cpu.A, 0x01);  // LD A,R reads R before its own increments
+}
+
+TEST_F(CpuFixture, AbandonedIndexPrefixThenLoad) {
+    load(0, {0xDD, 0xDD, 0x21, 0x34, 0x12});
+    EXPECT_EQ(step(), 4);
+    EXPECT_EQ(cpu.PC, 1);
+    EXPECT_EQ(step(), 14);
+    EXPECT_EQ(cpu.IX, 0x1234);
+    EXPECT_EQ(cpu.R, 4);
+}
+
+TEST_F(CpuFixture, IndexedAddressingWrapsAndUsesRealHL) {
+    cpu.IX = 0x8000;
+    ram[0x7F80] = 0x11;
+    ram[0x807F] = 0x22;
+    ram[0x7FFF] = 0x0F;
+    load(0, {0xDD, 0x7E, 0x80, 0xDD, 0x7E, 0x7F, 0xDD, 0xAE, 0xFF});
+    step();
+    EXPECT_EQ(cpu.A, 0x11);
+    step();
+    EXPECT_EQ(cpu.A, 0x22);
+    step();
+    EXPECT_EQ(cpu.A, 0x22 ^ 0x0F);
+
+    SetUp();
+    cpu.IX = 0xFFFF;
+    ram[0x0000] = 0x00;
+    ram[0x0001] = 0x5C;
+    load(0x100, {0xDD, 0x66, 0x02, 0xDD, 0x26, 0x05});  // LD H,(IX+2) ; LD IXh,5
+    ram[0x0001] = 0x5C;
+    step();
+    EXPECT_EQ(cpu.H, 0x5C);
+    EXPECT_EQ(cpu.IX, 0xFFFF);
+    step();
+    EXPECT_EQ(cpu.IX, 0x05FF);
+}
+
+TEST_F(CpuFixture, IndexedBitForms) {
+    cpu.IX = 0x2000;
+    ram[0x2005] = 0x80;
+    load(0, {0xDD, 0xCB, 0x05, 0xC4});  // SET 0,(IX+5) and copy into IXh
+    EXPECT_EQ(step(), 23);
+    EXPECT_EQ(ram[0x2005], 0x81);
+    EXPECT_EQ(cpu.IX, 0x8100);
+    EXPECT_EQ(cpu.PC, 4);
+    EXPECT_EQ(cpu.R, 3);
+
+    SetUp();
+    cpu.IX = 0x2081;  // IXl = 0x81
+    ram[0x2086] = 0x55;
+    load(0, {0xDD, 0xCB, 0x05, 0x05});  // RLC IXl; memory untouched
+    step();
+    EXPECT_EQ(cpu.IX, 0x2003);
+    EXPECT_EQ(ram[0x2086], 0x55);
+    EXPECT_EQ(cpu.PC, 4);
+
+    for (uint8_t op : {0x46, 0x40, 0x47}) {
+        SetUp();
+        cpu.IX = 0x2000;
+        ram[0x2005] = 0xFE;
+        load(0, {0xDD, 0xCB, 0x05, op});
+        EXPECT_EQ(step(), 20);
+        EXPECT_TRUE(cpu.F & flagZ) << int(op);
+    }
+}
+
+TEST_F(CpuFixture, ExchangeDeWithIndexLeavesHl) {
+    setDE(0x1234);
+    cpu.IX = 0x5678;
+    setHL(0x9ABC);
+    load(0, {0xDD, 0xEB});
+    EXPECT_EQ(step(), 8);
+    EXPECT_EQ(de(), 0x5678);
+    EXPECT_EQ(cpu.IX, 0x1234);
+    EXPECT_EQ(hl(), 0x9ABC);
+}
+
+TEST_F(CpuFixture, StackAndJumpEdges) {
+    // PUSH AF: F at SP, A at SP+1.
+    cpu.A = 0x12;
+    cpu.F = 0x34;
+    cpu.SP = 0x9000;
+    load(0, {0xF5});
+    step();
+    EXPECT_EQ(ram[0x8FFE], 0x34);
+    EXPECT_EQ(ram[0x8FFF], 0x12);
+
+    // CALL at 0xFFFD pushes 0x0000.
+    SetUp();
+    cpu.SP = 0x9000;
+    load(0xFFFD, {0xCD, 0x00, 0x30});
+    step();
+    EXPECT_EQ(cpu.PC, 0x3000);
+    EXPECT_EQ(ram[0x8FFE], 0x00);
+    EXPECT_EQ(ram[0x8FFF], 0x00);
+
+    // RST 38h with SP = 1 wraps the stack.
+    SetUp();
+    cpu.SP = 0x0001;
+    load(0x1234, {0xFF});
+    EXPECT_EQ(step(), 11);
+    EXPECT_EQ(cpu.SP, 0xFFFF);
+    EXPECT_EQ(ram[0xFFFF], 0x35);
+    EXPECT_EQ(ram[0x0000], 0x12);
+    EXPECT_EQ(cpu.PC, 0x38);
+
+    // JR to itself and JR back 128.
+    SetUp();
+    load(0x300, {0x18, 0xFE});
+    EXPECT_EQ(step(), 12);
+    EXPECT_EQ(cpu.PC, 0x300);
+    load(0x300, {0x18, 0x80});
+    step();
+    EXPECT_EQ(cpu.PC, 0x302 - 128);
+
+    // DJNZ with B = 0 loops 256 times (255 jumps).
+    SetUp();
+    cpu.B = 0;
+    load(0x300, {0x10, 0xFE});
+    int jumps = 0;
+    while (step() == 13) ++jumps;
+    EXPECT_EQ(jumps, 255);
+    EXPECT_EQ(cpu.B, 0);
+}
+
+TEST_F(CpuFixture, BlockTransfers) {
+    // LDIR with BC = 1: one byte, 16 T-states, P/V = 0.
+    setHL(0x1000);
+    setDE(0x2000);
+    setBC(1);
+    ram[0x1000] = 0xAB;
+    load(0, {0xED, 0xB0});
+    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(ram[0x2000], 0xAB);
+    EXPECT_FALSE(cpu.F & flagP);
+    EXPECT_EQ(cpu.PC, 2);
+
+    // LDIR repeats by stepping PC back; R grows by 2 per repetition.
+    SetUp();
+    setHL(0x1000);
+    setDE(0x2000);
+    setBC(3);
+    load(0, {0xED, 0xB0});
+    EXPECT_EQ(step(), 21);
+    EXPECT_EQ(cpu.PC, 0);
+    EXPECT_EQ(step(), 21);
+    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(cpu.R, 6);
+    EXPECT_EQ(bc(), 0);
+
+    // LDIR with BC = 0 copies 65536 bytes.
+    SetUp();
+    setHL(0x0000);
+    setDE(0x0000);
+    setBC(0);
+    load(0x100, {0xED, 0xB0});
+    int steps = 0;
+    while (step() == 21) ++steps;
+    EXPECT_EQ(steps + 1, 65536);
+
+    // CPIR stops on a match with BC not 0.
+    SetUp();
+    cpu.A = 0x42;
+    setHL(0x1000);
+    setBC(10);
+    ram[0x1001] = 0x42;
+    load(0, {0xED, 0xB1});
+    EXPECT_EQ(step(), 21);
+    EXPECT_EQ(step(), 16);
+    EXPECT_TRUE(cpu.F & flagZ);
+    EXPECT_TRUE(cpu.F & flagP);
+    EXPECT_EQ(bc(), 8);
+}
+
+uint8_t inCount = 0;
+uint8_t countingIn(uint8_t) {
+    ++inCount;
+    return 0x80;
+}
+
+TEST_F(CpuFixture, BlockInputAndFlagOnlyIn) {
+    setPortHandlers(0x20, countingIn, nullptr);
+    cpu.B = 1;
+    cpu.C = 0x20;
+    setHL(0x3000);
+    load(0, {0xED, 0xB2});  // INIR with B = 1
+    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(ram[0x3000], 0x80);
+    EXPECT_TRUE(cpu.F & flagZ);
+
+    inCount = 0;
+    cpu.A = 0x11;
+    cpu.B = 0x22;
+    load(0, {0xED, 0x70});  // IN (C): flags only
+    EXPECT_EQ(step(), 12);
+    EXPECT_EQ(inCount, 1);
+    EXPECT_EQ(cpu.A, 0x11);
+    EXPECT_EQ(cpu.B, 0x22);
+    EXPECT_TRUE(cpu.F & flagS);
+}
+
+TEST_F(CpuFixture, ReturnFromInterruptFlipFlops) {
+    cpu.SP = 0x8000;
+    cpu.iff1 = 0;
+    cpu.iff2 = 1;
+    load(0, {0xED, 0x4D});  // RETI leaves iff1
+    EXPECT_EQ(step(), 14);
+    EXPECT_EQ(cpu.iff1, 0);
+    SetUp();
+    cpu.SP = 0x8000;
+    cpu.iff2 = 1;
+    load(0, {0xED, 0x45});  // RETN copies iff2
+    step();
+    EXPECT_EQ(cpu.iff1, 1);
+}
+
+}  // namespace
+}  // namespace vexo::test
