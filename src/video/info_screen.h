@@ -1,0 +1,29 @@
+// The information screen: a page of 25 rows of 80 character codes
+// (MachineContext::infoText) that reports the machine's settings and latched
+// ports, drawn into bit 4 of the frame over the dimmed emulated screen.
+// The full repaint composes and paints it while `infoScreen` or `paused` is 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexo {
+
+// Whether a tape file is set in the deck; the tape deck installs its query
+// (the default answers no).
+void setTapeFileQuery(bool (*query)());
+
+// The credit line of row 24 (75 characters, its text from column 20).
+extern const char infoCreditLine[];
+
+// Clears infoText and formats every row of the page into it.
+void composeInfoText();
+
+// Composes the page and paints it into the frame (draw = 1) or erases it
+// (draw = 0), in the 80-column grid whatever the text mode. Takes viewMutex.
+void renderInfoOverlay(uint32_t draw);
+
+// Row r of infoText up to its first code 0 (tests, diagnostics).
+std::string infoRow(int row);
+
+}  // namespace vexo

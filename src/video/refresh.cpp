@@ -1,0 +1,99 @@
+#include "video/refresh.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "machine/machine_context.h"
+#include "platform/platform.h"
+#include "video/colour_table.h"
+#include "video/frame_render.h"
+#include "video/info_screen.h"
+
+namespace vexo {
+
+std::atomic<uint32_t> refreshStop{0};
+
+void handlePaint() {
+    MachineContext& m = machine();
+    m.frameChanged = 1;
+    updateColourTable();
+    std::lock_guard lock(viewMutex);
+    paintWindow();
+}
+
+void handleFocusGained() {
+    MachineContext& m = machine();
+    m.plane1Dirty = m.plane2Dirty = m.plane3Dirty = 1;
+    handlePaint();
+}
+
+void paintWindow() {
+    MachineContext& m = machine();
+    std::lock_guard lock(viewMutex);
+    if (m.frameImage == nullptr) return;
+    const uint32_t shown = (m.infoScreen.load() | m.paused.load()) ? 1 : 0;
+    if (shown == 1 || m.overlayShown.load() == 1) {
+        if (shown != m.overlayShown.load()) {
+            m.overlayShown = shown;
+            updateColourTable();  // dims or undims the emulated screen
+        }
+        renderInfoOverlay(shown);
+    }
+    if (m.ioLatches->latchE8 & 0x20)
+        renderText80(wholeScreen, m.physicalView.load());
+    else
+        renderText40(wholeScreen, m.physicalView.load());
+    if (m.machineMode.load() == 1)
+        redrawGraphics80b();
+    else
+        redrawGraphics2000();
+    if (m.frameChanged.load() == 1) {
+        platform().showFrame(m.frameImage, frameColourTable());
+        m.frameChanged = 0;
+    }
+}
+
+void blitDirtyWindow() {
+    MachineContext& m = machine();
+    std::lock_guard lock(viewMutex);
+    if (m.frameImage == nullptr || dirtyRegion.empty()) return;
+    const uint32_t y0 = dirtyRegion.minOffset / frameWidth, y1 = dirtyRegion.maxOffset / frameWidth;
+    const uint32_t x0 = dirtyRegion.minX, x1 = dirtyRegion.maxX;
+    dirtyRegion.clear();
+    // The box is one cell wider and one line taller than the last changed
+    // pixel; at the right and bottom edges that reaches past the frame.
+    const int right = static_cast<int>(std::min<uint32_t>(std::max(x1, x0) + 8, frameWidth));
+    const int bottom = static_cast<int>(std::min<uint32_t>(y1 + 1, frameHeight));
+    const int left = static_cast<int>(std::min<uint32_t>(x0, frameWidth));
+    const int top = static_cast<int>(std::min<uint32_t>(y0, frameHeight));
+    if (left < right && top < bottom)
+        platform().showFrameRect(m.frameImage, frameColourTable(), left, top, right, bottom);
+    m.frameChanged = 0;
+}
+
+RefreshPass refreshPass() {
+    MachineContext& m = machine();
+    if (m.refreshRequest.load() == 0) return RefreshPass::idle;
+    const uint32_t repaint = m.repaintRequest.load();
+    m.refreshRequest = 0;
+    if (repaint == 1) {
+        m.repaintRequest = 0;
+        platform().requestRepaint();
+        return RefreshPass::repaintPosted;
+    }
+    blitDirtyWindow();
+    return RefreshPass::copied;
+}
+
+void runRefreshLoop() {
+    while (refreshStop.load() == 0) {
+        switch (refreshPass()) {
+            case RefreshPass::idle: platform().sleepMs(20); break;
+            case RefreshPass::repaintPosted: platform().sleepMs(40); break;
+            case RefreshPass::copied: break;  // writes keep coming: copy again at once
+        }
+    }
+    refreshStop = 0;
+}
+
+}  // namespace vexo

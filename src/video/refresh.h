@@ -1,0 +1,42 @@
+// Bringing the frame to the screen: the full repaint (UI thread) and the
+// refresh loop (refresh thread), written against the platform's
+// showFrame / showFrameRect / requestRepaint.
+//
+// Use: the front end calls handlePaint when the platform asks for a repaint
+// (and handleFocusGained when the window gets the focus), and runs
+// runRefreshLoop on its refresh thread; it sets refreshStop to end the loop
+// and waits until the loop has cleared it again. Tests drive refreshPass.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace vexo {
+
+// Raised by the front end to end runRefreshLoop; the loop lowers it on its way out.
+extern std::atomic<uint32_t> refreshStop;
+
+// The full repaint of a paint request: frameChanged = 1, updateColourTable,
+// then paintWindow under viewMutex.
+void handlePaint();
+// The window got the focus: every plane is marked dirty, then handlePaint.
+void handleFocusGained();
+
+// Overlay, pending whole-layer redraws, and a copy of the whole frame when it
+// changed. Caller holds viewMutex (handlePaint does).
+void paintWindow();
+
+// Copies the bounding box of the dirty region to the screen and empties the
+// region; the box is clipped to the frame.
+void blitDirtyWindow();
+
+// What one pass of the refresh loop did.
+enum class RefreshPass { idle, repaintPosted, copied };
+// One pass without sleeping: nothing (no refreshRequest), a repaint posted
+// (repaintRequest was set), or a partial copy.
+RefreshPass refreshPass();
+// The refresh thread's body: passes until refreshStop, sleeping 20 ms when
+// idle and 40 ms after posting a repaint; then refreshStop = 0.
+void runRefreshLoop();
+
+}  // namespace vexo

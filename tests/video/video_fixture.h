@@ -1,0 +1,125 @@
+// A fresh machine with a frame, the video hooks installed and a fake platform
+// that records what the video code asks of the host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "machine/device_hooks.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "platform/platform.h"
+#include "video/colour_table.h"
+#include "video/display_ports.h"
+#include "video/frame_render.h"
+#include "video/video_hooks.h"
+
+namespace vexo::test {
+
+struct Rect {
+    int left, top, right, bottom;
+    bool operator==(const Rect&) const = default;
+};
+
+class FakePlatform : public Platform {
+public:
+    int fullFrames = 0;
+    std::vector<Rect> rects;
+    int repaints = 0;
+    std::vector<std::string> messages;  // "caption: text"
+    std::map<int, bool> menuChecks;
+    std::vector<int> sleeps;
+    std::function<void(int)> onSleep;
+    std::array<uint32_t, 256> lastColourTable{};
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
+                             MessageButtons) override {
+        messages.push_back(caption + ": " + text);
+        return MessageAnswer::ok;
+    }
+    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+        return {};
+    }
+    void postCommand(int) override {}
+    void sendCommand(int) override {}
+    void setWindowTitle(const std::string&) override {}
+    void setMenuChecked(int command, bool checked) override { menuChecks[command] = checked; }
+    void setMenuEnabled(int, bool) override {}
+    void setFullScreen(bool) override {}
+    void showCursor(bool) override {}
+    void showFrame(const uint8_t*, const uint32_t* colourTable) override {
+        ++fullFrames;
+        std::copy(colourTable, colourTable + 256, lastColourTable.begin());
+    }
+    void showFrameRect(const uint8_t*, const uint32_t*, int left, int top, int right, int bottom) override {
+        rects.push_back({left, top, right, bottom});
+    }
+    void requestRepaint() override { ++repaints; }
+    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
+    void closeSoundOutput(SoundOutput*) override {}
+    void sleepMs(int ms) override {
+        sleeps.push_back(ms);
+        if (onSleep) onSleep(ms);
+    }
+    uint64_t monotonicMs() override { return 0; }
+    void startTimers(std::function<void()>) override {}
+    void stopTimers() override {}
+    void* openLibrary(const std::string&) override { return nullptr; }
+    void* findSymbol(void*, const std::string&) override { return nullptr; }
+    void closeLibrary(void*) override {}
+    std::string programFolder() override { return "./"; }
+    void debugLog(const std::string&) override {}
+};
+
+class VideoFixture : public ::testing::Test {
+protected:
+    FakePlatform host;
+    MachineContext* m = nullptr;
+
+    void SetUp() override {
+        setPlatform(&host);
+        resetDeviceHooks();
+        installVideoHooks();
+        m = &createMachine(4000);
+        createFrame();
+        selectRenderer2000(0, 1);
+        selectGlyphPainters(0);
+        copyPaletteTemplate();
+        dirtyRegion.clear();
+        m->textDirty = m->frameChanged = m->refreshRequest = m->repaintRequest = 0;
+        m->plane1Dirty = m->plane2Dirty = m->plane3Dirty = 0;
+    }
+
+    void TearDown() override {
+        destroyFrame();
+        resetDeviceHooks();
+        setPlatform(nullptr);
+    }
+
+    uint8_t pixel(int x, int y) const { return m->frameImage[frameWidth * y + x]; }
+    // Colour-table entry k as (blue, green, red).
+    std::array<uint8_t, 3> entry(int k) const {
+        uint32_t c = frameColourTable()[k];
+        return {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
+    }
+    // Switches to the MZ-80B mode as the mode command does.
+    void enter80b() {
+        m->machineMode = 1;
+        installMz80bMode();
+        selectRenderer80b(0, 1);
+    }
+    // A glyph for code c from rows given top first (missing rows 0).
+    void setGlyph(int c, std::initializer_list<uint8_t> rows) {
+        int r = 0;
+        for (auto& b : m->fontGlyphs[c]) b = 0;
+        for (uint8_t b : rows) m->fontGlyphs[c][r++] = b;
+    }
+};
+
+}  // namespace vexo::test
