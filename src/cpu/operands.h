@@ -62,12 +62,12 @@ inline void setQQ(uint16_t v) {
     else setRR<Code>(v);
 }
 
-inline uint8_t fetch8() {
+VEXO_HOT_INLINE uint8_t fetch8() {
     const uint8_t v = readByte(cpu.PC);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
     return v;
 }
-inline uint16_t fetch16() {
+VEXO_HOT_INLINE uint16_t fetch16() {
     const uint16_t v = readWord(cpu.PC);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
     return v;
@@ -81,11 +81,11 @@ inline bool condition() {
     return (Code & 1) ? set : !set;
 }
 
-inline void push(uint16_t v) {
+VEXO_HOT_INLINE void push(uint16_t v) {
     cpu.SP = static_cast<uint16_t>(cpu.SP - 2);
     writeWord(cpu.SP, v);
 }
-inline uint16_t pop() {
+VEXO_HOT_INLINE uint16_t pop() {
     const uint16_t v = readWord(cpu.SP);
     cpu.SP = static_cast<uint16_t>(cpu.SP + 2);
     return v;

@@ -14,6 +14,13 @@
 #include <mutex>
 #include <semaphore>
 
+// The bus and fetch helpers sit on every instruction's path: always inline them.
+#if defined(__GNUC__)
+#define VEXO_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define VEXO_HOT_INLINE inline
+#endif
+
 namespace vexo {
 
 using PageReadHandler = uint8_t (*)(uint16_t address);
@@ -82,43 +89,43 @@ uint8_t readByteSlow(uint16_t address);
 void writeByteSlow(uint16_t address, uint8_t value);
 
 // Reads through the page's handler, else its memory block, else 255.
-inline uint8_t readByte(uint32_t address) {
+VEXO_HOT_INLINE uint8_t readByte(uint32_t address) {
     const uint16_t a = static_cast<uint16_t>(address);
     if (const uint8_t* m = cpu.fastRead[a >> 12]) return m[a & 0x0FFF];
     return readByteSlow(a);
 }
 // Writes through the page's handler, else its memory block, else drops it. Returns the byte.
-inline uint8_t writeByte(uint32_t address, uint8_t value) {
+VEXO_HOT_INLINE uint8_t writeByte(uint32_t address, uint8_t value) {
     const uint16_t a = static_cast<uint16_t>(address);
     if (uint8_t* m = cpu.fastWrite[a >> 12]) m[a & 0x0FFF] = value;
     else writeByteSlow(a, value);
     return value;
 }
 // Low byte at address, high byte at address + 1 (mod 65536), each through its own page.
-inline uint16_t readWord(uint32_t address) {
+VEXO_HOT_INLINE uint16_t readWord(uint32_t address) {
     const uint8_t lo = readByte(address & 0xFFFF);
     return static_cast<uint16_t>(lo | (readByte((address + 1) & 0xFFFF) << 8));
 }
 // Low byte first, then the high byte. Returns the value.
-inline uint16_t writeWord(uint32_t address, uint16_t value) {
+VEXO_HOT_INLINE uint16_t writeWord(uint32_t address, uint16_t value) {
     writeByte(address & 0xFFFF, static_cast<uint8_t>(value));
     writeByte((address + 1) & 0xFFFF, static_cast<uint8_t>(value >> 8));
     return value;
 }
 // Only the low 8 bits of port reach the handler; no handler reads 255.
-inline uint8_t portIn(uint32_t port) {
+VEXO_HOT_INLINE uint8_t portIn(uint32_t port) {
     const uint8_t p = static_cast<uint8_t>(port);
     if (PortInHandler h = cpu.ports[p].inHandler) return h(p);
     return 0xFF;
 }
-inline void portOut(uint32_t port, uint8_t value) {
+VEXO_HOT_INLINE void portOut(uint32_t port, uint8_t value) {
     const uint8_t p = static_cast<uint8_t>(port);
     if (PortOutHandler h = cpu.ports[p].outHandler) h(p, value);
 }
 
 // ---- dispatch ----
 // Fetches the opcode at PC, runs its routine from the numbered table, counts R.
-inline int32_t executeNext(int table) {
+VEXO_HOT_INLINE int32_t executeNext(int table) {
     const uint8_t op = readByte(cpu.PC);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
     const int32_t t = cpu.tables[table][op]();
