@@ -1,0 +1,264 @@
+// The four drives: insert, write-back, eject, the disk boot and the reset.
+#include "media/disk_drives.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "machine/machine_context.h"
+#include "media/disk_image.h"
+#include "media/file_kinds.h"
+#include "media/host_file.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+std::atomic<int> selectedDrive{0};
+std::atomic<int> bootDrive{-1};
+
+namespace {
+
+constexpr uint8_t masterMark[7] = {0x01, 'I', 'P', 'L', 'P', 'R', 'O'};
+constexpr uint16_t bootCopyAddress = 0x4F00;
+constexpr uint16_t bootSizeAddress = 0x4F14;
+constexpr uint16_t bootStartAddress = 0x4F1E;
+
+std::array<DiskDrive, driveCount>& drives() {
+    static auto* all = new std::array<DiskDrive, driveCount>;  // fixed buffers for the life of the process
+    return *all;
+}
+
+int clampDrive(int drive) { return drive & 3; }
+
+template <typename... Args>
+std::string format(const char* pattern, Args... args) {
+    char text[600];
+    std::snprintf(text, sizeof text, pattern, args...);
+    return text;
+}
+
+void warn(const std::string& text) { platform().messageBox(diskCaption, text, MessageIcon::warning); }
+
+// Stores the complement of a found sector's 256 bytes in main RAM; bytes the
+// buffer does not hold read as zero.
+void copySectorToRam(const DiskDrive& drive, uint16_t address) {
+    uint8_t* ram = machine().mainRam;
+    const std::ptrdiff_t offset = drive.sectorData - drive.image.data();
+    for (int i = 0; i < 256; ++i) {
+        const std::ptrdiff_t at = offset + i;
+        const uint8_t byte = at >= 0 && at < static_cast<std::ptrdiff_t>(diskImageCapacity) ? drive.image[at] : 0;
+        ram[(address + i) & 0xFFFF] = static_cast<uint8_t>(~byte);
+    }
+}
+
+enum class WriteBack { nothing, written, failed };
+
+// The write-back itself, lock held by the caller; the message text on failure.
+WriteBack writeBackLocked(int index, std::string& message) {
+    DiskDrive& drive = drives()[index];
+    if (drive.imageKind == DiskImageKind::none || drive.modified == 0) return WriteBack::nothing;
+    switch (replaceFileBytes(drive.imageFile, diskImageBytes(drive))) {
+        case FileWriteResult::ok:
+            drive.modified = 0;
+            return WriteBack::written;
+        case FileWriteResult::openError:
+            message = format("Drive %d image file \"%s\" write open error ", index + 1, drive.imageFile.c_str());
+            return WriteBack::failed;
+        case FileWriteResult::writeError:
+            break;
+    }
+    message = format("Drive %d image file \"%s\" write data error ", index + 1, drive.imageFile.c_str());
+    return WriteBack::failed;
+}
+
+}  // namespace
+
+DiskDrive& diskDrive(int drive) { return drives()[clampDrive(drive)]; }
+
+std::recursive_mutex& driveMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+bool insertDisk(int drive, const std::string& path, bool isD88) {
+    drive = clampDrive(drive);
+    std::string oldPath;
+    bool askFirst;
+    {
+        std::lock_guard<std::recursive_mutex> lock(driveMutex());
+        const DiskDrive& d = drives()[drive];
+        askFirst = d.imageKind != DiskImageKind::none && d.modified == 1;
+        oldPath = d.imageFile;
+    }
+    if (askFirst) {
+        const MessageAnswer answer = platform().messageBox(
+            diskCaption, format("Drive %d image is modified. Write back to \"%s\" ?", drive + 1, oldPath.c_str()),
+            MessageIcon::question, MessageButtons::yesNo);
+        // When the user wants the changes kept and they cannot be written,
+        // keep the modified image rather than lose it under the new one.
+        if (answer == MessageAnswer::yes && !writeBackDisk(drive)) return false;
+    }
+    auto bytes = readFileBytes(path, diskImageCapacity);
+    if (!bytes) {
+        warn("Disk image file read open error");
+        return false;
+    }
+    std::string damage;
+    if (isD88) {
+        const auto layout = parseD88Image(*bytes);
+        if (!layout) damage = layout.error().message;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(driveMutex());
+        DiskDrive& d = drives()[drive];
+        loadDiskImage(d, *bytes, isD88 ? DiskImageKind::d88 : DiskImageKind::raw2d, path);
+        d.phase = 0;  // a transfer on the old image ends here
+        d.sectorData = d.image.data();
+        d.dataSize = 0;
+    }
+    if (!damage.empty()) {
+        // Still inserted: the sound tracks stay readable; the damaged ones read as "not found".
+        warn(format("Drive %d image \"%s\" is damaged: %s", drive + 1, path.c_str(), damage.c_str()));
+    }
+    return true;
+}
+
+bool insertDiskByName(int drive, const std::string& path) {
+    const FileKind kind = fileKindFromName(path);
+    const std::string extension(fileExtension(path));
+    const bool isD88 = kind == FileKind::d88DiskImage || extension == ".D88" || extension == ".D20";
+    return insertDisk(drive, path, isD88);
+}
+
+bool writeBackDisk(int drive) {
+    drive = clampDrive(drive);
+    std::string message;
+    WriteBack result;
+    {
+        std::lock_guard<std::recursive_mutex> lock(driveMutex());
+        result = writeBackLocked(drive, message);
+    }
+    if (result == WriteBack::failed) warn(message);
+    return result == WriteBack::written;
+}
+
+void ejectDisk(int drive) {
+    drive = clampDrive(drive);
+    std::string message;
+    {
+        std::lock_guard<std::recursive_mutex> lock(driveMutex());
+        if (writeBackLocked(drive, message) != WriteBack::failed) {
+            DiskDrive& d = drives()[drive];
+            clearDiskImage(d);
+            d.phase = 0;
+            return;
+        }
+    }
+    // The changes could not be saved: the image stays so the user can retry.
+    warn(message);
+}
+
+bool bootSector() {
+    std::string message;
+    {
+        std::lock_guard<std::recursive_mutex> lock(driveMutex());
+        const int index = bootDrive.load();
+        if (index < 0 || index >= driveCount) {
+            message = "Boot sector not found.";
+        } else {
+            DiskDrive& drive = drives()[index];
+            uint8_t* ram = machine().mainRam;
+            if (findSector(drive, 0, 1) != 1) {
+                message = "Boot sector not found.";
+            } else {
+                copySectorToRam(drive, bootCopyAddress);
+                if (std::memcmp(ram + bootCopyAddress, masterMark, sizeof masterMark) != 0) {
+                    message = "This diskette is not master.";
+                } else {
+                    const int size = ram[bootSizeAddress] | ram[bootSizeAddress + 1] << 8;
+                    const int start = ram[bootStartAddress] | ram[bootStartAddress + 1] << 8;
+                    int count = (size + 255) / 256;
+                    if (count == 0) count = 256;
+                    for (int i = 0; i < count; ++i) {
+                        const int logical = start + i;
+                        if (findSector(drive, logical / 16, (logical & 15) + 1) != 1) {
+                            message = "Disk data read error";
+                            break;
+                        }
+                        copySectorToRam(drive, static_cast<uint16_t>(256 * i));
+                    }
+                }
+            }
+        }
+    }
+    if (message.empty()) return true;
+    warn(message);
+    return false;
+}
+
+bool bootFromDisk() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(driveMutex());
+        int first = -1;
+        for (int i = 0; i < driveCount && first < 0; ++i) {
+            if (drives()[i].imageKind != DiskImageKind::none) first = i;
+        }
+        if (first < 0) return false;
+        bootDrive = first;
+    }
+    if (bootSector()) return true;
+    resetDrives();
+    return false;
+}
+
+bool insertAndBoot(int drive, const std::string& path, bool isD88) {
+    if (!insertDisk(drive, path, isD88)) return false;
+    bootDrive = selectedDrive.load();
+    if (bootSector()) return true;
+    resetDrives();
+    return false;
+}
+
+void resetDrives() {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex());
+    bootDrive = -1;
+    if (MachineContext* m = machinePointer(); m && m->ioLatches) {
+        IoLatches& l = *m->ioLatches;
+        l.fdcStatus = l.fdcTrack = l.fdcSector = l.fdcData = l.fdcDrive = l.fdcSide = 0;
+    }
+    for (DiskDrive& d : drives()) clearDiskImage(d);
+}
+
+bool driveHasImage(int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex());
+    return diskDrive(drive).imageKind != DiskImageKind::none;
+}
+
+bool driveModified(int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex());
+    const DiskDrive& d = diskDrive(drive);
+    return d.imageKind != DiskImageKind::none && d.modified != 0;
+}
+
+std::string driveImagePath(int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex());
+    const DiskDrive& d = diskDrive(drive);
+    return d.imageKind != DiskImageKind::none ? d.imageFile : std::string();
+}
+
+bool diskCommand(int command) {
+    if (command >= commandWriteBackDisk1 && command < commandWriteBackDisk1 + driveCount) {
+        writeBackDisk(command - commandWriteBackDisk1);
+        return true;
+    }
+    if (command >= commandEjectDisk1 && command < commandEjectDisk1 + driveCount) {
+        ejectDisk(command - commandEjectDisk1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace vexo

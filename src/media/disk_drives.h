@@ -1,0 +1,69 @@
+// The four floppy drives: inserting, writing back and ejecting disk images,
+// and booting from a master diskette.
+//
+// Images live in the drives' fixed 512 KB buffers (media/disk_drive.h). The
+// DISK menu works from the window thread while the floppy controller uses the
+// same buffers on the processor thread, so every access to a drive goes
+// through driveMutex(); an insert or eject also abandons a transfer in
+// progress on that drive. Message boxes are shown with the lock released.
+//
+// A write-back replaces the image's file through a temporary file and a
+// rename: a failure leaves the old file intact and the drive still modified.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "media/disk_drive.h"
+
+namespace vexo {
+
+inline constexpr const char* diskCaption = "DISK UNIT";
+
+// The drives 0-3 (shown to the user as 1-4) and their lock.
+DiskDrive& diskDrive(int drive);
+std::recursive_mutex& driveMutex();
+
+// The drive the boot menu chose (0-3); the loader boots disk images from it.
+extern std::atomic<int> selectedDrive;
+// The drive the disk boot reads, -1 = none.
+extern std::atomic<int> bootDrive;
+
+// Puts the image file at path into a drive. When the drive holds a modified
+// image, asks whether to write it back first; if the user says Yes and the
+// write-back fails, nothing changes and false is returned. False with a
+// message when the file cannot be read; the old image then stays.
+bool insertDisk(int drive, const std::string& path, bool isD88);
+// The same, with the format chosen by the extension (.d88/.d20 D88, else raw 2D).
+bool insertDiskByName(int drive, const std::string& path);
+// Writes a modified image back over its file; false (and nothing done) when
+// the drive is empty or unmodified, false with a message when writing fails.
+bool writeBackDisk(int drive);
+// Writes a modified image back without asking, then empties the drive. When
+// that write-back fails the image stays in the drive, after the message.
+void ejectDisk(int drive);
+
+// Reads the boot program of drive bootDrive into main RAM; messages on failure.
+bool bootSector();
+// Boots from the first drive holding an image; on failure resets all drives.
+bool bootFromDisk();
+// Inserts an image into a drive and boots from drive selectedDrive.
+bool insertAndBoot(int drive, const std::string& path, bool isD88);
+// Drops every image without write-back and zeroes the controller registers.
+void resetDrives();
+
+// What the DISK menu shows (check marks, enabled items).
+bool driveHasImage(int drive);
+bool driveModified(int drive);
+std::string driveImagePath(int drive);
+
+// The DISK menu's write-back and eject commands: 404-407 write back drive
+// 1-4, 408-411 eject drive 1-4. Insert (400-403) needs the front end's file
+// dialog first and then insertDiskByName. False for other numbers.
+inline constexpr int commandInsertDisk1 = 400;
+inline constexpr int commandWriteBackDisk1 = 404;
+inline constexpr int commandEjectDisk1 = 408;
+bool diskCommand(int command);
+
+}  // namespace vexo

@@ -1,0 +1,247 @@
+// The cassette deck: tape file, read-ahead buffer, motor control and the
+// sample-to-bit conversion of port B.
+#include "media/tape_deck.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "machine/machine_context.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+namespace {
+
+struct TapeDeck {
+    std::mutex mutex;  // guards file, buffer and scratch
+    std::FILE* file = nullptr;
+    // Flags read by other threads (information screen) as well.
+    std::atomic<int> playing{0};
+    std::atomic<int> winding{0};
+    uint64_t refTime = 0;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(tapeReadAheadSize);
+    int bufferFill = 0;
+    int bufferPos = 0;
+    std::vector<uint8_t> scratch = std::vector<uint8_t>(tapeScratchSize);
+    std::atomic<int> deckSequence{0};
+    std::atomic<uint8_t> windArmed{0};
+    std::atomic<uint8_t> lastBit6{0};
+};
+
+TapeDeck& deck() {
+    static TapeDeck* d = new TapeDeck;  // lives for the process, like the original's buffers
+    return *d;
+}
+
+void closeFileLocked(TapeDeck& d) {
+    if (d.file) std::fclose(d.file);
+    d.file = nullptr;
+}
+
+int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
+    if (!d.file || n <= 0) return 0;
+    if (d.bufferFill == 0) {
+        const std::size_t got = std::fread(d.buffer.data(), 1, tapeReadAheadSize, d.file);
+        d.bufferFill = static_cast<int>(got);
+        d.bufferPos = 0;
+        if (got == 0) return 0;
+    }
+    if (n > d.bufferFill) {
+        // The rest of this block only; the next read starts the next block.
+        const int count = d.bufferFill;
+        std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(count));
+        d.bufferFill = 0;
+        return count;
+    }
+    std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(n));
+    d.bufferPos += n;
+    d.bufferFill -= n;
+    return n;
+}
+
+// The boost: ten times the measured host maximum, which leaves the processor unpaced in practice.
+int boostClockKhz() {
+    const uint64_t count = machine().maxClockCount.load() & 0xFFFFFFFFu;
+    return static_cast<int>(std::min<uint64_t>(count, INT_MAX / 10));
+}
+
+}  // namespace
+
+bool tapeInserted() {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return d.file != nullptr;
+}
+
+void setTapeFile(std::FILE* file) {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (d.file && d.file != file) std::fclose(d.file);
+    d.file = file;
+}
+
+void closeTape() {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    closeFileLocked(d);
+}
+
+void resetTapeBuffer() {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.bufferFill = 0;
+    d.bufferPos = 0;
+}
+
+int readTapeSamples(uint8_t* dest, int n) {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return readSamplesLocked(d, dest, n);
+}
+
+void startPlay() {
+    TapeDeck& d = deck();
+    MachineContext& m = machine();
+    d.playing = 1;
+    m.tapeBoost.store(1);
+    setClock(boostClockKhz());
+    d.refTime = getTotalTStates();
+}
+
+void stopDeck() {
+    TapeDeck& d = deck();
+    MachineContext& m = machine();
+    setClock(m.cpuClockKhz.load());
+    d.playing = 0;
+    d.winding = 0;
+    m.tapeBoost.store(0);
+}
+
+void deckPortA2000(uint8_t value) {
+    if (!(value & 0x02)) deck().winding = 1;
+    if (!(value & 0x04) && tapeInserted()) startPlay();
+    if (!(value & 0x08)) stopDeck();
+}
+
+void deckPortA80B(uint8_t value) {
+    TapeDeck& d = deck();
+    const uint8_t a = value & 0x1F;
+    bool stopNoted = false;
+    if (value & 0x01) {
+        if (d.windArmed) {
+            d.playing = 1;
+            d.winding = 1;
+            d.deckSequence = 100;
+        } else {
+            stopNoted = true;
+        }
+    }
+    if ((value & 0x0D) == 0x08 || d.deckSequence == 200 || stopNoted) {
+        d.deckSequence = 0;
+        stopDeck();
+    }
+    if ((value & 0x04) && tapeInserted()) startPlay();
+    if (d.playing) {
+        switch (d.deckSequence.load()) {
+            case 0:
+                if (a == 0x1A) d.deckSequence = 1;
+                break;
+            case 1:
+                if (a == 0x1A) d.deckSequence = 2;
+                break;
+            case 2:
+                if (a == 0x12) d.deckSequence = 200;
+                break;
+            case 100:
+                if (a == 0x13) d.deckSequence = 101;
+                break;
+            case 101:
+                if (a == 0x1A) d.deckSequence = 200;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+uint8_t deckPortB(uint8_t portB) {
+    TapeDeck& d = deck();
+    MachineContext& m = machine();
+    uint8_t b = portB;
+    bool tapeEnded = false;
+    bool inserted;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        if (d.winding) {
+            b &= static_cast<uint8_t>(~0x48);
+        } else if (d.playing) {
+            b &= static_cast<uint8_t>(~0x08);
+            const uint64_t now = getTotalTStates();
+            const uint64_t n = (now - d.refTime) * m.tapePitch.load() / 10000;
+            if (n > static_cast<uint64_t>(tapeScratchSize)) {
+                d.refTime = now;  // a long pause: the tape stands still over it
+            } else if (n > 0) {
+                d.refTime = now;
+                const int count = readSamplesLocked(d, d.scratch.data(), static_cast<int>(n));
+                tapeEnded = count == 0;
+                unsigned level = d.scratch[0];
+                for (int i = std::max(0, count - 10); i < count; ++i) level = (level + d.scratch[i]) / 2;
+                if (level > 0xE0) level = 0xFF;
+                if (level < 0x20) level = 0;
+                d.lastBit6 = level > m.tapeThreshold.load() ? 0x00 : 0x40;
+                b = static_cast<uint8_t>((b & ~0x40) | d.lastBit6);
+            }
+        } else {
+            b |= 0x08;
+        }
+        inserted = d.file != nullptr;
+    }
+    if (tapeEnded) {
+        stopDeck();
+        // Modal on the processor thread: the machine waits until it is closed.
+        platform().messageBox(tapeEndCaption, tapeEndText, MessageIcon::none, MessageButtons::ok);
+        platform().debugLog("File End\n");
+    }
+    if (inserted) b &= static_cast<uint8_t>(~0x20);
+    else b |= 0x20;
+    return b;
+}
+
+void deckPortC(uint8_t value, uint8_t latchE0) {
+    if (value & 0x20) deck().windArmed = static_cast<uint8_t>(latchE0 & 0x02);
+}
+
+void clearWindArmed() { deck().windArmed = 0; }
+
+void clearDeckSequence() { deck().deckSequence = 0; }
+
+TapeDeckStatus tapeDeckStatus() {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    return TapeDeckStatus{d.file != nullptr, d.playing != 0, d.winding != 0, d.deckSequence, d.windArmed, d.lastBit6};
+}
+
+void resetTapeDeck() {
+    TapeDeck& d = deck();
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        closeFileLocked(d);
+        d.bufferFill = 0;
+        d.bufferPos = 0;
+        d.playing = 0;
+        d.winding = 0;
+        d.refTime = 0;
+        d.deckSequence = 0;
+        d.windArmed = 0;
+        d.lastBit6 = 0;
+        std::fill(d.scratch.begin(), d.scratch.end(), 0);
+    }
+}
+
+}  // namespace vexo

@@ -1,0 +1,65 @@
+// The cassette deck: plays 8-bit tape samples from a host file into the
+// tape input (8255 port B bit 6).
+//
+// Tape time is emulated time: each port B read turns the T-states elapsed
+// since the previous read into samples (tapePitch / 10000 samples per
+// T-state), so a program polling the tape sees the same bits at any host
+// speed. While the deck plays, the processor runs flat out (the boost).
+// Samples are read ahead from the file in 512 KB blocks.
+//
+// Port handlers run on the processor thread; insertion and removal happen in
+// the loader with the processor held. The deck's file and buffer are guarded
+// by one mutex all the same, so a stray access from another thread is safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace vexo {
+
+inline constexpr std::size_t tapeReadAheadSize = 0x80000;  // 512 KB
+inline constexpr int tapeScratchSize = 65530;              // most samples one port B read consumes
+inline constexpr const char* tapeEndCaption = "Vexo-Trun TapeDeck";
+inline constexpr const char* tapeEndText = "テープの終わりに達しました";
+
+// True when a tape is inserted.
+bool tapeInserted();
+// Makes an open file the tape (the deck owns and closes it), closing the previous tape.
+void setTapeFile(std::FILE* file);
+// Removes the tape (closes its file).
+void closeTape();
+// Empties the read-ahead buffer.
+void resetTapeBuffer();
+// Copies up to n samples into dest from the read-ahead buffer (refilled from
+// the file when empty); returns the count delivered, 0 at the tape's end.
+int readTapeSamples(uint8_t* dest, int n);
+
+// Deck control.
+void startPlay();
+void stopDeck();
+// Port A written (before the latch is stored).
+void deckPortA2000(uint8_t value);
+void deckPortA80B(uint8_t value);
+// Port B read: sets bits 3 (0 = moving), 5 (0 = tape inserted) and 6 (tape data).
+uint8_t deckPortB(uint8_t portB);
+// Port C written: with bit 5 set, windArmed = port A latch AND 2.
+void deckPortC(uint8_t value, uint8_t latchE0);
+void clearWindArmed();
+void clearDeckSequence();
+
+// Read-only views of the deck state (information screen, tests).
+struct TapeDeckStatus {
+    bool inserted = false;
+    bool playing = false;
+    bool winding = false;
+    int deckSequence = 0;
+    uint8_t windArmed = 0;
+    uint8_t lastBit6 = 0;  // 0 or 0x40
+};
+TapeDeckStatus tapeDeckStatus();
+
+// Returns the deck to its cold state: no tape, stopped, empty buffer (tests, shutdown).
+void resetTapeDeck();
+
+}  // namespace vexo
