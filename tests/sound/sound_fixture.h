@@ -1,0 +1,136 @@
+// A machine with a fake host whose sound output records every write and
+// reports the play position the test sets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "machine/device_hooks.h"
+#include "machine/lifecycle.h"
+#include "platform/platform.h"
+#include "sound/sound.h"
+
+namespace vexo::test {
+
+class FakeSoundOutput : public SoundOutput {
+public:
+    struct Write {
+        int offset;
+        std::vector<uint8_t> data;
+    };
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(sampleRingSize, 0);
+    std::vector<Write> writes;
+    int cursor = 0;  // negative: the query fails
+    bool playing = false;
+    int size = sampleRingSize;
+
+    int bufferSize() const override { return size; }
+    int playCursor() const override { return cursor; }
+    void write(int offset, const uint8_t* data, int length) override {
+        for (int i = 0; i < length; ++i) buffer[static_cast<size_t>((offset + i) % size)] = data[i];
+        writes.push_back({offset, std::vector<uint8_t>(data, data + length)});
+    }
+    void play() override { playing = true; }
+    void stop() override { playing = false; }
+    void setVolume(int) override {}
+};
+
+class FakeSoundPlatform : public Platform {
+public:
+    bool deviceExists = true;
+    std::vector<FakeSoundOutput*> opened;
+    std::vector<FakeSoundOutput*> closed;
+    std::vector<int> sleeps;
+    std::vector<std::string> log;
+
+    ~FakeSoundPlatform() override {
+        for (FakeSoundOutput* o : opened) delete o;
+    }
+    MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon, MessageButtons) override {
+        return MessageAnswer::ok;
+    }
+    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+        return {};
+    }
+    int runDialog(DialogModel&) override { return 0; }
+    void postCommand(int) override {}
+    void sendCommand(int) override {}
+    void setWindowTitle(const std::string&) override {}
+    void setMenuChecked(int, bool) override {}
+    void setMenuEnabled(int, bool) override {}
+    void setFullScreen(bool) override {}
+    void showCursor(bool) override {}
+    void showWindow() override {}
+    void acceptDroppedFiles(bool) override {}
+    void quit(int) override {}
+    void showFrame(const uint8_t*, const uint32_t*) override {}
+    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
+    void requestRepaint() override {}
+    SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) override {
+        if (!deviceExists || bufferBytes != sampleRingSize || sampleRate != soundSampleRate) return nullptr;
+        opened.push_back(new FakeSoundOutput);
+        return opened.back();
+    }
+    void closeSoundOutput(SoundOutput* output) override { closed.push_back(static_cast<FakeSoundOutput*>(output)); }
+    void sleepMs(int ms) override { sleeps.push_back(ms); }
+    uint64_t monotonicMs() override { return 0; }
+    void startTimers(std::function<void()>) override {}
+    void stopTimers() override {}
+    void raiseThreadPriority() override {}
+    void* openLibrary(const std::string&) override { return nullptr; }
+    void* findSymbol(void*, const std::string&) override { return nullptr; }
+    void closeLibrary(void*) override {}
+    std::string programFolder() override { return "./"; }
+    void debugLog(const std::string& text) override { log.push_back(text); }
+};
+
+// Sound opened on slot 0 at 4000 kHz, MUSIC mode, volume 16, processor running.
+class SoundFixture : public ::testing::Test {
+protected:
+    FakeSoundPlatform host;
+    MachineContext* m = nullptr;
+    FakeSoundOutput* out = nullptr;
+
+    void SetUp() override {
+        setPlatform(&host);
+        resetDeviceHooks();
+        m = &createMachine(4000);
+        m->processorHeld.store(0);
+        resetSoundState();
+        ASSERT_EQ(soundOpen(), 1);
+        ASSERT_EQ(soundCreateOutput(0), 1);
+        ASSERT_EQ(soundPlayOutput(0, 0, 0, 0, true), 1);
+        out = host.opened.at(0);
+        out->writes.clear();
+    }
+
+    void TearDown() override {
+        resetSoundState();
+        resetDeviceHooks();
+    }
+
+    // A T-state count inside ring sample i at 4000 kHz (83.3 T-states per sample).
+    static uint64_t tAt(int i) { return static_cast<uint64_t>(i) * 250 / 3 + 40; }
+    // A speaker write at T-state count t.
+    void speakerAt(uint64_t t, bool set) {
+        cpu.totalTStates.store(t);
+        soundSpeakerWrite(set, *m);
+    }
+    // A feed tick at play position p and T-state count t.
+    void feedAt(int p, uint64_t t) {
+        out->cursor = p;
+        cpu.totalTStates.store(t);
+        soundFeed(0, *m);
+    }
+    uint8_t ring(int index) { return soundState().sampleRing[static_cast<size_t>(index)].load(); }
+    void fillRing(int from, int count, uint8_t value) {
+        for (int i = from; i < from + count; ++i) soundState().sampleRing[static_cast<size_t>(i)].store(value);
+    }
+};
+
+}  // namespace vexo::test
