@@ -1,0 +1,285 @@
+// The boot menu: stepped pass by pass with keys held in the key matrix and
+// dialog answers from the test platform; and the boot thread's start-up.
+#include <cstring>
+#include <thread>
+
+#include "disk_helpers.h"
+#include "machine/machine_commands.h"
+#include "media_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+class BootMenu : public MediaFixture {
+protected:
+    void SetUp() override {
+        MediaFixture::SetUp();
+        m->iplMenuActive = 1;
+        m->processorHeld = 1;
+    }
+    void hold(int row, uint8_t pattern) { keyMatrix[row].store(pattern); }
+    void release() {
+        for (auto& row : keyMatrix) row.store(0xFF);
+    }
+    // Runs passes until the state is reached (or a limit).
+    void stepTo(unsigned state, int limit = 20) {
+        for (int i = 0; i < limit && bootMenuState.load() != state; ++i) ASSERT_TRUE(bootMenuPass(*m));
+        ASSERT_EQ(bootMenuState.load(), state);
+    }
+};
+
+TEST_F(BootMenu, MainMenuTextsAtTheirOffsets) {
+    m->textVram[3000] = 'Z';
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 1u);
+    for (const BootText& t : {textTitle, textPress, textFloppy, textCassette, textVexoFile}) {
+        EXPECT_EQ(textAt(t.offset, std::strlen(t.text)), t.text);
+    }
+    EXPECT_EQ(textAt(0, 38), "   Make ready Vexo-Trun Program  [IPL]");
+    EXPECT_EQ(textAt(machineNameOffset, 40), "                                 MZ-2000");
+    EXPECT_EQ(m->textVram[3000], 0) << "cleared first";
+    EXPECT_EQ(m->textDirty.load(), 1u);
+    EXPECT_EQ(m->repaintRequest.load(), 1u);
+
+    m->machineMode = modeMz80b;
+    bootMenuState = 0;
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(textAt(machineNameOffset, 39), "                                 MZ-80B");
+}
+
+TEST_F(BootMenu, RowFourChoices) {
+    const std::pair<uint8_t, unsigned> cases[] = {
+        {0xBF, 20}, {0xDF, 30}, {0xF7, 10}, {0xFE, 40}, {0xBE, 1} /* F with another key */, {0xFF, 1}};
+    for (const auto& [pattern, next] : cases) {
+        bootMenuState = 1;
+        hold(4, pattern);
+        ASSERT_TRUE(bootMenuPass(*m));
+        EXPECT_EQ(bootMenuState.load(), next) << std::hex << int(pattern);
+    }
+}
+
+TEST_F(BootMenu, FloppyPathSelectsADriveAndBootsTheChosenDisk) {
+    const auto path = file("menu.d88", masterDisk(textWriterProgram("FROM MENU")).d88());
+    host.dialogAnswers = {path};
+    ASSERT_TRUE(bootMenuPass(*m));
+    hold(4, 0xBF);
+    stepTo(21);
+    release();
+    stepTo(22);
+    EXPECT_EQ(textAt(textSelectDrive.offset, std::strlen(textSelectDrive.text)), textSelectDrive.text);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 22u) << "waits for a digit";
+    hold(8, 0xFD);  // 1 on the main keys
+    hold(2, 0xFB);  // 2 on the keypad: the later match wins
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 23u);
+    EXPECT_EQ(selectedDrive.load(), 1);
+    release();
+    stepTo(50);
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].title, "MZ-2000 FD File");
+    stepTo(99);
+    EXPECT_EQ(textAt(textLooking.offset, std::strlen(textLooking.text)), textLooking.text);
+    EXPECT_EQ(textAt(textLetsFun.offset, std::strlen(textLetsFun.text)), textLetsFun.text);
+    ASSERT_TRUE(bootMenuPass(*m));  // state 99: load
+    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_FALSE(bootMenuPass(*m)) << "the menu is done";
+    EXPECT_EQ(m->mainRam[0x7FEC], 1);
+    runUntilHalt();
+    EXPECT_EQ(textAt(0, 9), "FROM MENU");
+}
+
+TEST_F(BootMenu, BreakWinsOverADigit) {
+    bootMenuState = 22;
+    hold(8, 0xFD);
+    hold(3, 0x7F);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 0u);
+}
+
+TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
+    std::vector<uint8_t> tape = tapeHeaderBytes(0, 3, 0, 0);
+    for (uint8_t b : {0x3E, 0x77, 0x76}) tape.push_back(b);
+    host.dialogAnswers = {file("game.mzt", tape)};
+    ASSERT_TRUE(bootMenuPass(*m));
+    hold(4, 0xF7);
+    stepTo(11);
+    release();
+    stepTo(12);
+    EXPECT_EQ(textAt(textSelectCmt.offset, std::strlen(textSelectCmt.text)), textSelectCmt.text);
+    stepTo(50);
+    EXPECT_EQ(host.dialogs.at(0).title, "MZ-2000 TAPE File");
+    host.sleeps.clear();
+    stepTo(99);
+    EXPECT_EQ(host.sleeps, (std::vector<int>{500, 500})) << "states 51 and 61 pause";
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    runUntilHalt();
+    EXPECT_EQ(cpu.A, 0x77);
+}
+
+TEST_F(BootMenu, VexoPathAndACancelledDialog) {
+    static std::string loaded;
+    snapshotLoader = [](const std::string& path) {
+        loaded = path;
+        return true;
+    };
+    ASSERT_TRUE(bootMenuPass(*m));
+    hold(4, 0xDF);
+    stepTo(31);
+    release();
+    stepTo(32);
+    EXPECT_EQ(textAt(textSelectVexo.offset, std::strlen(textSelectVexo.text)), textSelectVexo.text);
+    ASSERT_TRUE(bootMenuPass(*m));  // cancelled
+    EXPECT_EQ(bootMenuState.load(), 0u);
+
+    const auto path = file("s.vexo", {0});
+    host.dialogAnswers = {path};
+    bootMenuState = 32;
+    stepTo(99);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(loaded, path);
+    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+}
+
+TEST_F(BootMenu, FilesTheLoaderDoesNotStartLeadBackToTheMenu) {
+    // A direct tape image only inserts the tape; an unknown kind is refused.
+    host.dialogAnswers = {file("t.mti", {1, 2}), file("x.txt", {1})};
+    for (const char* expectMessage : {"", "Not a loadable file: "}) {
+        bootMenuState = 12;
+        stepTo(99);
+        ASSERT_TRUE(bootMenuPass(*m));
+        EXPECT_EQ(bootMenuState.load(), 0u);
+        if (*expectMessage) {
+            EXPECT_TRUE(host.messages.back().text.starts_with(expectMessage));
+        }
+    }
+    EXPECT_TRUE(tapeInserted());
+}
+
+TEST_F(BootMenu, ModeChangeRestartsAtStateZero) {
+    bootMenuState = 12;
+    wakeBootMenu(1);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 1u) << "state 0 ran";
+    EXPECT_EQ(modeChanged.load(), 0);
+    m->iplMenuActive = 0;
+    EXPECT_FALSE(bootMenuPass(*m));
+}
+
+TEST_F(BootMenu, FullScreenIsLeftBeforeADialog) {
+    fullScreenQuery = [] { return true; };
+    bootMenuState = 10;
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(host.sent, std::vector<int>{40022});
+    EXPECT_EQ(bootMenuState.load(), 11u);
+    fullScreenQuery = [] { return false; };
+}
+
+// An MZ-1R12 board answering on F8 (address reset) and F9 (data).
+uint16_t boardAddress = 0;
+uint8_t boardIn(uint8_t port) {
+    if (port == 0xF8) {
+        boardAddress = 0;
+        return 0;
+    }
+    return static_cast<uint8_t>(boardAddress++ * 3);
+}
+void boardOut(uint8_t port, uint8_t) {
+    if (port == 0xF8) boardAddress = 0;
+}
+
+TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
+    bootMenuState = 40;
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 0u) << "no board: back to the menu";
+
+    setPortHandlers(0xF8, boardIn, boardOut);
+    setPortHandlers(0xF9, boardIn, boardOut);
+    bootMenuState = 40;
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 41u);
+    EXPECT_EQ(textAt(textMz1r12.offset, std::strlen(textMz1r12.text)), textMz1r12.text);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(m->mainRam[1], 3);
+    EXPECT_EQ(m->mainRam[0x7FFF], static_cast<uint8_t>(0x7FFF * 3));
+    EXPECT_EQ(m->mainRam[0x8000], 0);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    setPortHandlers(0xF8, nullptr, nullptr);
+    setPortHandlers(0xF9, nullptr, nullptr);
+}
+
+// ---- the thread ----
+
+class BootThread : public MediaFixture {
+protected:
+    std::thread thread;
+    void start(const std::string& startFile) {
+        hostSpeedMeasure = [] { return uint64_t{50000}; };
+        setStartFileArgument(startFile);
+        thread = std::thread([this] { bootThreadMain(*m); });
+    }
+    void stop() {
+        stopBootThread();
+        thread.join();
+        EXPECT_EQ(bootStopFlag.load(), 0) << "cleared when the thread ends";
+    }
+    template <typename Condition>
+    bool waitUntil(Condition condition) {
+        for (int i = 0; i < 5000; ++i) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+};
+
+TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
+    for (const std::string& startFile : {std::string(), file("t.mti", {1}), file("x.bin", {1})}) {
+        host.posted.clear();
+        start(startFile);
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return !host.posted.empty();
+        }));
+        EXPECT_EQ(host.posted, std::vector<int>{commandIplSwitch}) << startFile;
+        EXPECT_EQ(m->maxClockCount.load(), 50000u);
+        EXPECT_FALSE(tapeInserted()) << "a start tape image is not inserted";
+        stop();
+    }
+}
+
+TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
+    start(file("p.dat", {0x76, 0x55}));
+    ASSERT_TRUE(waitUntil([&] { return m->mainRam[1] == 0x55; }));
+    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_TRUE(host.posted.empty());
+    }
+    // IPL SW. without a disk: the menu appears.
+    m->iplMenuActive = 1;
+    wakeBootMenu(0);
+    ASSERT_TRUE(waitUntil([&] { return bootMenuState.load() == 1; }));
+    EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
+    // C, a tape file from the dialog, and the machine starts it.
+    std::vector<uint8_t> tape = tapeHeaderBytes(0, 2, 0, 0);
+    tape.push_back(0x76);
+    tape.push_back(0x99);
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        host.dialogAnswers.push_back(file("menu.mzt", tape));
+    }
+    keyMatrix[4].store(0xF7);
+    ASSERT_TRUE(waitUntil([&] { return bootMenuState.load() >= 11; }));
+    keyMatrix[4].store(0xFF);
+    ASSERT_TRUE(waitUntil([&] { return m->iplMenuActive.load() == 0; }));
+    EXPECT_EQ(m->mainRam[1], 0x99);
+    stop();
+}
+
+}  // namespace
+}  // namespace vexo::test

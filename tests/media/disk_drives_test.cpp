@@ -1,0 +1,240 @@
+// Drives: insert, write-back, eject, and booting master diskettes.
+#include "disk_helpers.h"
+#include "machine/machine_commands.h"
+#include "media_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+using Drives = MediaFixture;
+
+const std::string bootMessage = "BOOTED FROM DISK";
+
+TEST_F(Drives, MasterDisksBootByIplSwitchAndByTheLoader) {
+    const LogicalDisk disk = masterDisk(textWriterProgram(bootMessage));
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> image;
+        bool isD88;
+    };
+    const Case cases[] = {{"master.d88", disk.d88(), true}, {"master.2D", disk.raw(), false}};
+    for (const Case& c : cases) {
+        const std::string path = file(c.name, c.image);
+        // IPL SW. with the image in drive 2.
+        ASSERT_TRUE(insertDisk(1, path, c.isD88));
+        iplSwitch();
+        EXPECT_EQ(m->iplMenuActive.load(), 0u) << c.name;
+        EXPECT_EQ(m->processorHeld.load(), 0u);
+        EXPECT_FALSE(bootEvent.isSet()) << "no menu";
+        runUntilHalt();
+        EXPECT_EQ(textAt(0, bootMessage.size()), bootMessage) << c.name;
+
+        // The loader, into the selected drive 3.
+        resetDrives();
+        selectedDrive = 2;
+        ASSERT_TRUE(loadFile(path));
+        EXPECT_EQ(m->mainRam[0x7FEC], 2);
+        EXPECT_TRUE(driveHasImage(2));
+        runUntilHalt();
+        EXPECT_EQ(textAt(0, bootMessage.size()), bootMessage) << c.name;
+        EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+        resetDrives();
+        selectedDrive = 0;
+    }
+}
+
+TEST_F(Drives, RawBootSectorLiesAtOffset4096) {
+    const auto raw = masterDisk({0x76}).raw();
+    ASSERT_GE(raw.size(), 4096u + 7);
+    EXPECT_EQ(static_cast<uint8_t>(~raw[4096]), 0x01);
+    EXPECT_EQ(static_cast<uint8_t>(~raw[4097]), 'I');
+}
+
+TEST_F(Drives, BootRecordSizeAndStart) {
+    // Start 0x10, size 0x200: logical 16 and 17, from controller track 1, sectors 1 and 2.
+    std::vector<uint8_t> program(0x200);
+    for (std::size_t i = 0; i < program.size(); ++i) program[i] = static_cast<uint8_t>(i / 256 + 1);
+    LogicalDisk disk = masterDisk(program, 0x10);
+    disk.sectors[18] = std::vector<uint8_t>(256, 0x33);
+    ASSERT_TRUE(insertDisk(0, file("a.d88", disk.d88()), true));
+    ASSERT_TRUE(bootFromDisk());
+    EXPECT_EQ(m->mainRam[0x0000], 1);
+    EXPECT_EQ(m->mainRam[0x01FF], 2);
+    EXPECT_EQ(m->mainRam[0x0200], 0) << "only two sectors";
+
+    // Size 0 means 256 sectors: logical 16.. must all exist.
+    LogicalDisk whole = masterDisk({}, 16, 0);
+    for (int s = 16; s < 16 + 256; ++s) whole.sectors[s] = std::vector<uint8_t>(256, static_cast<uint8_t>(s));
+    ASSERT_TRUE(insertDisk(0, file("b.2d", whole.raw()), false));
+    ASSERT_TRUE(bootFromDisk());
+    EXPECT_EQ(m->mainRam[0x0000], 16);
+    EXPECT_EQ(m->mainRam[0xFF00], static_cast<uint8_t>(16 + 255));
+}
+
+TEST_F(Drives, BootFailuresShowTheirMessageAndResetTheDrives) {
+    LogicalDisk notMaster = masterDisk({0x76});
+    notMaster.sectors[0][1] = 'X';
+    LogicalDisk missingData = masterDisk(std::vector<uint8_t>(600, 0x76));
+    missingData.sectors.erase(18);
+    LogicalDisk noBoot;
+    noBoot.sectors[5] = std::vector<uint8_t>(256, 0);
+    const std::pair<std::vector<uint8_t>, std::string> cases[] = {
+        {notMaster.d88(), "This diskette is not master."},
+        {missingData.d88(), "Disk data read error"},
+        {noBoot.d88(), "Boot sector not found."},
+    };
+    for (const auto& [image, text] : cases) {
+        host.messages.clear();
+        ASSERT_TRUE(insertDisk(0, file("x.d88", image), true));
+        EXPECT_FALSE(bootFromDisk());
+        ASSERT_EQ(host.messages.size(), 1u) << text;
+        EXPECT_EQ(host.messages[0].caption, "DISK UNIT");
+        EXPECT_EQ(host.messages[0].text, text);
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::warning);
+        EXPECT_FALSE(driveHasImage(0)) << "a failed boot resets the drives";
+    }
+    EXPECT_FALSE(bootFromDisk()) << "no image: nothing happens";
+    EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(Drives, IplSwitchWithoutABootableDiskWakesTheMenu) {
+    iplSwitch();
+    EXPECT_TRUE(bootEvent.isSet());
+    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+}
+
+// A drive holding a modified image of `path`.
+void modify(int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex());
+    diskDrive(drive).image[0x300] ^= 0xFF;
+    diskDrive(drive).modified = 1;
+}
+
+TEST_F(Drives, WriteBackReplacesTheFileInPlace) {
+    const auto original = masterDisk({0x76}).d88();
+    const auto path = file("w.d88", original);
+    ASSERT_TRUE(insertDisk(0, path, true));
+    EXPECT_FALSE(writeBackDisk(0)) << "not modified: nothing to do";
+    modify(0);
+    ASSERT_TRUE(writeBackDisk(0));
+    auto expected = original;
+    expected[0x300] ^= 0xFF;
+    EXPECT_EQ(contents(path), expected);
+    EXPECT_FALSE(driveModified(0));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1u) << "no temporary file left";
+}
+
+TEST_F(Drives, AWriteBackFailingHalfWayLeavesTheOriginalIntact) {
+    const auto original = masterDisk(std::vector<uint8_t>(70000 - 16 * 256, 0x3C)).d88();
+    const auto path = file("full.d88", original);
+    ASSERT_TRUE(insertDisk(0, path, true));
+    modify(0);
+    setReplaceFaultAfterBytes(40000);  // the disk fills up after 40000 bytes
+    EXPECT_FALSE(writeBackDisk(0));
+    EXPECT_EQ(contents(path), original) << "byte-identical";
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Drive 1 image file \"" + path + "\" write data error ");
+    EXPECT_TRUE(driveModified(0)) << "the changes are still in the drive";
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
+    EXPECT_EQ(entries, 1u) << "the partial temporary file is removed";
+
+    // A folder that is gone: the temporary file cannot be created.
+    setReplaceFaultAfterBytes(-1);
+    const auto gone = (dir / "sub").string();
+    std::filesystem::create_directory(gone);
+    const auto lost = file("sub/lost.d88", original);
+    ASSERT_TRUE(insertDisk(1, lost, true));
+    modify(1);
+    std::filesystem::remove_all(gone);
+    EXPECT_FALSE(writeBackDisk(1));
+    EXPECT_EQ(host.messages.back().text, "Drive 2 image file \"" + lost + "\" write open error ");
+}
+
+TEST_F(Drives, InsertOverAModifiedImage) {
+    const auto first = file("first.d88", masterDisk({1}).d88());
+    const auto second = file("second.d88", masterDisk({2}).d88());
+
+    // No: the changes are dropped and the new image goes in.
+    ASSERT_TRUE(insertDisk(0, first, true));
+    modify(0);
+    host.answers = {MessageAnswer::no};
+    ASSERT_TRUE(insertDisk(0, second, true));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Drive 1 image is modified. Write back to \"" + first + "\" ?");
+    EXPECT_EQ(host.messages[0].buttons, MessageButtons::yesNo);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::question);
+    EXPECT_EQ(driveImagePath(0), second);
+
+    // Yes, and the write-back fails: the modified image stays, the new one is not inserted.
+    modify(0);
+    const auto before = contents(second);
+    setReplaceFaultAfterBytes(100);
+    host.answers = {MessageAnswer::yes};
+    EXPECT_FALSE(insertDisk(0, first, true));
+    EXPECT_EQ(driveImagePath(0), second);
+    EXPECT_TRUE(driveModified(0));
+    EXPECT_EQ(contents(second), before);
+
+    // Yes, and it works: written, then replaced.
+    setReplaceFaultAfterBytes(-1);
+    host.answers = {MessageAnswer::yes};
+    ASSERT_TRUE(insertDisk(0, first, true));
+    EXPECT_NE(contents(second), before);
+    EXPECT_EQ(driveImagePath(0), first);
+}
+
+TEST_F(Drives, InsertOfAnUnreadableFileKeepsTheOldImage) {
+    const auto path = file("a.d88", masterDisk({1}).d88());
+    ASSERT_TRUE(insertDisk(0, path, true));
+    EXPECT_FALSE(insertDisk(0, (dir / "missing.d88").string(), true));
+    EXPECT_EQ(host.messages.back().text, "Disk image file read open error");
+    EXPECT_EQ(host.messages.back().caption, "DISK UNIT");
+    EXPECT_EQ(driveImagePath(0), path);
+}
+
+TEST_F(Drives, Eject) {
+    const auto original = masterDisk({1}).d88();
+    const auto path = file("e.d88", original);
+    ASSERT_TRUE(insertDisk(3, path, true));
+    const auto stamp = std::filesystem::last_write_time(path);
+    ejectDisk(3);
+    EXPECT_FALSE(driveHasImage(3));
+    EXPECT_EQ(std::filesystem::last_write_time(path), stamp) << "unmodified: nothing written";
+
+    ASSERT_TRUE(insertDisk(3, path, true));
+    modify(3);
+    setReplaceFaultAfterBytes(10);
+    ejectDisk(3);
+    EXPECT_TRUE(driveHasImage(3)) << "a failed write-back keeps the image";
+    EXPECT_TRUE(driveModified(3));
+    EXPECT_EQ(contents(path), original);
+
+    setReplaceFaultAfterBytes(-1);
+    EXPECT_TRUE(diskCommand(commandEjectDisk1 + 3));
+    EXPECT_FALSE(driveHasImage(3));
+    EXPECT_NE(contents(path), original) << "written back without a question";
+    EXPECT_FALSE(diskCommand(399));
+}
+
+TEST_F(Drives, HostileD88TablesReadAsNotFound) {
+    std::vector<uint8_t> image = masterDisk({0x76}).d88();
+    // Track entries pointing past the image, and a record whose data runs past it.
+    image[0x20 + 4 * 5] = 0xF0;
+    image[0x20 + 4 * 5 + 2] = 0x7F;
+    image[0x20 + 4 * 6 + 0] = static_cast<uint8_t>(image.size() - 8);
+    image[0x20 + 4 * 6 + 1] = static_cast<uint8_t>((image.size() - 8) >> 8);
+    ASSERT_TRUE(insertDisk(0, file("bad.d88", image), true));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_TRUE(host.messages[0].text.starts_with("Drive 1 image \"")) << host.messages[0].text;
+    DiskDrive& drive = diskDrive(0);
+    for (int track : {4, 5, 6, 7, 83, 84, -1, 1000}) {
+        for (int sector : {1, 2, 16}) EXPECT_EQ(findSector(drive, track, sector), sectorNotFound) << track;
+    }
+    EXPECT_TRUE(bootFromDisk()) << "the sound tracks still boot";
+}
+
+}  // namespace
+}  // namespace vexo::test

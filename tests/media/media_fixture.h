@@ -1,0 +1,242 @@
+// A created machine with the media hooks installed, a scripted platform and
+// helpers to build media in memory and run small Z80 routines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "machine/device_hooks.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "media/boot_menu.h"
+#include "media/disk_drives.h"
+#include "media/host_file.h"
+#include "media/loader.h"
+#include "media/media_hooks.h"
+#include "media/tape_deck.h"
+#include "media/wave_port.h"
+#include "platform/platform.h"
+
+namespace vexo::test {
+
+struct ShownMessage {
+    std::string caption;
+    std::string text;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+struct ShownDialog {
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::string defaultExtension;
+};
+
+// Answers dialogs and questions from queues, records everything, and keeps a
+// fake clock that sleeps advance. Thread-safe, since the boot thread uses it.
+class ScriptedPlatform : public Platform {
+public:
+    std::mutex mutex;
+    std::vector<ShownMessage> messages;
+    std::deque<MessageAnswer> answers;  // for yes/no questions; empty = No
+    std::vector<ShownDialog> dialogs;
+    std::deque<std::string> dialogAnswers;  // empty = cancelled
+    std::vector<int> posted;
+    std::vector<int> sent;
+    std::vector<int> sleeps;
+    std::string debugText;
+    uint64_t clockMs = 0;
+    std::string folder = "./";
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.push_back({caption, text, icon, buttons});
+        if (buttons != MessageButtons::yesNo) return MessageAnswer::ok;
+        if (answers.empty()) return MessageAnswer::no;
+        const MessageAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                               const std::string& defaultExtension) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        dialogs.push_back({title, filters, defaultExtension});
+        if (dialogAnswers.empty()) return {};
+        std::string path = dialogAnswers.front();
+        dialogAnswers.pop_front();
+        return path;
+    }
+    void postCommand(int command) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        posted.push_back(command);
+    }
+    void sendCommand(int command) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        sent.push_back(command);
+    }
+    void setWindowTitle(const std::string&) override {}
+    void setMenuChecked(int, bool) override {}
+    void setMenuEnabled(int, bool) override {}
+    void setFullScreen(bool) override {}
+    void showCursor(bool) override {}
+    void showFrame(const uint8_t*, const uint32_t*) override {}
+    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
+    void requestRepaint() override {}
+    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
+    void closeSoundOutput(SoundOutput*) override {}
+    void sleepMs(int ms) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        sleeps.push_back(ms);
+        clockMs += static_cast<uint64_t>(ms);
+    }
+    uint64_t monotonicMs() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return clockMs;
+    }
+    void startTimers(std::function<void()>) override {}
+    void stopTimers() override {}
+    void* openLibrary(const std::string&) override { return nullptr; }
+    void* findSymbol(void*, const std::string&) override { return nullptr; }
+    void closeLibrary(void*) override {}
+    std::string programFolder() override { return folder; }
+    void debugLog(const std::string& text) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        debugText += text;
+    }
+
+    std::vector<std::string> messageTexts() {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<std::string> texts;
+        for (const auto& m : messages) texts.push_back(m.text);
+        return texts;
+    }
+};
+
+class MediaFixture : public ::testing::Test {
+protected:
+    ScriptedPlatform host;
+    MachineContext* m = nullptr;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        setPlatform(&host);
+        resetDeviceHooks();
+        installMediaHooks();
+        resetKeyboard();
+        resetTapeDeck();
+        closeWaveFile();
+        setWaveFilePath("");
+        setReplaceFaultAfterBytes(-1);
+        resetBootMenu();
+        selectedDrive = 0;
+        m = &createMachine(4000);  // also empties the drives through the hook
+        cpu.halted.store(0);
+        cpu.stopRequest.store(0);
+        cpu.totalTStates.store(0);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              (std::string("vexo_media_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+
+    void TearDown() override {
+        resetTapeDeck();
+        closeWaveFile();
+        setReplaceFaultAfterBytes(-1);
+        resetDrives();
+        resetDeviceHooks();
+        resetKeyboard();
+        snapshotLoader = nullptr;
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    }
+
+    std::string file(const std::string& name, const std::vector<uint8_t>& bytes) {
+        const auto path = (dir / name).string();
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static std::vector<uint8_t> contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // Puts code at an address and lets the pending reset start the processor at 0.
+    void loadCode(const std::vector<uint8_t>& code, uint16_t at = 0) {
+        std::copy(code.begin(), code.end(), m->mainRam + at);
+        requestReset();
+    }
+
+    // Runs until HALT, counting T-states as the execution loop does.
+    void runUntilHalt(uint64_t maxSteps = 2000000) {
+        for (uint64_t i = 0; i < maxSteps; ++i) {
+            int32_t t = 0;
+            if (cpu.pendingRequests.load()) t += acceptRequests();
+            if (cpu.halted.load()) return;
+            t += executeNext(0);
+            cpu.totalTStates.fetch_add(static_cast<uint64_t>(t));
+        }
+        FAIL() << "program did not halt";
+    }
+
+    // Runs through the paced loop's budget refills: slices of the current
+    // clock (tStatesPerTick), or of 40000 T-states when it is 0 (free running).
+    void runSlicesUntilHalt(int maxSlices = 1000000) {
+        for (int i = 0; i < maxSlices; ++i) {
+            const int32_t perTick = cpu.tStatesPerTick.load();
+            cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
+            runBudget();
+            if (cpu.halted.load()) return;
+        }
+        FAIL() << "program did not halt";
+    }
+
+    std::string textAt(int offset, std::size_t length) const {
+        return std::string(reinterpret_cast<const char*>(m->textVram) + offset, length);
+    }
+};
+
+// A Z80 routine that maps text memory at D000 (MZ-2000), copies a message
+// there and halts; used as the boot program of the test disks.
+inline std::vector<uint8_t> textWriterProgram(const std::string& message) {
+    std::vector<uint8_t> code = {
+        0x3E, 0x13, 0xD3, 0xE8,  // LD A,13h ; OUT (E8h),A   (memory off)
+        0x3E, 0xD3, 0xD3, 0xE8,  // LD A,D3h ; OUT (E8h),A   (text memory at D000)
+        0x21, 20, 0x00,          // LD HL,message
+        0x11, 0x00, 0xD0,        // LD DE,D000h
+        0x01, static_cast<uint8_t>(message.size()), 0x00,  // LD BC,length
+        0xED, 0xB0,              // LDIR
+        0x76,                    // HALT
+    };
+    for (char c : message) code.push_back(static_cast<uint8_t>(c));
+    return code;
+}
+
+// A tape header in file order.
+inline std::vector<uint8_t> tapeHeaderBytes(uint8_t attribute, uint16_t size, uint16_t load, uint16_t exec) {
+    std::vector<uint8_t> h(128, 0);
+    h[0] = attribute;
+    const char name[] = "TEST\r";
+    std::copy(name, name + 5, h.begin() + 1);
+    h[0x12] = static_cast<uint8_t>(size);
+    h[0x13] = static_cast<uint8_t>(size >> 8);
+    h[0x14] = static_cast<uint8_t>(load);
+    h[0x15] = static_cast<uint8_t>(load >> 8);
+    h[0x16] = static_cast<uint8_t>(exec);
+    h[0x17] = static_cast<uint8_t>(exec >> 8);
+    return h;
+}
+
+}  // namespace vexo::test

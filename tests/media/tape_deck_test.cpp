@@ -1,0 +1,259 @@
+// The cassette deck: motor control, samples by T-states, the level rule, the
+// read-ahead buffer, the boost and the tape end; a Z80 routine reading a
+// tape file with wave through port E1.
+#include <chrono>
+#include <cstdio>
+
+#include "media_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+class TapeDeck : public MediaFixture {
+protected:
+    void insert(const std::vector<uint8_t>& samples) { ASSERT_TRUE(loadFile(file("t.mti", samples))); }
+    void playAt(uint64_t tStates) {
+        cpu.totalTStates = tStates;
+        deckPortA2000(0xFB);  // bit 2 = 0: play
+    }
+    uint8_t readAt(uint64_t tStates) {
+        cpu.totalTStates = tStates;
+        return portIn(0xE1);
+    }
+};
+
+TEST_F(TapeDeck, PortBShowsMotorTapeAndData) {
+    EXPECT_EQ(portIn(0xE1) & 0x28, 0x28) << "no tape, stopped";
+    insert(std::vector<uint8_t>(100, 0xFF));
+    EXPECT_EQ(portIn(0xE1) & 0x28, 0x08) << "tape in, stopped";
+    playAt(0);
+    EXPECT_EQ(m->tapeBoost.load(), 1u);
+    const uint8_t b = readAt(1000);
+    EXPECT_EQ(b & 0x08, 0) << "moving";
+    EXPECT_EQ(b & 0x40, 0) << "a high level reads 0";
+}
+
+TEST_F(TapeDeck, SamplesPassByTStatesAtThePitch) {
+    std::vector<uint8_t> samples(200);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i);
+    insert(samples);
+    playAt(0);
+    readAt(1000);  // 1000 x 60 / 10000 = 6 samples
+    readAt(1000);  // same total: nothing consumed
+    readAt(2000);
+    uint8_t next = 0;
+    ASSERT_EQ(readTapeSamples(&next, 1), 1);
+    EXPECT_EQ(next, 12) << "two reads 1000 T-states apart consume 6 samples each";
+}
+
+TEST_F(TapeDeck, LevelAverageAndThreshold) {
+    struct Case {
+        uint8_t sample;
+        uint32_t threshold;
+        uint8_t bit6;
+    };
+    const Case cases[] = {
+        {0xE1, 240, 0x00},  // above 0xE0 counts as 0xFF, over any threshold
+        {0xE0, 240, 0x40},
+        {0x8B, 138, 0x00},
+        {0x8A, 138, 0x40},
+        {0x1F, 0, 0x40},  // below 0x20 counts as 0
+    };
+    for (const Case& c : cases) {
+        insert(std::vector<uint8_t>(100, c.sample));
+        m->tapeThreshold = c.threshold;
+        playAt(0);
+        EXPECT_EQ(readAt(2000) & 0x40, c.bit6) << int(c.sample) << " / " << c.threshold;
+    }
+}
+
+TEST_F(TapeDeck, ALongPauseSkipsNoSamples) {
+    std::vector<uint8_t> samples(100, 0x00);
+    samples[0] = 0xFF;
+    insert(samples);
+    playAt(0);
+    const uint8_t before = readAt(0) & 0x40;
+    const uint8_t b = readAt(20'000'000);  // 120000 samples: more than 65530
+    EXPECT_EQ(b & 0x40, before) << "bit 6 keeps its value";
+    EXPECT_EQ(readAt(20'000'200) & 0x40, 0x00) << "the tape went on from where it stood";
+}
+
+TEST_F(TapeDeck, Mz2000PortAControl) {
+    insert(std::vector<uint8_t>(100, 0));
+    deckPortA2000(0xF5);  // bit 1 = 0 and bit 3 = 0: wind, then stop
+    EXPECT_FALSE(tapeDeckStatus().winding);
+    EXPECT_FALSE(tapeDeckStatus().playing);
+    deckPortA2000(0xFD);  // bit 1 = 0: wind
+    EXPECT_TRUE(tapeDeckStatus().winding);
+    EXPECT_EQ(portIn(0xE1) & 0x48, 0) << "winding: bits 6 and 3 low";
+    deckPortA2000(0xF7);  // bit 3 = 0: stop
+    EXPECT_FALSE(tapeDeckStatus().winding);
+    EXPECT_EQ(m->tapeBoost.load(), 0u);
+}
+
+TEST_F(TapeDeck, Mz80bStopWrites) {
+    m->machineMode = modeMz80b;
+    installMz80bMode();
+    insert(std::vector<uint8_t>(100, 0));
+    portOut(0xE0, 0x1E);  // bit 2: play
+    ASSERT_TRUE(tapeDeckStatus().playing);
+    EXPECT_EQ(m->tapeBoost.load(), 1u);
+    portOut(0xE0, 0x1C);  // bit 2 still set: plays on
+    EXPECT_TRUE(tapeDeckStatus().playing);
+    // 0x1A has bit 3 set and bits 0 and 2 clear: the stop pattern, at once.
+    portOut(0xE0, 0x1A);
+    EXPECT_FALSE(tapeDeckStatus().playing);
+    EXPECT_EQ(m->tapeBoost.load(), 0u);
+    for (uint8_t v : {0x1A, 0x12}) portOut(0xE0, v);
+    EXPECT_FALSE(tapeDeckStatus().playing);
+    EXPECT_EQ(tapeDeckStatus().deckSequence, 0);
+}
+
+TEST_F(TapeDeck, Mz80bWindingNeedsWindArmed) {
+    m->machineMode = modeMz80b;
+    installMz80bMode();
+    insert(std::vector<uint8_t>(100, 0));
+    portOut(0xE0, 0x03);  // bit 0 without windArmed: a stop
+    EXPECT_FALSE(tapeDeckStatus().winding);
+    portOut(0xE2, 0x28);  // port C bit 5: windArmed = port A latch AND 2
+    EXPECT_EQ(tapeDeckStatus().windArmed, 2);
+    portOut(0xE0, 0x03);
+    EXPECT_TRUE(tapeDeckStatus().winding);
+    EXPECT_EQ(tapeDeckStatus().deckSequence, 100);
+}
+
+TEST_F(TapeDeck, TapeEndStopsWithTheMessage) {
+    insert({0xFF, 0xFF});
+    playAt(0);
+    readAt(1000);  // 6 asked, 2 delivered
+    EXPECT_TRUE(host.messages.empty());
+    readAt(2000);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, "Vexo-Trun TapeDeck");
+    EXPECT_EQ(host.messages[0].text, "テープの終わりに達しました");
+    EXPECT_EQ(host.debugText, "File End\n");
+    EXPECT_FALSE(tapeDeckStatus().playing);
+    EXPECT_TRUE(tapeInserted()) << "the tape stays at its end";
+    EXPECT_EQ(cpu.tStatesPerTick.load(), 40000) << "the normal clock is back";
+}
+
+TEST_F(TapeDeck, ReadAheadDeliversTheBufferedRestThenTheNextBlock) {
+    std::vector<uint8_t> samples(tapeReadAheadSize + 10);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
+    insert(samples);
+    std::vector<uint8_t> out(tapeReadAheadSize);
+    ASSERT_EQ(readTapeSamples(out.data(), static_cast<int>(tapeReadAheadSize - 4)),
+              static_cast<int>(tapeReadAheadSize - 4));
+    EXPECT_EQ(readTapeSamples(out.data(), 8), 4) << "only what the block holds";
+    EXPECT_EQ(out[0], samples[tapeReadAheadSize - 4]);
+    EXPECT_EQ(readTapeSamples(out.data(), 20), 10);
+    EXPECT_EQ(out[0], samples[tapeReadAheadSize]);
+    EXPECT_EQ(readTapeSamples(out.data(), 20), 0);
+}
+
+TEST_F(TapeDeck, BoostUsesTheMeasuredMaximum) {
+    m->maxClockCount = 123456;
+    insert(std::vector<uint8_t>(10, 0));
+    playAt(0);
+    EXPECT_EQ(cpu.tStatesPerTick.load(), 1234560);
+    stopDeck();
+    EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
+}
+
+// ---- a Z80 tape reader ----
+
+// One bit as samples: a high run (2 samples for 0, 6 for 1) and 3 low samples.
+void appendBit(std::vector<uint8_t>& wave, bool one) {
+    wave.insert(wave.end(), one ? 6 : 2, 0xF0);
+    wave.insert(wave.end(), 3, 0x10);
+}
+
+std::vector<uint8_t> encode(const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> wave(20, 0x10);  // leader: low
+    for (uint8_t byte : data) {
+        for (int bit = 7; bit >= 0; --bit) appendBit(wave, (byte >> bit) & 1);
+    }
+    wave.insert(wave.end(), 20, 0x10);
+    return wave;
+}
+
+// Starts the deck, reads `count` bytes from the tape to `dest` and halts. A
+// bit is the length of the high level: sampled about 590 T-states after it
+// starts (bit 0 lasts 333, bit 1 1000 at pitch 60).
+std::vector<uint8_t> readerProgram(uint16_t dest, uint16_t count) {
+    return {
+        0x3E, 0xFB, 0xD3, 0xE0,                    // LD A,FBh ; OUT (E0h),A   play
+        0x21, uint8_t(dest), uint8_t(dest >> 8),   // LD HL,dest
+        0x11, uint8_t(count), uint8_t(count >> 8), // LD DE,count
+        // byte: (0x000A)
+        0x0E, 0x01,                                // LD C,1 (marker bit)
+        // bit: (0x000C)
+        0xDB, 0xE1, 0xE6, 0x40, 0x20, 0xFA,        // wait high: IN A,(E1h); AND 40h; JR NZ,bit
+        0x06, 0x2D,                                // LD B,45
+        0x10, 0xFE,                                // DJNZ $
+        0xDB, 0xE1, 0xE6, 0x40,                    // IN A,(E1h); AND 40h
+        0xD6, 0x01,                                // SUB 1: carry when still high (a 1)
+        0xCB, 0x11,                                // RL C
+        0xF5,                                      // PUSH AF (keep the carry out of C)
+        // wait low: (0x001F)
+        0xDB, 0xE1, 0xE6, 0x40, 0x28, 0xFA,        // IN A,(E1h); AND 40h; JR Z,wait low
+        0xF1,                                      // POP AF
+        0x30, 0xE4,                                // JR NC,bit (marker not out yet)
+        0x71, 0x23, 0x1B,                          // LD (HL),C; INC HL; DEC DE
+        0x7A, 0xB3, 0x20, 0xDB,                    // LD A,D; OR E; JR NZ,byte
+        0x76,                                      // HALT
+    };
+}
+
+std::vector<uint8_t> testData(std::size_t size) {
+    std::vector<uint8_t> data(size);
+    uint32_t x = 12345;
+    for (auto& b : data) {
+        x = x * 1103515245 + 12345;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return data;
+}
+
+std::vector<uint8_t> waveTapeFile(const std::vector<uint8_t>& program, const std::vector<uint8_t>& data) {
+    const std::vector<uint8_t> header = tapeHeaderBytes(0, static_cast<uint16_t>(program.size()), 0, 0);
+    const auto wave = encode(data);
+    std::vector<uint8_t> bytes(header.size() + program.size() + wave.size());
+    auto at = std::copy(header.begin(), header.end(), bytes.begin());
+    at = std::copy(program.begin(), program.end(), at);
+    std::copy(wave.begin(), wave.end(), at);
+    return bytes;
+}
+
+TEST_F(TapeDeck, Z80RoutineReadsTheWavePartWithBoostOnAndOff) {
+    const auto data = testData(64);
+    const auto path = file("data.mtw", waveTapeFile(readerProgram(0x8000, 64), data));
+    for (const uint64_t maxCount : {uint64_t{4000}, uint64_t{2'000'000}}) {
+        m->maxClockCount = maxCount;  // 4000: the boost runs at the normal clock
+        ASSERT_TRUE(loadFile(path));
+        EXPECT_EQ(m->tapePitch.load(), 60u);
+        EXPECT_EQ(m->tapeThreshold.load(), 138u);
+        runSlicesUntilHalt();
+        EXPECT_EQ(m->tapeBoost.load(), 1u) << "still playing";
+        EXPECT_EQ(cpu.tStatesPerTick.load(), static_cast<int32_t>(maxCount * 10));
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), m->mainRam + 0x8000)) << "boost clock " << maxCount;
+    }
+}
+
+TEST_F(TapeDeck, BoostedLoadOf30KilobytesTiming) {
+    const std::size_t size = 30 * 1024;
+    const auto data = testData(size);
+    const auto path = file("big.mtw", waveTapeFile(readerProgram(0x1000, size), data));
+    m->maxClockCount = 20'000'000;
+    ASSERT_TRUE(loadFile(path));
+    const auto start = std::chrono::steady_clock::now();
+    runSlicesUntilHalt();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("[ timing ] 30 KB boosted tape load: %.3f s wall, %.1f emulated s\n", seconds,
+                static_cast<double>(getTotalTStates()) / 4e6);
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), m->mainRam + 0x1000));
+    EXPECT_LT(seconds, 20.0) << "far beyond the 2 s target";
+}
+
+}  // namespace
+}  // namespace vexo::test
