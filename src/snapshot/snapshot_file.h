@@ -1,0 +1,57 @@
+// Snapshot files on the host: saving, loading, and the path that later
+// memory dumps and snapshot saves are written next to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+inline constexpr const char* snapshotOpenErrorText = "DAT Open Error";
+inline constexpr const char* snapshotLoadCaption = "Prog";
+inline constexpr const char* snapshotBadHeaderText = "This file is not a Vexo-Trun state save (unknown header).";
+inline constexpr const char* snapshotTruncatedText =
+    "This state save file is shorter than its version requires; the missing part stays cleared.";
+
+// Writes the version 1.1 snapshot of the machine to path (processor held).
+// The file is written beside the target under a temporary name and renamed
+// over it only when every byte went out, so a failure leaves an older file
+// as it was. Returns false on any failure.
+bool saveSnapshot(const std::string& path);
+
+// Restores the machine from the snapshot at path. Called by the loader after
+// it held the processor, requested a reset and cleared the machine; leaves
+// the processor held for the loader's start step. Reports a file that cannot
+// be opened ("DAT Open Error"), an unknown header and a short file in a
+// message box; ends by removing the tape. True when the machine's records
+// came back (also from a short file), false when the file could not be used.
+bool loadSnapshot(const std::string& path);
+
+// Makes loadSnapshot the loader's reader of snapshot files.
+void installSnapshotHooks();
+
+// The path whose ".dat" and ".vexo" siblings Alt+F4 and Alt+F8 write:
+// currentFile, unless currentFile is the path a snapshot brought back and
+// that path could not be used (not absolute, or its folder missing); then
+// the loaded snapshot's own path.
+std::string saveBasePath();
+// Whether a path from a snapshot may decide where files are written.
+bool isUsableSavePath(const std::string& path);
+
+// Replaces the file at path with bytes through a temporary file in the same
+// folder and a rename. Returns false (old file untouched) on any failure.
+bool replaceFileWithBytes(const std::string& path, std::span<const uint8_t> bytes);
+// The first `limit` bytes of a file, or nothing when it cannot be opened.
+std::optional<std::vector<uint8_t>> readFilePrefix(const std::string& path, size_t limit);
+
+// Tests: replacements fail once this many bytes went into the temporary file
+// (negative = never, the default).
+void setSnapshotWriteFaultAfter(long long bytes);
+// Tests: forgets the path a snapshot brought back.
+void resetSavePathOverride();
+
+}  // namespace vexo

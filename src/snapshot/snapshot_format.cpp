@@ -1,0 +1,203 @@
+#include "snapshot/snapshot_format.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "machine/interval_timer.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_commands.h"
+#include "platform/platform.h"
+#include "snapshot/processor_image.h"
+
+namespace vexo {
+
+namespace {
+
+// Menu items whose check marks follow the restored monitor.
+constexpr int menuColour = 40003;
+constexpr int menuGreen = 40004;
+
+// PIO bytes of the context image.
+constexpr size_t pioVectorOffset = 192;
+constexpr size_t pioMonitorBitsOffset = 193;
+
+constexpr size_t blockCount = static_cast<size_t>(SnapshotBlock::count);
+
+// Block sizes in file order (version 1.1).
+constexpr std::array<size_t, blockCount> blockSizes = {snapshotHeaderSize, intervalTimerImageSize,
+                                                       processorImageSize, machineImageSize,
+                                                       ioLatchesImageSize, mainRamSize,
+                                                       textVramSize,       planeSize,
+                                                       planeSize,          planeSize,
+                                                       infoTextSize,       planeSize};
+
+constexpr size_t sizeOfVersion(int version) {
+    size_t total = 0;
+    for (size_t i = 0; i < blockCount; ++i) {
+        if (version == snapshotVersion10 && i == static_cast<size_t>(SnapshotBlock::intervalTimer)) continue;
+        total += blockSizes[i];
+    }
+    return total;
+}
+static_assert(sizeOfVersion(snapshotVersion11) == 146605);
+static_assert(sizeOfVersion(snapshotVersion10) == 146557);
+
+// Where the timer block of a version 1.0 file would be: the defaults it stands for.
+void setTimerDefaults() {
+    IntervalTimerState& t = intervalTimer;
+    for (int32_t& toggle : t.readToggle) toggle = 0;
+    t.writeToggle0 = t.writeToggle1 = t.writeToggle2 = 0;
+    t.reload0 = 31250;
+    t.reload1 = 43200;
+    t.reload2 = 65535;
+    t.reserved = 0;
+    t.value2 = 0;
+    t.value1 = 43200;
+    t.value0 = 31250;
+}
+
+// The memory that a memory block fills.
+uint8_t* memoryOf(const MachineContext& m, SnapshotBlock block) {
+    switch (block) {
+        case SnapshotBlock::mainRam:
+            return m.mainRam;
+        case SnapshotBlock::textVram:
+            return m.textVram;
+        case SnapshotBlock::plane1:
+            return m.graphicsPlane1;
+        case SnapshotBlock::plane2:
+            return m.graphicsPlane2;
+        case SnapshotBlock::plane3:
+            return m.graphicsPlane3;
+        case SnapshotBlock::infoText:
+            return m.infoText;
+        case SnapshotBlock::spareVideoBuffer:
+            return m.spareVideoBuffer;
+        default:
+            return nullptr;
+    }
+}
+
+constexpr SnapshotBlock memoryBlocks[] = {
+    SnapshotBlock::mainRam, SnapshotBlock::textVram, SnapshotBlock::plane1,          SnapshotBlock::plane2,
+    SnapshotBlock::plane3,  SnapshotBlock::infoText, SnapshotBlock::spareVideoBuffer};
+
+// The text of currentFile in a context image: up to its 0 byte, at most 255 characters.
+std::string storedPath(const uint8_t* contextImage) {
+    constexpr size_t at = machineImageSize - currentFileSize;
+    size_t n = 0;
+    while (n < currentFileSize - 1 && contextImage[at + n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(contextImage + at), n);
+}
+
+// Mode install from the restored machineMode, with its title and menu marks.
+void installRestoredMode(const uint8_t* latches) {
+    MachineContext& m = machine();
+    const bool mz80b = m.machineMode.load() != modeMz2000;
+    if (mz80b)
+        installMz80bMode();
+    else
+        installMz2000Mode();
+    // Without stored latches the mode's defaults are replayed, which still
+    // rebuilds the memory map from the restored flags.
+    if (latches) loadIoLatchesImage(latches);
+    reapplyLatches();
+    platform().setWindowTitle(mz80b ? titleMz80b : titleMz2000);
+    platform().setMenuChecked(commandModeMz80b, mz80b);
+    platform().setMenuChecked(commandModeMz2000, !mz80b);
+}
+
+}  // namespace
+
+SnapshotBlockPlace snapshotBlockPlace(int version, SnapshotBlock block) {
+    size_t offset = 0;
+    const size_t wanted = static_cast<size_t>(block);
+    for (size_t i = 0; i < blockCount; ++i) {
+        size_t size = blockSizes[i];
+        if (version == snapshotVersion10 && i == static_cast<size_t>(SnapshotBlock::intervalTimer)) size = 0;
+        if (i == wanted) return {offset, size};
+        offset += size;
+    }
+    return {offset, 0};
+}
+
+size_t snapshotFileSize(int version) { return sizeOfVersion(version); }
+
+int checkSnapshotHeader(std::span<const uint8_t> header) {
+    if (header.size() < snapshotHeaderSize) return snapshotUnknown;
+    // Compared as zero-terminated text, so byte 24 must be the 0.
+    const auto matches = [&](const char* text) { return std::memcmp(header.data(), text, snapshotHeaderSize) == 0; };
+    if (matches(snapshotHeaderV10)) return snapshotVersion10;
+    if (matches(snapshotHeaderV11)) return snapshotVersion11;
+    return snapshotUnknown;
+}
+
+std::vector<uint8_t> buildSnapshot() {
+    const MachineContext& m = machine();
+    std::vector<uint8_t> file;
+    file.reserve(snapshotFileSize(snapshotVersion11));
+    const auto append = [&](const uint8_t* data, size_t size) { file.insert(file.end(), data, data + size); };
+    append(reinterpret_cast<const uint8_t*>(snapshotHeaderV11), snapshotHeaderSize);
+    append(intervalTimerImage().data(), intervalTimerImageSize);
+    append(processorImage().data(), processorImageSize);
+    append(machineImage().data(), machineImageSize);
+    append(ioLatchesImage().data(), ioLatchesImageSize);
+    for (SnapshotBlock block : memoryBlocks) {
+        const uint8_t* memory = memoryOf(m, block);
+        append(memory, snapshotBlockPlace(snapshotVersion11, block).size);
+    }
+    return file;
+}
+
+SnapshotRestoreResult restoreSnapshot(std::span<const uint8_t> bytes) {
+    SnapshotRestoreResult result;
+    result.actualSize = bytes.size();
+    setTimerDefaults();
+
+    result.version = checkSnapshotHeader(bytes);
+    if (result.version == snapshotUnknown) {
+        result.status = SnapshotRestoreStatus::badHeader;
+        return result;
+    }
+    const int version = result.version;
+    result.expectedSize = snapshotFileSize(version);
+    result.status =
+        bytes.size() < result.expectedSize ? SnapshotRestoreStatus::truncated : SnapshotRestoreStatus::restored;
+
+    const auto whole = [&](SnapshotBlock block) -> const uint8_t* {
+        const SnapshotBlockPlace place = snapshotBlockPlace(version, block);
+        return place.offset + place.size <= bytes.size() ? bytes.data() + place.offset : nullptr;
+    };
+
+    // The records come back only when the file holds all three images.
+    const SnapshotBlockPlace contextPlace = snapshotBlockPlace(version, SnapshotBlock::machineContext);
+    if (contextPlace.offset + contextPlace.size > bytes.size()) return result;
+    if (version == snapshotVersion11) loadIntervalTimerImage(whole(SnapshotBlock::intervalTimer));
+    loadProcessorImage(whole(SnapshotBlock::processor));
+    const uint8_t* context = whole(SnapshotBlock::machineContext);
+    loadMachineImage(context);
+    result.storedCurrentFile = storedPath(context);
+    result.recordsRestored = true;
+
+    MachineContext& m = machine();
+    const bool colour = m.colourMonitor.load() != 0;
+    platform().setMenuChecked(menuColour, colour);
+    platform().setMenuChecked(menuGreen, !colour);
+
+    installRestoredMode(whole(SnapshotBlock::ioLatches));
+    // The mode install clears the PIO's vector and monitored bits; the
+    // snapshot's values are put back after it.
+    m.pioVector.store(context[pioVectorOffset]);
+    m.pioMonitorBits.store(context[pioMonitorBitsOffset]);
+
+    for (SnapshotBlock block : memoryBlocks) {
+        const SnapshotBlockPlace place = snapshotBlockPlace(version, block);
+        if (place.offset >= bytes.size()) break;
+        const size_t n = std::min(place.size, bytes.size() - place.offset);
+        std::memcpy(memoryOf(m, block), bytes.data() + place.offset, n);
+    }
+    return result;
+}
+
+}  // namespace vexo

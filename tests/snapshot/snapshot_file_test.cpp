@@ -1,0 +1,204 @@
+// Snapshot files on the host: safe replacement, the save and dump commands,
+// the path later saves go to, open errors, the tape and the loader hook.
+#include <cstdio>
+
+#include "media/loader.h"
+#include "media/tape_deck.h"
+#include "snapshot/snapshot_commands.h"
+#include "snapshot/snapshot_format.h"
+#include "snapshot_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+using SnapshotFileTest = SnapshotFixture;
+
+size_t filesIn(const std::filesystem::path& folder) {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++n;
+    return n;
+}
+
+TEST_F(SnapshotFileTest, FailedSaveLeavesTheOlderFileIntact) {
+    const std::string file = path("keep.vexo");
+    const std::vector<uint8_t> old = {1, 2, 3, 4, 5};
+    writeAll(file, old);
+    const long long faults[] = {0, 25, 70000, 146604};
+    for (long long fault : faults) {
+        SCOPED_TRACE(fault);
+        setSnapshotWriteFaultAfter(fault);
+        EXPECT_FALSE(saveSnapshot(file));
+        EXPECT_EQ(readAll(file), old);
+        EXPECT_EQ(filesIn(folder), 1u);  // no temporary file left behind
+    }
+    setSnapshotWriteFaultAfter(-1);
+    EXPECT_TRUE(saveSnapshot(file));
+    EXPECT_EQ(readAll(file).size(), 146605u);
+    EXPECT_EQ(filesIn(folder), 1u);
+}
+
+TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) {
+    EXPECT_FALSE(saveSnapshot(path("no/such/folder/x.vexo")));
+    EXPECT_FALSE(replaceFileWithBytes(path("no/such/x.dat"), std::vector<uint8_t>{1}));
+}
+
+TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailure) {
+    struct Case {
+        const char* name;
+        std::string currentFile;  // in the case's scratch folder
+        long long fault;
+        bool written;
+    };
+    const Case cases[] = {
+        {"beside the program", "game.mzt", -1, true},
+        {"write fails half-way", "game.mzt", 60000, false},
+        {"folder missing", "gone/game.mzt", -1, false},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        c.currentFile = path(c.currentFile);
+        setCurrentFile(c.currentFile);
+        setSnapshotWriteFaultAfter(c.fault);
+        m->processorHeld.store(0);
+        host.sleeps.clear();
+        snapshotSaveCommand();
+        EXPECT_EQ(std::filesystem::exists(c.currentFile + ".vexo"), c.written);
+        EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
+        EXPECT_EQ(m->processorHeld.load(), 0u);  // released whatever happened
+        if (c.written) {
+            EXPECT_TRUE(host.messages.empty());
+            EXPECT_EQ(checkSnapshotHeader(readAll(c.currentFile + ".vexo")), snapshotVersion11);
+        } else {
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(host.messages[0].caption, "Vexo-Trun");
+            EXPECT_EQ(host.messages[0].text, "State Save Error");
+        }
+    }
+}
+
+TEST_F(SnapshotFileTest, MemoryDumpWritesMainRamSilently) {
+    for (int i = 0; i < mainRamSize; ++i) m->mainRam[i] = static_cast<uint8_t>(i >> 4);
+    setCurrentFile(path("prog.dat"));
+    m->processorHeld.store(0);
+    memoryDumpCommand();
+    const std::vector<uint8_t> dump = readAll(path("prog.dat.dat"));
+    EXPECT_EQ(dump, std::vector<uint8_t>(m->mainRam, m->mainRam + mainRamSize));
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+
+    // A folder that does not exist: nothing written, nothing said, hold kept as it was.
+    setCurrentFile(path("missing/prog"));
+    m->processorHeld.store(1);
+    memoryDumpCommand();
+    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(m->processorHeld.load(), 1u);
+}
+
+TEST_F(SnapshotFileTest, StoredPathDecidesLaterSavesOnlyWhenUsable) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool inFolder;  // stored is relative to the case's scratch folder
+        bool usable;
+    };
+    const Case cases[] = {
+        {"absolute, folder exists", "game.mzt", true, true},
+        {"relative", "game.mzt", false, false},
+        {"absolute, folder missing", "elsewhere/game.mzt", true, false},
+        {"empty", "", false, false},
+        {"another machine's drive path", "C:\\MZ\\GAME.MZT", false, false},
+        {"a folder, no file name", "", true, false},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        if (c.inFolder) c.stored = c.stored.empty() ? folder.string() + "/" : path(c.stored);
+        setCurrentFile(c.stored);
+        const std::string snapshot = path("saved.vexo");
+        ASSERT_TRUE(saveSnapshot(snapshot));
+
+        clearMachineAsLoaderDoes();
+        setCurrentFile(snapshot);  // the loader records the file it loads
+        ASSERT_TRUE(loadSnapshot(snapshot));
+        EXPECT_EQ(isUsableSavePath(c.stored), c.usable);
+        EXPECT_EQ(std::string(m->currentFile), c.stored);  // shown as stored on the information screen
+        EXPECT_EQ(saveBasePath(), c.usable ? c.stored : snapshot);
+
+        // A file loaded later takes over again.
+        setCurrentFile(path("next.mzt"));
+        EXPECT_EQ(saveBasePath(), path("next.mzt"));
+    }
+}
+
+TEST_F(SnapshotFileTest, SaveAfterLoadingAForeignSnapshotGoesBesideIt) {
+    setCurrentFile("relative/game.mzt");
+    const std::string snapshot = path("foreign.vexo");
+    ASSERT_TRUE(saveSnapshot(snapshot));
+    clearMachineAsLoaderDoes();
+    ASSERT_TRUE(loadSnapshot(snapshot));
+    snapshotSaveCommand();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(std::filesystem::exists(snapshot + ".vexo"));
+    memoryDumpCommand();
+    EXPECT_TRUE(std::filesystem::exists(snapshot + ".dat"));
+}
+
+TEST_F(SnapshotFileTest, MissingFileReportsDatOpenError) {
+    host.sleeps.clear();
+    m->processorHeld.store(0);
+    EXPECT_FALSE(loadSnapshot(path("absent.vexo")));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, "Prog");
+    EXPECT_EQ(host.messages[0].text, "DAT Open Error");
+    EXPECT_EQ(host.sleeps, std::vector<int>{100});
+    EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, requestResetBit);
+    // A folder cannot be read as a snapshot either.
+    host.messages.clear();
+    EXPECT_FALSE(loadSnapshot(folder.string()));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "DAT Open Error");
+}
+
+TEST_F(SnapshotFileTest, LoadRemovesTheTape) {
+    const std::string snapshot = path("tape.vexo");
+    ASSERT_TRUE(saveSnapshot(snapshot));
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {{"good snapshot", snapshot}, {"missing file", path("none.vexo")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setTapeFile(std::tmpfile());
+        ASSERT_TRUE(tapeInserted());
+        loadSnapshot(c.file);
+        EXPECT_FALSE(tapeInserted());
+    }
+    resetTapeDeck();
+}
+
+TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
+    cpu.PC = 0x2345;
+    cpu.A = 0x42;
+    cpu.pendingRequests.store(0);
+    m->mainRam[0x100] = 0x99;
+    setCurrentFile(path("game.mzt"));
+    const std::string snapshot = path("hook.vexo");
+    ASSERT_TRUE(saveSnapshot(snapshot));
+
+    clearMachineAsLoaderDoes();
+    const SnapshotLoader previous = snapshotLoader;
+    installSnapshotHooks();
+    EXPECT_EQ(snapshotLoader, &loadSnapshot);
+    ASSERT_TRUE(loadFile(snapshot));
+    EXPECT_EQ(cpu.PC, 0x2345);
+    EXPECT_EQ(cpu.A, 0x42);
+    EXPECT_EQ(cpu.pendingRequests.load(), 0u);  // the loader's reset is replaced
+    EXPECT_EQ(m->mainRam[0x100], 0x99);
+    EXPECT_EQ(std::string(m->currentFile), path("game.mzt"));
+    EXPECT_EQ(m->processorHeld.load(), 0u);  // released by the loader's start step
+    snapshotLoader = previous;
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,137 @@
+// A freshly created machine, a recording host and a scratch folder for the
+// snapshot tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "machine/device_hooks.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "platform/platform.h"
+#include "snapshot/snapshot_file.h"
+
+namespace vexo::test {
+
+class RecordingPlatform : public Platform {
+public:
+    struct Message {
+        std::string caption;
+        std::string text;
+    };
+    std::vector<Message> messages;
+    std::vector<int> sleeps;
+    std::vector<std::string> titles;
+    std::map<int, bool> checks;
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
+                             MessageButtons) override {
+        messages.push_back({caption, text});
+        return MessageAnswer::ok;
+    }
+    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+        return {};
+    }
+    int runDialog(DialogModel&) override { return 0; }
+    void postCommand(int) override {}
+    void sendCommand(int) override {}
+    void setWindowTitle(const std::string& title) override { titles.push_back(title); }
+    void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
+    void setMenuEnabled(int, bool) override {}
+    void setFullScreen(bool) override {}
+    void showCursor(bool) override {}
+    void showWindow() override {}
+    void acceptDroppedFiles(bool) override {}
+    void quit(int) override {}
+    void showFrame(const uint8_t*, const uint32_t*) override {}
+    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
+    void requestRepaint() override {}
+    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
+    void closeSoundOutput(SoundOutput*) override {}
+    void sleepMs(int ms) override { sleeps.push_back(ms); }
+    uint64_t monotonicMs() override { return 0; }
+    void startTimers(std::function<void()>) override {}
+    void stopTimers() override {}
+    void raiseThreadPriority() override {}
+    void* openLibrary(const std::string&) override { return nullptr; }
+    void* findSymbol(void*, const std::string&) override { return nullptr; }
+    void closeLibrary(void*) override {}
+    std::string programFolder() override { return "./"; }
+    void debugLog(const std::string&) override {}
+};
+
+class SnapshotFixture : public ::testing::Test {
+protected:
+    RecordingPlatform host;
+    MachineContext* m = nullptr;
+    std::filesystem::path folder;
+
+    void SetUp() override {
+        host = RecordingPlatform{};
+        setPlatform(&host);
+        resetDeviceHooks();
+        resetKeyboard();
+        resetSavePathOverride();
+        setSnapshotWriteFaultAfter(-1);
+        m = &createMachine(4000);
+        std::random_device entropy;
+        folder = std::filesystem::temp_directory_path() / ("vexo-snapshot-" + std::to_string(entropy()));
+        std::filesystem::create_directories(folder);
+    }
+
+    void TearDown() override {
+        setSnapshotWriteFaultAfter(-1);
+        resetSavePathOverride();
+        resetDeviceHooks();
+        resetKeyboard();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A fresh machine and folder for the next case of a table.
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+
+    static std::vector<uint8_t> readAll(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void writeAll(const std::string& file, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    void setCurrentFile(const std::string& text) {
+        std::memset(m->currentFile, 0, currentFileSize);
+        std::memcpy(m->currentFile, text.data(), std::min<size_t>(text.size(), currentFileSize - 1));
+    }
+    // The loader's part before the snapshot reader runs: held, reset requested, machine cleared.
+    // The registers are zeroed too, so that nothing restored can be mistaken for a leftover.
+    void clearMachineAsLoaderDoes() {
+        m = &createMachine(4000);
+        uint8_t* bytes[] = {&cpu.A,    &cpu.B,    &cpu.C,    &cpu.D,    &cpu.E,    &cpu.F,    &cpu.H,
+                            &cpu.L,    &cpu.altA, &cpu.altB, &cpu.altC, &cpu.altD, &cpu.altE, &cpu.altF,
+                            &cpu.altH, &cpu.altL, &cpu.R,    &cpu.I,    &cpu.iff1, &cpu.iff2, &cpu.interruptMode};
+        for (uint8_t* b : bytes) *b = 0;
+        cpu.IX = cpu.IY = cpu.SP = cpu.PC = 0;
+        host.titles.clear();
+        host.checks.clear();
+        host.sleeps.clear();
+        host.messages.clear();
+    }
+};
+
+}  // namespace vexo::test
