@@ -127,10 +127,7 @@ bool insertDisk(int drive, const std::string& path, bool isD88) {
 }
 
 bool insertDiskByName(int drive, const std::string& path) {
-    const FileKind kind = fileKindFromName(path);
-    const std::string extension(fileExtension(path));
-    const bool isD88 = kind == FileKind::d88DiskImage || extension == ".D88" || extension == ".D20";
-    return insertDisk(drive, path, isD88);
+    return insertDisk(drive, path, fileKindFromName(path) == FileKind::d88DiskImage);
 }
 
 bool writeBackDisk(int drive) {

@@ -195,8 +195,10 @@ bool loadFile(const std::string& path) {
     requestReset();
     clearVideoState();
     clearMainRam();
-    if (m.machineMode.load() == modeMz2000) installMz2000Mode();
-    else installMz80bMode();
+    if (m.machineMode.load() == modeMz2000)
+        installMz2000Mode();
+    else
+        installMz80bMode();
     mapAllRam();
 
     switch (kind) {

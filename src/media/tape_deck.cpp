@@ -208,8 +208,10 @@ uint8_t deckPortB(uint8_t portB) {
         platform().messageBox(tapeEndCaption, tapeEndText, MessageIcon::none, MessageButtons::ok);
         platform().debugLog("File End\n");
     }
-    if (inserted) b &= static_cast<uint8_t>(~0x20);
-    else b |= 0x20;
+    if (inserted)
+        b &= static_cast<uint8_t>(~0x20);
+    else
+        b |= 0x20;
     return b;
 }
 

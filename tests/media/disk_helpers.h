@@ -63,8 +63,8 @@ inline LogicalDisk masterDisk(const std::vector<uint8_t>& program, int start = 1
     disk.sectors[0] = boot;
     for (std::size_t at = 0, i = 0; at < program.size(); at += 256, ++i) {
         const auto end = std::min(program.size(), at + 256);
-        disk.sectors[start + static_cast<int>(i)] = std::vector<uint8_t>(program.begin() + static_cast<std::ptrdiff_t>(at),
-                                                                         program.begin() + static_cast<std::ptrdiff_t>(end));
+        disk.sectors[start + static_cast<int>(i)] = std::vector<uint8_t>(
+            program.begin() + static_cast<std::ptrdiff_t>(at), program.begin() + static_cast<std::ptrdiff_t>(end));
     }
     return disk;
 }

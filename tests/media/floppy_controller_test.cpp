@@ -1,6 +1,7 @@
 // The floppy controller through ports D8-DD.
-#include "disk_helpers.h"
 #include "media/floppy_controller.h"
+
+#include "disk_helpers.h"
 #include "media_fixture.h"
 
 namespace vexo::test {
@@ -58,14 +59,14 @@ TEST_F(Fdc, RestoreStatusAndSelectionStatus) {
 TEST_F(Fdc, Z80RoutineReadsASector) {
     insertD88(threeSectors().d88());
     loadCode({
-        0x3E, 0x84, 0xD3, 0xDC,              // drive 0, ready
-        0x3E, 0x01, 0xD3, 0xDD,              // side: even track indexes
-        0x3E, 0xFD, 0xD3, 0xDA,              // sector 2 (complemented)
-        0x3E, 0x7F, 0xD3, 0xD8,              // read sector (80h complemented)
+        0x3E, 0x84, 0xD3, 0xDC,                    // drive 0, ready
+        0x3E, 0x01, 0xD3, 0xDD,                    // side: even track indexes
+        0x3E, 0xFD, 0xD3, 0xDA,                    // sector 2 (complemented)
+        0x3E, 0x7F, 0xD3, 0xD8,                    // read sector (80h complemented)
         0xDB, 0xD8, 0x2F, 0xE6, 0x02, 0x28, 0xF9,  // wait for the data request
-        0x21, 0x00, 0x80, 0x06, 0x00,        // LD HL,8000h; LD B,0
-        0xDB, 0xDB, 0x77, 0x23, 0x10, 0xFA,  // 256 x: IN A,(DBh); LD (HL),A; INC HL
-        0xDB, 0xD8, 0x2F, 0x32, 0x00, 0x90,  // final status to 9000h
+        0x21, 0x00, 0x80, 0x06, 0x00,              // LD HL,8000h; LD B,0
+        0xDB, 0xDB, 0x77, 0x23, 0x10, 0xFA,        // 256 x: IN A,(DBh); LD (HL),A; INC HL
+        0xDB, 0xD8, 0x2F, 0x32, 0x00, 0x90,        // final status to 9000h
         0x76,
     });
     runUntilHalt();

@@ -1,8 +1,7 @@
 // loadFile: the hold/reset/install/start sequence and the per-kind loaders.
-#include "media_fixture.h"
-
 #include "machine/machine_commands.h"
 #include "media/disk_image.h"
+#include "media_fixture.h"
 
 namespace vexo::test {
 namespace {
@@ -124,13 +123,13 @@ TEST_F(Loader, TruncatedTapeFilesLoadWhatIsThereWithAMessage) {
 TEST_F(Loader, IntelHexRecordsGoToTheirAddresses) {
     const std::string text =
         "garbage\n"
-        ":0210000011227B\n"       // data at 1000
-        ":02000004AABB00\n"       // type 04: data stored at its address field
-        ":0100200033AC\n"         // out of order: 0020
-        ":02FFFF00445500\n"       // runs past FFFF: wraps to 0000
-        ":02300000ZZ0000\n"       // non-hex digit: skipped
+        ":0210000011227B\n"  // data at 1000
+        ":02000004AABB00\n"  // type 04: data stored at its address field
+        ":0100200033AC\n"    // out of order: 0020
+        ":02FFFF00445500\n"  // runs past FFFF: wraps to 0000
+        ":02300000ZZ0000\n"  // non-hex digit: skipped
         ":00000001FF\n"
-        ":0140000099FF\n";        // after the end record: ignored
+        ":0140000099FF\n";  // after the end record: ignored
     const auto path = file("prog.hex", std::vector<uint8_t>(text.begin(), text.end()));
     ASSERT_TRUE(loadFile(path));
     EXPECT_EQ(m->mainRam[0x1000], 0x11);
@@ -219,11 +218,10 @@ TEST_F(Loader, DialogsUseTheirTitlesAndFilters) {
     EXPECT_TRUE(chooseSnapshotFile(path));
     ASSERT_EQ(host.dialogs.size(), 3u);
     EXPECT_EQ(host.dialogs[0].title, "MZ-2000 TAPE File");
-    EXPECT_EQ(host.dialogs[0].filters,
-              (std::vector<FileFilter>{{"memory DATa(*.dat)", "*.dat"},
-                                       {"MZ Tape(*.mzt)", "*.mzt"},
-                                       {"Mz Tape with Wave(*.mtw)", "*.mtw"},
-                                       {"Intel Hex(*.hex)", "*.hex"}}));
+    EXPECT_EQ(host.dialogs[0].filters, (std::vector<FileFilter>{{"memory DATa(*.dat)", "*.dat"},
+                                                                {"MZ Tape(*.mzt)", "*.mzt"},
+                                                                {"Mz Tape with Wave(*.mtw)", "*.mtw"},
+                                                                {"Intel Hex(*.hex)", "*.hex"}}));
     EXPECT_EQ(host.dialogs[1].title, "MZ-2000 FD File");
     EXPECT_EQ(host.dialogs[1].filters,
               (std::vector<FileFilter>{{"Disk Image(*.d88 *.D20)", "*.d88;*.D20"}, {"Disk Image 2D(*.2D)", "*.2D"}}));

@@ -212,13 +212,18 @@ protected:
 // there and halts; used as the boot program of the test disks.
 inline std::vector<uint8_t> textWriterProgram(const std::string& message) {
     std::vector<uint8_t> code = {
-        0x3E, 0x13, 0xD3, 0xE8,  // LD A,13h ; OUT (E8h),A   (memory off)
-        0x3E, 0xD3, 0xD3, 0xE8,  // LD A,D3h ; OUT (E8h),A   (text memory at D000)
-        0x21, 20, 0x00,          // LD HL,message
-        0x11, 0x00, 0xD0,        // LD DE,D000h
-        0x01, static_cast<uint8_t>(message.size()), 0x00,  // LD BC,length
-        0xED, 0xB0,              // LDIR
-        0x76,                    // HALT
+        0x3E, 0x13,
+        0xD3, 0xE8,  // LD A,13h ; OUT (E8h),A   (memory off)
+        0x3E, 0xD3,
+        0xD3, 0xE8,  // LD A,D3h ; OUT (E8h),A   (text memory at D000)
+        0x21, 20,
+        0x00,  // LD HL,message
+        0x11, 0x00,
+        0xD0,  // LD DE,D000h
+        0x01, static_cast<uint8_t>(message.size()),
+        0x00,        // LD BC,length
+        0xED, 0xB0,  // LDIR
+        0x76,        // HALT
     };
     for (char c : message) code.push_back(static_cast<uint8_t>(c));
     return code;

@@ -54,10 +54,7 @@ TEST_F(TapeDeck, LevelAverageAndThreshold) {
     };
     const Case cases[] = {
         {0xE1, 240, 0x00},  // above 0xE0 counts as 0xFF, over any threshold
-        {0xE0, 240, 0x40},
-        {0x8B, 138, 0x00},
-        {0x8A, 138, 0x40},
-        {0x1F, 0, 0x40},  // below 0x20 counts as 0
+        {0xE0, 240, 0x40}, {0x8B, 138, 0x00}, {0x8A, 138, 0x40}, {0x1F, 0, 0x40},  // below 0x20 counts as 0
     };
     for (const Case& c : cases) {
         insert(std::vector<uint8_t>(100, c.sample));
@@ -182,26 +179,26 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& data) {
 // starts (bit 0 lasts 333, bit 1 1000 at pitch 60).
 std::vector<uint8_t> readerProgram(uint16_t dest, uint16_t count) {
     return {
-        0x3E, 0xFB, 0xD3, 0xE0,                    // LD A,FBh ; OUT (E0h),A   play
-        0x21, uint8_t(dest), uint8_t(dest >> 8),   // LD HL,dest
-        0x11, uint8_t(count), uint8_t(count >> 8), // LD DE,count
+        0x3E, 0xFB, 0xD3, 0xE0,                     // LD A,FBh ; OUT (E0h),A   play
+        0x21, uint8_t(dest), uint8_t(dest >> 8),    // LD HL,dest
+        0x11, uint8_t(count), uint8_t(count >> 8),  // LD DE,count
         // byte: (0x000A)
-        0x0E, 0x01,                                // LD C,1 (marker bit)
+        0x0E, 0x01,  // LD C,1 (marker bit)
         // bit: (0x000C)
-        0xDB, 0xE1, 0xE6, 0x40, 0x20, 0xFA,        // wait high: IN A,(E1h); AND 40h; JR NZ,bit
-        0x06, 0x2D,                                // LD B,45
-        0x10, 0xFE,                                // DJNZ $
-        0xDB, 0xE1, 0xE6, 0x40,                    // IN A,(E1h); AND 40h
-        0xD6, 0x01,                                // SUB 1: carry when still high (a 1)
-        0xCB, 0x11,                                // RL C
-        0xF5,                                      // PUSH AF (keep the carry out of C)
+        0xDB, 0xE1, 0xE6, 0x40, 0x20, 0xFA,  // wait high: IN A,(E1h); AND 40h; JR NZ,bit
+        0x06, 0x2D,                          // LD B,45
+        0x10, 0xFE,                          // DJNZ $
+        0xDB, 0xE1, 0xE6, 0x40,              // IN A,(E1h); AND 40h
+        0xD6, 0x01,                          // SUB 1: carry when still high (a 1)
+        0xCB, 0x11,                          // RL C
+        0xF5,                                // PUSH AF (keep the carry out of C)
         // wait low: (0x001F)
-        0xDB, 0xE1, 0xE6, 0x40, 0x28, 0xFA,        // IN A,(E1h); AND 40h; JR Z,wait low
-        0xF1,                                      // POP AF
-        0x30, 0xE4,                                // JR NC,bit (marker not out yet)
-        0x71, 0x23, 0x1B,                          // LD (HL),C; INC HL; DEC DE
-        0x7A, 0xB3, 0x20, 0xDB,                    // LD A,D; OR E; JR NZ,byte
-        0x76,                                      // HALT
+        0xDB, 0xE1, 0xE6, 0x40, 0x28, 0xFA,  // IN A,(E1h); AND 40h; JR Z,wait low
+        0xF1,                                // POP AF
+        0x30, 0xE4,                          // JR NC,bit (marker not out yet)
+        0x71, 0x23, 0x1B,                    // LD (HL),C; INC HL; DEC DE
+        0x7A, 0xB3, 0x20, 0xDB,              // LD A,D; OR E; JR NZ,byte
+        0x76,                                // HALT
     };
 }
 
