@@ -1,0 +1,44 @@
+// What the option-card dialog shows, independent of any toolkit: the list of
+// present boards and, for one board, its texts, port range and flag bits.
+// The front end's dialog fills its controls from these records and calls
+// showBoardDialog (board_table.h) for "Custom Setting".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+// One entry of the card list: "%02d/%02d" with slot + 1 and 16 ("01/16").
+struct BoardDialogEntry {
+    std::string label;
+    int slot = 0;
+};
+
+struct BoardDialogPage {
+    std::string dllName;  // the library name from the configuration file
+    std::string boardName;
+    std::string comment;
+    std::string portAddress;  // boardPortAddressText
+    std::string copyright;
+    std::string url;
+    std::string mail;
+    std::array<bool, 32> flags{};       // bit i of serviceFlags
+    bool useInterrupt = false;          // bit 0
+    bool customSettingEnabled = false;  // bit 31
+};
+
+// The present boards in slot order; empty when none is present.
+std::vector<BoardDialogEntry> boardDialogEntries();
+
+// The page of a present board; nothing for an empty slot or one out of range.
+std::optional<BoardDialogPage> boardDialogPage(int slot);
+
+// "Not Present." for no ports, "$%02X" for one, "$%02X - $%02X" for more
+// (first and last port, the last wrapping past FF).
+std::string boardPortAddressText(uint8_t firstPort, uint8_t portCount);
+
+}  // namespace vexo

@@ -1,0 +1,189 @@
+// Loading, port installation and unloading of the extension boards.
+#include "boards/board_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "boards/host_services.h"
+#include "boards/profile_file.h"
+#include "cpu/processor.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+std::array<BoardSlot, boardSlotCount> boardTable;
+
+namespace {
+
+std::string configFile;
+
+// The entry points of a library that exports none: the board is absent.
+int defaultInfomationService(BoardInformation** information, int) {
+    if (information != nullptr) *information = nullptr;
+    return 0;
+}
+int defaultIntializeBoard() { return 0; }
+int defaultReIntializeBoard() { return 0; }
+void defaultFinalizeBoard() {}
+void defaultReportCpuClock(intptr_t) {}
+void defaultInfomationDialog(void*) {}
+int defaultSoundDataUpload(intptr_t, intptr_t) { return 0; }
+int defaultStateSaveOutputData(intptr_t* result, intptr_t) {
+    if (result != nullptr) *result = 0;
+    return 0;
+}
+int defaultStateSaveInputData(intptr_t, intptr_t) { return 0; }
+int defaultOnBreakPoint(intptr_t) { return 0; }
+
+// Stores the library's entry point of that name when it exports one.
+template <typename Proc>
+void lookUp(void* library, const char* name, Proc& entry) {
+    if (void* symbol = platform().findSymbol(library, name)) entry = reinterpret_cast<Proc>(symbol);
+}
+
+bool isBareName(const std::string& name) { return name.find('/') == std::string::npos; }
+
+void* openBoardLibrary(const std::string& name, const std::string& folder) {
+    if (void* library = platform().openLibrary(boardLibraryPath(name, folder))) return library;
+    // A bare name missing from the program folder: the system's own search.
+    if (isBareName(name)) return platform().openLibrary(name);
+    return nullptr;
+}
+
+void installBoardPorts(BoardSlot& slot) {
+    const BoardInformation& info = *slot.information;
+    slot.installedFirstPort = info.firstPort;
+    slot.installedPortCount = info.portCount;
+    slot.installedIn = info.portIn;
+    slot.installedOut = info.portOut;
+    for (int k = 0; k < info.portCount; ++k) {
+        setPortHandlers((info.firstPort + k) % 256, info.portIn, info.portOut);
+    }
+}
+
+// Clears the board's handlers from the ports that still hold them, so that no
+// port points into an unloaded library.
+void removeBoardPorts(const BoardSlot& slot) {
+    for (int k = 0; k < slot.installedPortCount; ++k) {
+        const int port = (slot.installedFirstPort + k) % 256;
+        PortEntry& entry = cpu.ports[port];
+        const bool boardsIn = entry.inHandler == slot.installedIn;
+        const bool boardsOut = entry.outHandler == slot.installedOut;
+        if (boardsIn || boardsOut) {
+            setPortHandlers(port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
+        }
+    }
+}
+
+void loadSlot(int s, const std::string& folder, int& nextSoundChannel) {
+    BoardSlot& slot = boardTable[s];
+    clearBoardSlot(slot);
+
+    char key[16];
+    std::snprintf(key, sizeof key, "ExtBoard%d", s);
+    const std::string name = readProfileText(boardListSection, key, "", configFile);
+    // A name that does not fit the table would be opened cut short: a different file.
+    if (name.empty() || name.size() >= sizeof slot.libraryName) return;
+    std::memcpy(slot.libraryName, name.c_str(), name.size() + 1);
+
+    void* library = openBoardLibrary(name, folder);
+    if (library == nullptr) return;
+    slot.libraryHandle = library;
+
+    lookUp(library, "IntializeBoard", slot.intializeBoard);
+    lookUp(library, "ReIntializeBoard", slot.reIntializeBoard);
+    lookUp(library, "FinalizeBoard", slot.finalizeBoard);
+    lookUp(library, "InfomationDialog", slot.infomationDialog);
+    lookUp(library, "ReportCpuClock", slot.reportCpuClock);
+    lookUp(library, "BoardInfomationService", slot.boardInfomationService);
+    lookUp(library, "SoundDataUpload", slot.soundDataUpload);
+    lookUp(library, "StateSaveInputData", slot.stateSaveInputData);
+    lookUp(library, "StateSaveOutputData", slot.stateSaveOutputData);
+    lookUp(library, "OnBreakPoint", slot.onBreakPoint);
+
+    // A declining library stays loaded (it may have started work of its own)
+    // but its slot is never used. An accepted board without a record has
+    // nothing the host could read: it is treated as declining.
+    if (slot.boardInfomationService(&slot.information, s) == 0) return;
+    if (slot.information == nullptr) return;
+    slot.present.store(1);
+
+    if ((slot.information->serviceFlags & VEXOTRUN_FLAG_SOUND) != 0 && nextSoundChannel < 5) {
+        slot.soundFlag.store(1);
+        slot.soundChannel.store(nextSoundChannel);
+        ++nextSoundChannel;
+    }
+
+    slot.intializeBoard();
+    if (slot.information->portCount != 0) installBoardPorts(slot);
+}
+
+}  // namespace
+
+const std::string& boardConfigFile() { return configFile; }
+
+std::string boardLibraryPath(const std::string& name, const std::string& programFolder) {
+    if (name.empty()) return {};
+    if (name.front() == '/') return name;
+    return programFolder + name;
+}
+
+void clearBoardSlot(BoardSlot& slot) {
+    std::memset(slot.libraryName, 0, sizeof slot.libraryName);
+    slot.libraryHandle = nullptr;
+    slot.present.store(0);
+    slot.soundFlag.store(0);
+    slot.soundChannel.store(0);
+    slot.information = nullptr;
+    slot.intializeBoard = defaultIntializeBoard;
+    slot.reIntializeBoard = defaultReIntializeBoard;
+    slot.finalizeBoard = defaultFinalizeBoard;
+    slot.reportCpuClock = defaultReportCpuClock;
+    slot.infomationDialog = defaultInfomationDialog;
+    slot.boardInfomationService = defaultInfomationService;
+    slot.soundDataUpload = defaultSoundDataUpload;
+    slot.stateSaveOutputData = defaultStateSaveOutputData;
+    slot.stateSaveInputData = defaultStateSaveInputData;
+    slot.onBreakPoint = defaultOnBreakPoint;
+    slot.installedFirstPort = 0;
+    slot.installedPortCount = 0;
+    slot.installedIn = nullptr;
+    slot.installedOut = nullptr;
+}
+
+void loadBoards() {
+    // Boards link against the services by name: keep them in the executable.
+    if (hostServices().empty()) return;
+    unloadBoards();
+    const std::string folder = platform().programFolder();
+    configFile = folder + boardConfigFileName;
+    int nextSoundChannel = 1;
+    for (int s = 0; s < boardSlotCount; ++s) loadSlot(s, folder, nextSoundChannel);
+}
+
+void unloadBoards() {
+    for (BoardSlot& slot : boardTable) {
+        if (slot.present.load() != 1) continue;
+        // The board may still use the services while it finalises.
+        slot.finalizeBoard();
+        removeBoardPorts(slot);
+        if (slot.libraryHandle != nullptr) platform().closeLibrary(slot.libraryHandle);
+        clearBoardSlot(slot);
+    }
+}
+
+void showBoardDialog(int slot, void* parentWindow) {
+    BoardSlot* board = presentBoard(slot);
+    if (board == nullptr) return;
+    if ((board->information->serviceFlags & VEXOTRUN_FLAG_SETTINGS_DIALOG) == 0) return;
+    board->infomationDialog(parentWindow);
+}
+
+BoardSlot* presentBoard(int slot) {
+    if (slot < 0 || slot >= boardSlotCount) return nullptr;
+    BoardSlot& board = boardTable[slot];
+    if (board.present.load() != 1 || board.information == nullptr) return nullptr;
+    return &board;
+}
+
+}  // namespace vexo

@@ -1,0 +1,84 @@
+// The extension-board table: up to 16 board libraries named in
+// "VexoTrunIoBox.INI", loaded once at start-up, given their I/O ports and
+// finalised at shutdown.
+//
+// Threads: loadBoards and unloadBoards run on the UI thread while no
+// processor slice runs; the services (host_services.cpp) read the table from
+// any thread, so the fields they read after loading are atomics or are
+// written only before the slot becomes present.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "vexotrun/board.h"
+
+namespace vexo {
+
+constexpr int boardSlotCount = 16;
+constexpr int boardLibraryNameSize = 64;  // 63 characters and the terminating zero
+constexpr const char* boardConfigFileName = "VexoTrunIoBox.INI";
+constexpr const char* boardListSection = "EXTEND_BOARD";
+
+struct BoardSlot {
+    char libraryName[boardLibraryNameSize] = {};  // value of "ExtBoard<n>"
+    void* libraryHandle = nullptr;                // loaded library, or null
+    std::atomic<uint32_t> present{0};             // 1 once the board accepted the slot
+    std::atomic<uint32_t> soundFlag{0};           // 1 when a sound channel was given
+    std::atomic<int32_t> soundChannel{0};         // 1-4, or what the board set
+    BoardInformation* information = nullptr;      // the board's record, owned by the board
+
+    IntializeBoardProc intializeBoard = nullptr;
+    ReIntializeBoardProc reIntializeBoard = nullptr;
+    FinalizeBoardProc finalizeBoard = nullptr;
+    ReportCpuClockProc reportCpuClock = nullptr;
+    InfomationDialogProc infomationDialog = nullptr;
+    BoardInfomationServiceProc boardInfomationService = nullptr;
+    SoundDataUploadProc soundDataUpload = nullptr;
+    StateSaveOutputDataProc stateSaveOutputData = nullptr;
+    StateSaveInputDataProc stateSaveInputData = nullptr;
+    OnBreakPointProc onBreakPoint = nullptr;
+
+    // The ports as installed, so that unloading can take back exactly those
+    // still pointing into the library.
+    uint8_t installedFirstPort = 0;
+    uint8_t installedPortCount = 0;
+    VexoBoardPortIn installedIn = nullptr;
+    VexoBoardPortOut installedOut = nullptr;
+};
+
+// The process-wide table.
+extern std::array<BoardSlot, boardSlotCount> boardTable;
+
+// Path of the configuration file: the program folder and "VexoTrunIoBox.INI".
+// Set by loadBoards.
+const std::string& boardConfigFile();
+
+// Loads the boards listed in the configuration file in the program folder
+// (platform().programFolder()). Boards already loaded are unloaded first.
+// Failures are silent: a slot whose library cannot be loaded, or that declines,
+// stays empty.
+void loadBoards();
+
+// Finalises and unloads every present board, taking its ports back first.
+void unloadBoards();
+
+// Opens slot's settings dialog (InfomationDialog) with parentWindow as parent,
+// when the slot is present and its board has VEXOTRUN_FLAG_SETTINGS_DIALOG.
+// Anything else, including a slot outside 0-15, does nothing.
+void showBoardDialog(int slot, void* parentWindow);
+
+// The slot's board when slot is 0-15 and present, else null.
+BoardSlot* presentBoard(int slot);
+
+// The library path the loader opens for a configured name: a bare name is
+// looked for in programFolder, a relative path is taken from programFolder, an
+// absolute path is kept. Empty when the name is empty.
+std::string boardLibraryPath(const std::string& name, const std::string& programFolder);
+
+// Puts slot back to empty with the do-nothing entry points (tests).
+void clearBoardSlot(BoardSlot& slot);
+
+}  // namespace vexo

@@ -1,0 +1,250 @@
+// The services a board library calls back, exported from the executable by
+// name with C linkage (the executable is linked with ENABLE_EXPORTS).
+//
+// Each service first finds the caller's slot; a slot that is out of range or
+// not present, or a board lacking the service's flag bit, gets the refused
+// value and nothing happens. Pointers handed in by a board are checked for
+// null; the buffers they point to are used only within the sizes the
+// interface states.
+#include "boards/host_services.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "boards/board_table.h"
+#include "boards/profile_file.h"
+#include "cpu/processor.h"
+#include "machine/keyboard.h"
+#include "machine/machine_context.h"
+#include "platform/platform.h"
+
+namespace vexo {
+
+namespace {
+
+// Profile writes read, edit and replace the whole file: boards calling from
+// several threads must not interleave them.
+std::mutex profileMutex;
+
+// The board in slot when it is present and, when flag is not 0, has that bit.
+const BoardSlot* boardFor(int slot, uint32_t flag = 0) {
+    const BoardSlot* board = presentBoard(slot);
+    if (board == nullptr) return nullptr;
+    if (flag != 0 && (board->information->serviceFlags & flag) == 0) return nullptr;
+    return board;
+}
+
+MachineContext* machineFor(int slot, uint32_t flag = 0) {
+    if (boardFor(slot, flag) == nullptr) return nullptr;
+    return machinePointer();
+}
+
+// The board's section name, read no further than its field.
+std::string sectionOf(const BoardSlot& board) {
+    const char* name = board.information->sectionName;
+    return std::string(name, strnlen(name, sizeof board.information->sectionName));
+}
+
+}  // namespace
+
+}  // namespace vexo
+
+using namespace vexo;
+
+extern "C" {
+
+int vexotrun_getCpuMode(int slot) {
+    const MachineContext* m = machineFor(slot);
+    return m == nullptr ? 0 : m->machineMode.load();
+}
+
+int vexotrun_getCpuClock(int slot) {
+    const MachineContext* m = machineFor(slot);
+    return m == nullptr ? 0 : m->cpuClockKhz.load();
+}
+
+uint64_t vexotrun_getCpuInternalClock(int slot) {
+    if (boardFor(slot) == nullptr) return 0;
+    return getTotalTStates();
+}
+
+int vexotrun_getCurrentDirectory(int slot, char* buffer) {
+    if (boardFor(slot) == nullptr) return slot;
+    if (buffer == nullptr) return -1;
+    const std::string folder = platform().programFolder();
+    if (folder.size() >= VEXOTRUN_PATH_BUFFER_SIZE) {
+        buffer[0] = '\0';
+        return -1;
+    }
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return 0;
+}
+
+uint8_t* vexotrun_getMainMemoryPointer(int slot) {
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_MAIN_MEMORY);
+    return m == nullptr ? nullptr : m->mainRam;
+}
+
+uint8_t* vexotrun_getTextVramPointer(int slot) {
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_TEXT_VRAM);
+    return m == nullptr ? nullptr : m->textVram;
+}
+
+void vexotrun_getGraphicRamPointers(int, intptr_t, intptr_t, intptr_t) {}
+
+void vexotrun_setViewChange(int slot) {
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_VIEW_CHANGE);
+    if (m == nullptr) return;
+    m->repaintRequest.store(1);
+    m->refreshRequest.store(1);
+    m->textDirty.store(1);
+}
+
+int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
+    if (boardFor(slot, VEXOTRUN_FLAG_KEY_MESSAGE) == nullptr) return 0;
+    const uint32_t key = virtualKey & 0xFF;
+    switch (upDown & 0xFF) {
+        case 0:
+            return keyboardHookProc(0, key, keyFlagsPress);
+        case 1:
+            return keyboardHookProc(0, key, keyFlagsRelease);
+        default:
+            return 0;
+    }
+}
+
+void vexotrun_signalInterrupt(int slot, uint32_t dataByte) {
+    if (boardFor(slot, VEXOTRUN_FLAG_INTERRUPT) == nullptr) return;
+    requestInterrupt(static_cast<uint8_t>(dataByte));
+}
+
+uint32_t vexotrun_inputPort(int slot, uint32_t port) {
+    if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return 0;
+    return portIn(port & 0xFF);
+}
+
+void vexotrun_outputPort(int slot, uint32_t port, uint32_t value) {
+    if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return;
+    portOut(port & 0xFF, static_cast<uint8_t>(value));
+}
+
+uint32_t vexotrun_readProfileDword(int slot, const char* key) {
+    const BoardSlot* board = boardFor(slot);
+    if (board == nullptr) return 0;
+    const std::string section = sectionOf(*board);
+    std::lock_guard<std::mutex> lock(profileMutex);
+    return readProfileInt(section.c_str(), key, 0, boardConfigFile());
+}
+
+uint32_t vexotrun_readProgileString(int slot, const char* key, char* buffer, uint32_t size) {
+    const BoardSlot* board = boardFor(slot);
+    if (board == nullptr || buffer == nullptr || size == 0) return 0;
+    const std::string section = sectionOf(*board);
+    std::lock_guard<std::mutex> lock(profileMutex);
+    return readProfileString(section.c_str(), key, "", buffer, size, boardConfigFile());
+}
+
+int vexotrun_writeProfileDword(int slot, const char* key, int32_t value) {
+    const BoardSlot* board = boardFor(slot);
+    if (board == nullptr || key == nullptr) return 0;
+    const std::string section = sectionOf(*board);
+    std::lock_guard<std::mutex> lock(profileMutex);
+    return writeProfileInt(section.c_str(), key, value, boardConfigFile()) != 0 ? 1 : 0;
+}
+
+int vexotrun_writeProgileString(int slot, const char* key, const char* text) {
+    const BoardSlot* board = boardFor(slot);
+    if (board == nullptr || key == nullptr) return 0;
+    const std::string section = sectionOf(*board);
+    std::lock_guard<std::mutex> lock(profileMutex);
+    return writeProfileString(section.c_str(), key, text, boardConfigFile()) != 0 ? 1 : 0;
+}
+
+int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
+    if (boardFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT) == nullptr || entries == nullptr) return 0;
+    for (uint32_t page = 0; page < 16; ++page) {
+        const MemoryPage& p = cpu.pages[page];
+        entries[page].pageNumber = page;
+        entries[page].memory = p.memory;
+        entries[page].readHandler = p.readHandler;
+        entries[page].writeHandler = p.writeHandler;
+    }
+    return 1;
+}
+
+int vexotrun_setMemorySegmentInfo(int slot, const MemorySegmentInfo* entries) {
+    if (boardFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT) == nullptr || entries == nullptr) return 0;
+    for (int i = 0; i < 16; ++i) {
+        const int page = static_cast<int>(entries[i].pageNumber & 15);
+        if (page == 0) break;
+        setMemoryPage(page, entries[i].memory, entries[i].readHandler, entries[i].writeHandler);
+    }
+    return 1;
+}
+
+int vexotrun_ext_Sound_Create(int slot, int32_t channel) {
+    if (boardFor(slot, VEXOTRUN_FLAG_SOUND) == nullptr) return 0;
+    BoardSlot& board = boardTable[slot];
+    board.soundFlag.store(1);
+    board.soundChannel.store(channel);
+    return 0;
+}
+
+int vexotrun_ext_Sound_Play(int, intptr_t) { return 0; }
+int vexotrun_ext_Sound_Stop(int, intptr_t) { return 0; }
+int vexotrun_dbg_getCpuInfomation(int, intptr_t) { return 0; }
+int vexotrun_dbg_playControl(int, intptr_t) { return 0; }
+int vexotrun_dbg_setInternalBreak(int, intptr_t) { return 0; }
+int vexotrun_dbg_setIoReadBreak(int, intptr_t) { return 0; }
+int vexotrun_dbg_setIoWriteBreak(int, intptr_t) { return 0; }
+int vexotrun_dbg_setMemoryReadBreak(int, intptr_t) { return 0; }
+int vexotrun_dbg_setMemoryWriteBreak(int, intptr_t) { return 0; }
+int vexotrun_dbg_setPcBreadPoint(int, intptr_t) { return 0; }
+int vexotrun_dbg_clearBreakPoint(int, intptr_t, intptr_t) { return 0; }
+int vexotrun_dbg_emunBreadPoints(int, intptr_t, intptr_t) { return 0; }
+
+}  // extern "C"
+
+namespace vexo {
+
+// Every service by name. Referencing this table from the loader keeps the
+// services in any executable that can load boards.
+const std::array<HostService, hostServiceCount>& hostServices() {
+    static const std::array<HostService, hostServiceCount> table = {{
+        {"vexotrun_getCpuMode", reinterpret_cast<void*>(&vexotrun_getCpuMode)},
+        {"vexotrun_getCpuClock", reinterpret_cast<void*>(&vexotrun_getCpuClock)},
+        {"vexotrun_getCpuInternalClock", reinterpret_cast<void*>(&vexotrun_getCpuInternalClock)},
+        {"vexotrun_getCurrentDirectory", reinterpret_cast<void*>(&vexotrun_getCurrentDirectory)},
+        {"vexotrun_getMainMemoryPointer", reinterpret_cast<void*>(&vexotrun_getMainMemoryPointer)},
+        {"vexotrun_getTextVramPointer", reinterpret_cast<void*>(&vexotrun_getTextVramPointer)},
+        {"vexotrun_getGraphicRamPointers", reinterpret_cast<void*>(&vexotrun_getGraphicRamPointers)},
+        {"vexotrun_setViewChange", reinterpret_cast<void*>(&vexotrun_setViewChange)},
+        {"vexotrun_sendKeyMessage", reinterpret_cast<void*>(&vexotrun_sendKeyMessage)},
+        {"vexotrun_signalInterrupt", reinterpret_cast<void*>(&vexotrun_signalInterrupt)},
+        {"vexotrun_inputPort", reinterpret_cast<void*>(&vexotrun_inputPort)},
+        {"vexotrun_outputPort", reinterpret_cast<void*>(&vexotrun_outputPort)},
+        {"vexotrun_readProfileDword", reinterpret_cast<void*>(&vexotrun_readProfileDword)},
+        {"vexotrun_readProgileString", reinterpret_cast<void*>(&vexotrun_readProgileString)},
+        {"vexotrun_writeProfileDword", reinterpret_cast<void*>(&vexotrun_writeProfileDword)},
+        {"vexotrun_writeProgileString", reinterpret_cast<void*>(&vexotrun_writeProgileString)},
+        {"vexotrun_getMemorySegmentInfo", reinterpret_cast<void*>(&vexotrun_getMemorySegmentInfo)},
+        {"vexotrun_setMemorySegmentInfo", reinterpret_cast<void*>(&vexotrun_setMemorySegmentInfo)},
+        {"vexotrun_ext_Sound_Create", reinterpret_cast<void*>(&vexotrun_ext_Sound_Create)},
+        {"vexotrun_ext_Sound_Play", reinterpret_cast<void*>(&vexotrun_ext_Sound_Play)},
+        {"vexotrun_ext_Sound_Stop", reinterpret_cast<void*>(&vexotrun_ext_Sound_Stop)},
+        {"vexotrun_dbg_getCpuInfomation", reinterpret_cast<void*>(&vexotrun_dbg_getCpuInfomation)},
+        {"vexotrun_dbg_playControl", reinterpret_cast<void*>(&vexotrun_dbg_playControl)},
+        {"vexotrun_dbg_setInternalBreak", reinterpret_cast<void*>(&vexotrun_dbg_setInternalBreak)},
+        {"vexotrun_dbg_setIoReadBreak", reinterpret_cast<void*>(&vexotrun_dbg_setIoReadBreak)},
+        {"vexotrun_dbg_setIoWriteBreak", reinterpret_cast<void*>(&vexotrun_dbg_setIoWriteBreak)},
+        {"vexotrun_dbg_setMemoryReadBreak", reinterpret_cast<void*>(&vexotrun_dbg_setMemoryReadBreak)},
+        {"vexotrun_dbg_setMemoryWriteBreak", reinterpret_cast<void*>(&vexotrun_dbg_setMemoryWriteBreak)},
+        {"vexotrun_dbg_setPcBreadPoint", reinterpret_cast<void*>(&vexotrun_dbg_setPcBreadPoint)},
+        {"vexotrun_dbg_clearBreakPoint", reinterpret_cast<void*>(&vexotrun_dbg_clearBreakPoint)},
+        {"vexotrun_dbg_emunBreadPoints", reinterpret_cast<void*>(&vexotrun_dbg_emunBreadPoints)},
+    }};
+    return table;
+}
+
+}  // namespace vexo

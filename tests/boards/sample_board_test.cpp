@@ -1,0 +1,144 @@
+// The sample MZ-1R12 memory card board, loaded through the configuration
+// file, and the boot menu's "/" choice starting the program on its card.
+#include <cstring>
+
+#include "boards/board_dialog.h"
+#include "boards_fixture.h"
+#include "media/boot_menu.h"
+
+namespace vexo::test {
+namespace {
+
+constexpr uint32_t vkSlash = 0xBF;  // VK_OEM_2: row 4 bit 0
+
+std::vector<uint8_t> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class SampleBoardTest : public BoardsFixture {
+protected:
+    std::filesystem::path cardPath;
+
+    // The board library copied into the program folder, a configuration file
+    // naming it, and the sample card (when wanted) in a sub-folder.
+    void install(bool withCard = true) {
+        std::filesystem::copy_file(std::string(VEXO_BIN_DIR) + "/MZ1R12.so", folderPath / "MZ1R12.so");
+        std::filesystem::create_directories(folderPath / "cards");
+        cardPath = folderPath / "cards" / "program.card";
+        if (withCard) std::filesystem::copy_file(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card", cardPath);
+        writeConfig("[EXTEND_BOARD]\r\nExtBoard0=MZ1R12.so\r\n\r\n[MZ-1R12]\r\nCardFile=cards/program.card\r\n");
+        loadBoards();
+    }
+
+    std::vector<uint8_t> sampleCard() const { return readFile(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card"); }
+};
+
+TEST_F(SampleBoardTest, LoadsWithEveryTextAndPortsF8ToFA) {
+    install();
+    ASSERT_EQ(presentSlots(), std::vector<int>{0});
+    const auto page = boardDialogPage(0);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->dllName, "MZ1R12.so");
+    EXPECT_EQ(page->portAddress, "$F8 - $FA");
+    for (const std::string* text : {&page->boardName, &page->comment, &page->copyright, &page->url, &page->mail})
+        EXPECT_FALSE(text->empty());
+    EXPECT_STREQ(boardTable[0].information->sectionName, "MZ-1R12");
+    EXPECT_EQ(boardTable[0].information->serviceFlags, 0u);  // it needs none of the flagged services
+}
+
+TEST_F(SampleBoardTest, PortsReadAndWriteTheCard) {
+    install();
+    const std::vector<uint8_t> card = sampleCard();
+    portIn(0xF8);  // address 0
+    for (size_t i = 0; i < card.size(); ++i) ASSERT_EQ(portIn(0xF9), card[i]) << i;
+    EXPECT_EQ(portIn(0xF9), 0x00);  // the rest of the card is empty
+
+    portOut(0xF8, 0xFF);  // high byte: only 15 address bits
+    portOut(0xF9, 0xFF);
+    portOut(0xFA, 0xAB);  // stored at 7FFF, the address wraps to 0
+    portOut(0xFA, 0xCD);
+    portOut(0xF8, 0x7F);
+    portOut(0xF9, 0xFF);
+    EXPECT_EQ(portIn(0xF9), 0xAB);
+    EXPECT_EQ(portIn(0xF9), 0xCD);  // address 0 now holds the second byte
+    EXPECT_EQ(portIn(0xFA), 0xFF);
+}
+
+TEST_F(SampleBoardTest, WrittenCardGoesBackToItsFileAtShutdown) {
+    install();
+    portOut(0xF8, 0x12);
+    portOut(0xF9, 0x34);
+    portOut(0xFA, 0x77);
+    portOut(0xFA, 0x78);
+    unloadBoards();
+
+    const std::vector<uint8_t> saved = readFile(cardPath);
+    ASSERT_EQ(saved.size(), 32768u);
+    const std::vector<uint8_t> card = sampleCard();
+    EXPECT_TRUE(std::equal(card.begin(), card.end(), saved.begin()));
+    EXPECT_EQ(saved[0x1234], 0x77);
+    EXPECT_EQ(saved[0x1235], 0x78);
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folderPath / "cards")) ++files;
+    EXPECT_EQ(files, 1);  // no temporary file left behind
+}
+
+TEST_F(SampleBoardTest, UnwrittenCardIsNotRewritten) {
+    install();
+    for (int i = 0; i < 100; ++i) portIn(0xF9);
+    unloadBoards();
+    EXPECT_EQ(readFile(cardPath), sampleCard());
+}
+
+TEST_F(SampleBoardTest, MissingCardFileReadsEmptyAndIsCreatedOnlyWhenWritten) {
+    install(false);
+    portOut(0xF8, 0);
+    portOut(0xF9, 0);
+    EXPECT_EQ(portIn(0xF9), 0x00);
+    unloadBoards();
+    EXPECT_FALSE(std::filesystem::exists(cardPath));
+}
+
+TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
+    install();
+    resetBootMenu();
+    m->iplMenuActive.store(1);
+    m->processorHeld.store(1);
+
+    ASSERT_TRUE(bootMenuPass(*m));  // state 0: the menu
+    keyEvent(vkSlash, keyFlagsPress);
+    ASSERT_TRUE(bootMenuPass(*m));  // state 1: "/" alone
+    keyEvent(vkSlash, keyFlagsRelease);
+    EXPECT_EQ(bootMenuState.load(), 40u);
+    ASSERT_TRUE(bootMenuPass(*m));  // state 40: the board answers
+    EXPECT_EQ(bootMenuState.load(), 41u);
+    ASSERT_TRUE(bootMenuPass(*m));  // state 41: 32 KB into main RAM
+    ASSERT_TRUE(bootMenuPass(*m));  // state 42: start
+    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_FALSE(bootMenuPass(*m));
+
+    const std::vector<uint8_t> card = sampleCard();
+    EXPECT_TRUE(std::equal(card.begin(), card.end(), m->mainRam));
+
+    requestReset();
+    runUntilHalt();
+    const char message[] = "HELLO FROM MZ-1R12";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), sizeof message - 1), message);
+}
+
+TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
+    resetBootMenu();
+    m->iplMenuActive.store(1);
+    ASSERT_TRUE(bootMenuPass(*m));
+    keyEvent(vkSlash, keyFlagsPress);
+    ASSERT_TRUE(bootMenuPass(*m));
+    keyEvent(vkSlash, keyFlagsRelease);
+    ASSERT_TRUE(bootMenuPass(*m));  // state 40: port F9 reads FF
+    EXPECT_EQ(bootMenuState.load(), 0u);
+    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+}
+
+}  // namespace
+}  // namespace vexo::test
