@@ -1,14 +1,40 @@
-// Entry point: picks the desktop front end or the headless runner.
+// Entry point: the command line, then the desktop front end or the headless runner.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "frontend/dialog_models.h"
+#include "platform/headless/headless_runner.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Vexo-Trun pre Beta Version 0.460\n");
+    using vexo::CommandLine;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine cl = vexo::parseCommandLine(args);
+    switch (cl.action) {
+        case CommandLine::Action::help: std::fputs(vexo::usageText(), stdout); return 0;
+        case CommandLine::Action::version:
+            std::printf("Vexo-Trun %s\n", vexo::AboutDialogModel::versionText);
             return 0;
-        }
+        case CommandLine::Action::error:
+            std::fprintf(stderr, "vexotrun: %s (see --help)\n", cl.error.c_str());
+            return 2;
+        case CommandLine::Action::run: break;
     }
-    std::printf("Vexo-Trun pre Beta Version 0.460\n");
-    return 0;
+    // Paths are named relative to the folder the user started from; start-up
+    // then makes the program's folder the current one.
+    for (std::string* path : {&cl.options.startFile, &cl.options.screenshotPath, &cl.options.textPath,
+                              &cl.options.snapshotPath, &cl.options.wavPath}) {
+        if (path->empty()) continue;
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
+        if (!ec) *path = absolute.lexically_normal().string();
+    }
+    const char* debugEnv = std::getenv("VEXOTRUN_DEBUG_LOG");
+    if (debugEnv && *debugEnv && std::string(debugEnv) != "0") cl.options.debugLog = true;
+    if (!cl.headless)
+        std::fprintf(stderr, "vexotrun: the desktop window is not built yet; running without a window\n");
+    return vexo::runHeadless(cl.options);
 }

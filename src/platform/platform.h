@@ -18,6 +18,18 @@ enum class MessageAnswer { ok, cancel, yes, no };
 // One filter entry of an open-file dialog: ("Tape files", "*.mzt;*.mtw").
 using FileFilter = std::pair<std::string, std::string>;
 
+// A dialog's state, owned by the front end (frontend/dialog_models.h). The
+// platform shows the dialog of that number modally, drives the model from its
+// controls, calls ok() or cancel() as the dialog ends and returns its result:
+// 1 for OK, 0 for cancel.
+class DialogModel {
+public:
+    virtual ~DialogModel() = default;
+    virtual int dialogId() const = 0;  // 101 clock, 102 tape, 104 about, 105 volume, 106 option cards
+    virtual void ok() = 0;
+    virtual void cancel() = 0;
+};
+
 // A looping 8-bit mono output buffer (DirectSound's model).
 class SoundOutput {
 public:
@@ -41,6 +53,12 @@ public:
     // Returns the chosen path, or an empty string when cancelled.
     virtual std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                        const std::string& defaultExtension) = 0;
+    // Runs one of the five dialogs modally on the UI thread; 1 = OK, 0 = cancel.
+    // A host without dialogs cancels them.
+    virtual int runDialog(DialogModel& model) {
+        model.cancel();
+        return 0;
+    }
 
     // Commands to the UI thread.
     virtual void postCommand(int command) = 0;
@@ -50,6 +68,11 @@ public:
     virtual void setMenuEnabled(int command, bool enabled) = 0;
     virtual void setFullScreen(bool on) = 0;
     virtual void showCursor(bool show) = 0;
+    // The main window: shown once at start-up; dropped files accepted or not;
+    // the UI loop ends with exitCode once the front end has shut down.
+    virtual void showWindow() {}
+    virtual void acceptDroppedFiles(bool /*accept*/) {}
+    virtual void quit(int /*exitCode*/) {}
 
     // The frame: 640 x 400 8-bit pixels shown through a 256-entry colour table (0x00RRGGBB).
     virtual void showFrame(const uint8_t* pixels, const uint32_t* colourTable) = 0;
@@ -67,6 +90,8 @@ public:
     // Starts a periodic 10 ms timer thread calling the callbacks in order; stop ends it.
     virtual void startTimers(std::function<void()> tick) = 0;
     virtual void stopTimers() = 0;
+    // Raises the calling thread's priority where the system allows it; silent otherwise.
+    virtual void raiseThreadPriority() {}
 
     // Dynamic libraries.
     virtual void* openLibrary(const std::string& path) = 0;

@@ -1,0 +1,32 @@
+// The Alt-key commands and the operations only they reach: full screen,
+// the main-memory dump, the snapshot save and the clock steps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vexo {
+
+// Alt key-down (WM_SYSKEYDOWN) with Windows keystroke flags. Only a first
+// press counts: flags with the scan code (bits 16-23) masked out must be
+// 0x20000001, so auto-repeat, extended keys (keypad Enter) and releases do
+// nothing; Alt itself does nothing. Returns true when the key had a command.
+bool onAltKey(uint32_t virtualKey, uint32_t flags);
+
+// Full screen: Alt+Enter toggles; leaving rebuilds the view unless asked not to (command 40022).
+bool fullScreenActive();
+void enterFullScreenMode();
+void leaveFullScreenMode(bool rebuildView);
+void toggleFullScreen();
+
+// Alt+F4: the 64 KB of main memory into currentFile + ".dat"; failures are silent.
+void dumpMainMemory();
+// Alt+F8: snapshot into currentFile + ".vexo"; "State Save Error" when it cannot be created.
+void saveSnapshotCommand();
+// Saves a snapshot to path with the same hold and message (the headless --save-snapshot).
+void saveSnapshotTo(const std::string& path);
+// Alt+F9 / Alt+F10: 1000 kHz down or up within the clock limits, applied to processor and sound.
+void clockStepDown();
+void clockStepUp();
+
+}  // namespace vexo

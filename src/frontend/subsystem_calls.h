@@ -1,0 +1,67 @@
+// The front end's calls into the media, snapshot, sound and board subsystems,
+// each in one place. A call whose subsystem is not part of this build says
+// so on stderr (once per operation) instead of pretending to work.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+// Installs the device hooks of video, media and sound (before the processor thread starts).
+void installSubsystemHooks();
+
+// ---- sound ----
+void soundStartOutput();   // open the device, create output 0, play it looping
+void soundStopPlaying();   // stop output 0
+void soundShutdown();      // release every sound object
+void soundTimerTick();     // the 10 ms sound feed of output 0
+void soundClockChanged(int kHz);
+void soundVolumeChanged(int volume);
+void soundEchoChanged(int level);
+
+// ---- boot thread ----
+// Whether this build has the boot program.
+bool bootThreadAvailable();
+// The boot thread's body (runs until stopped); startFile is the command line's file.
+void bootThreadBody(const std::string& startFile);
+void raiseBootStop();        // bootStopFlag = 1
+void signalBootEvent();      // wakes a waiting boot thread
+bool bootStopPending();      // bootStopFlag still 1
+
+// ---- loader ----
+// loadFile: true when the file's kind was recognised (the load may still have failed with a message).
+bool loadFileAt(const std::string& path);
+
+// ---- drives (0-3) ----
+bool driveHoldsImage(int drive);
+bool driveIsModified(int drive);
+std::string driveImageFile(int drive);
+bool insertDiskImage(int drive, const std::string& path, bool isD88);
+bool writeBackDiskImage(int drive);
+void ejectDiskImage(int drive);
+
+// ---- snapshot ----
+// Writes the snapshot file; false when it could not be created.
+bool saveSnapshotFile(const std::string& path);
+
+// ---- boards ----
+void startBoards();
+void stopBoards();
+
+// One board slot as the option-card dialog shows it.
+struct BoardListing {
+    bool present = false;
+    std::string libraryName, boardName, comment, portAddress, copyright, url, mail;
+    uint32_t serviceFlags = 0;
+};
+// The 16 slots of the board table.
+std::vector<BoardListing> boardListings();
+// Calls the board's own settings dialog (InfomationDialog).
+void openBoardSettings(int slot);
+
+// Writes "<what> is not available in this build" to stderr once per what.
+void reportUnavailable(const char* what);
+
+}  // namespace vexo
