@@ -1,0 +1,71 @@
+// The board configuration file: the profile text functions over the input,
+// then loadBoards reading it from the program folder (no library loads).
+#include <string>
+#include <string_view>
+
+#include "boards/board_table.h"
+#include "boards/profile_file.h"
+#include "fuzz_platform.h"
+
+using namespace vexo;
+
+namespace {
+
+// A few names cut from the input, so that lookups also hit what is there.
+std::string nameFrom(std::string_view text, size_t seed) {
+    if (text.empty()) return "EXTEND_BOARD";
+    const size_t start = seed % text.size();
+    return std::string(text.substr(start, 1 + seed % 7));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzPlatform& host = fuzz::fuzzPlatform();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    for (const std::string& section : profileSectionNames(text)) {
+        for (const std::string& key : profileKeyNames(text, section)) {
+            (void)findProfileValue(text, section, key);
+        }
+    }
+    char buffer[40];
+    for (uint32_t bufferSize : {0u, 1u, 2u, 3u, 40u}) {
+        (void)getProfileStringFromText(text, nullptr, nullptr, "x", buffer, bufferSize);
+        (void)getProfileStringFromText(text, boardListSection, nullptr, "x", buffer, bufferSize);
+        (void)getProfileStringFromText(text, boardListSection, "ExtBoard0", nullptr, buffer, bufferSize);
+    }
+    for (int n = 0; n < boardSlotCount; ++n) {
+        const std::string key = "ExtBoard" + std::to_string(n);
+        if (const auto value = findProfileValue(text, boardListSection, key)) (void)profileIntFromText(*value);
+        (void)getProfileIntFromText(text, boardListSection, key.c_str(), 7);
+    }
+    // Edits read back as they were made.
+    const std::string section = nameFrom(text, size);
+    const std::string key = nameFrom(text, size * 7 + 3);
+    const std::string value = nameFrom(text, size * 13 + 5);
+    if (profileEntryWritable(section, key, value)) {
+        const std::string edited = setProfileValue(text, section, key, value);
+        const auto back = findProfileValue(edited, section, key);
+        // Blanks: space, tab, CR, VT, FF around a value do not count.
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+        std::string trimmed = value;
+        while (!trimmed.empty() && blank(trimmed.back())) trimmed.pop_back();
+        while (!trimmed.empty() && blank(trimmed.front())) trimmed.erase(0, 1);
+        if (!back || *back != trimmed) __builtin_trap();
+        if (findProfileValue(deleteProfileKey(edited, section, key), section, key)) __builtin_trap();
+        (void)deleteProfileSection(edited, section);
+    }
+
+    std::FILE* file = std::fopen((host.folder + boardConfigFileName).c_str(), "wb");
+    if (file == nullptr) __builtin_trap();
+    if (size != 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    host.librariesAsked.clear();
+    loadBoards();
+    for (const BoardSlot& slot : boardTable) {
+        if (slot.present.load() != 0) __builtin_trap();  // no library ever loads here
+    }
+    unloadBoards();
+    return 0;
+}

@@ -1,0 +1,22 @@
+// Direct tape images (.mti): the loader inserts the tape, then a short
+// routine reads the tape input through 8255 port B while the deck plays.
+#include "fuzz_machine.h"
+#include "media/loader.h"
+#include "media/tape_deck.h"
+#include "media/tape_formats.h"
+
+using namespace vexo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MachineContext& m = fuzz::fuzzMachine();
+    const std::span<const uint8_t> bytes(data, size);
+    const DirectTapeImage image = parseDirectTapeImage(bytes);
+    if (image.tapeSamples.size() != size) __builtin_trap();
+    if (!loadFile(fuzz::writeScratchFile("tape.mti", bytes))) __builtin_trap();
+    if (m.tapePitch.load() != image.tapeSettings.pitch) __builtin_trap();
+    if (!tapeInserted()) __builtin_trap();
+    startPlay();
+    fuzz::runRoutine(fuzz::tapeReaderRoutine(400), 0xF000, 4000);
+    resetTapeDeck();
+    return 0;
+}

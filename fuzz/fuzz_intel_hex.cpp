@@ -1,0 +1,25 @@
+// Intel HEX files: the parser and the store into a 64 KB memory, then the
+// loader through a file.
+#include <vector>
+
+#include "fuzz_machine.h"
+#include "media/intel_hex.h"
+#include "media/loader.h"
+
+using namespace vexo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::fuzzMachine();
+    const std::span<const uint8_t> bytes(data, size);
+    const IntelHexImage image = parseIntelHex(bytes);
+    for (const HexRecord& record : image.records) {
+        if (record.offset >= size || data[record.offset] != ':' || record.data.size() > 255) __builtin_trap();
+    }
+    for (const HexDiagnostic& d : image.diagnostics) {
+        if (d.offset > size || d.line < 1) __builtin_trap();
+    }
+    std::vector<uint8_t> memory(65536);
+    storeIntelHex(image, memory);
+    if (!loadFile(fuzz::writeScratchFile("program.hex", bytes))) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,58 @@
+// A created machine with the media and snapshot hooks installed, once per
+// process, and a bounded way to run a short Z80 routine on it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "fuzz_platform.h"
+#include "machine/device_hooks.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "media/media_hooks.h"
+#include "snapshot/snapshot_file.h"
+
+namespace vexo::fuzz {
+
+inline MachineContext& fuzzMachine() {
+    static MachineContext* m = [] {
+        fuzzPlatform();
+        resetDeviceHooks();
+        installMediaHooks();
+        installSnapshotHooks();
+        return &createMachine(4000);
+    }();
+    return *m;
+}
+
+// Runs from the current PC until HALT or maxSteps instructions, counting
+// T-states as the execution loop does (tape timing depends on them).
+inline void runUntilHalt(int maxSteps) {
+    cpu.halted.store(0);
+    for (int i = 0; i < maxSteps; ++i) {
+        int32_t t = 0;
+        if (cpu.pendingRequests.load()) t += acceptRequests();
+        if (cpu.halted.load()) return;
+        t += executeNext(0);
+        cpu.totalTStates.fetch_add(static_cast<uint64_t>(t));
+    }
+}
+
+// Puts a routine at `at` and runs it there (after any pending reset).
+inline void runRoutine(const std::vector<uint8_t>& code, uint16_t at, int maxSteps) {
+    MachineContext& m = fuzzMachine();
+    if (cpu.pendingRequests.load()) acceptRequests();
+    for (std::size_t i = 0; i < code.size(); ++i) m.mainRam[static_cast<uint16_t>(at + i)] = code[i];
+    cpu.PC = at;
+    runUntilHalt(maxSteps);
+}
+
+// Reads the tape input (8255 port B) `reads` times and halts:
+//   LD BC,reads / loop: IN A,(E1h) / DEC BC / LD A,B / OR C / JR NZ,loop / HALT
+inline std::vector<uint8_t> tapeReaderRoutine(uint16_t reads) {
+    return {0x01, static_cast<uint8_t>(reads), static_cast<uint8_t>(reads >> 8),
+            0xDB, 0xE1, 0x0B, 0x78, 0xB1, 0x20, 0xF9, 0x76};
+}
+
+}  // namespace vexo::fuzz

@@ -1,0 +1,19 @@
+// Memory images (.dat): the parser, then the loader through a file.
+#include <cstring>
+
+#include "fuzz_machine.h"
+#include "media/loader.h"
+#include "media/tape_formats.h"
+
+using namespace vexo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MachineContext& m = fuzz::fuzzMachine();
+    const std::span<const uint8_t> bytes(data, size);
+    const MemoryImage image = parseMemoryImage(bytes);
+    if (image.program.size() > memoryImageMaxSize || image.program.size() > size) __builtin_trap();
+    if (!loadFile(fuzz::writeScratchFile("image.dat", bytes))) __builtin_trap();
+    // The image lands at 0x0000, cut at 64 KB.
+    if (std::memcmp(m.mainRam, data, image.program.size()) != 0) __builtin_trap();
+    return 0;
+}

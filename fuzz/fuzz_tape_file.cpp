@@ -1,0 +1,21 @@
+// Tape files (.mzt): the header parser, then the loader through a file.
+#include "fuzz_machine.h"
+#include "media/loader.h"
+#include "media/tape_formats.h"
+
+using namespace vexo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::fuzzMachine();
+    const std::span<const uint8_t> bytes(data, size);
+    if (const auto tape = parseTapeFile(bytes); tape) {
+        if (tape->program.size() > tape->header.programSize) __builtin_trap();
+        if (!tape->program.empty() && (tape->program.data() < data || tape->program.data() + tape->program.size() > data + size))
+            __builtin_trap();
+        (void)tapeFileName(tape->header);
+        const auto header = writeTapeHeader(tape->header);
+        if (!std::equal(header.begin(), header.end(), data)) __builtin_trap();
+    }
+    if (!loadFile(fuzz::writeScratchFile("tape.mzt", bytes))) __builtin_trap();
+    return 0;
+}

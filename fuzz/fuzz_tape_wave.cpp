@@ -1,0 +1,23 @@
+// Tape files with wave (.mtw): the loader places the program and inserts the
+// tape, then a short routine reads the tape input through 8255 port B while
+// the deck plays.
+#include "fuzz_machine.h"
+#include "media/loader.h"
+#include "media/tape_deck.h"
+#include "media/tape_formats.h"
+
+using namespace vexo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MachineContext& m = fuzz::fuzzMachine();
+    const std::span<const uint8_t> bytes(data, size);
+    if (const auto tape = parseTapeFileWithWave(bytes); tape) {
+        if (tape->tapeOffset > size || tape->tapeSamples.size() != size - tape->tapeOffset) __builtin_trap();
+    }
+    if (!loadFile(fuzz::writeScratchFile("tape.mtw", bytes))) __builtin_trap();
+    m.processorHeld.store(0);
+    startPlay();
+    fuzz::runRoutine(fuzz::tapeReaderRoutine(400), 0xF000, 4000);
+    resetTapeDeck();
+    return 0;
+}
