@@ -146,11 +146,13 @@ void shutdownApplication() {
     soundShutdown();
     refreshStop.store(1);
     raiseBootStop();
-    while (refreshStop.load() != 0) p.sleepMs(100);
-    if (bootThread.joinable()) {
-        signalBootEvent();
+    // Only a running thread lowers its flag again.
+    if (refreshThread.joinable())
+        while (refreshStop.load() != 0) p.sleepMs(100);
+    refreshStop.store(0);
+    signalBootEvent();
+    if (bootThread.joinable())
         while (bootStopPending()) p.sleepMs(100);
-    }
     p.sleepMs(400);
     removeKeyboardHook();
     if (fullScreen.load() == 1) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "media/boot_menu.h"  // commandLeaveFullScreen (40022), which the boot thread sends
+
 namespace vexo {
 
 // Command numbers (the menu resource's identifiers).
@@ -37,7 +39,6 @@ constexpr int commandKeyCursor00135 = 40016;
 constexpr int commandKeyTenKey0 = 40017;
 constexpr int commandDelayPlay = 40018;
 constexpr int commandPhysical = 40021;
-constexpr int commandLeaveFullScreen = 40022;
 constexpr int commandVolume = 40026;
 constexpr int commandOptionCards = 40027;
 constexpr int commandEchoOff = 40029;  // 40029 echo off, 40030 Level6 ... 40035 Level1

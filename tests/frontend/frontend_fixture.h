@@ -19,6 +19,7 @@
 #include "frontend/ui_queue.h"
 #include "frontend/window_procedure.h"
 #include "machine/device_hooks.h"
+#include "media/boot_menu.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
@@ -47,6 +48,7 @@ public:
     int repaints = 0;
     bool full = false;
     bool cursor = true;
+    int quits = 0;
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
                              MessageButtons buttons) override {
@@ -73,6 +75,7 @@ public:
     void setMenuEnabled(int command, bool enabled) override { enables[command] = enabled; }
     void setFullScreen(bool on) override { full = on; }
     void showCursor(bool show) override { cursor = show; }
+    void quit(int) override { ++quits; }
     void showFrame(const uint8_t*, const uint32_t*) override {}
     void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
     void requestRepaint() override { ++repaints; }
@@ -111,6 +114,7 @@ protected:
     }
 
     void TearDown() override {
+        resetBootMenu();
         uiQueue().clear();
         destroyFrame();
         resetDeviceHooks();
