@@ -11,6 +11,7 @@
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "media/file_kinds.h"
+#include "media/host_file.h"
 #include "media/loader.h"
 #include "platform/platform.h"
 
@@ -284,6 +285,12 @@ void bootThreadMain(MachineContext& m) {
         startFile.swap(startFileArgument);
     }
     const FileKind kind = startFile.empty() ? FileKind::notLoadable : detectFileKind(startFile);
+    if (kind == FileKind::notLoadable && !startFile.empty()) {
+        // Say why the named file is not started; the menu follows.
+        const bool opens = readFileBytes(startFile, 1).has_value();
+        platform().messageBox(loaderCaption, (opens ? "Not a loadable file: " : "File not found: ") + startFile,
+                              MessageIcon::warning);
+    }
     if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage) {
         host.postCommand(commandIplSwitch);
     } else {

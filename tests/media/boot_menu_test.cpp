@@ -1,5 +1,6 @@
 // The boot menu: stepped pass by pass with keys held in the key matrix and
 // dialog answers from the test platform; and the boot thread's start-up.
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -249,6 +250,36 @@ TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
         EXPECT_EQ(m->maxClockCount.load(), 50000u);
         EXPECT_FALSE(tapeInserted()) << "a start tape image is not inserted";
         stop();
+    }
+}
+
+TEST_F(BootThread, StartFilesThatCannotBeStartedAreReported) {
+    const std::string missing = file("gone.mzt", {1});
+    std::remove(missing.c_str());
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {{missing, "File not found: " + missing},
+                 {file("x.bin", {1}), "Not a loadable file: " + file("x.bin", {1})},
+                 {file("t.mti", {1}), ""}};
+    for (const auto& c : cases) {
+        host.posted.clear();
+        host.messages.clear();
+        start(c.path);
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return !host.posted.empty();
+        }));
+        stop();
+        std::lock_guard<std::mutex> lock(host.mutex);
+        EXPECT_EQ(host.posted, std::vector<int>{commandIplSwitch}) << c.path;
+        if (c.message.empty()) {
+            EXPECT_TRUE(host.messages.empty()) << c.path;
+        } else {
+            ASSERT_EQ(host.messages.size(), 1u) << c.path;
+            EXPECT_EQ(host.messages[0].caption, "Prog");
+            EXPECT_EQ(host.messages[0].text, c.message);
+        }
     }
 }
 
