@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs one end-to-end case: starts the emulator headless as a user would and
+# compares what it left with the case's reference files.
+#   run_case.sh VEXOTRUN SOURCE_ROOT CASE_DIR OUT_DIR
+#
+# CASE_DIR/case.conf, one name=value per line (# starts a comment line):
+#   file=PATH        start file; relative to SOURCE_ROOT, @CASE@ is CASE_DIR
+#   run-for=SECONDS  wall time to run
+#   keys=TEXT        typed after start-up (as --keys takes it)
+#   colour=yes       colour display
+#   screenshot=yes   compare the screen with CASE_DIR/screen.png
+#   sound=yes        record the sound and require something audible
+# References: text.txt (the text dump), stderr.txt (the messages, with CASE_DIR
+# written as @CASE@), screen.png. The run must exit with 0.
+# VEXO_E2E_REBASELINE=1 writes the results over the references instead.
+set -u
+vexotrun=$1 root=$2 case_dir=$3 out=$4
+rm -rf "$out" && mkdir -p "$out" || exit 1
+
+file= run_for=2 keys= colour=no screenshot=no sound=no
+while IFS= read -r line || [ -n "$line" ]; do
+    case $line in '#'* | '') continue ;; esac
+    value=${line#*=}
+    case ${line%%=*} in
+        file) file=${value//@CASE@/$case_dir} ;;
+        run-for) run_for=$value ;;
+        keys) keys=$value ;;
+        colour) colour=$value ;;
+        screenshot) screenshot=$value ;;
+        sound) sound=$value ;;
+        *) echo "case.conf: unknown setting: $line"; exit 1 ;;
+    esac
+done < "$case_dir/case.conf"
+
+args=(--headless --run-for "$run_for" --text "$out/text.txt")
+[ -n "$keys" ] && args+=(--keys "$keys")
+[ "$colour" = yes ] && args+=(--colour)
+[ "$screenshot" = yes ] && args+=(--screenshot "$out/screen.png")
+[ "$sound" = yes ] && args+=(--record-wav "$out/sound.wav")
+if [ -n "$file" ]; then
+    case $file in /*) ;; *) file=$root/$file ;; esac
+    args+=("$file")
+fi
+
+echo "vexotrun ${args[*]}"
+"$vexotrun" "${args[@]}" > "$out/stdout.txt" 2> "$out/stderr.raw"
+rc=$?
+sed "s|$case_dir|@CASE@|g" "$out/stderr.raw" > "$out/stderr.txt"
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+
+references=(text.txt stderr.txt)
+[ "$screenshot" = yes ] && references+=(screen.png)
+for ref in "${references[@]}"; do
+    if [ "${VEXO_E2E_REBASELINE:-0}" = 1 ]; then
+        cp "$out/$ref" "$case_dir/$ref" && echo "rebaselined $case_dir/$ref"
+    elif [ ! -f "$case_dir/$ref" ]; then
+        fail "no reference $case_dir/$ref (VEXO_E2E_REBASELINE=1 makes it)"
+    elif ! cmp -s "$case_dir/$ref" "$out/$ref"; then
+        fail "$ref differs from the reference; the result is $out/$ref"
+        case $ref in *.txt) diff "$case_dir/$ref" "$out/$ref" | head -20 ;; esac
+    fi
+done
+
+if [ "$sound" = yes ]; then
+    # 8-bit samples behind the 44-byte header; 0x80 is silence.
+    audible=$(tail -c +45 "$out/sound.wav" 2>/dev/null | tr -d '\200' | wc -c)
+    [ "$audible" -gt 1000 ] || fail "the recorded sound is silent ($audible loud samples)"
+fi
+
+[ "$failed" -eq 0 ] && echo "ok"
+exit "$failed"
