@@ -8,6 +8,9 @@
 #include "app/command_line.h"
 #include "frontend/dialog_models.h"
 #include "platform/headless/headless_runner.h"
+#ifdef VEXO_HAVE_QT
+#include "platform/qt/desktop_runner.h"
+#endif
 
 int main(int argc, char** argv) {
     using vexo::CommandLine;
@@ -34,7 +37,17 @@ int main(int argc, char** argv) {
     }
     const char* debugEnv = std::getenv("VEXOTRUN_DEBUG_LOG");
     if (debugEnv && *debugEnv && std::string(debugEnv) != "0") cl.options.debugLog = true;
-    if (!cl.headless)
-        std::fprintf(stderr, "vexotrun: the desktop window is not built yet; running without a window\n");
+    if (!cl.headless) {
+#ifdef VEXO_HAVE_QT
+        vexo::DesktopOptions desktop;
+        desktop.start.startFile = cl.options.startFile;
+        desktop.start.colourDisplay = cl.options.colour;
+        desktop.start.modeMz80b = cl.options.mode80b;
+        desktop.debugLog = cl.options.debugLog;
+        return vexo::runDesktop(desktop, argc, argv);
+#else
+        std::fprintf(stderr, "vexotrun: this build has no desktop window (Qt 6 was not found); running without a window\n");
+#endif
+    }
     return vexo::runHeadless(cl.options);
 }

@@ -1,0 +1,38 @@
+#include "platform/qt/desktop_runner.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include "frontend/ui_queue.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_platform.h"
+
+namespace vexo {
+
+void drainUiQueue() {
+    if (std::optional<int> code = uiQueue().drain()) QCoreApplication::exit(*code);
+}
+
+int runDesktopSession(const DesktopOptions& options, const std::function<void(QtPlatform&)>& started) {
+    QtPlatform host;
+    host.setDebugLog(options.debugLog);
+    setPlatform(&host);
+    // Every post (from any thread) becomes a queued call that drains on the UI thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    uiQueue().setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
+    startApplication(options.start);
+    if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
+    const int exitCode = QCoreApplication::exec();
+    finishApplication();  // also forgets the wake function
+    host.window().hide();
+    setPlatform(nullptr);
+    return exitCode;
+}
+
+int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vexo-Trun");
+    return runDesktopSession(options);
+}
+
+}  // namespace vexo

@@ -1,0 +1,21 @@
+// Qt key events as Windows virtual-key codes, the codes the key table is indexed by.
+//
+// On X11 a key event's native virtual key is an X keysym, so the code comes
+// from Qt::Key plus the keypad modifier, in one table. Shifted symbols of a US
+// layout map to the code of their unshifted key ("!" is the 1 key), so a key
+// released after Shift was let go still matches its press.
+#pragma once
+
+#include <Qt>
+#include <cstdint>
+
+namespace vexo {
+
+struct HostKey {
+    uint32_t virtualKey = 0;  // 0: the key has no code
+    bool extended = false;    // the keystroke flags' extended-key bit (keypad Enter, arrows, navigation block)
+};
+
+HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
+
+}  // namespace vexo
