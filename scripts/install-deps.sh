@@ -11,9 +11,15 @@ packages=(
 if [ -d "$(dirname "$0")/../src/platform/qt" ]; then
   packages+=(qt6-base-dev qt6-multimedia-dev libgl-dev)
 fi
-# Fuzzing and the sanitizer runtimes of clang.
+# Fuzzing and the sanitizer runtimes of clang (libFuzzer lives in the
+# versioned runtime package; the unversioned one pulls in the default version).
 if [ "${VEXO_WITH_CLANG:-0}" = 1 ]; then
-  packages+=(clang libclang-rt-dev)
+  packages+=(clang)
+  if apt-cache show libclang-rt-14-dev >/dev/null 2>&1 && ! dpkg -s libclang-rt-dev >/dev/null 2>&1; then
+    packages+=(libclang-rt-14-dev)
+  else
+    packages+=(libclang-rt-dev)
+  fi
 fi
 
 missing=()

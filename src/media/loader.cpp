@@ -158,6 +158,11 @@ void loadIntelHex(const std::string& path) {
 
 void startLoadedProgram() {
     MachineContext& m = machine();
+    // The output switches are plain fields the processor thread's renderers
+    // read: set them while the processor is still held, so that the release
+    // below publishes them.
+    m.graphicsOut = 1;
+    m.textOut = 1;
     m.processorHeld.store(0);
     m.iplMenuActive.store(0);
     deviceHooks.copyPaletteTemplate();
@@ -169,8 +174,6 @@ void startLoadedProgram() {
     m.frameChanged.store(1);
     m.refreshRequest.store(1);
     m.repaintRequest.store(1);
-    m.graphicsOut = 1;
-    m.textOut = 1;
 }
 
 SnapshotLoader snapshotLoader = defaultSnapshotLoader;

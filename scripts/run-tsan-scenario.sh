@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the headless program and the scenario test with ThreadSanitizer in
+# build-tsan/ and runs an end-to-end session under it; any report fails.
+#   1. vexotrun --headless: start-up, boot menu (typed keys), sound recorded
+#      to a WAV file, snapshot saved at exit, timed shutdown;
+#   2. vexotrun --headless with that snapshot as the start file;
+#   3. scenario_tests: the whole session through the UI queue in one process
+#      (program load, tape with boost, RESET, IPL SW., mode switches,
+#      snapshot save and load, close).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${BUILD_JOBS:-2}"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_TSAN=ON \
+  -DVEXO_BUILD_BENCH=OFF -DVEXO_BUILD_TESTS=ON
+cmake --build build-tsan -j"$jobs" --target vexotrun scenario_tests
+
+out="build-tsan/scenario"
+rm -rf "$out"
+mkdir -p "$out"
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$PWD/scripts/tsan.supp"
+status=0
+run() {
+  local name="$1"; shift
+  echo "== $name"
+  if ! "$@" >"$out/$name.log" 2>&1 || grep -q "ThreadSanitizer" "$out/$name.log"; then
+    status=1
+    tail -n 80 "$out/$name.log"
+    echo "tsan scenario: $name failed"
+  fi
+}
+run cli-boot-menu build-tsan/bin/vexotrun --headless --run-for 8 --keys "C" \
+  --record-wav "$out/sound.wav" --save-snapshot "$out/state.vexo" --text "$out/screen.txt"
+if [ -s "$out/state.vexo" ]; then
+  run cli-snapshot build-tsan/bin/vexotrun --headless --run-for 5 --mode 80b --clock 8 "$out/state.vexo"
+else
+  echo "tsan scenario: no snapshot written"; status=1
+fi
+run session build-tsan/bin/scenario_tests --gtest_brief=1
+if [ "$status" -ne 0 ]; then exit 1; fi
+echo "tsan scenario: no reports"

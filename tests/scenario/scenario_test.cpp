@@ -1,0 +1,139 @@
+// A user's session from start-up to shutdown with every thread running: boot
+// menu, program load, tape with boost, sound recording, snapshot save and
+// load, RESET, IPL SW., mode switches and the close. Actions go through the
+// UI queue, as the window posts them; the driver waits on machine state with
+// generous limits and never asserts on time.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "frontend/alt_keys.h"
+#include "frontend/application.h"
+#include "frontend/commands.h"
+#include "frontend/ui_queue.h"
+#include "machine/machine_context.h"
+#include "platform/headless/headless_runner.h"
+
+namespace vexo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A tape file header (attribute 1: machine code at `load`, started at `load`).
+std::vector<uint8_t> tapeFile(uint16_t load, const std::vector<uint8_t>& program, bool waveSettings) {
+    std::vector<uint8_t> bytes(128 + program.size(), 0);
+    bytes[0] = 0x01;
+    const char name[] = "SCENARIO\r";
+    std::copy(name, name + 9, bytes.begin() + 1);
+    bytes[0x12] = static_cast<uint8_t>(program.size());
+    bytes[0x13] = static_cast<uint8_t>(program.size() >> 8);
+    bytes[0x14] = bytes[0x16] = static_cast<uint8_t>(load);
+    bytes[0x15] = bytes[0x17] = static_cast<uint8_t>(load >> 8);
+    if (waveSettings) {
+        bytes[0x20] = 0x36;
+        bytes[0x21] = 60;
+        bytes[0x22] = 138;
+    }
+    std::copy(program.begin(), program.end(), bytes.begin() + 128);
+    return bytes;
+}
+
+// Waits (sleeping) until done() holds or about a minute passed; false then.
+bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+TEST(Scenario, WholeSessionThroughTheUiQueue) {
+    const fs::path dir = fs::temp_directory_path() / ("vexo-scenario-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    // Writes a beep-free loop: maps text memory at D000, writes "OK", loops forever.
+    const std::vector<uint8_t> textProgram = {0x3E, 0x13, 0xD3, 0xE8, 0x3E, 0xD3, 0xD3, 0xE8, 0x21, 0xD0,
+                                              0x12, 0x11, 0x00, 0xD0, 0x01, 0x02, 0x00, 0xED, 0xB0, 0x18,
+                                              0xFE, 'O',  'K'};
+    const fs::path program = dir / "program.mzt";
+    writeFile(program, tapeFile(0x1200, textProgram, false));
+    // Starts the deck (port A bit 2 low) and polls the tape input for ever.
+    std::vector<uint8_t> tape = tapeFile(0x1200, {0x3E, 0xFB, 0xD3, 0xE0, 0xDB, 0xE1, 0x18, 0xFC}, true);
+    for (int i = 0; i < 60000; ++i) tape.push_back((i / 6) % 2 ? 0xF0 : 0x10);
+    const fs::path tapeWithWave = dir / "tape.mtw";
+    writeFile(tapeWithWave, tape);
+    const fs::path snapshot = dir / "state.vexo";
+
+    HeadlessOptions options;
+    options.wavPath = (dir / "sound.wav").string();
+    options.runForSeconds = -1;  // the driver closes the window
+
+    std::atomic<bool> driverDone{false};
+    std::atomic<int> steps{0};
+    std::thread driver([&] {
+        const auto drop = [](const fs::path& path) {
+            uiQueue().post({UiMessageKind::drop, 0, {path.string()}});
+        };
+        // The machine exists once the application runs (its flag is raised after creation).
+        const auto machineUp = [] { return applicationRunning() && machine().maxClockCount.load() != 0; };
+        if (waitFor(machineUp)) {
+            steps.fetch_add(1);
+            // The boot menu is up without a start file.
+            if (waitFor([] { return machine().iplMenuActive.load() != 0; })) steps.fetch_add(1);
+            drop(program);
+            if (waitFor([] { return machine().iplMenuActive.load() == 0; })) steps.fetch_add(1);
+            pauseMs(300);
+            drop(tapeWithWave);
+            if (waitFor([] { return machine().tapeBoost.load() != 0; })) steps.fetch_add(1);
+            pauseMs(300);
+            uiQueue().send({UiMessageKind::command, commandResetSwitch, {}});
+            pauseMs(200);
+            uiQueue().send({UiMessageKind::command, commandMz80b, {}});
+            pauseMs(200);
+            uiQueue().send({UiMessageKind::command, commandIplSw, {}});
+            pauseMs(200);
+            uiQueue().send({UiMessageKind::command, commandMz2000, {}});
+            pauseMs(200);
+            drop(program);
+            pauseMs(300);
+            // Snapshot save (Alt+F8's work, with the processor held meanwhile) and load.
+            saveSnapshotTo(snapshot.string());
+            if (fs::exists(snapshot)) steps.fetch_add(1);
+            drop(snapshot);
+            pauseMs(300);
+            uiQueue().send({UiMessageKind::command, commandIplSw, {}});
+            pauseMs(300);
+        }
+        driverDone.store(true);
+        uiQueue().post({UiMessageKind::close, 0, {}});
+    });
+
+    const int exitCode = runHeadless(options);
+    driver.join();
+    EXPECT_TRUE(driverDone.load());
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(steps.load(), 5);
+    EXPECT_GT(fs::file_size(dir / "sound.wav"), 44u);
+    EXPECT_TRUE(fs::exists(snapshot));
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace vexo::test
