@@ -1,0 +1,149 @@
+// Host keys: the Qt key table, and key events on the main window reaching the
+// key matrix with the flag patterns of press, repeat and release, Alt-held
+// keys as commands, and keys held across a loss of focus.
+#include <QKeyEvent>
+#include <QMenuBar>
+
+#include "frontend/alt_keys.h"
+#include "platform/qt/key_map.h"
+#include "qt_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+TEST(QtKeyMap, QtKeysBecomeWindowsCodes) {
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        uint32_t vk;
+        bool extended;
+    };
+    const Case cases[] = {
+        {Qt::Key_A, Qt::NoModifier, 0x41, false},           {Qt::Key_Z, Qt::ShiftModifier, 0x5A, false},
+        {Qt::Key_0, Qt::NoModifier, 0x30, false},           {Qt::Key_Exclam, Qt::ShiftModifier, 0x31, false},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, 0x30, false}, {Qt::Key_0, Qt::KeypadModifier, 0x60, false},
+        {Qt::Key_9, Qt::KeypadModifier, 0x69, false},       {Qt::Key_Plus, Qt::KeypadModifier, 0x6B, false},
+        {Qt::Key_Plus, Qt::ShiftModifier, 0xBB, false},     {Qt::Key_Minus, Qt::KeypadModifier, 0x6D, false},
+        {Qt::Key_Minus, Qt::NoModifier, 0xBD, false},       {Qt::Key_Period, Qt::KeypadModifier, 0x6E, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, true},    {Qt::Key_Return, Qt::NoModifier, 0x0D, false},
+        {Qt::Key_Up, Qt::NoModifier, 0x26, true},           {Qt::Key_Up, Qt::KeypadModifier, 0x26, false},
+        {Qt::Key_F1, Qt::NoModifier, 0x70, false},          {Qt::Key_F10, Qt::NoModifier, 0x79, false},
+        {Qt::Key_F12, Qt::AltModifier, 0x7B, false},        {Qt::Key_Shift, Qt::ShiftModifier, 0x10, false},
+        {Qt::Key_Control, Qt::NoModifier, 0x11, false},     {Qt::Key_Alt, Qt::AltModifier, 0x12, false},
+        {Qt::Key_Backspace, Qt::NoModifier, 0x08, false},   {Qt::Key_Pause, Qt::NoModifier, 0x13, false},
+        {Qt::Key_Slash, Qt::NoModifier, 0xBF, false},       {Qt::Key_Question, Qt::ShiftModifier, 0xBF, false},
+        {Qt::Key_Apostrophe, Qt::NoModifier, 0xDE, false},  {Qt::Key_Muhenkan, Qt::NoModifier, 0x1D, false},
+        {Qt::Key_Eisu_toggle, Qt::NoModifier, 0xF0, false}, {Qt::Key_Escape, Qt::NoModifier, 0x1B, false},
+        {Qt::Key_MediaPlay, Qt::NoModifier, 0, false},
+    };
+    for (const Case& c : cases) {
+        const HostKey k = hostKeyFor(c.key, c.modifiers);
+        EXPECT_EQ(k.virtualKey, c.vk) << std::hex << c.key;
+        EXPECT_EQ(k.extended, c.extended) << std::hex << c.key;
+    }
+}
+
+class QtKeys : public QtFixture {
+protected:
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
+        QKeyEvent e(QEvent::KeyPress, key, mods, QString(), repeat);
+        QCoreApplication::sendEvent(&window(), &e);
+    }
+    void release(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
+        QKeyEvent e(QEvent::KeyRelease, key, mods, QString(), repeat);
+        QCoreApplication::sendEvent(&window(), &e);
+    }
+};
+
+TEST_F(QtKeys, PressRepeatAndReleaseReachTheMatrix) {
+    press(Qt::Key_A);
+    EXPECT_EQ(keyRow(4), 0xFD);
+    press(Qt::Key_B);
+    press(Qt::Key_A, Qt::NoModifier, true);  // auto-repeat, with its release before it
+    release(Qt::Key_A, Qt::NoModifier, true);
+    EXPECT_EQ(keyRow(4), 0xF9);
+    release(Qt::Key_A);
+    EXPECT_EQ(keyRow(4), 0xFB);  // B still down
+    release(Qt::Key_B);
+    EXPECT_EQ(keyRow(4), 0xFF);
+
+    // Shift+1 arrives as "!" and is released as "1" after Shift went up.
+    press(Qt::Key_Shift, Qt::ShiftModifier);
+    press(Qt::Key_Exclam, Qt::ShiftModifier);
+    EXPECT_EQ(keyRow(11), 0xFB);
+    EXPECT_EQ(keyRow(8), 0xFD);
+    release(Qt::Key_Shift);
+    release(Qt::Key_1);
+    EXPECT_EQ(keyRow(8), 0xFF);
+    EXPECT_EQ(keyRow(11), 0xFF);
+
+    // The numeric pad is told apart by the keypad modifier.
+    press(Qt::Key_8, Qt::KeypadModifier);
+    EXPECT_EQ(keyRow(1), 0xFB);
+    EXPECT_EQ(keyRow(8), 0xFF);
+    release(Qt::Key_8, Qt::KeypadModifier);
+    EXPECT_EQ(keyRow(1), 0xFF);
+
+    // F10 is a key of the machine and does not open the menu bar.
+    press(Qt::Key_F10);
+    EXPECT_EQ(keyRow(1), 0xFD);
+    release(Qt::Key_F10);
+    EXPECT_EQ(window().menuBar()->activeAction(), nullptr);
+}
+
+TEST_F(QtKeys, KeysWithAltHeldAreCommandsNotMatrixKeys) {
+    press(Qt::Key_Alt, Qt::AltModifier);
+    release(Qt::Key_Alt);
+    EXPECT_EQ(window().menuBar()->activeAction(), nullptr);  // Alt alone leaves the menu bar alone
+    EXPECT_NE(QApplication::focusWidget(), window().menuBar());
+
+    press(Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(keyRow(4), 0xFF);
+    press(Qt::Key_F1, Qt::AltModifier);
+    EXPECT_EQ(postedCommands(), std::vector<int>{commandPause});
+    EXPECT_EQ(keyRow(0), 0xFF);
+    press(Qt::Key_F1, Qt::AltModifier, true);  // auto-repeat does nothing
+    press(Qt::Key_F12, Qt::AltModifier, true);
+    EXPECT_TRUE(postedCommands().empty());
+    release(Qt::Key_F1, Qt::AltModifier);
+    press(Qt::Key_F12, Qt::AltModifier);
+    EXPECT_EQ(postedCommands(), std::vector<int>{commandResetSwitch});
+
+    // A key released while Alt is held stays pressed in the matrix.
+    press(Qt::Key_C);
+    release(Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(keyRow(4), 0xF7);
+    press(Qt::Key_C);
+    release(Qt::Key_C);
+    EXPECT_EQ(keyRow(4), 0xFF);
+
+    // The keypad's Enter with Alt is an extended key: no full screen. The main Enter toggles it.
+    press(Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_FALSE(fullScreenActive());
+    press(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_TRUE(fullScreenActive());
+    EXPECT_TRUE(window().isFullScreen());
+    release(Qt::Key_Return, Qt::AltModifier);
+    press(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_FALSE(fullScreenActive());
+    EXPECT_FALSE(window().isFullScreen());
+}
+
+TEST_F(QtKeys, AKeyHeldWhileTheWindowLosesFocusStaysPressed) {
+    press(Qt::Key_D);
+    EXPECT_EQ(keyRow(4), 0xEF);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&window(), &deactivate);
+    EXPECT_FALSE(keyboardHookInstalled());
+    EXPECT_EQ(keyRow(4), 0xEF);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window(), &activate);
+    EXPECT_TRUE(keyboardHookInstalled());
+    EXPECT_EQ(keyRow(4), 0xEF);  // still down until it is pressed and released again
+    press(Qt::Key_D);
+    release(Qt::Key_D);
+    EXPECT_EQ(keyRow(4), 0xFF);
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,86 @@
+// A created machine (no worker threads) behind the real desktop platform and
+// its main window, with helpers to run a script while a modal window is open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "frontend/commands.h"
+#include "frontend/host_keys.h"
+#include "frontend/subsystem_calls.h"
+#include "frontend/ui_queue.h"
+#include "machine/device_hooks.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "media/boot_menu.h"
+#include "platform/qt/main_window.h"
+#include "platform/qt/qt_platform.h"
+#include "video/colour_table.h"
+
+namespace vexo::test {
+
+class QtFixture : public ::testing::Test {
+protected:
+    std::unique_ptr<QtPlatform> host;
+    MachineContext* m = nullptr;
+
+    void SetUp() override {
+        host = std::make_unique<QtPlatform>();
+        setPlatform(host.get());
+        uiQueue().clear();
+        uiQueue().setUiThread();
+        resetDeviceHooks();
+        resetKeyboard();
+        installSubsystemHooks();
+        m = &createMachine(4000);
+        createFrame();
+        setInitialMenuState();
+        installKeyboardHook();
+        volumeSetting.store(16);
+        m->processorHeld.store(0);
+        m->iplMenuActive.store(0);
+        m->maxClockCount.store(10'000'000);  // a host fast enough for 100 MHz
+    }
+
+    void TearDown() override {
+        resetBootMenu();
+        uiQueue().clear();
+        destroyFrame();
+        resetDeviceHooks();
+        resetKeyboard();
+        setPlatform(nullptr);
+        host.reset();
+    }
+
+    MainWindow& window() { return host->window(); }
+
+    // The command numbers queued for the UI thread, in order (the queue is emptied).
+    std::vector<int> postedCommands() {
+        std::vector<int> out;
+        uiQueue().drain([&](const UiMessage& msg) {
+            if (msg.kind == UiMessageKind::command) out.push_back(msg.value);
+        });
+        return out;
+    }
+
+    // Runs script on the modal window as soon as one is open (the caller then opens it).
+    static void whenModalOpens(std::function<void(QWidget*)> script) {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, [timer, script] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                timer->stop();
+                timer->deleteLater();
+                script(w);
+            }
+        });
+        timer->start();
+    }
+};
+
+}  // namespace vexo::test
