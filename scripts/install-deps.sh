@@ -7,9 +7,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   z80asm
 )
-# The desktop front end (Qt 6), when its sources are present.
+# The desktop front end (Qt 6), when its sources are present: the platform
+# plugins (xcb for a desktop or xvfb, offscreen for the tests) are only a
+# recommendation of libqt6gui6, and the menus and dialogs need a Japanese font.
 if [ -d "$(dirname "$0")/../src/platform/qt" ]; then
-  packages+=(qt6-base-dev qt6-multimedia-dev libgl-dev)
+  packages+=(qt6-base-dev qt6-multimedia-dev libgl-dev qt6-qpa-plugins fonts-ipafont-gothic)
 fi
 # Fuzzing and the sanitizer runtimes of clang (libFuzzer lives in the
 # versioned runtime package; the unversioned one pulls in the default version).

@@ -2,12 +2,23 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
 
 #include "frontend/ui_queue.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_platform.h"
 
 namespace vexo {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+constexpr int signalPollMs = 100;
+
+void onSignal(int) { interrupted.store(true); }
+
+}  // namespace
 
 void drainUiQueue() {
     if (std::optional<int> code = uiQueue().drain()) QCoreApplication::exit(*code);
@@ -32,6 +43,14 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
 int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexo-Trun");
+    // Ctrl+C or a termination request closes the window as the close box does.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer signalPoll;
+    QObject::connect(&signalPoll, &QTimer::timeout, [] {
+        if (interrupted.exchange(false)) uiQueue().post({UiMessageKind::close, 0, {}});
+    });
+    signalPoll.start(signalPollMs);
     return runDesktopSession(options);
 }
 
