@@ -152,7 +152,23 @@ int runBudget() {
     return 1;
 }
 
+bool processorParked() {
+    std::lock_guard<std::mutex> lock(processorMutex);
+    return cpu.inRun.load() == 0 || cpu.waitingForTick.load() == 1;
+}
+
+namespace {
+struct RunMark {
+    RunMark() { cpu.inRun.store(1); }
+    ~RunMark() {
+        std::lock_guard<std::mutex> lock(processorMutex);
+        cpu.inRun.store(0);
+    }
+};
+}  // namespace
+
 void runUntilStopped() {
+    RunMark mark;
     requestReset();
     {
         std::lock_guard<std::mutex> lock(processorMutex);

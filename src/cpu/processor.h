@@ -67,6 +67,8 @@ struct Z80State {
     std::atomic<uint32_t> dataBusByte{0};
     std::atomic<uint32_t> stopRequest{0};
     const InstructionRoutine* tables[7] = {};
+    // 1 while runUntilStopped is running (not part of the image).
+    std::atomic<uint32_t> inRun{0};
 
     // Derived from pages: the host block for a plain RAM page (memory and no
     // handler), so the common path costs one load and one test.
@@ -153,6 +155,9 @@ void runUntilStopped();
 int runBudget();
 // Serves pending reset / NMI / maskable interrupt; returns T-states.
 int32_t acceptRequests();
+// True when no run is going on or the run sits at its wait for the next tick.
+// Taking processorMutex orders the thread's last memory accesses before the caller's.
+bool processorParked();
 // Measures T-states the host runs in 10 ms of real time (sleepMs is the platform's sleep).
 uint64_t measureHostSpeed(void (*sleepMs)(int));
 

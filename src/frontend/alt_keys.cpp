@@ -1,3 +1,4 @@
+#include "machine/machine_commands.h"
 #include "frontend/alt_keys.h"
 
 #include <algorithm>
@@ -74,8 +75,7 @@ void dumpMainMemory() { memoryDumpCommand(); }
 
 void saveSnapshotTo(const std::string& path) {
     MachineContext& m = machine();
-    m.processorHeld.store(1);
-    platform().sleepMs(100);
+    holdProcessor();
     if (!saveSnapshotFile(path)) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
     platform().sleepMs(100);
     // A paused machine stays paused after the save.

@@ -109,8 +109,7 @@ void fullRepaintRequest() {
 }
 
 void loadCommand() {
-    machine().processorHeld.store(1);
-    platform().sleepMs(holdWaitMs);
+    holdProcessor();
     const std::string path = platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(loadFilters), "dat");
     bool loaded = false;
     if (!path.empty())

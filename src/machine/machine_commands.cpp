@@ -10,11 +10,21 @@ namespace vexo {
 namespace {
 
 constexpr int holdWaitMs = 100;  // lets the processor reach its next tick and stop there
+constexpr int parkWaitLimitMs = 1000;
+
+}  // namespace
+
+void waitForProcessorParked() {
+    for (int waited = 0; waited < parkWaitLimitMs && !processorParked(); ++waited) platform().sleepMs(1);
+}
 
 void holdProcessor() {
     machine().processorHeld.store(1);
     platform().sleepMs(holdWaitMs);
+    waitForProcessorParked();
 }
+
+namespace {
 
 void resetDisplaySide() {
     MachineContext& m = machine();

@@ -14,6 +14,13 @@ constexpr int commandModeMz2000 = 40011;
 inline constexpr const char* titleMz2000 = "Vexo-Trun    <<MZ-2000 Mode>>";
 inline constexpr const char* titleMz80b = "Vexo-Trun    <<MZ-80B Mode>>";
 
+// Holds the processor: raises processorHeld, waits the fixed 100 ms, then
+// until the processor thread is parked at its tick wait (at most a second),
+// so the caller may change memory and the port map under it.
+void holdProcessor();
+// The second half of holdProcessor, for callers that already hold it.
+void waitForProcessorParked();
+
 // RESET: restarts the processor with memory and video memory kept; the port
 // map, latches and memory map return to the mode defaults.
 void resetMachine();

@@ -278,6 +278,7 @@ void bootThreadMain(MachineContext& m) {
     m.maxClockCount.store(count);
     m.processorHeld.store(1);
     host.sleepMs(heldSleepMs);
+    waitForProcessorParked();
 
     std::string startFile;
     {

@@ -1,4 +1,5 @@
 // loadFile and the per-kind loaders.
+#include "machine/machine_commands.h"
 #include "media/loader.h"
 
 #include <algorithm>
@@ -193,8 +194,7 @@ bool loadFile(const std::string& path) {
         return true;
     }
 
-    m.processorHeld.store(1);
-    platform().sleepMs(holdWaitMs);
+    holdProcessor();
     requestReset();
     clearVideoState();
     clearMainRam();

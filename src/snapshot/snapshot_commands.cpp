@@ -1,3 +1,4 @@
+#include "machine/machine_commands.h"
 #include "snapshot/snapshot_commands.h"
 
 #include <span>
@@ -15,8 +16,7 @@ constexpr int holdWaitMs = 100;
 
 void snapshotSaveCommand() {
     MachineContext& m = machine();
-    m.processorHeld.store(1);
-    platform().sleepMs(holdWaitMs);
+    holdProcessor();
     if (!saveSnapshot(saveBasePath() + snapshotExtension)) {
         platform().messageBox(snapshotSaveCaption, snapshotSaveErrorText, MessageIcon::none, MessageButtons::ok);
     }
@@ -28,6 +28,7 @@ void memoryDumpCommand() {
     MachineContext& m = machine();
     const uint32_t wasHeld = m.processorHeld.exchange(1);
     if (!wasHeld) platform().sleepMs(holdWaitMs);
+    waitForProcessorParked();
     const std::vector<uint8_t> ram(m.mainRam, m.mainRam + mainRamSize);
     m.processorHeld.store(wasHeld);
     replaceFileWithBytes(saveBasePath() + memoryDumpExtension, ram);  // failures are not reported

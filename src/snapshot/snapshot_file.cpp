@@ -1,3 +1,4 @@
+#include "machine/machine_commands.h"
 #include "snapshot/snapshot_file.h"
 
 #include <algorithm>
@@ -120,15 +121,13 @@ bool saveSnapshot(const std::string& path) {
 }
 
 bool loadSnapshot(const std::string& path) {
-    MachineContext& m = machine();
     bool used = false;
     // Never more than a version 1.1 file; longer files are read that far.
     const auto bytes = readFilePrefix(path, snapshotFileSize(snapshotVersion11));
     if (!bytes) {
         platform().messageBox(snapshotLoadCaption, snapshotOpenErrorText, MessageIcon::none, MessageButtons::ok);
     } else {
-        m.processorHeld.store(1);
-        platform().sleepMs(holdWaitMs);
+        holdProcessor();
         const SnapshotRestoreResult result = restoreSnapshot(*bytes);
         used = result.recordsRestored;
         if (result.recordsRestored) {

@@ -1,3 +1,4 @@
+#include "machine/machine_commands.h"
 #include "platform/headless/headless_runner.h"
 
 #include <atomic>
@@ -165,6 +166,7 @@ int runHeadless(const HeadlessOptions& options) {
         MachineContext& m = machine();
         const uint32_t held = m.processorHeld.exchange(1);  // a still machine for the dumps
         host.sleepMs(100);
+        waitForProcessorParked();
         if (!options.textPath.empty()) outputsOk &= writeText(options.textPath, textScreenDump());
         if (!options.screenshotPath.empty()) {
             onPaint();  // brings the kept frame and its colours up to date
