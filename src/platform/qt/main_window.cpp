@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QUrl>
 
 #include "frontend/commands.h"
@@ -125,6 +126,8 @@ void MainWindow::setFullScreenMode(bool on) {
         view->setFilling(true);
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // Without a window manager (a bare X server) the request alone does not resize.
+        if (QScreen* s = screen()) setGeometry(s->geometry());
         showFullScreen();
     } else {
         showNormal();
