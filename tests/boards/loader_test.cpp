@@ -49,8 +49,9 @@ TEST_F(LoaderTest, KeysAndSectionCompareWithoutCaseAndEmptyValuesAreSkipped) {
 }
 
 TEST_F(LoaderTest, LibrariesThatCannotBeLoadedOrAreNoBoardsAreSkipped) {
-    const std::string notABoard = std::string(TEST_BOARD_DIR) + "/TestNotABoard.so";
-    ASSERT_LT(notABoard.size(), 64u) << "build folder too deep for the 63-character library names";
+    // An absolute path, short whatever the build folder: a link in the test's folder.
+    const std::string notABoard = boardHost.folder + linkBoard("TestNotABoard", "N.so");
+    ASSERT_LT(notABoard.size(), 64u) << "temporary folder too deep for the 63-character library names";
     configureBoards(
         {{0, "Missing.so"}, {1, "/nonexistent/Missing.so"}, {2, notABoard}, {5, linkBoard("TestBoardA", "A.so")}});
     loadBoards();
