@@ -39,6 +39,16 @@ int main(int argc, char** argv) {
     if (debugEnv && *debugEnv && std::string(debugEnv) != "0") cl.options.debugLog = true;
     if (!cl.headless) {
 #ifdef VEXO_HAVE_QT
+        // Without a display (a terminal session, CI) the window cannot open;
+        // run the machine without one instead of failing.
+        const auto present = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v != nullptr && *v != 0;
+        };
+        if (!present("DISPLAY") && !present("WAYLAND_DISPLAY") && !present("QT_QPA_PLATFORM")) {
+            std::fprintf(stderr, "vexotrun: no display found; running without a window\n");
+            return vexo::runHeadless(cl.options);
+        }
         vexo::DesktopOptions desktop;
         desktop.start.startFile = cl.options.startFile;
         desktop.start.colourDisplay = cl.options.colour;

@@ -39,9 +39,9 @@ TEST(Exerciser, ZexdocPassesEverythingButDecimalAdjust) {
     int ok = 0;
     std::vector<std::string> failed;
     for (const std::string& line : lines(output)) {
-        if (line.find("....") == std::string::npos) continue;
-        if (line.find("OK") != std::string::npos) ++ok;
-        else failed.push_back(line);
+        // A verdict line is "<name>..  OK" or "<name>..  ERROR **** crc ...".
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, "  OK") == 0) ++ok;
+        else if (line.find("ERROR") != std::string::npos) failed.push_back(line);
     }
     EXPECT_EQ(ok, 66);
     ASSERT_EQ(failed.size(), 1u) << output;

@@ -97,10 +97,10 @@ struct ProgramRun {
     std::string err;
 };
 
-ProgramRun runProgram(const std::string& arguments, const fs::path& folder) {
+ProgramRun runProgram(const std::string& arguments, const fs::path& folder, const std::string& prefix = "") {
     const fs::path errFile = folder / "stderr.txt";
     std::ostringstream command;
-    command << "cd '" << folder.string() << "' && '" << VEXO_BIN_DIR << "/vexotrun' " << arguments << " 2>'"
+    command << "cd '" << folder.string() << "' && " << prefix << "'" << VEXO_BIN_DIR << "/vexotrun' " << arguments << " 2>'"
             << errFile.string() << "' >/dev/null";
     const int status = std::system(command.str().c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile)};
@@ -162,10 +162,11 @@ TEST_F(Program, UnusableStartFileIsReportedAndTheRunGoesOn) {
     EXPECT_NE(r.err.find("Prog: "), std::string::npos) << r.err;
 }
 
-TEST_F(Program, WithoutHeadlessItRunsAndSaysSo) {
-    const ProgramRun r = runProgram("--run-for 1", folder);
+TEST_F(Program, WithoutHeadlessOrDisplayItRunsAndSaysSo) {
+    // No display: the desktop window cannot open, so the machine runs without one.
+    const ProgramRun r = runProgram("--run-for 1", folder, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.err.find("desktop window is not built yet"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("running without a window"), std::string::npos) << r.err;
 }
 
 TEST_F(Program, SnapshotAndSoundFilesAtExit) {
