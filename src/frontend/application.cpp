@@ -123,7 +123,9 @@ void startApplication(const StartOptions& options) {
 
     // Start-up choices of the command line, as the menu commands would make them.
     if (options.colourDisplay) selectColourDisplay();
-    if (options.modeMz80b) uiQueue().postCommand(commandMz80b);
+    // The start mode is switched before any worker thread runs, so the cold
+    // start never overlaps the host-speed measurement or the start file's load.
+    if (options.modeMz80b) onCommand(commandMz80b);
 
     running.store(true);
     processorThread = std::thread(processorBody);

@@ -13,25 +13,26 @@
 namespace vexo {
 
 // Last values of the interface and display-control ports (28-byte image).
+// Written by the processor thread, read by the UI and refresh threads.
 struct IoLatches {
-    uint8_t fdcStatus = 0;
-    uint8_t fdcTrack = 0;
-    uint8_t fdcSector = 0;
-    uint8_t fdcData = 0;
-    uint8_t fdcDrive = 0;
-    uint8_t fdcSide = 0;
-    uint8_t reserved6[2] = {};
-    uint8_t latchE0 = 0;
-    uint8_t latchE1 = 0;
-    uint8_t latchE2 = 0;
-    uint8_t latchE3 = 0;
-    uint8_t reserved12[4] = {};
-    uint8_t latchE8 = 0;
-    uint8_t reserved17[3] = {};
-    uint8_t latchF4 = 0;
-    uint8_t latchF5 = 0;
-    uint8_t latchF6 = 0;
-    uint8_t latchF7 = 0;
+    std::atomic<uint8_t> fdcStatus{0};
+    std::atomic<uint8_t> fdcTrack{0};
+    std::atomic<uint8_t> fdcSector{0};
+    std::atomic<uint8_t> fdcData{0};
+    std::atomic<uint8_t> fdcDrive{0};
+    std::atomic<uint8_t> fdcSide{0};
+    std::atomic<uint8_t> reserved6[2]{};
+    std::atomic<uint8_t> latchE0{0};
+    std::atomic<uint8_t> latchE1{0};
+    std::atomic<uint8_t> latchE2{0};
+    std::atomic<uint8_t> latchE3{0};
+    std::atomic<uint8_t> reserved12[4]{};
+    std::atomic<uint8_t> latchE8{0};
+    std::atomic<uint8_t> reserved17[3]{};
+    std::atomic<uint8_t> latchF4{0};
+    std::atomic<uint8_t> latchF5{0};
+    std::atomic<uint8_t> latchF6{0};
+    std::atomic<uint8_t> latchF7{0};
     std::atomic<uint32_t> scanAllRows{0};
 };
 
@@ -70,17 +71,17 @@ struct MachineContext {
     // Devices and display state.
     IoLatches* ioLatches = nullptr;
     std::atomic<uint32_t> colourMonitor{0};
-    uint32_t graphicsOut = 1;
-    uint32_t textOut = 1;
-    uint32_t graphicsFront = 0;
-    uint32_t textColour = 7;
-    uint32_t backgroundColour = 0;
+    std::atomic<uint32_t> graphicsOut{1};
+    std::atomic<uint32_t> textOut{1};
+    std::atomic<uint32_t> graphicsFront{0};
+    std::atomic<uint32_t> textColour{7};
+    std::atomic<uint32_t> backgroundColour{0};
     std::atomic<uint32_t> iplRequest{0};
     std::atomic<uint16_t> resetRequest{0};
     std::atomic<uint16_t> machineMode{0};
-    uint8_t plane1Shown = 0;
-    uint8_t plane2Shown = 0;
-    uint8_t plane3Shown = 0;
+    std::atomic<uint8_t> plane1Shown{0};
+    std::atomic<uint8_t> plane2Shown{0};
+    std::atomic<uint8_t> plane3Shown{0};
     std::atomic<uint8_t> physicalView{0};
     std::atomic<uint8_t> volumeDialogOpen{0};
     std::atomic<uint8_t> boardsDialogOpen{0};

@@ -147,13 +147,13 @@ std::array<uint8_t, ioLatchesImageSize> ioLatchesImage() {
 
 void loadIoLatchesImage(const uint8_t* p) {
     IoLatches& l = *machine().ioLatches;
-    uint8_t* bytes[24] = {&l.fdcStatus,     &l.fdcTrack,      &l.fdcSector,     &l.fdcData,
+    std::atomic<uint8_t>* bytes[24] = {&l.fdcStatus,     &l.fdcTrack,      &l.fdcSector,     &l.fdcData,
                           &l.fdcDrive,      &l.fdcSide,       &l.reserved6[0],  &l.reserved6[1],
                           &l.latchE0,       &l.latchE1,       &l.latchE2,       &l.latchE3,
                           &l.reserved12[0], &l.reserved12[1], &l.reserved12[2], &l.reserved12[3],
                           &l.latchE8,       &l.reserved17[0], &l.reserved17[1], &l.reserved17[2],
                           &l.latchF4,       &l.latchF5,       &l.latchF6,       &l.latchF7};
-    for (int i = 0; i < 24; ++i) *bytes[i] = p[i];
+    for (int i = 0; i < 24; ++i) bytes[i]->store(p[i]);
     l.scanAllRows.store(get32(p, 24));
 }
 

@@ -85,7 +85,7 @@ void setLatchDefaults(uint8_t e0, uint8_t e8, uint8_t f5) {
     l.latchE1 = 0xCE;
     l.latchE2 = 0x58;
     l.latchE3 = 0x82;
-    for (uint8_t& b : l.reserved12) b = 0;
+    for (auto& b : l.reserved12) b.store(0);
     l.latchE8 = e8;
     l.scanAllRows.store(0);
     l.latchF4 = 0;

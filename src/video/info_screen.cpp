@@ -77,8 +77,9 @@ void composeInfoText() {
         putRow(page, 19, "        SOUND Mode [Silent Mode]");
     putRow(page, 21, "        I/O Ports:");
     putRow(page, 22, "           0xE0   0xE1  0xE2  0xE8  0xF4  0xF5  0xF6  0xF7");
-    putRow(page, 23, "            %02X     %02X    %02X    %02X    %02X    %02X    %02X    %02X", l.latchE0, l.latchE1,
-           l.latchE2, l.latchE8, l.latchF4, l.latchF5, l.latchF6, l.latchF7);
+    putRow(page, 23, "            %02X     %02X    %02X    %02X    %02X    %02X    %02X    %02X", l.latchE0.load(),
+           l.latchE1.load(), l.latchE2.load(), l.latchE8.load(), l.latchF4.load(), l.latchF5.load(), l.latchF6.load(),
+           l.latchF7.load());
     putRow(page, 24, infoCreditLine);
 }
 
