@@ -24,6 +24,7 @@
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
 #include "platform/platform.h"
+#include "tape_builders.h"
 
 namespace vexo::test {
 
@@ -227,21 +228,6 @@ inline std::vector<uint8_t> textWriterProgram(const std::string& message) {
     };
     for (char c : message) code.push_back(static_cast<uint8_t>(c));
     return code;
-}
-
-// A tape header in file order.
-inline std::vector<uint8_t> tapeHeaderBytes(uint8_t attribute, uint16_t size, uint16_t load, uint16_t exec) {
-    std::vector<uint8_t> h(128, 0);
-    h[0] = attribute;
-    const char name[] = "TEST\r";
-    std::copy(name, name + 5, h.begin() + 1);
-    h[0x12] = static_cast<uint8_t>(size);
-    h[0x13] = static_cast<uint8_t>(size >> 8);
-    h[0x14] = static_cast<uint8_t>(load);
-    h[0x15] = static_cast<uint8_t>(load >> 8);
-    h[0x16] = static_cast<uint8_t>(exec);
-    h[0x17] = static_cast<uint8_t>(exec >> 8);
-    return h;
 }
 
 }  // namespace vexo::test

@@ -1,0 +1,176 @@
+// tape-bench: wall time of a boosted tape load. A Z80 routine reads a 30 KB
+// program through port E1 from the wave part of a tape file (.mtw), with the
+// boost clock at 20,000,000; each run and the median are printed in seconds.
+// Usage: tape-bench [runs]   (default 5). Exits 1 when the loaded bytes are wrong.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "machine/device_hooks.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "media/boot_menu.h"
+#include "media/disk_drives.h"
+#include "media/host_file.h"
+#include "media/loader.h"
+#include "media/media_hooks.h"
+#include "media/tape_deck.h"
+#include "media/wave_port.h"
+#include "platform/platform.h"
+#include "tape_builders.h"
+
+namespace {
+
+using namespace vexo;
+
+// Answers every message with OK and keeps a fake clock that sleeps advance,
+// so the load never waits on the host.
+class BenchPlatform : public Platform {
+public:
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
+                             MessageButtons) override {
+        std::fprintf(stderr, "message: %s: %s\n", caption.c_str(), text.c_str());
+        return MessageAnswer::ok;
+    }
+    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
+        return {};
+    }
+    void postCommand(int) override {}
+    void sendCommand(int) override {}
+    void setWindowTitle(const std::string&) override {}
+    void setMenuChecked(int, bool) override {}
+    void setMenuEnabled(int, bool) override {}
+    void setFullScreen(bool) override {}
+    void showCursor(bool) override {}
+    void showFrame(const uint8_t*, const uint32_t*) override {}
+    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
+    void requestRepaint() override {}
+    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
+    void closeSoundOutput(SoundOutput*) override {}
+    void sleepMs(int ms) override { clockMs += static_cast<uint64_t>(ms); }
+    uint64_t monotonicMs() override { return clockMs; }
+    void startTimers(std::function<void()>) override {}
+    void stopTimers() override {}
+    void* openLibrary(const std::string&) override { return nullptr; }
+    void* findSymbol(void*, const std::string&) override { return nullptr; }
+    void closeLibrary(void*) override {}
+    std::string programFolder() override { return "./"; }
+    void debugLog(const std::string&) override {}
+
+private:
+    uint64_t clockMs = 0;
+};
+
+// A freshly created machine with the media hooks installed, as the media tests set it up.
+MachineContext& setUpMachine() {
+    resetDeviceHooks();
+    installMediaHooks();
+    resetKeyboard();
+    resetTapeDeck();
+    closeWaveFile();
+    setWaveFilePath("");
+    setReplaceFaultAfterBytes(-1);
+    resetBootMenu();
+    selectedDrive = 0;
+    MachineContext& m = createMachine(4000);  // also empties the drives through the hook
+    cpu.halted.store(0);
+    cpu.stopRequest.store(0);
+    cpu.totalTStates.store(0);
+    return m;
+}
+
+void tearDownMachine() {
+    resetTapeDeck();
+    closeWaveFile();
+    setReplaceFaultAfterBytes(-1);
+    resetDrives();
+    resetDeviceHooks();
+    resetKeyboard();
+}
+
+// Refills the budget as the paced loop does: slices of the current clock
+// (tStatesPerTick), or of 40000 T-states when it is 0. False if no HALT came.
+bool runSlicesUntilHalt(int maxSlices = 1000000) {
+    for (int i = 0; i < maxSlices; ++i) {
+        const int32_t perTick = cpu.tStatesPerTick.load();
+        cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
+        runBudget();
+        if (cpu.halted.load()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    if (argc > 1) {
+        runs = std::atoi(argv[1]);
+        if (runs < 1) {
+            std::fprintf(stderr, "usage: tape-bench [runs]\n");
+            return 2;
+        }
+    }
+
+    constexpr std::size_t size = 30 * 1024;
+    constexpr uint16_t dest = 0x1000;
+    const auto data = test::testData(size);
+    const auto bytes = test::waveTapeFile(test::readerProgram(dest, size), data);
+    const auto dir = std::filesystem::temp_directory_path() / "vexo_tape_bench";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "big.mtw").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+
+    BenchPlatform host;
+    setPlatform(&host);
+    std::vector<double> seconds;
+    bool ok = true;
+    for (int run = 0; run < runs && ok; ++run) {
+        MachineContext& m = setUpMachine();
+        m.maxClockCount = 20'000'000;
+        // Timed: from opening the tape file to the routine's HALT.
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = loadFile(path);
+        const bool halted = loaded && runSlicesUntilHalt();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        if (!loaded) {
+            std::fprintf(stderr, "run %d: the tape file did not load\n", run + 1);
+            ok = false;
+        } else if (!halted) {
+            std::fprintf(stderr, "run %d: the reader did not halt\n", run + 1);
+            ok = false;
+        } else if (!std::equal(data.begin(), data.end(), m.mainRam + dest)) {
+            std::fprintf(stderr, "run %d: the loaded bytes differ from the tape data\n", run + 1);
+            ok = false;
+        } else {
+            seconds.push_back(elapsed.count());
+            std::printf("run %d: %.3f s\n", run + 1, elapsed.count());
+        }
+        tearDownMachine();
+    }
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    if (!ok) return 1;
+
+    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = seconds.size();
+    const double median = n % 2 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+    std::printf("median of %zu runs: %.3f s (30 KB boosted tape load; target under 2 s)\n", n, median);
+    return 0;
+}
