@@ -25,7 +25,6 @@ namespace vexo {
 
 namespace {
 
-constexpr int holdWaitMs = 100;  // lets the processor finish its slice and wait at the next tick
 constexpr uint16_t selectedDriveAddress = 0x7FEC;
 constexpr std::size_t tapeProgramPrefix = tapeHeaderSize + 0xFFFF;  // header and the largest program
 
