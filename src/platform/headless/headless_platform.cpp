@@ -1,14 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <climits>
 #include <cstdio>
-#include <filesystem>
 
 #include "frontend/ui_queue.h"
 #include "frontend/window_procedure.h"
@@ -104,72 +96,6 @@ SoundOutput* HeadlessPlatform::openSoundOutput(int bufferBytes, int sampleRate) 
 }
 
 void HeadlessPlatform::closeSoundOutput(SoundOutput* output) { delete output; }
-
-void HeadlessPlatform::sleepMs(int milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-uint64_t HeadlessPlatform::monotonicMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
-
-void HeadlessPlatform::startTimers(std::function<void()> tick) {
-    stopTimers();
-    timersRunning.store(true);
-    timerThread = std::thread([this, tick = std::move(tick)] {
-        using clock = std::chrono::steady_clock;
-        constexpr auto period = std::chrono::milliseconds(10);
-        auto next = clock::now() + period;
-        while (timersRunning.load()) {
-            std::this_thread::sleep_until(next);
-            if (!timersRunning.load()) break;
-            tick();
-            // Ticks that were missed are dropped, not caught up in a burst.
-            next += period;
-            const auto now = clock::now();
-            while (next <= now) next += period;
-        }
-    });
-}
-
-void HeadlessPlatform::stopTimers() {
-    timersRunning.store(false);
-    if (timerThread.joinable() && timerThread.get_id() != std::this_thread::get_id()) timerThread.join();
-}
-
-void HeadlessPlatform::raiseThreadPriority() {
-    // A higher priority needs privileges most users lack; without them the thread keeps its own.
-    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
-    const int current = getpriority(PRIO_PROCESS, tid);
-    setpriority(PRIO_PROCESS, tid, current - 5);
-}
-
-void* HeadlessPlatform::openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-
-void* HeadlessPlatform::findSymbol(void* library, const std::string& name) {
-    return library ? dlsym(library, name.c_str()) : nullptr;
-}
-
-void HeadlessPlatform::closeLibrary(void* library) {
-    if (library) dlclose(library);
-}
-
-std::string HeadlessPlatform::programFolder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || !exe.has_parent_path()) return "./";
-    std::string folder = exe.parent_path().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
-}
-
-void HeadlessPlatform::debugLog(const std::string& text) {
-    if (!debugLogOn.load()) return;
-    std::fputs(text.c_str(), stderr);
-    if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
-}
 
 std::vector<uint8_t> HeadlessPlatform::framePixels() const {
     std::lock_guard lock(mutex);

@@ -4,8 +4,9 @@
 // (OK; No for Yes/No questions); file dialogs answer cancelled; the five
 // dialogs end with their default button, OK. The frame is kept in memory;
 // commands go to the front end's UI queue, which runUiLoop drains on the
-// calling thread. Timers run on one thread on a 10 ms grid. Sound exists only
-// as a virtual device recording to a WAV file when a path is given.
+// calling thread. Sound exists only as a virtual device recording to a WAV
+// file when a path is given. Clock, timers, libraries, program folder and
+// debug log come from PosixHost.
 #pragma once
 
 #include <array>
@@ -15,23 +16,21 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/posix/posix_host.h"
 
 namespace vexo {
 
 class HeadlessSoundOutput;
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public PosixHost {
 public:
     HeadlessPlatform();
     ~HeadlessPlatform() override;
 
-    // Options: the WAV file sound is recorded to (empty: no sound device), the debug log.
+    // Option: the WAV file sound is recorded to (empty: no sound device).
     void setRecordWav(const std::string& path) { wavPath = path; }
-    void setDebugLog(bool on) { debugLogOn.store(on); }
 
     // Drains the UI queue on the calling thread until a quit message arrives;
     // every 20 ms without messages it runs idle (the request check, timed work).
@@ -62,19 +61,6 @@ public:
     SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) override;
     void closeSoundOutput(SoundOutput* output) override;
 
-    void sleepMs(int milliseconds) override;
-    uint64_t monotonicMs() override;
-    void startTimers(std::function<void()> tick) override;
-    void stopTimers() override;
-    void raiseThreadPriority() override;
-
-    void* openLibrary(const std::string& path) override;
-    void* findSymbol(void* library, const std::string& name) override;
-    void closeLibrary(void* library) override;
-
-    std::string programFolder() override;
-    void debugLog(const std::string& text) override;
-
     // What a window would show: the kept frame, its colour table, title and menu state.
     std::vector<uint8_t> framePixels() const;
     std::array<uint32_t, 256> frameColours() const;
@@ -94,11 +80,7 @@ private:
     std::atomic<bool> fullScreenOn{false};
     std::atomic<bool> cursorShown{true};
     std::atomic<int> frames{0};
-    std::atomic<bool> debugLogOn{false};
     std::string wavPath;
-
-    std::thread timerThread;
-    std::atomic<bool> timersRunning{false};
 };
 
 }  // namespace vexo

@@ -1,6 +1,6 @@
 // The desktop platform: the main window, dialogs and message boxes on the Qt
-// UI thread, sound through QAudioSink, a 10 ms timer thread, dlopen, and the
-// program folder from /proc/self/exe.
+// UI thread and sound through QAudioSink; clock, timers, libraries, program
+// folder and debug log come from PosixHost.
 //
 // Calls may come from any thread. Window state (title, menu marks, full
 // screen, cursor) is handed to the UI thread without waiting; message boxes,
@@ -10,24 +10,21 @@
 #pragma once
 
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
-#include "platform/platform.h"
+#include "platform/posix/posix_host.h"
 
 namespace vexo {
 
 class MainWindow;
 
-class QtPlatform : public Platform {
+class QtPlatform : public PosixHost {
 public:
     QtPlatform();
     ~QtPlatform() override;
 
     MainWindow& window() { return *mainWindow; }
-    void setDebugLog(bool on) { debugLogOn.store(on); }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -54,19 +51,6 @@ public:
     SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) override;
     void closeSoundOutput(SoundOutput* output) override;
 
-    void sleepMs(int milliseconds) override;
-    uint64_t monotonicMs() override;
-    void startTimers(std::function<void()> tick) override;
-    void stopTimers() override;
-    void raiseThreadPriority() override;
-
-    void* openLibrary(const std::string& path) override;
-    void* findSymbol(void* library, const std::string& name) override;
-    void closeLibrary(void* library) override;
-
-    std::string programFolder() override;
-    void debugLog(const std::string& text) override;
-
     // The Qt form of a filter pair list: "text (patterns)" entries.
     static QStringList nameFilters(const std::vector<FileFilter>& filters);
 
@@ -76,9 +60,6 @@ private:
     void onUiThreadLater(std::function<void()> f);
 
     std::unique_ptr<MainWindow> mainWindow;
-    std::atomic<bool> debugLogOn{false};
-    std::thread timerThread;
-    std::atomic<bool> timersRunning{false};
 };
 
 }  // namespace vexo
