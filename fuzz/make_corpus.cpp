@@ -66,7 +66,7 @@ Bytes samples(std::size_t count) {
     return s;
 }
 
-std::vector<D88SectorSpec> masterSectors() {
+std::vector<D88SectorEntry> masterSectors() {
     // Logical sector d: track index d / 16 (image track = index XOR 1), sector d % 16 + 1;
     // the image stores the complement of what the processor reads.
     auto stored = [](const Bytes& visible) {
@@ -79,34 +79,34 @@ std::vector<D88SectorSpec> masterSectors() {
     std::copy(mark.begin(), mark.end(), boot.begin());
     boot[0x14] = static_cast<uint8_t>(program.size());
     boot[0x1E] = 16;
-    std::vector<D88SectorSpec> specs;
-    D88SectorSpec b;
+    std::vector<D88SectorEntry> entries;
+    D88SectorEntry b;
     b.cylinder = 0;
     b.head = 1;
     b.record = 1;
     b.data = stored(boot);
-    specs.push_back(b);
-    D88SectorSpec p;
+    entries.push_back(b);
+    D88SectorEntry p;
     p.cylinder = 0;
     p.head = 0;
     p.record = 1;
     p.data = stored(program);
-    specs.push_back(p);
+    entries.push_back(p);
     for (uint8_t r = 2; r <= 3; ++r) {
-        D88SectorSpec extra = p;
+        D88SectorEntry extra = p;
         extra.record = r;
         extra.data = Bytes(256, static_cast<uint8_t>(0x11 * r));
-        specs.push_back(extra);
+        entries.push_back(extra);
     }
-    return specs;
+    return entries;
 }
 
 Bytes rawMaster() {
     Bytes image(rawSectorOffset(1, 1) + 256, 0xFF);
-    for (const auto& spec : masterSectors()) {
-        const std::size_t at = rawSectorOffset(2 * spec.cylinder + spec.head, spec.record);
+    for (const auto& entry : masterSectors()) {
+        const std::size_t at = rawSectorOffset(2 * entry.cylinder + entry.head, entry.record);
         if (image.size() < at + 256) image.resize(at + 256, 0xFF);
-        std::copy(spec.data.begin(), spec.data.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(entry.data.begin(), entry.data.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
     }
     return image;
 }
@@ -133,8 +133,8 @@ Bytes fdcSession(bool write) {
                            0x00, 0x0F, 0x03, 0x0F, 0x80, static_cast<uint8_t>(~0x90), 0x00, 0x0F, 0x03, 0x0F});
     Bytes input = {static_cast<uint8_t>(ops.size()), static_cast<uint8_t>(ops.size() >> 8)};
     input.insert(input.end(), ops.begin(), ops.end());
-    const auto specs = masterSectors();
-    const Bytes disk = buildD88Image(specs, false, "SEED");
+    const auto entries = masterSectors();
+    const Bytes disk = buildD88Image(entries, false, "SEED");
     input.insert(input.end(), disk.begin(), disk.end());
     return input;
 }
@@ -187,9 +187,9 @@ int main(int argc, char** argv) {
              ":02FFFE00ABCD85\n:0400000300003800C1\n:00000001FF\n"));
     put("intel_hex", "damaged.hex", text("junk:0300300002337A1E\n:03003X0002337A1E\n:02000004FFFFFC\n:0000"));
 
-    const auto specs = masterSectors();
-    put("d88_image", "master.d88", buildD88Image(specs, false, "SEED"));
-    put("d88_image", "protected.d88", buildD88Image(specs, true, "RO"));
+    const auto entries = masterSectors();
+    put("d88_image", "master.d88", buildD88Image(entries, false, "SEED"));
+    put("d88_image", "protected.d88", buildD88Image(entries, true, "RO"));
     put("raw_2d_image", "master.2d", rawMaster());
 
     put("floppy_controller", "read.bin", fdcSession(false));

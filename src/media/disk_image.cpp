@@ -201,9 +201,9 @@ ParseResult<D88Layout> parseD88Image(std::span<const uint8_t> bytes) {
     return layout;
 }
 
-std::vector<uint8_t> buildD88Image(std::span<const D88SectorSpec> sectors, bool writeProtected, std::string_view name) {
+std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool writeProtected, std::string_view name) {
     constexpr int tableEntries = static_cast<int>((d88StandardHeaderSize - d88TrackTableOffset) / 4);
-    std::map<int, std::vector<const D88SectorSpec*>> tracks;
+    std::map<int, std::vector<const D88SectorEntry*>> tracks;
     for (const auto& sector : sectors) {
         const int track = 2 * sector.cylinder + sector.head;
         if (track < tableEntries) tracks[track].push_back(&sector);
@@ -213,7 +213,7 @@ std::vector<uint8_t> buildD88Image(std::span<const D88SectorSpec> sectors, bool 
     image[d88WriteProtectOffset] = writeProtected ? 0x10 : 0x00;
     for (const auto& [track, records] : tracks) {
         putLe32(image, d88TrackTableOffset + 4 * static_cast<std::size_t>(track), static_cast<uint32_t>(image.size()));
-        for (const D88SectorSpec* sector : records) {
+        for (const D88SectorEntry* sector : records) {
             const std::size_t header = image.size();
             image.resize(header + d88RecordHeaderSize + sector->data.size(), 0);
             image[header] = sector->cylinder;

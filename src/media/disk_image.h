@@ -123,7 +123,7 @@ struct D88Layout {
 ParseResult<D88Layout> parseD88Image(std::span<const uint8_t> bytes);
 
 // One sector to put into a built D88 image.
-struct D88SectorSpec {
+struct D88SectorEntry {
     uint8_t cylinder = 0;
     uint8_t head = 0;
     uint8_t record = 1;
@@ -136,7 +136,7 @@ struct D88SectorSpec {
 
 // Builds a D88 image (standard 0x2B0-byte header) from sectors; each track
 // holds its sectors in the order given. Tracks 2 x C + H beyond 163 are left out.
-std::vector<uint8_t> buildD88Image(std::span<const D88SectorSpec> sectors, bool writeProtected,
+std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool writeProtected,
                                    std::string_view name = {});
 
 }  // namespace vexo

@@ -21,19 +21,19 @@ struct LogicalDisk {
         return bytes;
     }
 
-    std::vector<uint8_t> d88(bool writeProtected = false, std::vector<D88SectorSpec> extra = {}) const {
-        std::vector<D88SectorSpec> specs;
+    std::vector<uint8_t> d88(bool writeProtected = false, std::vector<D88SectorEntry> extra = {}) const {
+        std::vector<D88SectorEntry> entries;
         for (const auto& [logical, data] : sectors) {
             const int imageTrack = (logical / 16) ^ 1;
-            D88SectorSpec spec;
-            spec.cylinder = static_cast<uint8_t>(imageTrack / 2);
-            spec.head = static_cast<uint8_t>(imageTrack & 1);
-            spec.record = static_cast<uint8_t>(logical % 16 + 1);
-            spec.data = stored(data);
-            specs.push_back(spec);
+            D88SectorEntry entry;
+            entry.cylinder = static_cast<uint8_t>(imageTrack / 2);
+            entry.head = static_cast<uint8_t>(imageTrack & 1);
+            entry.record = static_cast<uint8_t>(logical % 16 + 1);
+            entry.data = stored(data);
+            entries.push_back(entry);
         }
-        specs.insert(specs.end(), extra.begin(), extra.end());
-        return buildD88Image(specs, writeProtected, "TEST");
+        entries.insert(entries.end(), extra.begin(), extra.end());
+        return buildD88Image(entries, writeProtected, "TEST");
     }
 
     std::vector<uint8_t> raw() const {

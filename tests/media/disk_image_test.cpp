@@ -15,7 +15,7 @@ std::vector<uint8_t> filled(std::size_t size, uint8_t value) { return std::vecto
 // Two tracks: image track 0 (C0 H0) with sectors 1 and 2 and a density-0x40
 // sector 3; image track 3 (C1 H1) with a deleted, CRC-marked 128-byte sector 5.
 std::vector<uint8_t> sampleD88(bool writeProtected = false) {
-    const std::vector<D88SectorSpec> sectors{
+    const std::vector<D88SectorEntry> sectors{
         {0, 0, 1, 1, 0, 0, 0, filled(256, 0x11)},
         {0, 0, 2, 1, 0, 0, 0, filled(256, 0x22)},
         {0, 0, 3, 1, 0x40, 0, 0, filled(256, 0x33)},

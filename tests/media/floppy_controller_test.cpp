@@ -116,7 +116,7 @@ TEST_F(Fdc, SeekBeyondTheTracksFindsNothing) {
 }
 
 TEST_F(Fdc, CrcErrorAndDeletedMark) {
-    D88SectorSpec bad;
+    D88SectorEntry bad;
     bad.cylinder = 0;
     bad.head = 1;
     bad.record = 5;

@@ -112,18 +112,18 @@ std::vector<uint8_t> buildMasterDisk(const std::vector<uint8_t>& program, const 
     for (std::size_t i = 0; i < program.size(); ++i)
         logical[programFirstSector + i / sectorSize][i % sectorSize] = program[i];
 
-    std::vector<D88SectorSpec> sectors;
+    std::vector<D88SectorEntry> sectors;
     for (int imageTrack = 0; imageTrack < tracks; ++imageTrack) {
         const int controllerTrack = imageTrack ^ 1;
         for (int r = 1; r <= sectorsPerTrack; ++r) {
-            D88SectorSpec spec;
-            spec.cylinder = static_cast<uint8_t>(imageTrack / 2);
-            spec.head = static_cast<uint8_t>(imageTrack & 1);
-            spec.record = static_cast<uint8_t>(r);
-            spec.sizeCode = 1;
-            spec.data = logical[static_cast<std::size_t>(controllerTrack * sectorsPerTrack + r - 1)];
-            for (uint8_t& byte : spec.data) byte = static_cast<uint8_t>(~byte);
-            sectors.push_back(std::move(spec));
+            D88SectorEntry entry;
+            entry.cylinder = static_cast<uint8_t>(imageTrack / 2);
+            entry.head = static_cast<uint8_t>(imageTrack & 1);
+            entry.record = static_cast<uint8_t>(r);
+            entry.sizeCode = 1;
+            entry.data = logical[static_cast<std::size_t>(controllerTrack * sectorsPerTrack + r - 1)];
+            for (uint8_t& byte : entry.data) byte = static_cast<uint8_t>(~byte);
+            sectors.push_back(std::move(entry));
         }
     }
     return buildD88Image(sectors, false, name);
