@@ -25,7 +25,7 @@
 #include "media/media_hooks.h"
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "tape_builders.h"
 
 namespace {
@@ -34,40 +34,13 @@ using namespace vexo;
 
 // Answers every message with OK and keeps a fake clock that sleeps advance,
 // so the load never waits on the host.
-class BenchPlatform : public Platform {
+class BenchPlatform : public QuietPlatform {
 public:
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
                              MessageButtons) override {
         std::fprintf(stderr, "message: %s: %s\n", caption.c_str(), text.c_str());
         return MessageAnswer::ok;
     }
-    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-        return {};
-    }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
-    void setWindowTitle(const std::string&) override {}
-    void setMenuChecked(int, bool) override {}
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
-    void requestRepaint() override {}
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
-    void sleepMs(int ms) override { clockMs += static_cast<uint64_t>(ms); }
-    uint64_t monotonicMs() override { return clockMs; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
-    std::string programFolder() override { return "./"; }
-    void debugLog(const std::string&) override {}
-
-private:
-    uint64_t clockMs = 0;
 };
 
 // A freshly created machine with the media hooks installed, as the media tests set it up.

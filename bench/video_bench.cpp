@@ -7,7 +7,7 @@
 
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "video/colour_table.h"
 #include "video/display_ports.h"
 #include "video/font.h"
@@ -19,36 +19,7 @@ namespace {
 using namespace vexo;
 
 // The rendering path needs no host; every call does nothing.
-class NullPlatform : public Platform {
-public:
-    MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon, MessageButtons) override {
-        return MessageAnswer::ok;
-    }
-    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-        return {};
-    }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
-    void setWindowTitle(const std::string&) override {}
-    void setMenuChecked(int, bool) override {}
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
-    void requestRepaint() override {}
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
-    void sleepMs(int) override {}
-    uint64_t monotonicMs() override { return 0; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
-    std::string programFolder() override { return "./"; }
-    void debugLog(const std::string&) override {}
-};
+using NullPlatform = QuietPlatform;
 
 // Median time of one operation in nanoseconds: `samples` samples of `batch` runs each.
 template <typename Op>

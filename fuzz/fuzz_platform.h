@@ -12,50 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 
 namespace vexo::fuzz {
 
-class FuzzPlatform : public Platform {
+class FuzzPlatform : public QuietPlatform {
 public:
     std::string folder;  // the program folder, ending with '/'
     std::vector<std::string> librariesAsked;
     int messages = 0;
 
-    MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon, MessageButtons buttons) override {
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) override {
         ++messages;
-        return buttons == MessageButtons::yesNo ? MessageAnswer::no : MessageAnswer::ok;
+        return QuietPlatform::messageBox(caption, text, icon, buttons);
     }
-    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-        return {};
-    }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
-    void setWindowTitle(const std::string&) override {}
-    void setMenuChecked(int, bool) override {}
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
-    void requestRepaint() override {}
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
-    void sleepMs(int ms) override { clockMs += static_cast<uint64_t>(ms); }
-    uint64_t monotonicMs() override { return clockMs; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
     void* openLibrary(const std::string& path) override {
         if (librariesAsked.size() < 64) librariesAsked.push_back(path);
         return nullptr;
     }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
     std::string programFolder() override { return folder; }
-    void debugLog(const std::string&) override {}
-
-private:
-    uint64_t clockMs = 0;
 };
 
 // The process's platform and scratch folder (in memory when /dev/shm exists).
