@@ -18,9 +18,12 @@ inline void checkFound(const DiskDrive& drive, int sizeCode) {
     if (drive.sectorData == nullptr || drive.dataSize < 0 || drive.sectorData < begin ||
         drive.sectorData + drive.dataSize > begin + drive.image.size())
         __builtin_trap();
-    // Touch the sector's bytes, as the controller's transfer does.
-    volatile uint8_t sum = 0;
-    for (int i = 0; i < drive.dataSize; ++i) sum = static_cast<uint8_t>(sum + drive.sectorData[i]);
+    // Touch the sector's first and last bytes, as the controller's transfer
+    // does (the range check above covers those between).
+    if (drive.dataSize > 0) {
+        volatile uint8_t sum = drive.sectorData[0];
+        sum = static_cast<uint8_t>(sum + drive.sectorData[drive.dataSize - 1]);
+    }
 }
 
 inline void runDiskTarget(const uint8_t* data, size_t size, bool isD88) {

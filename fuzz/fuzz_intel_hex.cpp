@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const HexDiagnostic& d : image.diagnostics) {
         if (d.offset > size || d.line < 1) __builtin_trap();
     }
-    std::vector<uint8_t> memory(65536);
+    static std::vector<uint8_t> memory(65536);
     storeIntelHex(image, memory);
     if (!loadFile(fuzz::writeScratchFile("program.hex", bytes))) __builtin_trap();
     return 0;

@@ -1,6 +1,7 @@
 // Writes the seed corpus of the fuzz targets: small valid files of every
 // kind, built with the project's own writers.
 //   make_corpus OUTPUT_FOLDER   (one sub-folder per target)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -195,15 +196,23 @@ int main(int argc, char** argv) {
     put("floppy_controller", "read.bin", fdcSession(false));
     put("floppy_controller", "write.bin", fdcSession(true));
 
+    // The snapshot target's input is a mode byte and the file's start (see
+    // fuzz_snapshot.cpp): 1 = completed with zeros, 0 = as it is.
+    const auto withMode = [](uint8_t mode, const Bytes& file, std::size_t keep) {
+        Bytes input{mode};
+        input.insert(input.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(keep, file.size())));
+        return input;
+    };
     const Bytes v11 = buildSnapshot();
-    put("snapshot", "state11.vexo", v11);
     Bytes v10 = v11;
     const auto timer = snapshotBlockPlace(snapshotVersion11, SnapshotBlock::intervalTimer);
     v10.erase(v10.begin() + static_cast<std::ptrdiff_t>(timer.offset),
               v10.begin() + static_cast<std::ptrdiff_t>(timer.offset + timer.size));
     std::copy(std::begin(snapshotHeaderV10), std::end(snapshotHeaderV10), v10.begin());
-    put("snapshot", "state10.vexo", v10);
-    put("snapshot", "short11.vexo", Bytes(v11.begin(), v11.begin() + 4096));
+    const std::size_t records = snapshotBlockPlace(snapshotVersion11, SnapshotBlock::mainRam).offset;
+    put("snapshot", "state11.bin", withMode(1, v11, records + 64));
+    put("snapshot", "state10.bin", withMode(1, v10, records + 16));
+    put("snapshot", "short11.bin", withMode(0, v11, 4096));
 
     put("font", "font400.bmp", font(16));
     put("font", "font200.bmp", font(8));

@@ -75,19 +75,20 @@ void removeBoardPorts(const BoardSlot& slot) {
     }
 }
 
-void loadSlot(int s, const std::string& folder, int& nextSoundChannel) {
+// Fills slot `s` from the configuration text; true when a library was opened.
+bool loadSlot(int s, const std::string& folder, std::string_view configText, int& nextSoundChannel) {
     BoardSlot& slot = boardTable[s];
     clearBoardSlot(slot);
 
     char key[16];
     std::snprintf(key, sizeof key, "ExtBoard%d", s);
-    const std::string name = readProfileText(boardListSection, key, "", configFile);
+    const std::string name = findProfileValue(configText, boardListSection, key).value_or(std::string());
     // A name that does not fit the table would be opened cut short: a different file.
-    if (name.empty() || name.size() >= sizeof slot.libraryName) return;
+    if (name.empty() || name.size() >= sizeof slot.libraryName) return false;
     std::memcpy(slot.libraryName, name.c_str(), name.size() + 1);
 
     void* library = openBoardLibrary(name, folder);
-    if (library == nullptr) return;
+    if (library == nullptr) return false;
     slot.libraryHandle = library;
 
     lookUp(library, "IntializeBoard", slot.intializeBoard);
@@ -104,8 +105,8 @@ void loadSlot(int s, const std::string& folder, int& nextSoundChannel) {
     // A declining library stays loaded (it may have started work of its own)
     // but its slot is never used. An accepted board without a record has
     // nothing the host could read: it is treated as declining.
-    if (slot.boardInfomationService(&slot.information, s) == 0) return;
-    if (slot.information == nullptr) return;
+    if (slot.boardInfomationService(&slot.information, s) == 0) return true;
+    if (slot.information == nullptr) return true;
     slot.present.store(1);
 
     if ((slot.information->serviceFlags & VEXOTRUN_FLAG_SOUND) != 0 && nextSoundChannel < 5) {
@@ -116,6 +117,7 @@ void loadSlot(int s, const std::string& folder, int& nextSoundChannel) {
 
     slot.intializeBoard();
     if (slot.information->portCount != 0) installBoardPorts(slot);
+    return true;
 }
 
 }  // namespace
@@ -158,7 +160,11 @@ void loadBoards() {
     const std::string folder = platform().programFolder();
     configFile = folder + boardConfigFileName;
     int nextSoundChannel = 1;
-    for (int s = 0; s < boardSlotCount; ++s) loadSlot(s, folder, nextSoundChannel);
+    // Read once; again only after a board started, since it may edit the file.
+    std::string configText = readProfileFileText(configFile);
+    for (int s = 0; s < boardSlotCount; ++s) {
+        if (loadSlot(s, folder, configText, nextSoundChannel)) configText = readProfileFileText(configFile);
+    }
 }
 
 void unloadBoards() {

@@ -34,6 +34,9 @@ struct DiskDrive {
     int modified = 0;   // 1 once a sector was written since the image was read or written back
     int imageSize = 0;  // bytes of `image` that came from the file (at most diskImageCapacity)
     std::array<uint8_t, diskImageCapacity> image{};
+    // Every byte of `image` from here on is zero (the controller notes each
+    // sector it writes): a new image only clears the tail up to this point.
+    std::size_t touchedEnd = 0;
     std::string imageFile;  // path used for write-back
 
     // Controller fields of the sector transfer on this drive.

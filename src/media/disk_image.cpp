@@ -115,7 +115,10 @@ bool isWriteProtected(const DiskDrive& drive) {
 void loadDiskImage(DiskDrive& drive, std::span<const uint8_t> bytes, DiskImageKind kind, std::string path) {
     const std::size_t length = std::min(bytes.size(), diskImageCapacity);
     std::copy_n(bytes.begin(), length, drive.image.begin());
-    std::fill(drive.image.begin() + static_cast<std::ptrdiff_t>(length), drive.image.end(), 0);
+    const std::size_t dirtyEnd = std::min(std::max(drive.touchedEnd, length), diskImageCapacity);
+    std::fill(drive.image.begin() + static_cast<std::ptrdiff_t>(length),
+              drive.image.begin() + static_cast<std::ptrdiff_t>(dirtyEnd), 0);
+    drive.touchedEnd = length;
     drive.imageKind = kind;
     drive.imageSize = static_cast<int>(length);
     drive.modified = 0;
@@ -134,6 +137,7 @@ void noteSectorWritten(DiskDrive& drive) {
     if (start < 0 || static_cast<std::size_t>(start) >= diskImageCapacity) return;
     const std::size_t end = std::min(
         static_cast<std::size_t>(start) + static_cast<std::size_t>(std::max(drive.dataSize, 0)), diskImageCapacity);
+    drive.touchedEnd = std::max(drive.touchedEnd, end);
     if (end > static_cast<std::size_t>(drive.imageSize)) drive.imageSize = static_cast<int>(end);
 }
 

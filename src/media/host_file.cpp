@@ -17,19 +17,27 @@ constexpr std::size_t writeChunk = 65536;
 
 }  // namespace
 
+std::vector<uint8_t> readBytes(std::FILE* file, std::size_t limit) {
+    // Reads straight into the result, growing it by half again each time
+    // (small files cost a small buffer).
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < limit) {
+        const std::size_t have = bytes.size();
+        const std::size_t want = std::min(std::max<std::size_t>(4096, have / 2), limit - have);
+        bytes.resize(have + want);
+        const std::size_t got = std::fread(bytes.data() + have, 1, want, file);
+        bytes.resize(have + got);
+        if (got < want) break;
+    }
+    return bytes;
+}
+
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t limit) {
     std::error_code error;
     if (path.empty() || std::filesystem::is_directory(path, error)) return std::nullopt;
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    std::vector<uint8_t> chunk(writeChunk);
-    while (bytes.size() < limit) {
-        const std::size_t want = std::min(chunk.size(), limit - bytes.size());
-        const std::size_t got = std::fread(chunk.data(), 1, want, file);
-        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-        if (got < want) break;
-    }
+    std::vector<uint8_t> bytes = readBytes(file, limit);
     std::fclose(file);
     return bytes;
 }

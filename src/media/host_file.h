@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,8 @@
 
 namespace vexo {
 
+// At most `limit` bytes from the file's current position.
+std::vector<uint8_t> readBytes(std::FILE* file, std::size_t limit);
 // The first `limit` bytes of a file, or nothing when it cannot be opened for
 // reading (a folder counts as unopenable).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t limit);

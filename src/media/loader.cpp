@@ -95,8 +95,7 @@ void loadTapeFileWithWave(const std::string& path) {
         report("MTW Open Error");
         return;  // the old tape stays
     }
-    std::vector<uint8_t> prefix(tapeProgramPrefix);
-    prefix.resize(std::fread(prefix.data(), 1, prefix.size(), file));
+    const std::vector<uint8_t> prefix = readBytes(file, tapeProgramPrefix);
     const auto tape = parseTapeFileWithWave(prefix);
     if (!tape) {
         std::fclose(file);

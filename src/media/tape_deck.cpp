@@ -242,7 +242,7 @@ void resetTapeDeck() {
         d.deckSequence = 0;
         d.windArmed = 0;
         d.lastBit6 = 0;
-        std::fill(d.scratch.begin(), d.scratch.end(), 0);
+        d.scratch[0] = 0;  // the only sample read back when a read finds none
     }
 }
 

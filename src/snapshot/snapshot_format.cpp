@@ -134,8 +134,14 @@ int checkSnapshotHeader(std::span<const uint8_t> header) {
 }
 
 std::vector<uint8_t> buildSnapshot() {
-    const MachineContext& m = machine();
     std::vector<uint8_t> file;
+    buildSnapshot(file);
+    return file;
+}
+
+void buildSnapshot(std::vector<uint8_t>& file) {
+    const MachineContext& m = machine();
+    file.clear();
     file.reserve(snapshotFileSize(snapshotVersion11));
     const auto append = [&](const uint8_t* data, size_t size) { file.insert(file.end(), data, data + size); };
     append(reinterpret_cast<const uint8_t*>(snapshotHeaderV11), snapshotHeaderSize);
@@ -147,7 +153,6 @@ std::vector<uint8_t> buildSnapshot() {
         const uint8_t* memory = memoryOf(m, block);
         append(memory, snapshotBlockPlace(snapshotVersion11, block).size);
     }
-    return file;
 }
 
 SnapshotRestoreResult restoreSnapshot(std::span<const uint8_t> bytes) {

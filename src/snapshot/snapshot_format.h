@@ -52,6 +52,8 @@ int checkSnapshotHeader(std::span<const uint8_t> header);
 
 // The version 1.1 file of the live machine, processor and timer.
 std::vector<uint8_t> buildSnapshot();
+// The same into `file`, replacing what it held and reusing its storage.
+void buildSnapshot(std::vector<uint8_t>& file);
 
 enum class SnapshotRestoreStatus {
     restored,   // every block came back

@@ -225,7 +225,8 @@ TEST(DiskDrive, WriteProtectionIsTheD88HeaderByte) {
 
 TEST(DiskDrive, LoadZeroFillsAndKeepsAtMost512K) {
     auto drive = std::make_unique<DiskDrive>();
-    drive->image.fill(0x77);
+    const auto previous = filled(diskImageCapacity, 0x77);
+    loadDiskImage(*drive, previous, DiskImageKind::raw2d, "old.2D");
     drive->modified = 1;
     const auto small = filled(1000, 0xAB);
     loadDiskImage(*drive, small, DiskImageKind::raw2d, "a.2D");
@@ -263,6 +264,18 @@ TEST(DiskDrive, WritingBeyondAShortRawImageGrowsWhatIsWrittenBack) {
     noteSectorWritten(*drive);
     EXPECT_EQ(drive->imageSize, int(rawSectorOffset(4, 2) + 256));
     EXPECT_EQ(diskImageBytes(*drive)[rawSectorOffset(4, 2)], 2);
+}
+
+TEST(DiskDrive, ASectorWrittenBeyondTheEndIsGoneAfterEjectAndANewImage) {
+    const auto bytes = filled(4096, 0x11);
+    auto drive = driveWith(bytes, DiskImageKind::raw2d);
+    ASSERT_EQ(findSector(*drive, 9, 16), 1);  // image track 8, far beyond the end
+    drive->sectorData[255] = 0x5A;
+    noteSectorWritten(*drive);
+    clearDiskImage(*drive);
+    loadDiskImage(*drive, bytes, DiskImageKind::raw2d, "again.2D");
+    EXPECT_EQ(drive->image[rawSectorOffset(8, 16) + 255], 0);
+    EXPECT_EQ(drive->image[4095], 0x11);
 }
 
 }  // namespace
