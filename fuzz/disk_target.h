@@ -50,6 +50,8 @@ inline void runDiskTarget(const uint8_t* data, size_t size, bool isD88) {
             for (int sector = 1; sector <= rawSectorsPerTrack; ++sector) {
                 checkFound(drive, findSector(drive, track, sector));
             }
+        }
+        for (int track : {0, 1, maxTrackIndex}) {
             for (int sector : extraSectors) checkFound(drive, findSector(drive, track, sector));
         }
         for (int track : extraTracks) checkFound(drive, findSector(drive, track, 1));

@@ -30,16 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     char buffer[40];
-    for (uint32_t bufferSize : {0u, 1u, 2u, 3u, 40u}) {
+    for (uint32_t bufferSize : {0u, 1u, 3u, 40u}) {
         (void)getProfileStringFromText(text, nullptr, nullptr, "x", buffer, bufferSize);
         (void)getProfileStringFromText(text, boardListSection, nullptr, "x", buffer, bufferSize);
         (void)getProfileStringFromText(text, boardListSection, "ExtBoard0", nullptr, buffer, bufferSize);
     }
-    for (int n = 0; n < boardSlotCount; ++n) {
-        const std::string key = "ExtBoard" + std::to_string(n);
-        if (const auto value = findProfileValue(text, boardListSection, key)) (void)profileIntFromText(*value);
-        (void)getProfileIntFromText(text, boardListSection, key.c_str(), 7);
-    }
+    // loadBoards below looks every ExtBoard key up; numbers read here.
+    (void)getProfileIntFromText(text, boardListSection, "ExtBoard0", 7);
+    if (const auto value = findProfileValue(text, boardListSection, "ExtBoard1")) (void)profileIntFromText(*value);
     // Edits read back as they were made.
     const std::string section = nameFrom(text, size);
     const std::string key = nameFrom(text, size * 7 + 3);

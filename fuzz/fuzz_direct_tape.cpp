@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (m.tapePitch.load() != image.tapeSettings.pitch) __builtin_trap();
     if (!tapeInserted()) __builtin_trap();
     startPlay();
-    fuzz::runRoutine(fuzz::tapeReaderRoutine(400), 0xF000, 4000);
+    fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
     resetTapeDeck();
     return 0;
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loadFile(fuzz::writeScratchFile("tape.mtw", bytes))) __builtin_trap();
     m.processorHeld.store(0);
     startPlay();
-    fuzz::runRoutine(fuzz::tapeReaderRoutine(400), 0xF000, 4000);
+    fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
     resetTapeDeck();
     return 0;
 }

@@ -82,6 +82,7 @@ Line classify(std::string_view text, std::size_t begin) {
 
 std::vector<Line> splitLines(std::string_view text) {
     std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     for (std::size_t position = 0; position < text.size();) {
         lines.push_back(classify(text, position));
         position = lines.back().next;
