@@ -23,12 +23,12 @@
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "video/colour_table.h"
 
 namespace vexo::test {
 
-class RecordingPlatform : public Platform {
+class RecordingPlatform : public QuietPlatform {
 public:
     std::map<int, bool> checks, enables;
     std::vector<std::string> messages;  // "caption: text"
@@ -76,20 +76,8 @@ public:
     void setFullScreen(bool on) override { full = on; }
     void showCursor(bool show) override { cursor = show; }
     void quit(int) override { ++quits; }
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
     void requestRepaint() override { ++repaints; }
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
     void sleepMs(int ms) override { sleptMs += ms; }
-    uint64_t monotonicMs() override { return 0; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
-    std::string programFolder() override { return "./"; }
-    void debugLog(const std::string&) override {}
 };
 
 class FrontendFixture : public ::testing::Test {

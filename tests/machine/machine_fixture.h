@@ -13,12 +13,12 @@
 #include "machine/device_hooks.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 
 namespace vexo::test {
 
 // Answers every host call at once and records what the machine asked for.
-class FakePlatform : public Platform {
+class FakePlatform : public QuietPlatform {
 public:
     std::vector<int> sleeps;
     std::vector<std::string> titles;
@@ -28,30 +28,10 @@ public:
     MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon, MessageButtons) override {
         return MessageAnswer::ok;
     }
-    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-        return {};
-    }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
     void setWindowTitle(const std::string& title) override { titles.push_back(title); }
     void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
     void requestRepaint() override { ++repaints; }
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
     void sleepMs(int ms) override { sleeps.push_back(ms); }
-    uint64_t monotonicMs() override { return 0; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
-    std::string programFolder() override { return "./"; }
-    void debugLog(const std::string&) override {}
 };
 
 class MachineFixture : public ::testing::Test {

@@ -23,7 +23,7 @@
 #include "media/media_hooks.h"
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "tape_builders.h"
 
 namespace vexo::test {
@@ -43,7 +43,7 @@ struct ShownDialog {
 
 // Answers dialogs and questions from queues, records everything, and keeps a
 // fake clock that sleeps advance. Thread-safe, since the boot thread uses it.
-class ScriptedPlatform : public Platform {
+class ScriptedPlatform : public QuietPlatform {
 public:
     std::mutex mutex;
     std::vector<ShownMessage> messages;
@@ -84,16 +84,6 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         sent.push_back(command);
     }
-    void setWindowTitle(const std::string&) override {}
-    void setMenuChecked(int, bool) override {}
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
-    void requestRepaint() override {}
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
     void sleepMs(int ms) override {
         std::lock_guard<std::mutex> lock(mutex);
         sleeps.push_back(ms);
@@ -103,11 +93,6 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return clockMs;
     }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
     std::string programFolder() override { return folder; }
     void debugLog(const std::string& text) override {
         std::lock_guard<std::mutex> lock(mutex);

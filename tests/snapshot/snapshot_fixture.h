@@ -18,12 +18,12 @@
 #include "machine/device_hooks.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "snapshot/snapshot_file.h"
 
 namespace vexo::test {
 
-class RecordingPlatform : public Platform {
+class RecordingPlatform : public QuietPlatform {
 public:
     struct Message {
         std::string caption;
@@ -39,35 +39,10 @@ public:
         messages.push_back({caption, text});
         return MessageAnswer::ok;
     }
-    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-        return {};
-    }
     int runDialog(DialogModel&) override { return 0; }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
     void setWindowTitle(const std::string& title) override { titles.push_back(title); }
     void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
-    void showWindow() override {}
-    void acceptDroppedFiles(bool) override {}
-    void quit(int) override {}
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
-    void requestRepaint() override {}
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
     void sleepMs(int ms) override { sleeps.push_back(ms); }
-    uint64_t monotonicMs() override { return 0; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void raiseThreadPriority() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
-    std::string programFolder() override { return "./"; }
-    void debugLog(const std::string&) override {}
 };
 
 class SnapshotFixture : public ::testing::Test {

@@ -12,7 +12,7 @@
 #include "cpu/processor.h"
 #include "machine/device_hooks.h"
 #include "machine/lifecycle.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "sound/sound.h"
 
 namespace vexo::test {
@@ -40,7 +40,7 @@ public:
     void setVolume(int) override {}
 };
 
-class FakeSoundPlatform : public Platform {
+class FakeSoundPlatform : public QuietPlatform {
 public:
     bool deviceExists = true;
     std::vector<FakeSoundOutput*> opened;
@@ -54,23 +54,7 @@ public:
     MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon, MessageButtons) override {
         return MessageAnswer::ok;
     }
-    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-        return {};
-    }
     int runDialog(DialogModel&) override { return 0; }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
-    void setWindowTitle(const std::string&) override {}
-    void setMenuChecked(int, bool) override {}
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
-    void showWindow() override {}
-    void acceptDroppedFiles(bool) override {}
-    void quit(int) override {}
-    void showFrame(const uint8_t*, const uint32_t*) override {}
-    void showFrameRect(const uint8_t*, const uint32_t*, int, int, int, int) override {}
-    void requestRepaint() override {}
     SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) override {
         if (!deviceExists || bufferBytes != sampleRingSize || sampleRate != soundSampleRate) return nullptr;
         opened.push_back(new FakeSoundOutput);
@@ -78,14 +62,6 @@ public:
     }
     void closeSoundOutput(SoundOutput* output) override { closed.push_back(static_cast<FakeSoundOutput*>(output)); }
     void sleepMs(int ms) override { sleeps.push_back(ms); }
-    uint64_t monotonicMs() override { return 0; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void raiseThreadPriority() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
-    std::string programFolder() override { return "./"; }
     void debugLog(const std::string& text) override { log.push_back(text); }
 };
 

@@ -14,7 +14,7 @@
 #include "machine/device_hooks.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "platform/quiet_platform.h"
 #include "video/colour_table.h"
 #include "video/display_ports.h"
 #include "video/frame_render.h"
@@ -27,7 +27,7 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-class FakePlatform : public Platform {
+class FakePlatform : public QuietPlatform {
 public:
     int fullFrames = 0;
     std::vector<Rect> rects;
@@ -43,16 +43,7 @@ public:
         messages.push_back(caption + ": " + text);
         return MessageAnswer::ok;
     }
-    std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
-        return {};
-    }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
-    void setWindowTitle(const std::string&) override {}
     void setMenuChecked(int command, bool checked) override { menuChecks[command] = checked; }
-    void setMenuEnabled(int, bool) override {}
-    void setFullScreen(bool) override {}
-    void showCursor(bool) override {}
     void showFrame(const uint8_t*, const uint32_t* colourTable) override {
         ++fullFrames;
         std::copy(colourTable, colourTable + 256, lastColourTable.begin());
@@ -61,20 +52,10 @@ public:
         rects.push_back({left, top, right, bottom});
     }
     void requestRepaint() override { ++repaints; }
-    SoundOutput* openSoundOutput(int, int) override { return nullptr; }
-    void closeSoundOutput(SoundOutput*) override {}
     void sleepMs(int ms) override {
         sleeps.push_back(ms);
         if (onSleep) onSleep(ms);
     }
-    uint64_t monotonicMs() override { return 0; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
-    void* openLibrary(const std::string&) override { return nullptr; }
-    void* findSymbol(void*, const std::string&) override { return nullptr; }
-    void closeLibrary(void*) override {}
-    std::string programFolder() override { return "./"; }
-    void debugLog(const std::string&) override {}
 };
 
 class VideoFixture : public ::testing::Test {
