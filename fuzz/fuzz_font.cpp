@@ -1,21 +1,28 @@
-// Font files: decoded as a 400-line (16-row) and a 200-line (8-row) font.
+// Font files: the input stands as both font files in the program folder and
+// is loaded as each (16-row glyphs from the first 5120 bytes, 8-row glyphs
+// from the first 4096); the 8-row decoding of the whole input must leave the
+// lower half of every glyph empty.
 #include <cstring>
 #include <span>
 
+#include "fuzz_machine.h"
 #include "video/font.h"
 
 using namespace vexo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::fuzzMachine();  // the loaders decode into the machine's glyph table
     const std::span<const uint8_t> bytes(data, size);
     static uint8_t glyphs[256][16];
-    decodeFont(bytes.first(std::min<size_t>(size, font400ReadLimit)), 16, glyphs);
-    decodeFont(bytes, 16, glyphs);
     decodeFont(bytes, 8, glyphs);
     for (const auto& glyph : glyphs) {
         for (int row = 8; row < 16; ++row) {
             if (glyph[row] != 0) __builtin_trap();  // 8-row glyphs leave rows 8-15 empty
         }
     }
+    fuzz::writeScratchFile(font400FileName, bytes);
+    fuzz::writeScratchFile(font200FileName, bytes);
+    const std::string& folder = fuzz::fuzzPlatform().folder;
+    if (loadFont400(folder) != 1 || loadFont200(folder) != 1) __builtin_trap();  // both files exist
     return 0;
 }

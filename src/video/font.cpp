@@ -1,5 +1,6 @@
 #include "video/font.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -37,7 +38,8 @@ void decodeFont(std::span<const uint8_t> file, int glyphRows, uint8_t (&glyphs)[
     if (glyphRows != 8 && glyphRows != 16) return;
     const size_t used = static_cast<size_t>(16 * glyphRows * 16);
     const size_t available = file.size() > fontDataOffset ? file.size() - fontDataOffset : 0;
-    for (size_t i = 0; i < used && i < available; ++i) {
+    const size_t count = std::min(used, available);
+    for (size_t i = 0; i < count; ++i) {
         const int scanLine = static_cast<int>(i / 16);  // from the bottom of the picture
         const int column = static_cast<int>(i % 16);
         const int code = 16 * column + (15 - scanLine / glyphRows);
