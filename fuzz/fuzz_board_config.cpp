@@ -2,6 +2,7 @@
 // then loadBoards reading it from the program folder (no library loads).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "boards/board_table.h"
 #include "boards/profile_file.h"
@@ -24,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzPlatform& host = fuzz::fuzzPlatform();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    for (const std::string& section : profileSectionNames(text)) {
-        for (const std::string& key : profileKeyNames(text, section)) {
-            (void)findProfileValue(text, section, key);
-        }
+    // Every lookup reads the whole text: the first 8 keys of the first 8
+    // sections keep the work per input linear in its size.
+    const std::vector<std::string> sections = profileSectionNames(text);
+    for (std::size_t s = 0; s < sections.size() && s < 8; ++s) {
+        const std::vector<std::string> keys = profileKeyNames(text, sections[s]);
+        for (std::size_t k = 0; k < keys.size() && k < 8; ++k) (void)findProfileValue(text, sections[s], keys[k]);
     }
     char buffer[40];
     for (uint32_t bufferSize : {0u, 1u, 3u, 40u}) {
