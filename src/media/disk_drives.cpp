@@ -45,13 +45,16 @@ void warn(const std::string& text) { platform().messageBox(diskCaption, text, Me
 // Stores the complement of a found sector's 256 bytes in main RAM; bytes the
 // buffer does not hold read as zero.
 void copySectorToRam(const DiskDrive& drive, uint16_t address) {
-    uint8_t* ram = machine().mainRam;
+    uint8_t sector[256] = {};
+    const auto capacity = static_cast<std::ptrdiff_t>(diskImageCapacity);
     const std::ptrdiff_t offset = drive.sectorData - drive.image.data();
-    for (int i = 0; i < 256; ++i) {
-        const std::ptrdiff_t at = offset + i;
-        const uint8_t byte = at >= 0 && at < static_cast<std::ptrdiff_t>(diskImageCapacity) ? drive.image[at] : 0;
-        ram[(address + i) & 0xFFFF] = static_cast<uint8_t>(~byte);
+    const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(offset, 0, capacity);
+    const std::ptrdiff_t to = std::clamp<std::ptrdiff_t>(offset + 256, 0, capacity);
+    if (to > from) {
+        std::memcpy(sector + (from - offset), drive.image.data() + from, static_cast<std::size_t>(to - from));
     }
+    uint8_t* ram = machine().mainRam;
+    for (int i = 0; i < 256; ++i) ram[(address + i) & 0xFFFF] = static_cast<uint8_t>(~sector[i]);
 }
 
 enum class WriteBack { nothing, written, failed };
