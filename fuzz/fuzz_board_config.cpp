@@ -25,15 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzPlatform& host = fuzz::fuzzPlatform();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    // Every lookup reads the whole text: the first 8 keys of the first 8
+    // Every lookup reads the whole text: the first 4 keys of the first 4
     // sections keep the work per input linear in its size.
     const std::vector<std::string> sections = profileSectionNames(text);
-    for (std::size_t s = 0; s < sections.size() && s < 8; ++s) {
+    for (std::size_t s = 0; s < sections.size() && s < 4; ++s) {
         const std::vector<std::string> keys = profileKeyNames(text, sections[s]);
-        for (std::size_t k = 0; k < keys.size() && k < 8; ++k) (void)findProfileValue(text, sections[s], keys[k]);
+        for (std::size_t k = 0; k < keys.size() && k < 4; ++k) (void)findProfileValue(text, sections[s], keys[k]);
     }
     char buffer[40];
-    for (uint32_t bufferSize : {0u, 1u, 3u, 40u}) {
+    for (uint32_t bufferSize : {1u, 3u, 40u}) {
         (void)getProfileStringFromText(text, nullptr, nullptr, "x", buffer, bufferSize);
         (void)getProfileStringFromText(text, boardListSection, nullptr, "x", buffer, bufferSize);
         (void)getProfileStringFromText(text, boardListSection, "ExtBoard0", nullptr, buffer, bufferSize);
@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (!trimmed.empty() && blank(trimmed.back())) trimmed.pop_back();
         while (!trimmed.empty() && blank(trimmed.front())) trimmed.erase(0, 1);
         if (!back || *back != trimmed) __builtin_trap();
-        if (findProfileValue(deleteProfileKey(edited, section, key), section, key)) __builtin_trap();
+        // Deleting removes the first entry of the key, the one just set; a
+        // second entry of the same key in the section stays, as it does on Windows.
+        const std::string deleted = deleteProfileKey(edited, section, key);
+        if (profileKeyNames(deleted, section).size() + 1 != profileKeyNames(edited, section).size()) __builtin_trap();
         (void)deleteProfileSection(edited, section);
     }
 

@@ -159,6 +159,18 @@ TEST(ProfileEdit, DeletesKeysAndSections) {
     EXPECT_EQ(deleteProfileSection(text, "none"), text);
 }
 
+// Found by fuzzing the configuration file: a key written twice in a section
+// (here with an empty name) is read, replaced and deleted by its first entry
+// only; the second one then shows through.
+TEST(ProfileEdit, ADuplicateKeyIsEditedByItsFirstEntry) {
+    const std::string text = "[]\n=first\n=second\n";
+    EXPECT_EQ(findProfileValue(text, " ", "  "), "first");
+    const std::string edited = setProfileValue(text, "", "", "new");
+    EXPECT_EQ(edited, "[]\n=new\n=second\n");
+    EXPECT_EQ(deleteProfileKey(edited, "", ""), "[]\n=second\n");
+    EXPECT_EQ(findProfileValue(deleteProfileKey(edited, "", ""), "", ""), "second");
+}
+
 class ProfileFile : public ::testing::Test {
 protected:
     void SetUp() override {
