@@ -46,13 +46,33 @@ private:
     std::size_t position_;
 };
 
-int lineOf(std::span<const uint8_t> text, std::size_t offset) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-}
+// Line numbers of offsets met in increasing order: each call counts only the
+// line ends since the previous one (a recount from the start would make a
+// file of many damaged records quadratic).
+class LineCounter {
+public:
+    explicit LineCounter(std::span<const uint8_t> text) : text_(text) {}
 
-void report(IntelHexImage& image, std::span<const uint8_t> text, HexProblem problem, std::size_t offset,
-            const std::string& what) {
-    const int line = lineOf(text, offset);
+    int lineOf(std::size_t offset) {
+        offset = std::min(offset, text_.size());
+        if (offset < counted_) {
+            counted_ = 0;
+            line_ = 1;
+        }
+        line_ += static_cast<int>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(counted_),
+                                             text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        counted_ = offset;
+        return line_;
+    }
+
+private:
+    std::span<const uint8_t> text_;
+    std::size_t counted_ = 0;
+    int line_ = 1;
+};
+
+void report(IntelHexImage& image, LineCounter& lines, HexProblem problem, std::size_t offset, const std::string& what) {
+    const int line = lines.lineOf(offset);
     image.diagnostics.push_back({problem, offset, line, "line " + std::to_string(line) + ": " + what});
 }
 
@@ -67,6 +87,7 @@ std::string hexByte(unsigned value) {
 IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
     IntelHexImage image;
     const std::span<const uint8_t> text = bytes.first(std::min(bytes.size(), intelHexMaxFileSize));
+    LineCounter lines(text);
     std::size_t position = 0;
     while (true) {
         const auto colon = std::find(text.begin() + static_cast<std::ptrdiff_t>(position), text.end(), ':');
@@ -93,12 +114,12 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
             }
         }
         if (status == PairReader::Status::end) {
-            report(image, text, HexProblem::truncatedRecord, start, "record cut short by the end of the file");
+            report(image, lines, HexProblem::truncatedRecord, start, "record cut short by the end of the file");
             position = reader.position();
             continue;
         }
         if (status == PairReader::Status::notHex) {
-            report(image, text, HexProblem::malformedRecord, start, "non-hex digit in record; record skipped");
+            report(image, lines, HexProblem::malformedRecord, start, "non-hex digit in record; record skipped");
             position = reader.position();
             continue;
         }
@@ -111,12 +132,12 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
         const std::size_t afterData = reader.position();
         if (reader.read(given) == PairReader::Status::ok) {
             if (given != expected) {
-                report(image, text, HexProblem::badChecksum, start,
+                report(image, lines, HexProblem::badChecksum, start,
                        "checksum mismatch (" + hexByte(given) + " given, " + hexByte(expected) + " expected)");
             }
             position = reader.position();
         } else {
-            report(image, text, HexProblem::missingChecksum, start, "checksum missing");
+            report(image, lines, HexProblem::missingChecksum, start, "checksum missing");
             position = afterData;
         }
 
@@ -125,16 +146,16 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
             break;
         }
         if (record.address + record.data.size() > 0x10000) {
-            report(image, text, HexProblem::addressWrapped, start, "data runs past 0xFFFF and wraps to 0x0000");
+            report(image, lines, HexProblem::addressWrapped, start, "data runs past 0xFFFF and wraps to 0x0000");
         }
         image.records.push_back(std::move(record));
     }
     if (bytes.size() > intelHexMaxFileSize) {
-        report(image, text, HexProblem::fileTruncated, intelHexMaxFileSize,
+        report(image, lines, HexProblem::fileTruncated, intelHexMaxFileSize,
                "file longer than 1 MB; the rest is not read");
     }
     if (!image.endRecordSeen) {
-        report(image, text, HexProblem::noEndRecord, text.size(), "no end record (type 01)");
+        report(image, lines, HexProblem::noEndRecord, text.size(), "no end record (type 01)");
     }
     return image;
 }

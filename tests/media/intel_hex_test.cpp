@@ -122,6 +122,19 @@ TEST(IntelHex, ReadsOnlyTheFirstMegabyte) {
                                                         HexProblem::noEndRecord}));
 }
 
+// Found by fuzzing: each diagnostic used to count line ends from the start of
+// the file, so a megabyte of damaged records took hours.
+TEST(IntelHex, AFileOfDamagedRecordsNumbersEveryLine) {
+    std::string text;
+    for (int i = 0; i < 250000; ++i) text += ":0\n";
+    const auto image = parseIntelHex(bytesOf(text));
+    ASSERT_EQ(image.diagnostics.size(), 250001u);  // and no end record
+    EXPECT_EQ(image.diagnostics[0].line, 1);
+    EXPECT_EQ(image.diagnostics[249999].line, 250000);
+    EXPECT_EQ(image.diagnostics[249999].message.substr(0, 12), "line 250000:");
+    EXPECT_EQ(image.diagnostics.back().line, 250001);
+}
+
 TEST(IntelHex, StoreRefusesAMemoryOfTheWrongSize) {
     const auto image = parseIntelHex(bytesOf(":0100000042BD\n"));
     std::vector<uint8_t> small(16, 0);
