@@ -71,9 +71,9 @@ private:
     int line_ = 1;
 };
 
-void report(IntelHexImage& image, LineCounter& lines, HexProblem problem, std::size_t offset, const std::string& what) {
-    const int line = lines.lineOf(offset);
-    image.diagnostics.push_back({problem, offset, line, "line " + std::to_string(line) + ": " + what});
+void report(IntelHexImage& image, LineCounter& lines, HexProblem problem, std::size_t offset, uint8_t given = 0,
+            uint8_t expected = 0) {
+    image.diagnostics.push_back({problem, offset, lines.lineOf(offset), given, expected});
 }
 
 std::string hexByte(unsigned value) {
@@ -114,12 +114,12 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
             }
         }
         if (status == PairReader::Status::end) {
-            report(image, lines, HexProblem::truncatedRecord, start, "record cut short by the end of the file");
+            report(image, lines, HexProblem::truncatedRecord, start);
             position = reader.position();
             continue;
         }
         if (status == PairReader::Status::notHex) {
-            report(image, lines, HexProblem::malformedRecord, start, "non-hex digit in record; record skipped");
+            report(image, lines, HexProblem::malformedRecord, start);
             position = reader.position();
             continue;
         }
@@ -132,12 +132,11 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
         const std::size_t afterData = reader.position();
         if (reader.read(given) == PairReader::Status::ok) {
             if (given != expected) {
-                report(image, lines, HexProblem::badChecksum, start,
-                       "checksum mismatch (" + hexByte(given) + " given, " + hexByte(expected) + " expected)");
+                report(image, lines, HexProblem::badChecksum, start, given, expected);
             }
             position = reader.position();
         } else {
-            report(image, lines, HexProblem::missingChecksum, start, "checksum missing");
+            report(image, lines, HexProblem::missingChecksum, start);
             position = afterData;
         }
 
@@ -146,18 +145,46 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
             break;
         }
         if (record.address + record.data.size() > 0x10000) {
-            report(image, lines, HexProblem::addressWrapped, start, "data runs past 0xFFFF and wraps to 0x0000");
+            report(image, lines, HexProblem::addressWrapped, start);
         }
         image.records.push_back(std::move(record));
     }
     if (bytes.size() > intelHexMaxFileSize) {
-        report(image, lines, HexProblem::fileTruncated, intelHexMaxFileSize,
-               "file longer than 1 MB; the rest is not read");
+        report(image, lines, HexProblem::fileTruncated, intelHexMaxFileSize);
     }
     if (!image.endRecordSeen) {
-        report(image, lines, HexProblem::noEndRecord, text.size(), "no end record (type 01)");
+        report(image, lines, HexProblem::noEndRecord, text.size());
     }
     return image;
+}
+
+std::string hexDiagnosticText(const HexDiagnostic& diagnostic) {
+    std::string what;
+    switch (diagnostic.problem) {
+        case HexProblem::badChecksum:
+            what = "checksum mismatch (" + hexByte(diagnostic.given) + " given, " + hexByte(diagnostic.expected) +
+                   " expected)";
+            break;
+        case HexProblem::missingChecksum:
+            what = "checksum missing";
+            break;
+        case HexProblem::malformedRecord:
+            what = "non-hex digit in record; record skipped";
+            break;
+        case HexProblem::truncatedRecord:
+            what = "record cut short by the end of the file";
+            break;
+        case HexProblem::addressWrapped:
+            what = "data runs past 0xFFFF and wraps to 0x0000";
+            break;
+        case HexProblem::noEndRecord:
+            what = "no end record (type 01)";
+            break;
+        case HexProblem::fileTruncated:
+            what = "file longer than 1 MB; the rest is not read";
+            break;
+    }
+    return "line " + std::to_string(diagnostic.line) + ": " + what;
 }
 
 void storeIntelHex(const IntelHexImage& image, std::span<uint8_t> memory) {

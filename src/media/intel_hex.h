@@ -35,12 +35,18 @@ enum class HexProblem {
     fileTruncated,    // the text was longer than 1 MB; the rest was not read
 };
 
+// A diagnostic is a few numbers; its text is made only when it is shown (a
+// damaged file can hold hundreds of thousands of them).
 struct HexDiagnostic {
     HexProblem problem;
     std::size_t offset = 0;  // byte offset of the record's ':' (or of the cut)
     int line = 1;            // 1-based line of that offset
-    std::string message;     // e.g. "line 3: checksum mismatch (0x12 given, 0x34 expected)"
+    uint8_t given = 0;       // badChecksum: the checksum in the file
+    uint8_t expected = 0;    // badChecksum: the checksum the record's bytes make
 };
+
+// The diagnostic as text, e.g. "line 3: checksum mismatch (0x12 given, 0x34 expected)".
+std::string hexDiagnosticText(const HexDiagnostic& diagnostic);
 
 // A record whose data goes to memory.
 struct HexRecord {

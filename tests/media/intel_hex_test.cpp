@@ -58,7 +58,7 @@ TEST(IntelHex, EveryTypeButEndStoresItsDataAtItsAddressField) {
         ":016000055545\n"
         ":00000001FF\n";
     const auto image = parseIntelHex(bytesOf(text));
-    EXPECT_TRUE(image.diagnostics.empty()) << image.diagnostics.front().message;
+    EXPECT_TRUE(image.diagnostics.empty()) << hexDiagnosticText(image.diagnostics.front());
     const auto memory = load(image);
     EXPECT_EQ(memory[0x4000], 0x12);
     EXPECT_EQ(memory[0x4001], 0x34);
@@ -81,7 +81,7 @@ TEST_P(IntelHexProblems, ReportsAndCarriesOn) {
     const auto image = parseIntelHex(bytesOf(c.text));
     EXPECT_EQ(problems(image), c.expected) << c.what;
     EXPECT_EQ(image.records.size(), c.storedRecords) << c.what;
-    for (const auto& d : image.diagnostics) EXPECT_FALSE(d.message.empty());
+    for (const auto& d : image.diagnostics) EXPECT_FALSE(hexDiagnosticText(d).empty());
     load(image);  // never writes outside 64 KB
 }
 
@@ -122,6 +122,12 @@ TEST(IntelHex, ReadsOnlyTheFirstMegabyte) {
                                                         HexProblem::noEndRecord}));
 }
 
+TEST(IntelHex, DiagnosticTextNamesTheLineAndTheChecksums) {
+    const auto image = parseIntelHex(bytesOf("\n:0100000042BC\n:00000001FF\n"));
+    ASSERT_EQ(image.diagnostics.size(), 1u);
+    EXPECT_EQ(hexDiagnosticText(image.diagnostics[0]), "line 2: checksum mismatch (0xBC given, 0xBD expected)");
+}
+
 // Found by fuzzing: each diagnostic used to count line ends from the start of
 // the file, so a megabyte of damaged records took hours.
 TEST(IntelHex, AFileOfDamagedRecordsNumbersEveryLine) {
@@ -131,7 +137,7 @@ TEST(IntelHex, AFileOfDamagedRecordsNumbersEveryLine) {
     ASSERT_EQ(image.diagnostics.size(), 250001u);  // and no end record
     EXPECT_EQ(image.diagnostics[0].line, 1);
     EXPECT_EQ(image.diagnostics[249999].line, 250000);
-    EXPECT_EQ(image.diagnostics[249999].message.substr(0, 12), "line 250000:");
+    EXPECT_EQ(hexDiagnosticText(image.diagnostics[249999]), "line 250000: non-hex digit in record; record skipped");
     EXPECT_EQ(image.diagnostics.back().line, 250001);
 }
 
