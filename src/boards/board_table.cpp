@@ -160,7 +160,7 @@ void loadBoards() {
     const std::string folder = platform().programFolder();
     configFile = folder + boardConfigFileName;
     int nextSoundChannel = 1;
-    // Read once; again only after a board started, since it may edit the file.
+    // Read once, and again after each board library ran its code, since it may edit the file.
     std::string configText = readProfileFileText(configFile);
     for (int s = 0; s < boardSlotCount; ++s) {
         if (loadSlot(s, folder, configText, nextSoundChannel)) configText = readProfileFileText(configFile);

@@ -158,33 +158,33 @@ IntelHexImage parseIntelHex(std::span<const uint8_t> bytes) {
     return image;
 }
 
-std::string hexDiagnosticText(const HexDiagnostic& diagnostic) {
-    std::string what;
+namespace {
+
+std::string problemText(const HexDiagnostic& diagnostic) {
     switch (diagnostic.problem) {
         case HexProblem::badChecksum:
-            what = "checksum mismatch (" + hexByte(diagnostic.given) + " given, " + hexByte(diagnostic.expected) +
+            return "checksum mismatch (" + hexByte(diagnostic.given) + " given, " + hexByte(diagnostic.expected) +
                    " expected)";
-            break;
         case HexProblem::missingChecksum:
-            what = "checksum missing";
-            break;
+            return "checksum missing";
         case HexProblem::malformedRecord:
-            what = "non-hex digit in record; record skipped";
-            break;
+            return "non-hex digit in record; record skipped";
         case HexProblem::truncatedRecord:
-            what = "record cut short by the end of the file";
-            break;
+            return "record cut short by the end of the file";
         case HexProblem::addressWrapped:
-            what = "data runs past 0xFFFF and wraps to 0x0000";
-            break;
+            return "data runs past 0xFFFF and wraps to 0x0000";
         case HexProblem::noEndRecord:
-            what = "no end record (type 01)";
-            break;
+            return "no end record (type 01)";
         case HexProblem::fileTruncated:
-            what = "file longer than 1 MB; the rest is not read";
-            break;
+            return "file longer than 1 MB; the rest is not read";
     }
-    return "line " + std::to_string(diagnostic.line) + ": " + what;
+    return "unknown problem";
+}
+
+}  // namespace
+
+std::string hexDiagnosticText(const HexDiagnostic& diagnostic) {
+    return "line " + std::to_string(diagnostic.line) + ": " + problemText(diagnostic);
 }
 
 void storeIntelHex(const IntelHexImage& image, std::span<uint8_t> memory) {

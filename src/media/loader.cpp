@@ -140,20 +140,19 @@ void loadIntelHex(const std::string& path) {
     storeIntelHex(image, std::span<uint8_t>(machine().mainRam, mainRamSize));
     // The debug log lists the first diagnostics; a badly damaged file would flood it.
     constexpr std::size_t listedDiagnostics = 100;
-    for (std::size_t i = 0; i < image.diagnostics.size() && i < listedDiagnostics; ++i) {
-        platform().debugLog("HEX " + hexDiagnosticText(image.diagnostics[i]) + "\n");
-    }
-    if (image.diagnostics.size() > listedDiagnostics) {
-        platform().debugLog("HEX " + std::to_string(image.diagnostics.size() - listedDiagnostics) +
-                            " more diagnostics not listed\n");
-    }
     int skipped = 0;
     const HexDiagnostic* first = nullptr;
-    for (const HexDiagnostic& d : image.diagnostics) {
+    for (std::size_t i = 0; i < image.diagnostics.size(); ++i) {
+        const HexDiagnostic& d = image.diagnostics[i];
+        if (i < listedDiagnostics) platform().debugLog("HEX " + hexDiagnosticText(d) + "\n");
         if (d.problem == HexProblem::malformedRecord || d.problem == HexProblem::truncatedRecord) {
             if (!first) first = &d;
             ++skipped;
         }
+    }
+    if (image.diagnostics.size() > listedDiagnostics) {
+        platform().debugLog("HEX " + std::to_string(image.diagnostics.size() - listedDiagnostics) +
+                            " more diagnostics not listed\n");
     }
     if (first) {
         report("HEX file: " + std::to_string(skipped) + " damaged record(s) not loaded (" + hexDiagnosticText(*first) +
