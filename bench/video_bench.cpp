@@ -7,12 +7,12 @@
 
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "platform/quiet_platform.h"
+#include "host/quiet_platform.h"
 #include "video/colour_table.h"
 #include "video/display_ports.h"
 #include "video/font.h"
 #include "video/frame_render.h"
-#include "video/video_hooks.h"
+#include "system/video_hooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "fuzz_machine.h"
 #include "media/disk_drives.h"
 #include "media/disk_image.h"
-#include "media/loader.h"
+#include "boot/loader.h"
 
 namespace vexo::fuzz {
 

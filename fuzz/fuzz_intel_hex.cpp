@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "fuzz_machine.h"
-#include "media/intel_hex.h"
-#include "media/loader.h"
+#include "formats/intel_hex.h"
+#include "boot/loader.h"
 
 using namespace vexo;
 

@@ -10,7 +10,7 @@
 #include "machine/device_hooks.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "media/media_hooks.h"
+#include "system/media_hooks.h"
 #include "snapshot/snapshot_file.h"
 
 namespace vexo::fuzz {

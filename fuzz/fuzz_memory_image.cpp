@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "fuzz_machine.h"
-#include "media/loader.h"
-#include "media/tape_formats.h"
+#include "boot/loader.h"
+#include "formats/tape_formats.h"
 
 using namespace vexo;
 

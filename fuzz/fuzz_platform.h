@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/quiet_platform.h"
+#include "host/quiet_platform.h"
 
 namespace vexo::fuzz {
 

@@ -1,7 +1,7 @@
 // Tape files (.mzt): the header parser, then the loader through a file.
 #include "fuzz_machine.h"
-#include "media/loader.h"
-#include "media/tape_formats.h"
+#include "boot/loader.h"
+#include "formats/tape_formats.h"
 
 using namespace vexo;
 

@@ -11,7 +11,7 @@
 
 #include "fuzz_machine.h"
 #include "media/disk_image.h"
-#include "media/tape_formats.h"
+#include "formats/tape_formats.h"
 #include "snapshot/snapshot_format.h"
 #include "video/font.h"
 

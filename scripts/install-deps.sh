@@ -10,7 +10,7 @@ packages=(
 # The desktop front end (Qt 6), when its sources are present: the platform
 # plugins (xcb for a desktop or xvfb, offscreen for the tests) are only a
 # recommendation of libqt6gui6, and the menus and dialogs need a Japanese font.
-if [ -d "$(dirname "$0")/../src/platform/qt" ]; then
+if [ -d "$(dirname "$0")/../src/hosts/qt" ]; then
   packages+=(qt6-base-dev qt6-multimedia-dev libgl-dev qt6-qpa-plugins fonts-ipafont-gothic)
 fi
 # Fuzzing and the sanitizer runtimes of clang (libFuzzer lives in the

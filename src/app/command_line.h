@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_runner.h"
+#include "hosts/headless/headless_runner.h"
 
 namespace vexo {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "frontend/dialog_models.h"
-#include "platform/headless/headless_runner.h"
+#include "session/dialog_models.h"
+#include "hosts/headless/headless_runner.h"
 #ifdef VEXO_HAVE_QT
-#include "platform/qt/desktop_runner.h"
+#include "hosts/qt/desktop_runner.h"
 #endif
 
 int main(int argc, char** argv) {

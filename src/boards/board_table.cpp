@@ -7,7 +7,7 @@
 #include "boards/host_services.h"
 #include "boards/profile_file.h"
 #include "cpu/processor.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 
 namespace vexo {
 

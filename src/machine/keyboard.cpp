@@ -1,7 +1,7 @@
 #include "machine/keyboard.h"
 
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 
 namespace vexo {
 

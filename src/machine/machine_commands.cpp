@@ -3,7 +3,7 @@
 #include "cpu/processor.h"
 #include "machine/device_hooks.h"
 #include "machine/lifecycle.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 
 namespace vexo {
 

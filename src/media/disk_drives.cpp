@@ -10,9 +10,9 @@
 
 #include "machine/machine_context.h"
 #include "media/disk_image.h"
-#include "media/file_kinds.h"
-#include "media/host_file.h"
-#include "platform/platform.h"
+#include "formats/file_kinds.h"
+#include "base/file_io.h"
+#include "host/platform.h"
 
 namespace vexo {
 

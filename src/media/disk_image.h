@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "media/disk_drive.h"
-#include "media/parse_result.h"
+#include "formats/parse_result.h"
 
 namespace vexo {
 

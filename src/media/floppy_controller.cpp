@@ -8,7 +8,7 @@
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "media/disk_image.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 
 namespace vexo {
 

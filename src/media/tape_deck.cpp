@@ -12,7 +12,7 @@
 
 #include "cpu/processor.h"
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 
 namespace vexo {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "host/platform.h"
 
 namespace vexo {
 

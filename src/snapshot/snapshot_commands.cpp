@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 #include "snapshot/snapshot_file.h"
 
 namespace vexo {

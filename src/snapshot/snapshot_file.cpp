@@ -10,9 +10,9 @@
 #include <random>
 
 #include "machine/machine_context.h"
-#include "media/loader.h"
+#include "boot/loader.h"
 #include "media/tape_deck.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 #include "snapshot/snapshot_format.h"
 
 namespace vexo {

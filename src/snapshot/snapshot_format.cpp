@@ -7,7 +7,7 @@
 #include "machine/interval_timer.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_commands.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 #include "snapshot/processor_image.h"
 
 namespace vexo {

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 
 namespace vexo {
 

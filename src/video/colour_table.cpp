@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 #include "video/frame_render.h"
 
 namespace vexo {

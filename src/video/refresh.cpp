@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "machine/machine_context.h"
-#include "platform/platform.h"
+#include "host/platform.h"
 #include "video/colour_table.h"
 #include "video/frame_render.h"
 #include "video/info_screen.h"

@@ -4,7 +4,7 @@
 
 #include "boards/board_dialog.h"
 #include "boards_fixture.h"
-#include "media/boot_menu.h"
+#include "boot/boot_menu.h"
 
 namespace vexo::test {
 namespace {

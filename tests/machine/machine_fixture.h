@@ -13,7 +13,7 @@
 #include "machine/device_hooks.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
-#include "platform/quiet_platform.h"
+#include "host/quiet_platform.h"
 
 namespace vexo::test {
 

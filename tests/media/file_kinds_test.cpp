@@ -1,4 +1,4 @@
-#include "media/file_kinds.h"
+#include "formats/file_kinds.h"
 
 #include <gtest/gtest.h>
 

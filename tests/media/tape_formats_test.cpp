@@ -1,4 +1,4 @@
-#include "media/tape_formats.h"
+#include "formats/tape_formats.h"
 
 #include <gtest/gtest.h>
 

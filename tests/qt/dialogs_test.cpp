@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <thread>
 
-#include "frontend/dialog_models.h"
+#include "session/dialog_models.h"
 #include "qt_fixture.h"
 
 namespace vexo::test {

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 
-#include "frontend/alt_keys.h"
-#include "platform/qt/key_map.h"
+#include "session/alt_keys.h"
+#include "hosts/qt/key_map.h"
 #include "qt_fixture.h"
 
 namespace vexo::test {

@@ -9,17 +9,17 @@
 #include <functional>
 #include <vector>
 
-#include "frontend/commands.h"
-#include "frontend/host_keys.h"
-#include "frontend/subsystem_calls.h"
-#include "frontend/ui_queue.h"
+#include "session/commands.h"
+#include "session/host_keys.h"
+#include "session/subsystem_calls.h"
+#include "session/ui_queue.h"
 #include "machine/device_hooks.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "media/boot_menu.h"
-#include "platform/qt/main_window.h"
-#include "platform/qt/qt_platform.h"
+#include "boot/boot_menu.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/qt_platform.h"
 #include "video/colour_table.h"
 
 namespace vexo::test {

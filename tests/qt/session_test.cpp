@@ -14,12 +14,12 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "frontend/application.h"
-#include "frontend/ui_queue.h"
+#include "session/application.h"
+#include "session/ui_queue.h"
 #include "machine/machine_context.h"
-#include "platform/qt/desktop_runner.h"
-#include "platform/qt/main_window.h"
-#include "platform/qt/qt_platform.h"
+#include "hosts/qt/desktop_runner.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/qt_platform.h"
 
 namespace vexo::test {
 namespace {

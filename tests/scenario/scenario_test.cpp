@@ -15,12 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "frontend/alt_keys.h"
-#include "frontend/application.h"
-#include "frontend/commands.h"
-#include "frontend/ui_queue.h"
+#include "session/alt_keys.h"
+#include "session/application.h"
+#include "session/commands.h"
+#include "session/ui_queue.h"
 #include "machine/machine_context.h"
-#include "platform/headless/headless_runner.h"
+#include "hosts/headless/headless_runner.h"
 
 namespace vexo::test {
 namespace {

@@ -2,7 +2,7 @@
 // the path later saves go to, open errors, the tape and the loader hook.
 #include <cstdio>
 
-#include "media/loader.h"
+#include "boot/loader.h"
 #include "media/tape_deck.h"
 #include "snapshot/snapshot_commands.h"
 #include "snapshot/snapshot_format.h"

@@ -12,7 +12,7 @@
 #include "cpu/processor.h"
 #include "machine/device_hooks.h"
 #include "machine/lifecycle.h"
-#include "platform/quiet_platform.h"
+#include "host/quiet_platform.h"
 #include "sound/sound.h"
 
 namespace vexo::test {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "media/disk_image.h"
-#include "media/tape_formats.h"
+#include "formats/tape_formats.h"
 
 namespace vexo {
 namespace {

@@ -1,0 +1,79 @@
+// Whole-file reads and safe file replacement.
+#include "base/file_io.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace vexo {
+
+namespace {
+
+std::atomic<long long> faultAfterBytes{-1};
+std::atomic<unsigned> temporaryCounter{0};
+
+constexpr std::size_t writeChunk = 65536;
+
+}  // namespace
+
+std::vector<uint8_t> readBytes(std::FILE* file, std::size_t limit) {
+    // Reads straight into the result, growing it by half again each time
+    // (small files cost a small buffer).
+    std::vector<uint8_t> bytes;
+    while (bytes.size() < limit) {
+        const std::size_t have = bytes.size();
+        const std::size_t want = std::min(std::max<std::size_t>(4096, have / 2), limit - have);
+        bytes.resize(have + want);
+        const std::size_t got = std::fread(bytes.data() + have, 1, want, file);
+        bytes.resize(have + got);
+        if (got < want) break;
+    }
+    return bytes;
+}
+
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t limit) {
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(path, error)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::vector<uint8_t> bytes = readBytes(file, limit);
+    std::fclose(file);
+    return bytes;
+}
+
+FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    fs::path temporary = target;
+    temporary += ".vexo-tmp" + std::to_string(temporaryCounter.fetch_add(1));
+    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+    if (!file) return FileWriteResult::openError;
+
+    bool good = true;
+    const long long fault = faultAfterBytes.load();
+    std::size_t written = 0;
+    while (good && written < bytes.size()) {
+        std::size_t length = std::min(writeChunk, bytes.size() - written);
+        if (fault >= 0 && written + length > static_cast<std::size_t>(fault)) {
+            length = static_cast<std::size_t>(fault) > written ? static_cast<std::size_t>(fault) - written : 0;
+            good = false;  // the injected fault: the disk is full from here on
+        }
+        if (length > 0 && std::fwrite(bytes.data() + written, 1, length, file) != length) good = false;
+        written += length;
+    }
+    if (std::fflush(file) != 0) good = false;
+    if (std::fclose(file) != 0) good = false;
+
+    std::error_code error;
+    if (good) {
+        fs::rename(temporary, target, error);
+        if (!error) return FileWriteResult::ok;
+    }
+    fs::remove(temporary, error);
+    return FileWriteResult::writeError;
+}
+
+void setReplaceFaultAfterBytes(long long bytes) { faultAfterBytes.store(bytes); }
+
+}  // namespace vexo

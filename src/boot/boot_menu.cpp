@@ -1,0 +1,328 @@
+// The boot program's thread and its state machine.
+#include "boot/boot_menu.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "cpu/processor.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_commands.h"
+#include "machine/machine_context.h"
+#include "media/disk_drives.h"
+#include "formats/file_kinds.h"
+#include "base/file_io.h"
+#include "boot/loader.h"
+#include "host/platform.h"
+
+namespace vexo {
+
+ManualResetEvent bootEvent;
+std::atomic<int> bootStopFlag{0};
+std::atomic<int> modeChanged{0};
+std::atomic<unsigned> bootMenuState{0};
+
+namespace {
+
+constexpr int startSleepMs = 100;
+constexpr int heldSleepMs = 200;
+constexpr int messagePauseMs = 500;
+constexpr uint16_t boardProgramSize = 0x8000;
+
+std::mutex startFileMutex;
+std::string startFileArgument;
+std::string pathBuffer;  // boot thread only
+uint64_t nextPassMs = 0;
+
+uint64_t measureWithPlatformSleep() {
+    return measureHostSpeed([](int ms) { platform().sleepMs(ms); });
+}
+
+bool notFullScreen() { return false; }
+
+// "Clear": all of text video memory to 0.
+void clearText(MachineContext& m) { std::memset(m.textVram, 0, textVramSize); }
+
+// A text and its terminating 0 byte, from its offset on.
+void writeText(MachineContext& m, const char* text, int offset) {
+    const std::size_t length = std::strlen(text);
+    for (std::size_t i = 0; i <= length && offset + static_cast<int>(i) < textVramSize; ++i) {
+        m.textVram[offset + static_cast<int>(i)] = static_cast<uint8_t>(text[i]);
+    }
+}
+
+void writeText(MachineContext& m, const BootText& text) { writeText(m, text.text, text.offset); }
+
+void showMainMenu(MachineContext& m) {
+    clearText(m);
+    for (const BootText& text : {textTitle, textPress, textFloppy, textCassette, textVexoFile}) writeText(m, text);
+    const std::string name =
+        std::string("                                 ") + (m.machineMode.load() == modeMz80b ? "MZ-80B" : "MZ-2000");
+    writeText(m, name.c_str(), machineNameOffset);
+}
+
+// The F/E/C/"/" choice: the whole of key row 4 must show one key.
+unsigned mainMenuChoice() {
+    switch (keyRow(4)) {
+        case 0xBF:
+            return 20;  // F
+        case 0xDF:
+            return 30;  // E
+        case 0xF7:
+            return 10;  // C
+        case 0xFE:
+            return 40;  // the key at row 4 bit 0 ("/")
+        default:
+            return 1;
+    }
+}
+
+// Digit keys 1-4 on the main keys (row 8) or the keypad (row 2); BREAK alone goes back.
+unsigned driveChoice() {
+    static constexpr uint8_t patterns[4] = {0xFD, 0xFB, 0xF7, 0xEF};
+    unsigned next = 22;
+    for (int drive = 0; drive < 4; ++drive) {
+        for (int row : {8, 2}) {
+            if (keyRow(row) == patterns[drive]) {
+                selectedDrive = drive;
+                next = 23;
+            }
+        }
+    }
+    if (keyRow(3) == 0x7F) next = 0;
+    return next;
+}
+
+void leaveFullScreen() {
+    if (fullScreenQuery && fullScreenQuery()) platform().sendCommand(commandLeaveFullScreen);
+}
+
+// States 40/41: the MZ-1R12 board answers on ports F8/F9 while the processor is held.
+unsigned probeBoard(MachineContext& m) {
+    portOut(0xF8, 0);
+    portOut(0xF9, 0);
+    if (portIn(0xF9) == 0xFF) return 0;
+    clearText(m);
+    writeText(m, textExtendBoard);
+    writeText(m, textMz1r12);
+    return 41;
+}
+
+void readBoard(MachineContext& m) {
+    portIn(0xF8);
+    for (int address = 0; address < boardProgramSize; ++address) m.mainRam[address] = portIn(0xF9);
+    writeText(m, textLetsFun);
+}
+
+// State 99: load the chosen file. A file the loader does not take, or a
+// direct tape image (which only inserts the tape), leads back to the menu
+// instead of being retried for ever.
+unsigned loadChosen(MachineContext& m) {
+    if (!loadFile(pathBuffer)) {
+        platform().messageBox(loaderCaption, "Not a loadable file: " + pathBuffer, MessageIcon::warning);
+        return 0;
+    }
+    return m.iplMenuActive.load() ? 0 : 99;
+}
+
+unsigned runState(MachineContext& m, unsigned state) {
+    switch (state) {
+        case 0:
+            showMainMenu(m);
+            return 1;
+        case 1:
+            return mainMenuChoice();
+        case 10:
+        case 20:
+        case 30:
+            leaveFullScreen();
+            return state + 1;
+        case 11:
+            clearText(m);
+            writeText(m, textSelectCmt);
+            return 12;
+        case 12:
+            return chooseTapeFile(pathBuffer) ? 50 : 0;
+        case 21:
+            clearText(m);
+            writeText(m, textSelectDrive);
+            return 22;
+        case 22:
+            return driveChoice();
+        case 23:
+            return chooseDiskFile(pathBuffer) ? 50 : 0;
+        case 31:
+            clearText(m);
+            writeText(m, textSelectVexo);
+            return 32;
+        case 32:
+            return chooseSnapshotFile(pathBuffer) ? 50 : 0;
+        case 40:
+            return probeBoard(m);
+        case 41:
+            readBoard(m);
+            return 42;
+        case 42:
+            startLoadedProgram();
+            return 42;
+        case 50:
+            clearText(m);
+            writeText(m, textLooking);
+            return 51;
+        case 51:
+            platform().sleepMs(messagePauseMs);
+            return 60;
+        case 60:
+            writeText(m, textLetsFun);
+            return 61;
+        case 61:
+            platform().sleepMs(messagePauseMs);
+            return 99;
+        case 99:
+            return loadChosen(m);
+        default:
+            return state;
+    }
+}
+
+void requestRedraw(MachineContext& m) {
+    m.textDirty.store(1);
+    m.refreshRequest.store(1);
+    m.repaintRequest.store(1);
+}
+
+// Waits for the next pass on a 100 ms grid of the platform's clock; a late
+// pass starts a new grid instead of hurrying to catch up.
+void waitForPass() {
+    Platform& host = platform();
+    nextPassMs += bootPassMs;
+    const uint64_t now = host.monotonicMs();
+    if (now < nextPassMs) {
+        host.sleepMs(static_cast<int>(nextPassMs - now));
+    } else {
+        if (now - nextPassMs >= bootPassMs) nextPassMs = now;
+        host.sleepMs(0);
+    }
+}
+
+}  // namespace
+
+uint64_t (*hostSpeedMeasure)() = measureWithPlatformSleep;
+bool (*fullScreenQuery)() = notFullScreen;
+
+void ManualResetEvent::set() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        signalled_ = true;
+    }
+    condition_.notify_all();
+}
+
+void ManualResetEvent::reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_ = false;
+}
+
+void ManualResetEvent::wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    condition_.wait(lock, [this] { return signalled_; });
+}
+
+bool ManualResetEvent::waitFor(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return condition_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return signalled_; });
+}
+
+bool ManualResetEvent::isSet() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return signalled_;
+}
+
+void setStartFileArgument(const std::string& path) {
+    std::lock_guard<std::mutex> lock(startFileMutex);
+    startFileArgument = path;
+}
+
+bool bootMenuPass(MachineContext& m) {
+    if (bootStopFlag.load() == 1 || m.iplMenuActive.load() == 0) return false;
+    if (modeChanged.exchange(0) == 1) {
+        bootMenuState = 0;
+    } else if (bootMenuState.load() >= 100) {
+        requestRedraw(m);
+        return true;
+    }
+    bootMenuState = runState(m, bootMenuState.load());
+    requestRedraw(m);
+    return true;
+}
+
+std::string bootMenuPath() { return pathBuffer; }
+
+void resetBootMenu() {
+    bootMenuState = 0;
+    bootStopFlag = 0;
+    modeChanged = 0;
+    pathBuffer.clear();
+    bootEvent.reset();
+}
+
+void bootThreadMain(MachineContext& m) {
+    Platform& host = platform();
+    host.sleepMs(startSleepMs);
+    bootEvent.reset();
+    uint64_t count = hostSpeedMeasure();
+    while (count == 0 && bootStopFlag.load() == 0) {
+        host.sleepMs(startSleepMs);
+        count = hostSpeedMeasure();
+    }
+    m.maxClockCount.store(count);
+    m.processorHeld.store(1);
+    host.sleepMs(heldSleepMs);
+    waitForProcessorParked();
+
+    std::string startFile;
+    {
+        std::lock_guard<std::mutex> lock(startFileMutex);
+        startFile.swap(startFileArgument);
+    }
+    const FileKind kind = startFile.empty() ? FileKind::notLoadable : detectFileKind(startFile);
+    if (kind == FileKind::notLoadable && !startFile.empty()) {
+        // Say why the named file is not started; the menu follows.
+        const bool opens = readFileBytes(startFile, 1).has_value();
+        platform().messageBox(loaderCaption, (opens ? "Not a loadable file: " : "File not found: ") + startFile,
+                              MessageIcon::warning);
+    }
+    if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage) {
+        host.postCommand(commandIplSwitch);
+    } else {
+        loadFile(startFile);
+    }
+    host.sleepMs(heldSleepMs);
+
+    for (;;) {
+        pathBuffer.clear();
+        if (bootStopFlag.load() == 1) break;  // a stop that came before the wait
+        bootEvent.wait();
+        bootEvent.reset();
+        bootMenuState = 0;
+        if (bootStopFlag.load() == 1) break;
+        nextPassMs = host.monotonicMs();
+        for (;;) {
+            waitForPass();
+            if (!bootMenuPass(m)) break;
+        }
+    }
+    bootStopFlag = 0;
+}
+
+void stopBootThread() {
+    bootStopFlag = 1;
+    bootEvent.set();
+}
+
+void wakeBootMenu(int modeChangedFlag) {
+    if (modeChangedFlag) modeChanged = 1;
+    bootEvent.set();
+}
+
+}  // namespace vexo

@@ -1,0 +1,24 @@
+// detectFileKind: the extension decides, and the file must open for reading.
+#include "formats/file_kinds.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace vexo {
+
+FileKind detectFileKind(const std::string& path) {
+    const FileKind kind = fileKindFromName(path);
+    if (kind == FileKind::notLoadable) {
+        return kind;
+    }
+    // A folder named like a file is not a file to load.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return FileKind::notLoadable;
+    }
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open() ? kind : FileKind::notLoadable;
+}
+
+}  // namespace vexo

@@ -1,0 +1,127 @@
+#include "hosts/headless/headless_platform.h"
+
+#include <cstdio>
+
+#include "session/ui_queue.h"
+#include "session/window_procedure.h"
+#include "hosts/headless/headless_sound.h"
+
+namespace vexo {
+
+namespace {
+constexpr int frameWidthPixels = 640, frameHeightPixels = 400;
+constexpr int idleWakeMs = 20;
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform() : frame(static_cast<size_t>(frameWidthPixels) * frameHeightPixels, 0) {}
+
+HeadlessPlatform::~HeadlessPlatform() { stopTimers(); }
+
+int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
+    UiQueue& q = uiQueue();
+    q.setUiThread();
+    for (;;) {
+        if (std::optional<int> code = q.waitAndDrain(idleWakeMs)) return *code;
+        if (idle) idle();
+    }
+}
+
+MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std::string& text, MessageIcon,
+                                           MessageButtons buttons) {
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    switch (buttons) {
+        case MessageButtons::yesNo: return MessageAnswer::no;
+        case MessageButtons::ok:
+        case MessageButtons::okCancel: return MessageAnswer::ok;
+    }
+    return MessageAnswer::ok;
+}
+
+std::string HeadlessPlatform::openFileDialog(const std::string&, const std::vector<FileFilter>&,
+                                             const std::string&) {
+    return {};  // cancelled
+}
+
+int HeadlessPlatform::runDialog(DialogModel& model) {
+    model.ok();  // every dialog's default button
+    return 1;
+}
+
+void HeadlessPlatform::postCommand(int command) { uiQueue().postCommand(command); }
+void HeadlessPlatform::sendCommand(int command) { uiQueue().sendCommand(command); }
+
+void HeadlessPlatform::setWindowTitle(const std::string& t) {
+    std::lock_guard lock(mutex);
+    title = t;
+}
+
+void HeadlessPlatform::setMenuChecked(int command, bool checked) {
+    std::lock_guard lock(mutex);
+    checks[command] = checked;
+}
+
+void HeadlessPlatform::setMenuEnabled(int command, bool enabled) {
+    std::lock_guard lock(mutex);
+    enables[command] = enabled;
+}
+
+void HeadlessPlatform::setFullScreen(bool on) { fullScreenOn.store(on); }
+void HeadlessPlatform::showCursor(bool show) { cursorShown.store(show); }
+void HeadlessPlatform::showWindow() {}
+void HeadlessPlatform::acceptDroppedFiles(bool) {}
+void HeadlessPlatform::quit(int exitCode) { uiQueue().post({UiMessageKind::quit, exitCode, {}}); }
+
+void HeadlessPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTable) {
+    std::lock_guard lock(mutex);
+    std::copy(pixels, pixels + frame.size(), frame.begin());
+    std::copy(colourTable, colourTable + 256, colours.begin());
+    frames.fetch_add(1);
+}
+
+void HeadlessPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top,
+                                     int right, int bottom) {
+    std::lock_guard lock(mutex);
+    for (int y = std::max(top, 0); y < std::min(bottom, frameHeightPixels); ++y) {
+        const size_t row = static_cast<size_t>(y) * frameWidthPixels;
+        for (int x = std::max(left, 0); x < std::min(right, frameWidthPixels); ++x) frame[row + x] = pixels[row + x];
+    }
+    std::copy(colourTable, colourTable + 256, colours.begin());
+}
+
+void HeadlessPlatform::requestRepaint() { uiQueue().post({UiMessageKind::paint, 0, {}}); }
+
+SoundOutput* HeadlessPlatform::openSoundOutput(int bufferBytes, int sampleRate) {
+    if (wavPath.empty()) return nullptr;  // no sound device
+    return new HeadlessSoundOutput(bufferBytes, sampleRate, wavPath);
+}
+
+void HeadlessPlatform::closeSoundOutput(SoundOutput* output) { delete output; }
+
+std::vector<uint8_t> HeadlessPlatform::framePixels() const {
+    std::lock_guard lock(mutex);
+    return frame;
+}
+
+std::array<uint32_t, 256> HeadlessPlatform::frameColours() const {
+    std::lock_guard lock(mutex);
+    return colours;
+}
+
+std::string HeadlessPlatform::windowTitle() const {
+    std::lock_guard lock(mutex);
+    return title;
+}
+
+int HeadlessPlatform::menuChecked(int command) const {
+    std::lock_guard lock(mutex);
+    auto it = checks.find(command);
+    return it == checks.end() ? -1 : it->second ? 1 : 0;
+}
+
+int HeadlessPlatform::menuEnabled(int command) const {
+    std::lock_guard lock(mutex);
+    auto it = enables.find(command);
+    return it == enables.end() ? -1 : it->second ? 1 : 0;
+}
+
+}  // namespace vexo

@@ -1,0 +1,86 @@
+// The platform without window or sound device: tests, automation and CI.
+//
+// Message boxes print "caption: text" on stderr and take the default answer
+// (OK; No for Yes/No questions); file dialogs answer cancelled; the five
+// dialogs end with their default button, OK. The frame is kept in memory;
+// commands go to the front end's UI queue, which runUiLoop drains on the
+// calling thread. Sound exists only as a virtual device recording to a WAV
+// file when a path is given. Clock, timers, libraries, program folder and
+// debug log come from PosixHost.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "hosts/posix/posix_host.h"
+
+namespace vexo {
+
+class HeadlessSoundOutput;
+
+class HeadlessPlatform : public PosixHost {
+public:
+    HeadlessPlatform();
+    ~HeadlessPlatform() override;
+
+    // Option: the WAV file sound is recorded to (empty: no sound device).
+    void setRecordWav(const std::string& path) { wavPath = path; }
+
+    // Drains the UI queue on the calling thread until a quit message arrives;
+    // every 20 ms without messages it runs idle (the request check, timed work).
+    int runUiLoop(const std::function<void()>& idle);
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) override;
+    std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                               const std::string& defaultExtension) override;
+    int runDialog(DialogModel& model) override;
+
+    void postCommand(int command) override;
+    void sendCommand(int command) override;
+    void setWindowTitle(const std::string& title) override;
+    void setMenuChecked(int command, bool checked) override;
+    void setMenuEnabled(int command, bool enabled) override;
+    void setFullScreen(bool on) override;
+    void showCursor(bool show) override;
+    void showWindow() override;
+    void acceptDroppedFiles(bool accept) override;
+    void quit(int exitCode) override;
+
+    void showFrame(const uint8_t* pixels, const uint32_t* colourTable) override;
+    void showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top, int right,
+                       int bottom) override;
+    void requestRepaint() override;
+
+    SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) override;
+    void closeSoundOutput(SoundOutput* output) override;
+
+    // What a window would show: the kept frame, its colour table, title and menu state.
+    std::vector<uint8_t> framePixels() const;
+    std::array<uint32_t, 256> frameColours() const;
+    std::string windowTitle() const;
+    // -1 never set, 0 off, 1 on.
+    int menuChecked(int command) const;
+    int menuEnabled(int command) const;
+    bool isFullScreen() const { return fullScreenOn.load(); }
+    int framesShown() const { return frames.load(); }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<uint8_t> frame;
+    std::array<uint32_t, 256> colours{};
+    std::string title;
+    std::map<int, bool> checks, enables;
+    std::atomic<bool> fullScreenOn{false};
+    std::atomic<bool> cursorShown{true};
+    std::atomic<int> frames{0};
+    std::string wavPath;
+};
+
+}  // namespace vexo

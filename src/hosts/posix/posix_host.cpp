@@ -1,0 +1,79 @@
+#include "hosts/posix/posix_host.h"
+
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+namespace vexo {
+
+PosixHost::~PosixHost() { stopTimers(); }
+
+void PosixHost::sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+uint64_t PosixHost::monotonicMs() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+void PosixHost::startTimers(std::function<void()> tick) {
+    stopTimers();
+    timersRunning.store(true);
+    timerThread = std::thread([this, tick = std::move(tick)] {
+        using clock = std::chrono::steady_clock;
+        constexpr auto period = std::chrono::milliseconds(10);
+        auto next = clock::now() + period;
+        while (timersRunning.load()) {
+            std::this_thread::sleep_until(next);
+            if (!timersRunning.load()) break;
+            tick();
+            // Missed ticks are dropped, not caught up in a burst.
+            next += period;
+            const auto now = clock::now();
+            while (next <= now) next += period;
+        }
+    });
+}
+
+void PosixHost::stopTimers() {
+    timersRunning.store(false);
+    if (timerThread.joinable() && timerThread.get_id() != std::this_thread::get_id()) timerThread.join();
+}
+
+void PosixHost::raiseThreadPriority() {
+    // Needs privileges most users lack; without them the thread keeps its priority.
+    const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) - 5);
+}
+
+void* PosixHost::openLibrary(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* PosixHost::findSymbol(void* library, const std::string& name) {
+    return library ? dlsym(library, name.c_str()) : nullptr;
+}
+
+void PosixHost::closeLibrary(void* library) {
+    if (library) dlclose(library);
+}
+
+std::string PosixHost::programFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !exe.has_parent_path()) return "./";
+    std::string folder = exe.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+void PosixHost::debugLog(const std::string& text) {
+    if (!debugLogOn.load()) return;
+    std::fputs(text.c_str(), stderr);
+    if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+}
+
+}  // namespace vexo

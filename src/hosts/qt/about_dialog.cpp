@@ -1,0 +1,53 @@
+// Dialog 104 "Version Infomation": product lines, name, the version in a
+// read-only field, and OK. Only OK ends it: Esc and the close box do not.
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "hosts/qt/dialogs.h"
+
+namespace vexo {
+
+namespace {
+
+class AboutDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+    void reject() override {}  // Esc
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (result() != QDialog::Accepted) e->ignore();
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<QDialog> makeAboutDialog(AboutDialogModel&, QWidget* parent) {
+    auto dialog = std::make_unique<AboutDialog>(parent);
+    QDialog* d = dialog.get();
+    setUpDialog(*d, AboutDialogModel::title);
+    auto* layout = new QVBoxLayout(d);
+    auto* lines = new QLabel(QString::fromUtf8(AboutDialogModel::productLines), d);
+    lines->setAlignment(Qt::AlignCenter);
+    layout->addWidget(lines);
+    auto* name = new QLabel(QString::fromUtf8(AboutDialogModel::productName), d);
+    name->setAlignment(Qt::AlignCenter);
+    layout->addWidget(name);
+    auto* version = new QLineEdit(QString::fromUtf8(AboutDialogModel::versionText), d);
+    version->setObjectName("versionText");
+    version->setReadOnly(true);
+    version->setAlignment(Qt::AlignCenter);
+    version->setMinimumWidth(260);
+    layout->addWidget(version);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QObject::connect(addButton(*d, *row, "okButton", "OK", true), &QPushButton::clicked, d, &QDialog::accept);
+    row->addStretch();
+    layout->addLayout(row);
+    return dialog;
+}
+
+}  // namespace vexo

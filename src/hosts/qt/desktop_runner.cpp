@@ -1,0 +1,57 @@
+#include "hosts/qt/desktop_runner.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+
+#include "session/ui_queue.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/qt_platform.h"
+
+namespace vexo {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+constexpr int signalPollMs = 100;
+
+void onSignal(int) { interrupted.store(true); }
+
+}  // namespace
+
+void drainUiQueue() {
+    if (std::optional<int> code = uiQueue().drain()) QCoreApplication::exit(*code);
+}
+
+int runDesktopSession(const DesktopOptions& options, const std::function<void(QtPlatform&)>& started) {
+    QtPlatform host;
+    host.setDebugLog(options.debugLog);
+    setPlatform(&host);
+    // Every post (from any thread) becomes a queued call that drains on the UI thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    uiQueue().setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
+    startApplication(options.start);
+    if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
+    const int exitCode = QCoreApplication::exec();
+    finishApplication();  // also forgets the wake function
+    host.window().hide();
+    setPlatform(nullptr);
+    return exitCode;
+}
+
+int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Vexo-Trun");
+    // Ctrl+C or a termination request closes the window as the close box does.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer signalPoll;
+    QObject::connect(&signalPoll, &QTimer::timeout, [] {
+        if (interrupted.exchange(false)) uiQueue().post({UiMessageKind::close, 0, {}});
+    });
+    signalPoll.start(signalPollMs);
+    return runDesktopSession(options);
+}
+
+}  // namespace vexo

@@ -1,0 +1,29 @@
+// Runs the program with its desktop window: the Qt application, the platform,
+// the UI queue woken by queued calls, the front end's start-up, the event
+// loop and the shutdown.
+#pragma once
+
+#include <functional>
+
+#include "session/application.h"
+
+namespace vexo {
+
+class QtPlatform;
+
+struct DesktopOptions {
+    StartOptions start;
+    bool debugLog = false;
+};
+
+// Creates the QApplication from argc/argv, then runs a session. Returns the exit code.
+int runDesktop(const DesktopOptions& options, int& argc, char** argv);
+
+// One session in an existing QApplication (tests): started runs once the
+// window is up, on the UI thread. Returns the exit code of the quit message.
+int runDesktopSession(const DesktopOptions& options, const std::function<void(QtPlatform&)>& started = {});
+
+// Drains the UI queue now (UI thread); ends the event loop when a quit message came.
+void drainUiQueue();
+
+}  // namespace vexo

@@ -1,0 +1,71 @@
+// The main window: the frame view as client area, the menu bar built from the
+// front end's menu table plus the Alt-key commands and the view scale, the
+// host keys as Windows virtual-key codes, drops, focus and activation, and the
+// close box (which asks the front end; the close may be refused).
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <map>
+
+#include "hosts/qt/frame_view.h"
+
+class QAction;
+class QMenu;
+
+namespace vexo {
+
+// The commands only reached by Alt keys, also offered in the menu bar
+// (desktops take some Alt+F keys for themselves).
+struct AltKeyItem {
+    const char* text;
+    uint32_t virtualKey;
+};
+extern const AltKeyItem altKeyItems[11];
+constexpr const char* altKeysPopup = "Alt Keys";
+constexpr const char* viewPopup = "View";
+
+class MainWindow : public QMainWindow {
+public:
+    MainWindow();
+
+    FrameView& frameView() { return *view; }
+
+    // The menu item of a command, or nullptr.
+    QAction* action(int command) const;
+    // The top-level popups in order (the front end's ten, then "View" and "Alt Keys").
+    QList<QMenu*> popups() const;
+    void setChecked(int command, bool checked);
+    void setItemEnabled(int command, bool enabled);
+
+    void setFullScreenMode(bool on);
+    void setViewScale(int scale);
+    int viewScale() const { return view->scale(); }
+    void setCursorShown(bool shown);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }  // Tab is a key of the machine
+
+private:
+    void buildMenus();
+    QMenu* popupFor(const QString& path);
+    void hostKey(QKeyEvent* event, bool released);
+
+    FrameView* view;
+    std::map<int, QAction*> actions;
+    std::map<QString, QMenu*> popupsByPath;
+    QList<QMenu*> topLevel;
+    QList<QAction*> scaleActions;
+    // The code a key got when pressed, by its native scan code: its release uses the same.
+    std::map<quint32, uint32_t> pressedKeys;
+    QTimer idleTimer;
+};
+
+}  // namespace vexo

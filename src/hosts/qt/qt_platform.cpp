@@ -1,0 +1,163 @@
+#include "hosts/qt/qt_platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QThread>
+
+#include "session/ui_queue.h"
+#include "hosts/qt/dialogs.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/qt_sound.h"
+
+namespace vexo {
+
+namespace {
+
+bool onUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+QMessageBox::Icon iconOf(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::none: return QMessageBox::NoIcon;
+        case MessageIcon::information: return QMessageBox::Information;
+        case MessageIcon::warning: return QMessageBox::Warning;
+        case MessageIcon::error: return QMessageBox::Critical;
+        case MessageIcon::question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QtPlatform::QtPlatform() : mainWindow(std::make_unique<MainWindow>()) {}
+
+QtPlatform::~QtPlatform() { stopTimers(); }
+
+void QtPlatform::onUiThreadWait(const std::function<void()>& f) {
+    if (onUiThread())
+        f();
+    else
+        QMetaObject::invokeMethod(mainWindow.get(), f, Qt::BlockingQueuedConnection);
+}
+
+void QtPlatform::onUiThreadLater(std::function<void()> f) {
+    if (onUiThread())
+        f();
+    else
+        QMetaObject::invokeMethod(mainWindow.get(), std::move(f), Qt::QueuedConnection);
+}
+
+MessageAnswer QtPlatform::messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                                     MessageButtons buttons) {
+    MessageAnswer answer = MessageAnswer::ok;
+    onUiThreadWait([&] {
+        QMessageBox box(iconOf(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                        QMessageBox::NoButton, mainWindow.get());
+        switch (buttons) {
+            case MessageButtons::ok: box.setStandardButtons(QMessageBox::Ok); break;
+            case MessageButtons::okCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+            case MessageButtons::yesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        }
+        const int r = box.exec();  // Esc of an OK box answers OK
+        answer = r == QMessageBox::Cancel ? MessageAnswer::cancel
+                 : r == QMessageBox::Yes  ? MessageAnswer::yes
+                 : r == QMessageBox::No   ? MessageAnswer::no
+                                          : MessageAnswer::ok;
+    });
+    return answer;
+}
+
+QStringList QtPlatform::nameFilters(const std::vector<FileFilter>& filters) {
+    QStringList list;
+    for (const FileFilter& f : filters) {
+        const QString text = QString::fromStdString(f.first);
+        QString patterns = QString::fromStdString(f.second);
+        patterns.replace(';', ' ');
+        // A text that already ends with its patterns in brackets is shown as it is.
+        if (text.endsWith("(" + patterns + ")"))
+            list << text;
+        else
+            list << text + " (" + patterns + ")";
+    }
+    return list;
+}
+
+std::string QtPlatform::openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& defaultExtension) {
+    std::string chosen;
+    onUiThreadWait([&] {
+        QFileDialog dialog(mainWindow.get(), QString::fromStdString(title), QDir::currentPath());
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilters(nameFilters(filters));
+        dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front().toStdString();
+    });
+    return chosen;
+}
+
+int QtPlatform::runDialog(DialogModel& model) {
+    int result = 0;
+    onUiThreadWait([&] { result = runModelDialog(model, mainWindow.get()); });
+    return result;
+}
+
+void QtPlatform::postCommand(int command) { uiQueue().postCommand(command); }
+void QtPlatform::sendCommand(int command) { uiQueue().sendCommand(command); }
+
+void QtPlatform::setWindowTitle(const std::string& title) {
+    onUiThreadLater([this, t = QString::fromStdString(title)] { mainWindow->setWindowTitle(t); });
+}
+
+void QtPlatform::setMenuChecked(int command, bool checked) {
+    onUiThreadLater([this, command, checked] { mainWindow->setChecked(command, checked); });
+}
+
+void QtPlatform::setMenuEnabled(int command, bool enabled) {
+    onUiThreadLater([this, command, enabled] { mainWindow->setItemEnabled(command, enabled); });
+}
+
+void QtPlatform::setFullScreen(bool on) {
+    onUiThreadLater([this, on] { mainWindow->setFullScreenMode(on); });
+}
+
+void QtPlatform::showCursor(bool show) {
+    onUiThreadLater([this, show] { mainWindow->setCursorShown(show); });
+}
+
+void QtPlatform::showWindow() {
+    onUiThreadLater([this] {
+        mainWindow->show();
+        mainWindow->activateWindow();
+        mainWindow->setFocus();
+    });
+}
+
+void QtPlatform::acceptDroppedFiles(bool accept) {
+    onUiThreadLater([this, accept] { mainWindow->setAcceptDrops(accept); });
+}
+
+void QtPlatform::quit(int exitCode) { uiQueue().post({UiMessageKind::quit, exitCode, {}}); }
+
+void QtPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTable) {
+    mainWindow->frameView().setFrame(pixels, colourTable);
+}
+
+void QtPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top, int right,
+                               int bottom) {
+    mainWindow->frameView().setFrameRect(pixels, colourTable, left, top, right, bottom);
+}
+
+void QtPlatform::requestRepaint() { uiQueue().post({UiMessageKind::paint, 0, {}}); }
+
+SoundOutput* QtPlatform::openSoundOutput(int bufferBytes, int sampleRate) {
+    SoundOutput* output = nullptr;
+    onUiThreadWait([&] { output = QtSoundOutput::open(bufferBytes, sampleRate); });
+    return output;
+}
+
+void QtPlatform::closeSoundOutput(SoundOutput* output) { delete output; }
+
+}  // namespace vexo

@@ -1,0 +1,65 @@
+// The desktop platform: the main window, dialogs and message boxes on the Qt
+// UI thread and sound through QAudioSink; clock, timers, libraries, program
+// folder and debug log come from PosixHost.
+//
+// Calls may come from any thread. Window state (title, menu marks, full
+// screen, cursor) is handed to the UI thread without waiting; message boxes,
+// file dialogs and the five dialogs run on the UI thread while a caller on
+// another thread waits for the answer. Needs a QApplication; construct on the
+// UI thread.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "hosts/posix/posix_host.h"
+
+namespace vexo {
+
+class MainWindow;
+
+class QtPlatform : public PosixHost {
+public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    MainWindow& window() { return *mainWindow; }
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
+                             MessageButtons buttons) override;
+    std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                               const std::string& defaultExtension) override;
+    int runDialog(DialogModel& model) override;
+
+    void postCommand(int command) override;
+    void sendCommand(int command) override;
+    void setWindowTitle(const std::string& title) override;
+    void setMenuChecked(int command, bool checked) override;
+    void setMenuEnabled(int command, bool enabled) override;
+    void setFullScreen(bool on) override;
+    void showCursor(bool show) override;
+    void showWindow() override;
+    void acceptDroppedFiles(bool accept) override;
+    void quit(int exitCode) override;
+
+    void showFrame(const uint8_t* pixels, const uint32_t* colourTable) override;
+    void showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top, int right,
+                       int bottom) override;
+    void requestRepaint() override;
+
+    SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) override;
+    void closeSoundOutput(SoundOutput* output) override;
+
+    // The Qt form of a filter pair list: "text (patterns)" entries.
+    static QStringList nameFilters(const std::vector<FileFilter>& filters);
+
+private:
+    // Runs f on the UI thread: at once there, otherwise waiting for it / without waiting.
+    void onUiThreadWait(const std::function<void()>& f);
+    void onUiThreadLater(std::function<void()> f);
+
+    std::unique_ptr<MainWindow> mainWindow;
+};
+
+}  // namespace vexo

@@ -1,0 +1,84 @@
+// Dialog 102 "Vexo-Trun Tape Control": pitch and threshold trackbars with
+// their values, OK, DEFAULT and CANCEL. The settings change only with OK.
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "hosts/qt/dialogs.h"
+
+namespace vexo {
+
+namespace {
+
+struct Trackbar {
+    QSlider* slider;
+    QLineEdit* value;
+};
+
+Trackbar addTrackbar(QDialog& dialog, QVBoxLayout& layout, const char* caption, const char* sliderName,
+                     const char* valueName, int low, int high) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption), &dialog);
+    auto* inner = new QVBoxLayout(box);
+    auto* slider = new QSlider(Qt::Horizontal, box);
+    slider->setObjectName(sliderName);
+    slider->setRange(low, high);
+    slider->setMinimumWidth(240);
+    auto* value = new QLineEdit(box);
+    value->setObjectName(valueName);
+    value->setReadOnly(true);
+    value->setAlignment(Qt::AlignCenter);
+    value->setMaximumWidth(64);
+    value->setFocusPolicy(Qt::NoFocus);
+    inner->addWidget(slider);
+    inner->addWidget(value, 0, Qt::AlignHCenter);
+    layout.addWidget(box);
+    return {slider, value};
+}
+
+}  // namespace
+
+std::unique_ptr<QDialog> makeTapeDialog(TapeDialogModel& model, QWidget* parent) {
+    auto dialog = std::make_unique<QDialog>(parent);
+    QDialog* d = dialog.get();
+    setUpDialog(*d, TapeDialogModel::title);
+    auto* layout = new QVBoxLayout(d);
+    const Trackbar pitch = addTrackbar(*d, *layout, "Cassette Tape Pich Control", "pitchSlider", "pitchValue",
+                                       TapeDialogModel::pitchMin, TapeDialogModel::pitchMax);
+    const Trackbar threshold = addTrackbar(*d, *layout, "Cassette tape Threshold", "thresholdSlider",
+                                           "thresholdValue", TapeDialogModel::thresholdMin,
+                                           TapeDialogModel::thresholdMax);
+    // Controls show the model; the value fields follow both positions.
+    const auto show = [&model, pitch, threshold] {
+        const QSignalBlocker b1(pitch.slider), b2(threshold.slider);
+        pitch.slider->setValue(model.pitch());
+        threshold.slider->setValue(model.threshold());
+        pitch.value->setText(QString::fromStdString(model.pitchText()));
+        threshold.value->setText(QString::fromStdString(model.thresholdText()));
+    };
+    QObject::connect(pitch.slider, &QSlider::valueChanged, d, [&model, show](int v) {
+        model.setPitch(v);
+        show();
+    });
+    QObject::connect(threshold.slider, &QSlider::valueChanged, d, [&model, show](int v) {
+        model.setThreshold(v);
+        show();
+    });
+    show();
+
+    auto* row = new QHBoxLayout;
+    QObject::connect(addButton(*d, *row, "okButton", "OK", true), &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(addButton(*d, *row, "defaultButton", "DEFAULT", false), &QPushButton::clicked, d,
+                     [&model, show] {
+                         model.restoreDefaults();
+                         show();
+                     });
+    QObject::connect(addButton(*d, *row, "cancelButton", "CANCEL", false), &QPushButton::clicked, d,
+                     &QDialog::reject);
+    layout->addLayout(row);
+    return dialog;
+}
+
+}  // namespace vexo

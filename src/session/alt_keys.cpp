@@ -1,0 +1,130 @@
+#include "machine/machine_commands.h"
+#include "session/alt_keys.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "cpu/processor.h"
+#include "session/application.h"
+#include "session/commands.h"
+#include "session/host_keys.h"
+#include "session/subsystem_calls.h"
+#include "session/ui_queue.h"
+#include "machine/machine_context.h"
+#include "snapshot/snapshot_commands.h"
+#include "snapshot/snapshot_file.h"
+#include "host/platform.h"
+#include "video/colour_table.h"
+#include "video/frame_render.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr uint32_t altPressFlags = 0x20000001;
+constexpr uint32_t scanCodeBits = 0x00FF0000;
+constexpr int32_t minClockKhz = 1000;
+constexpr int32_t maxClockKhz = 100000;
+
+void fullRepaintRequest() {
+    MachineContext& m = machine();
+    m.repaintRequest.store(1);
+    m.refreshRequest.store(1);
+}
+
+void applyClock(int32_t khz) {
+    machine().cpuClockKhz.store(khz);
+    setClock(khz);
+    soundClockChanged(khz);
+}
+
+}  // namespace
+
+bool fullScreenActive() { return fullScreen.load() == 1; }
+
+void enterFullScreenMode() {
+    std::lock_guard lock(viewMutex);
+    platform().showCursor(false);
+    platform().setFullScreen(true);
+    fullRepaintRequest();
+    fullScreen.store(1);
+}
+
+void leaveFullScreenMode(bool rebuildView) {
+    {
+        std::lock_guard lock(viewMutex);
+        platform().sleepMs(100);
+        platform().setFullScreen(false);  // the window comes back with its caption, menu and size
+        platform().showCursor(true);
+        platform().sleepMs(100);
+        fullRepaintRequest();
+        fullScreen.store(0);
+        platform().sleepMs(100);
+    }
+    if (rebuildView) restartView();
+}
+
+void toggleFullScreen() {
+    if (fullScreenActive())
+        leaveFullScreenMode(true);
+    else
+        enterFullScreenMode();
+}
+
+void dumpMainMemory() { memoryDumpCommand(); }
+
+void saveSnapshotTo(const std::string& path) {
+    MachineContext& m = machine();
+    holdProcessor();
+    if (!saveSnapshotFile(path)) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
+    platform().sleepMs(100);
+    // A paused machine stays paused after the save.
+    m.processorHeld.store(m.paused.load() == 1 ? 1 : 0);
+}
+
+void saveSnapshotCommand() { saveSnapshotTo(saveBasePath() + snapshotExtension); }
+
+void clockStepDown() {
+    const int32_t khz = machine().cpuClockKhz.load();
+    applyClock(std::max(khz - 1000, minClockKhz));
+}
+
+void clockStepUp() {
+    const MachineContext& m = machine();
+    const int32_t khz = m.cpuClockKhz.load();
+    int64_t next = std::min<int64_t>(khz + 1000, maxClockKhz);
+    next = std::min<int64_t>(next, static_cast<int64_t>(m.maxClockCount.load() / 10));
+    // Never lower the clock by a step up (a host measured below the current clock, or not yet measured).
+    applyClock(static_cast<int32_t>(std::max<int64_t>(next, khz)));
+}
+
+bool onAltKey(uint32_t vk, uint32_t flags) {
+    if (vk == vkAlt || (flags & ~scanCodeBits) != altPressFlags) return false;
+    MachineContext& m = machine();
+    switch (vk) {
+        case vkReturn: toggleFullScreen(); return true;
+        case vkF1: uiQueue().postCommand(commandPause); return true;
+        case vkF1 + 1:
+            m.infoScreen.store(1 - m.infoScreen.load());
+            fullRepaintRequest();
+            return true;
+        case vkF1 + 2: {
+            const uint8_t mode = static_cast<uint8_t>((m.soundMode.load() + 1) % 3);
+            m.soundMode.store(mode);
+            uiQueue().postCommand(commandSoundOff + mode);
+            return true;
+        }
+        case vkF1 + 3: dumpMainMemory(); return true;
+        case vkF1 + 4: uiQueue().postCommand(commandIplSw); return true;
+        case vkF1 + 7: saveSnapshotCommand(); return true;
+        case vkF1 + 8: clockStepDown(); return true;
+        case vkF1 + 9: clockStepUp(); return true;
+        case vkF1 + 10:
+            uiQueue().postCommand(m.colourMonitor.load() == 0 ? commandColourDisplay : commandGreenDisplay);
+            return true;
+        case vkF1 + 11: uiQueue().postCommand(commandResetSwitch); return true;
+        default: return false;  // Alt+F6, Alt+F7 and the rest
+    }
+}
+
+}  // namespace vexo

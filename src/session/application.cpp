@@ -1,0 +1,181 @@
+#include "session/application.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "cpu/processor.h"
+#include "session/commands.h"
+#include "session/host_keys.h"
+#include "session/subsystem_calls.h"
+#include "session/ui_queue.h"
+#include "session/window_procedure.h"
+#include "machine/interval_timer.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_commands.h"
+#include "machine/machine_context.h"
+#include "host/platform.h"
+#include "video/colour_table.h"
+#include "video/font.h"
+#include "video/frame_render.h"
+#include "video/refresh.h"
+
+namespace vexo {
+
+std::atomic<uint32_t> fullScreen{0};
+
+namespace {
+
+std::string folder;
+std::atomic<bool> running{false};
+std::atomic<bool> shutDown{false};
+
+std::thread processorThread, refreshThread, bootThread;
+std::atomic<bool> processorExit{false};
+std::atomic<bool> processorDone{false};
+
+void processorBody() {
+    platform().raiseThreadPriority();
+    // The execution loop runs until a stop request; the boot thread's speed
+    // measurement stops it once, so it is entered again until the program ends.
+    while (!processorExit.load()) runUntilStopped();
+    processorDone.store(true);
+}
+
+void stopProcessorThread() {
+    if (!processorThread.joinable()) return;
+    processorExit.store(true);
+    // A stop request can be lost while the loop is (re)entered: repeat it until the thread is gone.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!processorDone.load() && std::chrono::steady_clock::now() < giveUp) {
+        requestStop();
+        pacingTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (processorDone.load())
+        processorThread.join();
+    else
+        processorThread.detach();
+}
+
+void timerTick() {
+    pacingTimerTick();
+    soundTimerTickCallback();
+}
+
+}  // namespace
+
+const std::string& programFolder() { return folder; }
+
+void enterProgramFolder() {
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::current_path(folder, ec);
+}
+
+bool applicationRunning() { return running.load(); }
+
+void pacingTimerTick() {
+    MachineContext* m = machinePointer();
+    if (m != nullptr && m->processorHeld.load() == 0) pacingTick();
+}
+
+void soundTimerTickCallback() { soundTimerTick(); }
+
+void createWindowState() {
+    MachineContext& m = machine();
+    createFrame();
+    m.tapePitch.store(60);
+    m.tapeThreshold.store(138);
+    m.soundMode.store(1);
+    m.physicalView.store(0);
+    selectRenderer2000(m.physicalView.load(), 1);
+    setInitialMenuState();
+    soundStartOutput();
+    platform().startTimers(timerTick);
+    installKeyboardHook();
+    platform().acceptDroppedFiles(true);
+    enterProgramFolder();
+    startBoards();
+    m.iplMenuActive.store(1);
+}
+
+void startApplication(const StartOptions& options) {
+    shutDown.store(false);
+    processorExit.store(false);
+    processorDone.store(false);
+    folder = platform().programFolder();
+    enterProgramFolder();
+
+    installSubsystemHooks();
+    MachineContext& m = createMachine(4000);
+    m.colourMonitor.store(0);
+    m.graphicsFront = 0;
+    m.processorHeld.store(1);
+    m.modalDialogOpen.store(0);
+    initIntervalTimer();
+    loadFonts();
+
+    uiQueue().setUiThread();
+    uiQueue().setHandler(dispatchUiMessage);
+    platform().setWindowTitle(titleMz2000);
+    createWindowState();
+    platform().showWindow();
+
+    // Start-up choices of the command line, as the menu commands would make them.
+    if (options.colourDisplay) selectColourDisplay();
+    // The start mode is switched before any worker thread runs, so the cold
+    // start never overlaps the host-speed measurement or the start file's load.
+    if (options.modeMz80b) onCommand(commandMz80b);
+
+    running.store(true);
+    processorThread = std::thread(processorBody);
+    refreshStop.store(0);
+    refreshThread = std::thread(runRefreshLoop);
+    if (bootThreadAvailable()) {
+        bootThread = std::thread(bootThreadBody, options.startFile);
+    } else {
+        reportUnavailable("the boot program");
+    }
+}
+
+void shutdownApplication() {
+    if (shutDown.exchange(true)) return;  // the sequence runs once
+    Platform& p = platform();
+    p.stopTimers();
+    p.sleepMs(100);
+    soundStopPlaying();
+    p.sleepMs(400);
+    soundShutdown();
+    refreshStop.store(1);
+    raiseBootStop();
+    // Only a running thread lowers its flag again.
+    if (refreshThread.joinable())
+        while (refreshStop.load() != 0) p.sleepMs(100);
+    refreshStop.store(0);
+    signalBootEvent();
+    if (bootThread.joinable())
+        while (bootStopPending()) p.sleepMs(100);
+    p.sleepMs(400);
+    removeKeyboardHook();
+    if (fullScreen.load() == 1) {
+        p.setFullScreen(false);
+        p.showCursor(true);
+        fullScreen.store(0);
+    }
+    p.sleepMs(400);
+    destroyFrame();
+    enterProgramFolder();
+    stopBoards();
+    p.sleepMs(400);
+    running.store(false);
+    p.quit(0);
+}
+
+void finishApplication() {
+    if (refreshThread.joinable()) refreshThread.join();
+    if (bootThread.joinable()) bootThread.join();
+    stopProcessorThread();
+    uiQueue().clear();
+}
+
+}  // namespace vexo

@@ -1,0 +1,88 @@
+// The main window's commands: the menu's command numbers, the dispatcher
+// that runs them on the UI thread, and the menu's initial check marks.
+//
+// Every menu item, Alt key and other thread reaches the machine through
+// runCommand; other threads post the number to the UI queue instead of
+// calling it (frontend/ui_queue.h).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "boot/boot_menu.h"  // commandLeaveFullScreen (40022), which the boot thread sends
+
+namespace vexo {
+
+// Command numbers (the menu resource's identifiers).
+constexpr int commandExit = 100;
+constexpr int commandLoad = 200;
+constexpr int commandAbout = 300;
+constexpr int commandInsertDrive1 = 400;   // 400-403
+constexpr int commandWriteBackDrive1 = 404;  // 404-407
+constexpr int commandEjectDrive1 = 408;    // 408-411
+constexpr int commandColourDisplay = 40003;
+constexpr int commandGreenDisplay = 40004;
+constexpr int commandResetSwitch = 40005;
+constexpr int commandClock = 40006;
+constexpr int commandPause = 40007;
+constexpr int commandIplSw = 40008;
+constexpr int commandTapeSetting = 40009;
+constexpr int commandMz80b = 40010;
+constexpr int commandMz2000 = 40011;
+constexpr int commandSoundOff = 40012;
+constexpr int commandMusicMode = 40013;
+constexpr int commandPwmMode = 40014;
+constexpr int commandKeyCursor2468 = 40015;
+constexpr int commandKeyCursor00135 = 40016;
+constexpr int commandKeyTenKey0 = 40017;
+constexpr int commandDelayPlay = 40018;
+constexpr int commandPhysical = 40021;
+constexpr int commandVolume = 40026;
+constexpr int commandOptionCards = 40027;
+constexpr int commandEchoOff = 40029;  // 40029 echo off, 40030 Level6 ... 40035 Level1
+
+// One menu item: popup path (outermost first, "/" between levels), text, command.
+struct MenuItem {
+    const char* popup;
+    const char* text;
+    int command;
+    bool grayed;
+};
+
+// The menu bar "VEXOTRUN" in order; popups in positions 0-9 ("FILE" .. "HELP").
+extern const std::array<MenuItem, 41> menuItems;
+constexpr int diskPopupPosition = 5;
+
+// The LOAD command's file filters and the drive insert dialog's.
+struct FilterPair {
+    const char* text;
+    const char* pattern;
+};
+extern const std::array<FilterPair, 9> loadFilters;
+extern const std::array<FilterPair, 3> driveFilters;
+
+// The echo level the menu shows (0 echo off, 1 Level6 ... 6 Level1).
+int currentEchoLevel();
+
+// The process-wide volume setting of the volume dialog, 0-32, starting at 16.
+extern std::atomic<int> volumeSetting;
+
+// Runs one command (UI thread). Unknown numbers are ignored.
+void runCommand(int command);
+
+// Check marks and grayed items of a new window.
+void setInitialMenuState();
+
+// The DISK popup is about to open: WriteBack and EJECT follow the drives.
+void updateDriveMenu();
+
+// Loads a file as LOAD does after its dialog (also drops and the start-up).
+// False when nothing was loaded.
+bool loadChosenFile(const std::string& path);
+
+// Inserts an image file into drive (0-3) as the Insert/Change command does after its dialog.
+void insertChosenImage(int drive, const std::string& path);
+
+}  // namespace vexo

@@ -1,0 +1,134 @@
+#include "session/dialog_models.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "session/commands.h"
+#include "machine/machine_context.h"
+
+namespace vexo {
+
+namespace {
+constexpr int32_t minClockKhz = 1000;
+constexpr int32_t maxClockKhz = 100000;
+}  // namespace
+
+// ---- clock ----
+
+ClockDialogModel::ClockDialogModel() : text(std::to_string(machine().cpuClockKhz.load() / 1000)) {}
+
+long ClockDialogModel::parseNumber(const std::string& full) {
+    const std::string t = full.substr(0, editLimit);
+    size_t i = 0;
+    while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    long value = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) value = value * 10 + (t[i++] - '0');
+    return negative ? -value : value;
+}
+
+int32_t ClockDialogModel::clockFor(const std::string& text, uint64_t maxClockCount) {
+    const long mhz = std::clamp(parseNumber(text), 1L, 100L);
+    int64_t khz = mhz * 1000;
+    if (static_cast<uint64_t>(khz) * 10 > maxClockCount) khz = std::min<uint64_t>(maxClockCount / 10, maxClockKhz);
+    // A host measured below 1 MHz (or not measured yet) still gets the lowest clock the menu offers.
+    if (khz < minClockKhz) khz = minClockKhz;
+    return static_cast<int32_t>(khz);
+}
+
+void ClockDialogModel::ok() { machine().cpuClockKhz.store(clockFor(text, machine().maxClockCount.load())); }
+
+// ---- tape ----
+
+TapeDialogModel::TapeDialogModel() {
+    setPitch(static_cast<int>(machine().tapePitch.load()));
+    setThreshold(static_cast<int>(machine().tapeThreshold.load()));
+}
+
+void TapeDialogModel::setPitch(int position) { pitchPosition = std::clamp(position, pitchMin, pitchMax); }
+
+void TapeDialogModel::setThreshold(int position) {
+    thresholdPosition = std::clamp(position, thresholdMin, thresholdMax);
+}
+
+void TapeDialogModel::restoreDefaults() {
+    pitchPosition = pitchDefault;
+    thresholdPosition = thresholdDefault;
+}
+
+void TapeDialogModel::ok() {
+    machine().tapePitch.store(static_cast<uint32_t>(pitchPosition));
+    machine().tapeThreshold.store(static_cast<uint32_t>(thresholdPosition));
+}
+
+// ---- volume ----
+
+VolumeDialogModel::VolumeDialogModel() : saved(volumeSetting.load()) {
+    sliderPosition = std::clamp(saved, volumeMin, volumeMax);
+}
+
+void VolumeDialogModel::setPosition(int position) {
+    sliderPosition = std::clamp(position, volumeMin, volumeMax);
+    volumeSetting.store(sliderPosition);
+    soundVolumeChanged(sliderPosition);
+}
+
+void VolumeDialogModel::ok() { volumeSetting.store(sliderPosition); }
+
+void VolumeDialogModel::cancel() {
+    volumeSetting.store(saved);
+    soundVolumeChanged(saved);
+}
+
+// ---- option cards ----
+
+OptionCardDialogModel::OptionCardDialogModel() : OptionCardDialogModel(boardListings()) {}
+
+OptionCardDialogModel::OptionCardDialogModel(std::vector<BoardListing> slots) : boards(std::move(slots)) {
+    boards.resize(slotCount);
+    for (int s = 0; s < slotCount; ++s) {
+        if (!boards[s].present) continue;
+        char label[16];
+        std::snprintf(label, sizeof label, "%02d/%02d", s + 1, slotCount);
+        list.push_back({label, s});
+    }
+    if (!list.empty()) select(0);
+}
+
+void OptionCardDialogModel::select(int index) {
+    if (index < 0 || index >= static_cast<int>(list.size())) {
+        selected = -1;
+        shown = BoardView{};
+        return;
+    }
+    selected = index;
+    shown = viewOf(boards[list[index].slot]);
+}
+
+bool OptionCardDialogModel::customSetting() {
+    if (selected < 0) return false;
+    const int slot = list[selected].slot;
+    const BoardListing& b = boards[slot];
+    if (!b.present || (b.serviceFlags & 0x80000000u) == 0) return false;
+    if (openSettings) openSettings(slot);
+    return true;
+}
+
+OptionCardDialogModel::BoardView OptionCardDialogModel::viewOf(const BoardListing& board) {
+    BoardView v;
+    v.libraryName = board.libraryName;
+    v.boardName = board.boardName;
+    v.comment = board.comment;
+    v.copyright = board.copyright;
+    v.url = board.url;
+    v.mail = board.mail;
+    v.portAddress = board.portAddress;
+    for (int i = 0; i < 32; ++i) v.useFlags[i] = (board.serviceFlags >> i) & 1;
+    v.useInterrupt = board.serviceFlags & 1;
+    v.customSettingEnabled = (board.serviceFlags & 0x80000000u) != 0;
+    return v;
+}
+
+}  // namespace vexo

@@ -1,0 +1,119 @@
+#include "session/window_procedure.h"
+
+#include "session/alt_keys.h"
+#include "session/application.h"
+#include "session/commands.h"
+#include "session/host_keys.h"
+#include "session/subsystem_calls.h"
+#include "machine/keyboard.h"
+#include "machine/machine_context.h"
+#include "host/platform.h"
+#include "video/refresh.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr size_t dropPathLimit = 255;
+constexpr uint32_t releasedBit = 0x80000000u;
+constexpr uint32_t altBit = 0x20000000u;
+
+void destroyWindow() { shutdownApplication(); }
+
+}  // namespace
+
+void checkMachineRequests() {
+    MachineContext* m = machinePointer();
+    if (m == nullptr) return;
+    if (m->resetRequest.load() == 1) {
+        m->resetRequest.store(0);
+        uiQueue().postCommand(commandResetSwitch);
+    }
+    if (m->iplRequest.load() == 1) {
+        m->iplRequest.store(0);
+        uiQueue().postCommand(commandIplSw);
+    }
+}
+
+void onPaint() {
+    handlePaint();
+    checkMachineRequests();
+}
+
+void onFocusGained() {
+    installKeyboardHook();
+    handleFocusGained();
+    checkMachineRequests();
+}
+
+void onActivate(bool active) {
+    if (active)
+        installKeyboardHook();
+    else
+        removeKeyboardHook();
+    checkMachineRequests();
+}
+
+void onCommand(int command) {
+    runCommand(command);
+    checkMachineRequests();
+}
+
+void onInitMenuPopup(int position) {
+    if (position == diskPopupPosition) updateDriveMenu();
+    checkMachineRequests();
+}
+
+void onDropFiles(const std::vector<std::string>& paths) {
+    if (!paths.empty()) {
+        const std::string path = paths.front().substr(0, dropPathLimit);  // further files are ignored
+        loadChosenFile(path);
+        machine().frameChanged.store(1);
+    }
+    checkMachineRequests();
+}
+
+bool onClose() {
+    // A modified disk image would be lost with the program: offer to write it back.
+    for (int d = 0; d < 4; ++d) {
+        if (!driveHoldsImage(d) || !driveIsModified(d)) continue;
+        const std::string question = "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" +
+                                     driveImageFile(d) + "\" ?";
+        if (platform().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNo) ==
+            MessageAnswer::yes) {
+            if (!writeBackDiskImage(d)) {  // its message was shown; keep the program open
+                checkMachineRequests();
+                return false;
+            }
+        }
+    }
+    destroyWindow();
+    return true;
+}
+
+bool onHostKey(uint32_t virtualKey, uint32_t flags) {
+    if (keyboardHookInstalled() && keyboardHookProc(0, virtualKey, flags) == 1) return true;
+    const bool released = (flags & releasedBit) != 0;
+    if (!released && (flags & altBit) != 0) {
+        onAltKey(virtualKey, flags);  // never passed on: Alt+F4 and the menu key stay ours
+    } else {
+        installKeyboardHook();
+    }
+    checkMachineRequests();
+    return false;
+}
+
+void dispatchUiMessage(const UiMessage& message) {
+    switch (message.kind) {
+        case UiMessageKind::command: onCommand(message.value); break;
+        case UiMessageKind::paint: onPaint(); break;
+        case UiMessageKind::close: onClose(); break;
+        case UiMessageKind::destroy:
+            destroyWindow();
+            break;
+        case UiMessageKind::drop: onDropFiles(message.paths); break;
+        case UiMessageKind::quit: break;  // the queue ends the loop itself
+    }
+}
+
+}  // namespace vexo

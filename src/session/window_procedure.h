@@ -1,0 +1,38 @@
+// The main window's message handling on the UI thread: what a platform calls
+// for each event of its window, and the request check that follows every
+// handled message (a RESET or IPL SW. the emulated machine asked for becomes
+// a posted command).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/ui_queue.h"
+
+namespace vexo {
+
+// Runs one queued message (the UI queue's handler).
+void dispatchUiMessage(const UiMessage& message);
+
+// Window events. Each ends with the request check.
+void onPaint();
+void onFocusGained();
+void onActivate(bool active);
+void onCommand(int command);
+void onInitMenuPopup(int position);
+void onDropFiles(const std::vector<std::string>& paths);
+// The user closes the window (close box, "終了"): offers to write back
+// modified disk images, then destroys the window. False when the close was cancelled.
+bool onClose();
+
+// A host key event with Windows keystroke flags (frontend/host_keys.h). Runs
+// the keyboard hook while it is installed, then the window's key handling
+// (Alt-key commands on a key-down with Alt held). Returns true when the host
+// should discard the event.
+bool onHostKey(uint32_t virtualKey, uint32_t flags);
+
+// resetRequest -> post RESET, iplRequest -> post IPL SW., in that order.
+void checkMachineRequests();
+
+}  // namespace vexo

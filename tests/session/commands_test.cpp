@@ -1,0 +1,278 @@
+// The command dispatcher: check marks, guards against opening a dialog twice,
+// hold brackets, and the request check.
+#include "session_fixture.h"
+#include "sound/sound.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace vexo::test {
+namespace {
+
+using Commands = SessionFixture;
+
+TEST_F(Commands, InitialMarksFollowTheStartState) {
+    setInitialMenuState();
+    const std::map<int, bool> expected = {
+        {commandMz80b, false},         {commandMz2000, true},     {commandGreenDisplay, true},
+        {commandColourDisplay, false}, {commandMusicMode, true},  {commandPwmMode, false},
+        {commandSoundOff, false},      {commandEchoOff, true},    {commandEchoOff + 4, false},
+        {commandPhysical, false},
+    };
+    for (const auto& [command, checked] : expected) EXPECT_EQ(host.checks.at(command), checked) << command;
+    EXPECT_FALSE(host.enables.at(commandDelayPlay));
+}
+
+TEST_F(Commands, SoundModeMarksAreExclusive) {
+    struct Case {
+        int command;
+        uint8_t mode;
+    };
+    for (const Case c : {Case{commandPwmMode, 2}, Case{commandSoundOff, 0}, Case{commandMusicMode, 1}}) {
+        runCommand(c.command);
+        EXPECT_EQ(m->soundMode.load(), c.mode);
+        EXPECT_EQ(host.checks[commandSoundOff], c.mode == 0);
+        EXPECT_EQ(host.checks[commandMusicMode], c.mode == 1);
+        EXPECT_EQ(host.checks[commandPwmMode], c.mode == 2);
+    }
+}
+
+TEST_F(Commands, EchoLevelMovesTheMarkAndReachesTheSound) {
+    runCommand(commandEchoOff + 4);  // "Level3"
+    EXPECT_EQ(currentEchoLevel(), 4);
+    EXPECT_FALSE(host.checks[commandEchoOff]);
+    EXPECT_TRUE(host.checks[commandEchoOff + 4]);
+    EXPECT_EQ(soundState().echoLevel.load(), 4);
+    runCommand(commandEchoOff + 6);  // "Level1"
+    EXPECT_FALSE(host.checks[commandEchoOff + 4]);
+    EXPECT_TRUE(host.checks[commandEchoOff + 6]);
+    EXPECT_EQ(currentEchoLevel(), 6);
+}
+
+TEST_F(Commands, DisplayAndKeyOptionMarks) {
+    runCommand(commandColourDisplay);
+    EXPECT_EQ(m->colourMonitor.load(), 1u);
+    EXPECT_TRUE(host.checks[commandColourDisplay]);
+    EXPECT_FALSE(host.checks[commandGreenDisplay]);
+    runCommand(commandGreenDisplay);
+    EXPECT_EQ(m->colourMonitor.load(), 0u);
+    EXPECT_TRUE(host.checks[commandGreenDisplay]);
+
+    runCommand(commandKeyCursor2468);
+    EXPECT_EQ(m->keyOptions.load(), 1);
+    runCommand(commandKeyCursor00135);  // setting bit 1 clears bit 0
+    EXPECT_EQ(m->keyOptions.load(), 2);
+    EXPECT_TRUE(host.checks[commandKeyCursor00135]);
+    EXPECT_FALSE(host.checks[commandKeyCursor2468]);
+
+    runCommand(commandDelayPlay);
+    EXPECT_EQ(m->delayPlay.load(), 1);
+    EXPECT_TRUE(host.checks[commandDelayPlay]);
+    runCommand(commandDelayPlay);
+    EXPECT_EQ(m->delayPlay.load(), 0);
+    EXPECT_FALSE(host.checks[commandDelayPlay]);
+}
+
+TEST_F(Commands, ModeSwitchOnlyFromTheOtherMode) {
+    runCommand(commandMz2000);  // already MZ-2000: nothing
+    EXPECT_TRUE(host.titles.empty());
+    runCommand(commandMz80b);
+    EXPECT_EQ(m->machineMode.load(), 1);
+    EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-80B Mode>>");
+    EXPECT_TRUE(host.checks[commandMz80b]);
+    EXPECT_FALSE(host.checks[commandMz2000]);
+    const size_t titles = host.titles.size();
+    runCommand(commandMz80b);  // already MZ-80B: nothing
+    EXPECT_EQ(host.titles.size(), titles);
+    runCommand(commandMz2000);
+    EXPECT_EQ(m->machineMode.load(), 0);
+    EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
+}
+
+TEST_F(Commands, PauseTogglesUnlessTheBootMenuOwnsTheMachine) {
+    runCommand(commandPause);
+    EXPECT_EQ(m->paused.load(), 1u);
+    EXPECT_EQ(m->processorHeld.load(), 1u);
+    runCommand(commandPause);
+    EXPECT_EQ(m->paused.load(), 0u);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+
+    m->iplMenuActive.store(1);
+    m->repaintRequest.store(0);
+    runCommand(commandPause);
+    EXPECT_EQ(m->paused.load(), 0u);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_EQ(m->repaintRequest.load(), 1u);  // only the repaint
+}
+
+TEST_F(Commands, ResetLeavesPause) {
+    runCommand(commandPause);
+    runCommand(commandResetSwitch);
+    EXPECT_EQ(m->paused.load(), 0u);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+}
+
+TEST_F(Commands, CancelledLoadReleasesTheProcessorAfterAWait) {
+    runCommand(commandLoad);
+    ASSERT_EQ(host.fileDialogTitles.size(), 1u);
+    EXPECT_EQ(host.fileDialogTitles[0], "MZ-2000 OBJECT File");
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_EQ(host.sleptMs, 200);
+}
+
+TEST_F(Commands, CancelledLoadKeepsAPausedMachinePaused) {
+    runCommand(commandPause);
+    runCommand(commandLoad);
+    EXPECT_EQ(m->processorHeld.load(), 1u);
+    EXPECT_EQ(m->paused.load(), 1u);
+}
+
+TEST_F(Commands, UnknownCommandsAreIgnored) {
+    for (int command : {0, 101, 412, 40000, 40019, 40028, 40036, 65535}) runCommand(command);
+    EXPECT_TRUE(host.checks.empty());
+    EXPECT_TRUE(host.dialogs.empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Commands, DialogsAreNotOpenedTwice) {
+    struct Case {
+        int command;
+        int dialog;
+    };
+    for (const Case c : {Case{commandAbout, dialogAbout}, Case{commandClock, dialogClock},
+                         Case{commandTapeSetting, dialogTape}, Case{commandVolume, dialogVolume},
+                         Case{commandOptionCards, dialogOptionCards}}) {
+        host.dialogs.clear();
+        host.duringDialog = [&] {
+            host.duringDialog = nullptr;
+            runCommand(c.command);  // the same command while its dialog is open
+        };
+        runCommand(c.command);
+        EXPECT_EQ(host.dialogs, std::vector<int>{c.dialog}) << c.command;
+        runCommand(c.command);  // closed again: opens
+        EXPECT_EQ(host.dialogs.size(), 2u) << c.command;
+    }
+    EXPECT_EQ(m->modalDialogOpen.load(), 0u);
+    EXPECT_EQ(m->tapeDialogOpen.load(), 0u);
+    EXPECT_EQ(m->volumeDialogOpen.load(), 0);
+    EXPECT_EQ(m->boardsDialogOpen.load(), 0);
+}
+
+TEST_F(Commands, AboutAndClockShareOneGuardAndRemoveTheHook) {
+    bool hookDuring = true;
+    host.duringDialog = [&] {
+        hookDuring = keyboardHookInstalled();
+        host.duringDialog = nullptr;
+        runCommand(commandClock);  // the About box is open
+    };
+    runCommand(commandAbout);
+    EXPECT_FALSE(hookDuring);
+    EXPECT_EQ(host.dialogs, std::vector<int>{dialogAbout});
+    EXPECT_TRUE(keyboardHookInstalled());
+
+    host.duringDialog = [&] { hookDuring = keyboardHookInstalled(); };
+    runCommand(commandTapeSetting);  // the tape dialog keeps the hook
+    EXPECT_TRUE(hookDuring);
+}
+
+TEST_F(Commands, ClockDialogAppliesOnOkAndTellsTheSoundAlways) {
+    m->maxClockCount.store(2000000);
+    host.dialogScript = [](DialogModel& d) {
+        static_cast<ClockDialogModel&>(d).setEditText("8");
+        d.ok();
+        return 1;
+    };
+    runCommand(commandClock);
+    EXPECT_EQ(m->cpuClockKhz.load(), 8000);
+    EXPECT_EQ(cpu.tStatesPerTick.load(), 80000);
+    EXPECT_EQ(soundState().tStatesPerHalf.load(), 8000 * 200);
+
+    host.dialogScript = [](DialogModel& d) {
+        static_cast<ClockDialogModel&>(d).setEditText("20");
+        d.cancel();
+        return 0;
+    };
+    soundSetClock(1234);
+    runCommand(commandClock);
+    EXPECT_EQ(m->cpuClockKhz.load(), 8000);
+    EXPECT_EQ(cpu.tStatesPerTick.load(), 80000);
+    EXPECT_EQ(soundState().tStatesPerHalf.load(), 8000 * 200);  // the sound side is set either way
+}
+
+TEST_F(Commands, DriveImageExtensions) {
+    struct Case {
+        const char* path;
+        const char* message;  // empty: the image was offered to the drive
+    };
+    const Case cases[] = {
+        {"/tmp/frontend-test-missing.D88", "DISK UNIT: Disk image file read open error"},
+        {"/tmp/frontend-test-missing.d20", "DISK UNIT: Disk image file read open error"},
+        {"/tmp/frontend-test-missing.2d", "DISK UNIT: Disk image file read open error"},
+        {"/tmp/frontend-test-missing.img", "Error: Unknown extention filename"},
+        {"/tmp/noextension", "Error: No extention filename"},
+        {"/tmp/folder.d88/noextension", "Error: No extention filename"},
+    };
+    for (const Case& c : cases) {
+        host.messages.clear();
+        host.fileAnswers = {c.path};
+        runCommand(commandInsertDrive1 + 2);
+        EXPECT_EQ(host.fileDialogTitles.back(), "Drive 3 image file");
+        ASSERT_EQ(host.messages.size(), 1u) << c.path;
+        EXPECT_EQ(host.messages[0], c.message) << c.path;
+    }
+    host.messages.clear();
+    runCommand(commandInsertDrive1);  // cancelled: nothing
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(Commands, DriveMenuFollowsTheDrives) {
+    onInitMenuPopup(diskPopupPosition);
+    for (int d = 0; d < 4; ++d) {
+        EXPECT_TRUE(host.enables.at(commandInsertDrive1 + d));
+        EXPECT_FALSE(host.enables.at(commandWriteBackDrive1 + d));
+        EXPECT_FALSE(host.enables.at(commandEjectDrive1 + d));
+    }
+    host.enables.clear();
+    onInitMenuPopup(4);  // another popup is not touched
+    EXPECT_TRUE(host.enables.empty());
+}
+
+TEST_F(Commands, RequestCheckPostsResetThenIpl) {
+    m->resetRequest.store(1);
+    m->iplRequest.store(1);
+    onCommand(0);  // any handled message ends with the check
+    EXPECT_EQ(postedCommands(), (std::vector<int>{commandResetSwitch, commandIplSw}));
+    EXPECT_EQ(m->resetRequest.load(), 0);
+    EXPECT_EQ(m->iplRequest.load(), 0u);
+    onPaint();
+    EXPECT_TRUE(postedCommands().empty());
+}
+
+TEST_F(Commands, DroppedFileGoesToTheLoaderFirstOnly) {
+    onDropFiles({"/tmp/frontend-test-unknown.xyz", "/tmp/second.dat"});
+    EXPECT_EQ(m->frameChanged.load(), 1u);
+    EXPECT_TRUE(host.messages.empty());  // an unknown kind changes nothing
+    EXPECT_STREQ(m->currentFile, "");
+
+    const std::string program = ::testing::TempDir() + "frontend-drop.dat";
+    std::ofstream(program, std::ios::binary) << '\x76';  // HALT
+    m->processorHeld.store(1);
+    onDropFiles({program, "/tmp/second.dat"});
+    EXPECT_EQ(m->mainRam[0], 0x76);
+    EXPECT_EQ(std::string(m->currentFile), program);
+    EXPECT_EQ(m->processorHeld.load(), 0u);  // started
+    std::remove(program.c_str());
+}
+
+TEST_F(Commands, MenuTableHoldsEveryCommandOnce) {
+    std::set<int> seen;
+    for (const MenuItem& item : menuItems) EXPECT_TRUE(seen.insert(item.command).second) << item.text;
+    EXPECT_EQ(seen.count(commandExit), 1u);
+    EXPECT_EQ(seen.count(commandEchoOff + 6), 1u);
+    EXPECT_EQ(seen.count(commandEjectDrive1 + 3), 1u);
+    EXPECT_EQ(std::string(menuItems[1].text), "終了");
+    EXPECT_EQ(loadFilters[4].text, std::string("State Save Data(*.vexo)"));
+}
+
+}  // namespace
+}  // namespace vexo::test

@@ -1,0 +1,123 @@
+// A created machine with the video, media and sound hooks, a frame, and a
+// platform that answers at once and records what the front end asked for.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cpu/processor.h"
+#include "session/commands.h"
+#include "session/dialog_models.h"
+#include "session/host_keys.h"
+#include "session/subsystem_calls.h"
+#include "session/ui_queue.h"
+#include "session/window_procedure.h"
+#include "machine/device_hooks.h"
+#include "boot/boot_menu.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "host/quiet_platform.h"
+#include "video/colour_table.h"
+
+namespace vexo::test {
+
+class RecordingPlatform : public QuietPlatform {
+public:
+    std::map<int, bool> checks, enables;
+    std::vector<std::string> messages;  // "caption: text"
+    std::vector<std::string> titles;
+    std::vector<int> dialogs;           // ids in the order run
+    std::vector<std::string> fileDialogTitles;
+    std::deque<std::string> fileAnswers;  // paths the file dialogs answer, then cancelled
+    MessageAnswer questionAnswer = MessageAnswer::no;
+    // Drives a dialog: returns its result after calling ok() / cancel() (default: OK).
+    std::function<int(DialogModel&)> dialogScript = [](DialogModel& d) {
+        d.ok();
+        return 1;
+    };
+    // Runs while a dialog is open (re-entry tests).
+    std::function<void()> duringDialog;
+    int sleptMs = 0;
+    int repaints = 0;
+    bool full = false;
+    bool cursor = true;
+    int quits = 0;
+
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
+                             MessageButtons buttons) override {
+        messages.push_back(caption + ": " + text);
+        return buttons == MessageButtons::yesNo ? questionAnswer : MessageAnswer::ok;
+    }
+    std::string openFileDialog(const std::string& title, const std::vector<FileFilter>&,
+                               const std::string&) override {
+        fileDialogTitles.push_back(title);
+        if (fileAnswers.empty()) return {};
+        std::string p = fileAnswers.front();
+        fileAnswers.pop_front();
+        return p;
+    }
+    int runDialog(DialogModel& model) override {
+        dialogs.push_back(model.dialogId());
+        if (duringDialog) duringDialog();
+        return dialogScript(model);
+    }
+    void postCommand(int command) override { uiQueue().postCommand(command); }
+    void sendCommand(int command) override { uiQueue().sendCommand(command); }
+    void setWindowTitle(const std::string& t) override { titles.push_back(t); }
+    void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
+    void setMenuEnabled(int command, bool enabled) override { enables[command] = enabled; }
+    void setFullScreen(bool on) override { full = on; }
+    void showCursor(bool show) override { cursor = show; }
+    void quit(int) override { ++quits; }
+    void requestRepaint() override { ++repaints; }
+    void sleepMs(int ms) override { sleptMs += ms; }
+};
+
+class SessionFixture : public ::testing::Test {
+protected:
+    RecordingPlatform host;
+    MachineContext* m = nullptr;
+
+    void SetUp() override {
+        setPlatform(&host);
+        uiQueue().clear();
+        resetDeviceHooks();
+        resetKeyboard();
+        installSubsystemHooks();
+        m = &createMachine(4000);
+        createFrame();
+        setInitialMenuState();
+        installKeyboardHook();
+        volumeSetting.store(16);
+        m->processorHeld.store(0);
+        m->iplMenuActive.store(0);
+        host.checks.clear();
+    }
+
+    void TearDown() override {
+        resetBootMenu();
+        uiQueue().clear();
+        destroyFrame();
+        resetDeviceHooks();
+        resetKeyboard();
+        setPlatform(nullptr);
+    }
+
+    // The command numbers now queued for the UI thread, in order (the queue is emptied).
+    std::vector<int> postedCommands() {
+        std::vector<int> out;
+        uiQueue().drain([&](const UiMessage& msg) {
+            if (msg.kind == UiMessageKind::command) out.push_back(msg.value);
+        });
+        return out;
+    }
+};
+
+}  // namespace vexo::test
