@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
@@ -22,7 +22,7 @@
 #include "media/disk_drives.h"
 #include "base/file_io.h"
 #include "boot/loader.h"
-#include "system/media_hooks.h"
+#include "system/machine_setup.h"
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
 #include "host/quiet_platform.h"
@@ -45,8 +45,7 @@ public:
 
 // A freshly created machine with the media hooks installed, as the media tests set it up.
 MachineContext& setUpMachine() {
-    resetDeviceHooks();
-    installMediaHooks();
+    videoWriteNotices = {};
     resetKeyboard();
     resetTapeDeck();
     closeWaveFile();
@@ -66,7 +65,7 @@ void tearDownMachine() {
     closeWaveFile();
     setReplaceFaultAfterBytes(-1);
     resetDrives();
-    resetDeviceHooks();
+    videoWriteNotices = {};
     resetKeyboard();
 }
 

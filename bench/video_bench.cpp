@@ -12,7 +12,7 @@
 #include "video/display_ports.h"
 #include "video/font.h"
 #include "video/frame_render.h"
-#include "system/video_hooks.h"
+#include "system/machine_setup.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ double medianNs(int samples, int batch, Op op) {
 int main() {
     NullPlatform host;
     setPlatform(&host);
-    installVideoHooks();
+    wireMachine();
     MachineContext& m = createMachine(4000);
     createFrame();
     for (int c = 0; c < 256; ++c)

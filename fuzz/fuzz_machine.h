@@ -7,10 +7,10 @@
 
 #include "cpu/processor.h"
 #include "fuzz_platform.h"
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "system/media_hooks.h"
+#include "system/machine_setup.h"
 #include "snapshot/snapshot_file.h"
 
 namespace vexo::fuzz {
@@ -18,9 +18,7 @@ namespace vexo::fuzz {
 inline MachineContext& fuzzMachine() {
     static MachineContext* m = [] {
         fuzzPlatform();
-        resetDeviceHooks();
-        installMediaHooks();
-        installSnapshotHooks();
+        videoWriteNotices = {};
         return &createMachine(4000);
     }();
     return *m;

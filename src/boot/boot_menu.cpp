@@ -17,9 +17,7 @@
 
 namespace vexo {
 
-ManualResetEvent bootEvent;
 std::atomic<int> bootStopFlag{0};
-std::atomic<int> modeChanged{0};
 std::atomic<unsigned> bootMenuState{0};
 
 namespace {
@@ -34,11 +32,6 @@ std::string startFileArgument;
 std::string pathBuffer;  // boot thread only
 uint64_t nextPassMs = 0;
 
-uint64_t measureWithPlatformSleep() {
-    return measureHostSpeed([](int ms) { platform().sleepMs(ms); });
-}
-
-bool notFullScreen() { return false; }
 
 // "Clear": all of text video memory to 0.
 void clearText(MachineContext& m) { std::memset(m.textVram, 0, textVramSize); }
@@ -93,9 +86,9 @@ unsigned driveChoice() {
     return next;
 }
 
-void leaveFullScreen() {
-    if (fullScreenQuery && fullScreenQuery()) platform().sendCommand(commandLeaveFullScreen);
-}
+// The window leaves full screen before a file dialog opens; a window that is
+// not full screen ignores the command.
+void leaveFullScreen() { platform().sendCommand(commandLeaveFullScreen); }
 
 // States 40/41: the MZ-1R12 board answers on ports F8/F9 while the processor is held.
 unsigned probeBoard(MachineContext& m) {
@@ -207,35 +200,9 @@ void waitForPass() {
 
 }  // namespace
 
-uint64_t (*hostSpeedMeasure)() = measureWithPlatformSleep;
-bool (*fullScreenQuery)() = notFullScreen;
 
-void ManualResetEvent::set() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        signalled_ = true;
-    }
-    condition_.notify_all();
-}
-
-void ManualResetEvent::reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    signalled_ = false;
-}
-
-void ManualResetEvent::wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    condition_.wait(lock, [this] { return signalled_; });
-}
-
-bool ManualResetEvent::waitFor(int milliseconds) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return condition_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return signalled_; });
-}
-
-bool ManualResetEvent::isSet() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return signalled_;
+uint64_t measureWithPlatformSleep() {
+    return measureHostSpeed([](int ms) { platform().sleepMs(ms); });
 }
 
 void setStartFileArgument(const std::string& path) {
@@ -256,8 +223,6 @@ bool bootMenuPass(MachineContext& m) {
     return true;
 }
 
-std::string bootMenuPath() { return pathBuffer; }
-
 void resetBootMenu() {
     bootMenuState = 0;
     bootStopFlag = 0;
@@ -266,14 +231,14 @@ void resetBootMenu() {
     bootEvent.reset();
 }
 
-void bootThreadMain(MachineContext& m) {
+void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     Platform& host = platform();
     host.sleepMs(startSleepMs);
     bootEvent.reset();
-    uint64_t count = hostSpeedMeasure();
+    uint64_t count = measure();
     while (count == 0 && bootStopFlag.load() == 0) {
         host.sleepMs(startSleepMs);
-        count = hostSpeedMeasure();
+        count = measure();
     }
     m.maxClockCount.store(count);
     m.processorHeld.store(1);
@@ -320,9 +285,5 @@ void stopBootThread() {
     bootEvent.set();
 }
 
-void wakeBootMenu(int modeChangedFlag) {
-    if (modeChangedFlag) modeChanged = 1;
-    bootEvent.set();
-}
 
 }  // namespace vexo

@@ -5,44 +5,28 @@
 //
 // The front end starts bootThreadMain on its own thread after the main
 // window exists, and ends it with stopBootThread (then joins it). The IPL
-// restart and the mode switches wake the menu through wakeBootMenu (installed
-// as a device hook). The menu handles one state per 100 ms pass; the passes
+// restart and the mode switches wake the menu through wakeBootMenu
+// (machine/boot_request.h). The menu handles one state per 100 ms pass; the passes
 // are timed through the platform's clock and sleep, so tests can step them,
 // or call bootMenuPass directly.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <string>
+
+#include "machine/boot_request.h"
 
 namespace vexo {
 
 struct MachineContext;
 
 // A manual-reset event: stays signalled until reset.
-class ManualResetEvent {
-public:
-    void set();
-    void reset();
-    void wait();
-    // True when signalled within the time.
-    bool waitFor(int milliseconds);
-    bool isSet();
-
-private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    bool signalled_ = false;
-};
 
 // Wakes the boot thread.
-extern ManualResetEvent bootEvent;
 // 1 asks the boot thread to end; the thread clears it when it ends.
 extern std::atomic<int> bootStopFlag;
 // 1 after a machine-mode switch: the menu starts again from state 0.
-extern std::atomic<int> modeChanged;
 // The current state, 0..99.
 extern std::atomic<unsigned> bootMenuState;
 
@@ -52,25 +36,20 @@ inline constexpr int commandLeaveFullScreen = 40022;
 // The file named on the command line (empty for none); set before the boot thread starts.
 void setStartFileArgument(const std::string& path);
 
-// How the boot thread measures the host's speed (default: measureHostSpeed
-// with the platform's sleep); tests replace it.
-extern uint64_t (*hostSpeedMeasure)();
-// Whether the full-screen display is active; the front end installs its query.
-extern bool (*fullScreenQuery)();
+// Measures the host's speed in instructions per 10 ms (measureHostSpeed with
+// the platform's sleep in the program; tests pass a fixed answer).
+using HostSpeedMeasure = uint64_t (*)();
+uint64_t measureWithPlatformSleep();
 
 // The boot thread: start-up (host speed, start file, first IPL restart),
 // then the menu each time bootEvent wakes it, until stopBootThread.
-void bootThreadMain(MachineContext& m);
+void bootThreadMain(MachineContext& m, HostSpeedMeasure measure = measureWithPlatformSleep);
 // Asks the boot thread to end and wakes it.
 void stopBootThread();
-// The wakeBootMenu device hook: modeChangedFlag = 1 after a mode switch.
-void wakeBootMenu(int modeChangedFlag);
 
 // One pass of the menu: false when the menu is to wait for the next wake-up
 // (stop requested, or the machine no longer in the menu).
 bool bootMenuPass(MachineContext& m);
-// The path chosen by the last menu dialog.
-std::string bootMenuPath();
 // Returns the menu to its cold state: state 0, no path, flags clear, event reset (tests).
 void resetBootMenu();
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
@@ -20,6 +19,9 @@
 #include "media/tape_deck.h"
 #include "formats/tape_formats.h"
 #include "host/platform.h"
+#include "snapshot/snapshot_file.h"
+#include "system/port_tables.h"
+#include "video/colour_table.h"
 
 namespace vexo {
 
@@ -29,11 +31,6 @@ constexpr uint16_t selectedDriveAddress = 0x7FEC;
 constexpr std::size_t tapeProgramPrefix = tapeHeaderSize + 0xFFFF;  // header and the largest program
 
 void report(const std::string& text) { platform().messageBox(loaderCaption, text, MessageIcon::none); }
-
-bool defaultSnapshotLoader(const std::string&) {
-    report("DAT Open Error");
-    return false;
-}
 
 // Opens a file for reading; folders do not count as files.
 std::FILE* openForReading(const std::string& path) {
@@ -172,7 +169,7 @@ void startLoadedProgram() {
     m.textOut = 1;
     m.processorHeld.store(0);
     m.iplMenuActive.store(0);
-    deviceHooks.copyPaletteTemplate();
+    copyPaletteTemplate();
     setClock(m.cpuClockKhz.load());
     m.textDirty.store(1);
     m.plane1Dirty.store(1);
@@ -182,8 +179,6 @@ void startLoadedProgram() {
     m.refreshRequest.store(1);
     m.repaintRequest.store(1);
 }
-
-SnapshotLoader snapshotLoader = defaultSnapshotLoader;
 
 bool loadFile(const std::string& path) {
     const FileKind kind = detectFileKind(path);
@@ -203,6 +198,7 @@ bool loadFile(const std::string& path) {
     holdProcessor();
     requestReset();
     clearVideoState();
+    updateColourTable();
     clearMainRam();
     if (m.machineMode.load() == modeMz2000)
         installMz2000Mode();
@@ -225,7 +221,7 @@ bool loadFile(const std::string& path) {
             loadTapeFileWithWave(path);
             break;
         case FileKind::snapshot:
-            (snapshotLoader ? snapshotLoader : defaultSnapshotLoader)(path);
+            loadSnapshot(path);  // reports its own failures
             closeTape();
             break;
         case FileKind::intelHex:

@@ -24,12 +24,6 @@ namespace vexo {
 
 inline constexpr const char* loaderCaption = "Prog";
 
-// The snapshot reader, installed by the snapshot subsystem: restores the
-// machine from a snapshot file, returns false after its own message when the
-// file could not be used. Until one is installed, snapshots report "DAT Open Error".
-using SnapshotLoader = bool (*)(const std::string& path);
-extern SnapshotLoader snapshotLoader;
-
 // Loads a file of any loadable kind. False when the kind is not recognised
 // (or the file cannot be opened), in which case nothing changed; true
 // otherwise, even when the load itself failed with a message.

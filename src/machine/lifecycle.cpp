@@ -7,7 +7,6 @@
 #include <new>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
 #include "machine/interval_timer.h"
 #include "machine/memory_map.h"
 
@@ -49,7 +48,7 @@ Blocks blocks;
 
 MachineContext* machinePointer() { return theMachine; }
 
-MachineContext& createMachine(int clockKhz) {
+MachineContext& createMachineState(int clockKhz) {
     // 1. The record, zero-filled at its field defaults.
     if (!theMachine) {
         theMachine = new (std::nothrow) MachineContext;
@@ -64,7 +63,7 @@ MachineContext& createMachine(int clockKhz) {
     m.cpuClockKhz.store(clockKhz);
     initProcessor(clockKhz);
 
-    // 4. Latches and the MZ-2000 port map.
+    // 4. Latches (the wiring installs the MZ-2000 port map over them).
     if (!blocks.latches) {
         blocks.latches = new (std::nothrow) IoLatches;
         if (!blocks.latches) outOfMemory("memory");
@@ -73,19 +72,14 @@ MachineContext& createMachine(int clockKhz) {
         new (blocks.latches) IoLatches;
     }
     m.ioLatches = blocks.latches;
-    installMz2000PortsAndLatches();
     m.graphicsBank = 0;
     m.graphicsOut = 1;
     m.textOut = 1;
     m.graphicsFront = 0;
     m.textColour = 7;
     m.backgroundColour = 0;
-    deviceHooks.clearWindArmed();
 
-    // 5. Drives and floppy controller registers.
-    deviceHooks.resetDrives();
-
-    // 6. Memories, frame map, memory map.
+    // 6. Memories and memory map (the wiring adds the drives and the frame map).
     m.mainRam = zeroBlock(blocks.mainRam, mainRamSize, "memory");
     m.textVram = zeroBlock(blocks.textVram, textVramSize, "vram");
     m.graphicsPlane1 = zeroBlock(blocks.plane1, planeSize, "gram1");
@@ -93,7 +87,6 @@ MachineContext& createMachine(int clockKhz) {
     m.graphicsPlane3 = zeroBlock(blocks.plane3, planeSize, "gram3");
     m.infoText = zeroBlock(blocks.infoText, infoTextSize, "vram");
     m.spareVideoBuffer = zeroBlock(blocks.spare, planeSize, "gram3");
-    deviceHooks.buildFrameMap2000();
     m.textVramSelected = 1;
     m.graphicsBank = 0;
     m.infoScreen.store(0);
@@ -120,7 +113,6 @@ void clearVideoState() {
     m.graphicsOut = 1;
     m.textOut = 1;
     m.graphicsFront = 0;
-    deviceHooks.updateColourTable();
 }
 
 void clearMainRam() { std::memset(machine().mainRam, 0, mainRamSize); }
@@ -131,7 +123,6 @@ void resetMemoryMap() {
     m.graphicsBank = 0;
     mapAllRam();
     m.repaintRequest.store(1);
-    deviceHooks.copyPaletteTemplate();
 }
 
 }  // namespace vexo

@@ -1,6 +1,5 @@
-// The machine side of the front end's RESET, IPL SW. and mode-switch
-// commands. They run on the UI thread; the fixed waits go through
-// platform().sleepMs.
+// Holding the processor while a command changes memory and the port map
+// under it. The fixed waits go through platform().sleepMs.
 #pragma once
 
 namespace vexo {
@@ -20,15 +19,5 @@ inline constexpr const char* titleMz80b = "Vexo-Trun    <<MZ-80B Mode>>";
 void holdProcessor();
 // The second half of holdProcessor, for callers that already hold it.
 void waitForProcessorParked();
-
-// RESET: restarts the processor with memory and video memory kept; the port
-// map, latches and memory map return to the mode defaults.
-void resetMachine();
-// IPL SW.: clears memory and video memory, reinstalls the mode and boots from
-// the first drive holding a disk image, or wakes the boot menu.
-void iplSwitch();
-// Cold start of the other machine; nothing happens when the mode is already active.
-void switchToMz80b();
-void switchToMz2000();
 
 }  // namespace vexo

@@ -101,6 +101,8 @@ struct MachineContext {
     std::atomic<uint32_t> tapeThreshold{138};
     std::atomic<uint32_t> tapeDialogOpen{0};
     std::atomic<uint32_t> tapeBoost{0};
+    // 1 while a tape file is set in the deck; the deck keeps it (not stored in snapshots).
+    std::atomic<uint32_t> tapeSet{0};
     std::atomic<uint64_t> maxClockCount{0};
     uint32_t font400 = 0;
     uint8_t fontGlyphs[256][16] = {};

@@ -1,10 +1,11 @@
 #include "machine/memory_map.h"
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
+
+VideoWriteNotices videoWriteNotices;
 
 namespace {
 
@@ -79,7 +80,7 @@ void writeTextVram(uint16_t address, uint8_t value) {
     const int offset = address & 0x0FFF;
     if (offset >= textHalf) return;
     machine().textVram[offset] = value;
-    deviceHooks.textWritten(static_cast<uint16_t>(offset));
+    videoWriteNotices.textWritten(static_cast<uint16_t>(offset));
 }
 
 uint8_t readPlane2000(int plane, uint16_t address) {
@@ -92,7 +93,7 @@ void writePlane2000(int plane, uint16_t address, uint8_t value) {
     if (!p) return;
     const uint16_t offset = address & 0x3FFF;
     p[offset] = value;
-    deviceHooks.planeWritten2000(plane, offset, value);
+    videoWriteNotices.planeWritten2000(plane, offset, value);
 }
 
 uint8_t readPlane80b(int plane, uint16_t address) {
@@ -105,7 +106,7 @@ void writePlane80b(int plane, uint16_t address, uint8_t value) {
     if (!p) return;
     const uint16_t offset = address & 0x1FFF;
     p[offset] = value;
-    deviceHooks.planeWritten80b(plane, offset, value);
+    videoWriteNotices.planeWritten80b(plane, offset, value);
 }
 
 void mapAllRam() {

@@ -12,6 +12,17 @@
 
 namespace vexo {
 
+// What the memory map tells the renderers as it happens: a byte stored in
+// text memory at offset (0-2047), or in graphics plane 1-3 at offset
+// (address AND 3FFF in MZ-2000 mode, AND 1FFF in MZ-80B mode). The wiring
+// installs the renderers' functions; until then the writes only store.
+struct VideoWriteNotices {
+    void (*textWritten)(uint16_t offset) = [](uint16_t) {};
+    void (*planeWritten2000)(int plane, uint16_t offset, uint8_t value) = [](int, uint16_t, uint8_t) {};
+    void (*planeWritten80b)(int plane, uint16_t offset, uint8_t value) = [](int, uint16_t, uint8_t) {};
+};
+extern VideoWriteNotices videoWriteNotices;
+
 // ---- page handlers ----
 uint8_t readTextVram(uint16_t address);
 void writeTextVram(uint16_t address, uint8_t value);
@@ -34,6 +45,10 @@ void unmapVram80b();
 void rebuildMapFromFlags();
 
 // ---- port writers ----
+// The MZ-2000 graphics-bank rule of port F7, given the whole byte written.
+void switchGraphicsBank2000(uint8_t value);
+// The memory-map side of port F7: latchF7 = value AND 0F, then switchGraphicsBank2000(value).
+void writeBankPortMapOnly(uint8_t port, uint8_t value);
 // Port E8 in MZ-2000 mode / MZ-80B mode: the map follows bits 7 and 6 when
 // they change against latchE8; bit 4 selects the scan of all key rows.
 void writePioPortA2000(uint8_t port, uint8_t value);

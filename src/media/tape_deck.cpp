@@ -39,9 +39,15 @@ TapeDeck& deck() {
     return *d;
 }
 
+// Publishes whether a tape is set, for the information screen.
+void noteTapeSet(const TapeDeck& d) {
+    if (MachineContext* m = machinePointer()) m->tapeSet.store(d.file != nullptr ? 1 : 0);
+}
+
 void closeFileLocked(TapeDeck& d) {
     if (d.file) std::fclose(d.file);
     d.file = nullptr;
+    noteTapeSet(d);
 }
 
 int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
@@ -84,6 +90,7 @@ void setTapeFile(std::FILE* file) {
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.file && d.file != file) std::fclose(d.file);
     d.file = file;
+    noteTapeSet(d);
 }
 
 void closeTape() {

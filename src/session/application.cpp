@@ -19,6 +19,7 @@
 #include "video/font.h"
 #include "video/frame_render.h"
 #include "video/refresh.h"
+#include "system/machine_setup.h"
 
 namespace vexo {
 
@@ -106,7 +107,7 @@ void startApplication(const StartOptions& options) {
     folder = platform().programFolder();
     enterProgramFolder();
 
-    installSubsystemHooks();
+    wireMachine();
     MachineContext& m = createMachine(4000);
     m.colourMonitor.store(0);
     m.graphicsFront = 0;
@@ -131,11 +132,7 @@ void startApplication(const StartOptions& options) {
     processorThread = std::thread(processorBody);
     refreshStop.store(0);
     refreshThread = std::thread(runRefreshLoop);
-    if (bootThreadAvailable()) {
-        bootThread = std::thread(bootThreadBody, options.startFile);
-    } else {
-        reportUnavailable("the boot program");
-    }
+    bootThread = std::thread(bootThreadBody, options.startFile);
 }
 
 void shutdownApplication() {

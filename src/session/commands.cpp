@@ -14,6 +14,7 @@
 #include "machine/machine_context.h"
 #include "host/platform.h"
 #include "video/colour_table.h"
+#include "system/machine_commands.h"
 
 namespace vexo {
 

@@ -1,8 +1,5 @@
 #include "session/subsystem_calls.h"
 
-#include <cstdio>
-#include <mutex>
-#include <set>
 #include <string>
 
 #include "session/application.h"
@@ -10,39 +7,13 @@
 #include "boot/boot_menu.h"
 #include "media/disk_drives.h"
 #include "boot/loader.h"
-#include "system/media_hooks.h"
 #include "snapshot/snapshot_file.h"
 #include "sound/sound.h"
-#include "system/video_hooks.h"
 
-// The board loader joins the build when its folder has it.
-#if __has_include("boards/board_table.h") && __has_include("boards/board_dialog.h")
 #include "boards/board_dialog.h"
 #include "boards/board_table.h"
-#define VEXO_HAVE_BOARDS 1
-#else
-#define VEXO_HAVE_BOARDS 0
-#endif
 
 namespace vexo {
-
-void reportUnavailable(const char* what) {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    if (reported.insert(what).second) std::fprintf(stderr, "Vexo-Trun: %s is not available in this build\n", what);
-}
-
-void installSubsystemHooks() {
-    installVideoHooks();
-    installMediaHooks();
-    installSoundHooks();
-    fullScreenQuery = [] { return fullScreen.load() == 1; };
-    snapshotLoader = [](const std::string& path) {
-        loadSnapshot(path);  // reports its own failures
-        return true;
-    };
-}
 
 // ---- sound ----
 
@@ -64,8 +35,6 @@ void soundVolumeChanged(int volume) { soundSetVolume(volume); }
 void soundEchoChanged(int level) { soundSetEchoLevel(level); }
 
 // ---- boot thread ----
-
-bool bootThreadAvailable() { return true; }
 
 void bootThreadBody(const std::string& startFile) {
     setStartFileArgument(startFile);
@@ -95,8 +64,6 @@ bool saveSnapshotFile(const std::string& path) { return saveSnapshot(path); }
 
 // ---- boards ----
 
-#if VEXO_HAVE_BOARDS
-
 void startBoards() { loadBoards(); }
 void stopBoards() { unloadBoards(); }
 
@@ -123,13 +90,5 @@ std::vector<BoardListing> boardListings() {
 // The board's dialog gets no parent window: the toolkit's window is not a handle a board could use.
 void openBoardSettings(int slot) { showBoardDialog(slot, nullptr); }
 
-#else
-
-void startBoards() { reportUnavailable("the extension board loader"); }
-void stopBoards() {}
-std::vector<BoardListing> boardListings() { return std::vector<BoardListing>(16); }
-void openBoardSettings(int) { reportUnavailable("the extension board settings dialog"); }
-
-#endif
 
 }  // namespace vexo

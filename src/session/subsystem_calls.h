@@ -1,6 +1,5 @@
-// The front end's calls into the media, snapshot, sound and board subsystems,
-// each in one place. A call whose subsystem is not part of this build says
-// so on stderr (once per operation) instead of pretending to work.
+// The session's calls into the media, snapshot, sound and board subsystems,
+// each in one place.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +7,6 @@
 #include <vector>
 
 namespace vexo {
-
-// Installs the device hooks of video, media and sound (before the processor thread starts).
-void installSubsystemHooks();
 
 // ---- sound ----
 void soundStartOutput();   // open the device, create output 0, play it looping
@@ -22,8 +18,6 @@ void soundVolumeChanged(int volume);
 void soundEchoChanged(int level);
 
 // ---- boot thread ----
-// Whether this build has the boot program.
-bool bootThreadAvailable();
 // The boot thread's body (runs until stopped); startFile is the command line's file.
 void bootThreadBody(const std::string& startFile);
 void raiseBootStop();        // bootStopFlag = 1
@@ -60,8 +54,5 @@ struct BoardListing {
 std::vector<BoardListing> boardListings();
 // Calls the board's own settings dialog (InfomationDialog).
 void openBoardSettings(int slot);
-
-// Writes "<what> is not available in this build" to stderr once per what.
-void reportUnavailable(const char* what);
 
 }  // namespace vexo

@@ -10,7 +10,6 @@
 #include <random>
 
 #include "machine/machine_context.h"
-#include "boot/loader.h"
 #include "media/tape_deck.h"
 #include "host/platform.h"
 #include "snapshot/snapshot_format.h"
@@ -151,6 +150,5 @@ bool loadSnapshot(const std::string& path) {
     return used;
 }
 
-void installSnapshotHooks() { snapshotLoader = loadSnapshot; }
 
 }  // namespace vexo

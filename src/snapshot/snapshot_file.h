@@ -31,8 +31,6 @@ bool saveSnapshot(const std::string& path);
 // came back (also from a short file), false when the file could not be used.
 bool loadSnapshot(const std::string& path);
 
-// Makes loadSnapshot the loader's reader of snapshot files.
-void installSnapshotHooks();
 
 // The path whose ".dat" and ".vexo" siblings Alt+F4 and Alt+F8 write:
 // currentFile, unless currentFile is the path a snapshot brought back and

@@ -9,6 +9,7 @@
 #include "machine/machine_commands.h"
 #include "host/platform.h"
 #include "snapshot/processor_image.h"
+#include "system/port_tables.h"
 
 namespace vexo {
 

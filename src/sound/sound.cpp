@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
 
 namespace vexo {
 
@@ -18,11 +17,6 @@ bool validSlot(int slot) { return slot >= 0 && slot < soundSlotCount; }
 
 void fillRing(uint8_t value) {
     for (auto& b : state.sampleRing) b.store(value, relaxed);
-}
-
-// The 8255 reports the speaker as a level: 160 for a set bit, 96 for a clear one.
-void speakerHook(int level) {
-    if (MachineContext* m = machinePointer()) soundSpeakerWrite(level > silenceLevel, *m);
 }
 
 }  // namespace
@@ -212,8 +206,6 @@ void soundSetClock(int kHz) {
 void soundSetVolume(int volume) { state.soundVolume.store(static_cast<uint8_t>(std::clamp(volume, 0, 32))); }
 
 void soundSetEchoLevel(int level) { state.echoLevel.store(std::clamp(level, 0, 6)); }
-
-void installSoundHooks() { deviceHooks.soundSpeakerWrite = speakerHook; }
 
 void resetSoundState() {
     for (int i = 0; i < soundSlotCount; ++i) {

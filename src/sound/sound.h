@@ -83,9 +83,6 @@ void soundSetVolume(int volume);
 // 0 echo off, 1 ("Level6", strongest) to 6 ("Level1", faintest).
 void soundSetEchoLevel(int level);
 
-// Connects the 8255's speaker bit to soundSpeakerWrite.
-void installSoundHooks();
-
 // Ring index of T-state count t for the given half length.
 int64_t soundRingIndex(uint64_t t, int64_t tStatesPerHalf);
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "machine/machine_context.h"
 #include "video/frame_render.h"
 

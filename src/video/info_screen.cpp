@@ -13,8 +13,6 @@ namespace vexo {
 
 namespace {
 
-std::atomic<bool (*)()> tapeFileQuery{[] { return false; }};
-
 constexpr int rowChars = 80;
 constexpr int pageRows = 25;
 
@@ -38,8 +36,6 @@ const char* onOff(uint32_t flag) { return flag == 1 ? "ON" : "OFF"; }
 const char infoCreditLine[] = "                    Vexo-Trun  SHARP MZ-80B/MZ-2000 emulator by its authors";
 static_assert(sizeof(infoCreditLine) - 1 == 75, "the credit line is 75 characters");
 
-void setTapeFileQuery(bool (*query)()) { tapeFileQuery = query ? query : +[] { return false; }; }
-
 void composeInfoText() {
     MachineContext& m = machine();
     uint8_t* page = m.infoText;
@@ -53,7 +49,7 @@ void composeInfoText() {
     putRow(page, 4, "        Cassette tape :");
     putRow(page, 5, "                 Pitch : %d        Threshold : %d ", static_cast<int>(m.tapePitch.load()),
            static_cast<int>(m.tapeThreshold.load()));
-    putRow(page, 6, "                 Cassette tape Set %s     %s", tapeFileQuery.load()() ? "On." : "None.",
+    putRow(page, 6, "                 Cassette tape Set %s     %s", m.tapeSet.load() == 1 ? "On." : "None.",
            m.tapeBoost.load() == 1 ? "<<<NOW BOOST LOAD!!>>>" : " ");
     char file[currentFileSize + 1] = {};
     std::memcpy(file, m.currentFile, currentFileSize);  // zero-terminated even when full

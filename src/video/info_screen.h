@@ -9,10 +9,6 @@
 
 namespace vexo {
 
-// Whether a tape file is set in the deck; the tape deck installs its query
-// (the default answers no).
-void setTapeFileQuery(bool (*query)());
-
 // The credit line of row 24 (75 characters, its text from column 20).
 extern const char infoCreditLine[];
 

@@ -2,6 +2,7 @@
 // channels, port installation and ownership, the settings dialog and unloading.
 #include "boards_fixture.h"
 #include "machine/lifecycle.h"
+#include "system/port_tables.h"
 
 namespace vexo::test {
 namespace {

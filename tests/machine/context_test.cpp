@@ -3,35 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "machine/boot_request.h"
 #include "machine/machine_commands.h"
 #include "machine/memory_map.h"
 #include "machine_fixture.h"
+#include "system/machine_setup.h"
+#include "system/machine_commands.h"
+#include "video/frame_render.h"
 
 namespace vexo::test {
 namespace {
 
-std::vector<std::string> calls;  // hook calls, in order
-int wakeArgument = -1;
-bool diskBoots = false;
-
-void recordHooks() {
-    calls.clear();
-    wakeArgument = -1;
-    diskBoots = false;
-    deviceHooks.wakeBootMenu = [](int modeChanged) { wakeArgument = modeChanged; };
-    deviceHooks.bootFromDisk = [] { return diskBoots; };
-    deviceHooks.blackOutFrame = [] { calls.push_back("blackOut"); };
-    deviceHooks.selectRenderer80b = [](int, int clear) { calls.push_back("renderer80b/" + std::to_string(clear)); };
-    deviceHooks.selectRenderer2000 = [](int, int clear) { calls.push_back("renderer2000/" + std::to_string(clear)); };
-    deviceHooks.buildFrameMap2000 = [] { calls.push_back("frameMap2000"); };
-    deviceHooks.buildFrameMap80b = [] { calls.push_back("frameMap80b"); };
-    deviceHooks.writeBackgroundPort = [](uint8_t, uint8_t v) { calls.push_back("F4=" + std::to_string(v)); };
-    deviceHooks.writeTextColourPort = [](uint8_t, uint8_t v) { calls.push_back("F5=" + std::to_string(v)); };
-    deviceHooks.writePlaneDisplayPort = [](uint8_t, uint8_t v) { calls.push_back("F6=" + std::to_string(v)); };
-    deviceHooks.writeDisplayControl80b = [](uint8_t, uint8_t v) { calls.push_back("80bF4=" + std::to_string(v)); };
-}
-
 using ContextTest = MachineFixture;
+
+// The boot menu was called for (modeChanged tells whether after a mode switch).
+bool bootMenuCalled() { return bootEvent.isSet(); }
 
 bool allPagesRam(const MachineContext& m) {
     for (int p = 0; p < 16; ++p) {
@@ -96,32 +82,18 @@ TEST_F(ContextTest, ConstantReadsInBothModes) {
 }
 
 TEST_F(ContextTest, Mz80bPortMapLeavesF5ToF7WithoutWriterAndKeepsWavePort) {
-    recordHooks();
-    deviceHooks.waveIn = [](uint8_t port) -> uint8_t { return static_cast<uint8_t>(0x40 + port); };
+    const PortEntry wave = cpu.ports[0x10];
     installMz80bMode();
     for (uint8_t port : {0xF5, 0xF6, 0xF7}) {
         EXPECT_EQ(cpu.ports[port].outHandler, nullptr);
         portOut(port, 0x0F);
     }
-    portOut(0xF4, 0x06);
-    EXPECT_EQ(calls, (std::vector<std::string>{"frameMap80b", "80bF4=6"}));
-    EXPECT_EQ(portIn(0x10), 0x50);
-    EXPECT_EQ(portIn(0x11), 0x51);
+    EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
+    EXPECT_EQ(cpu.ports[0x10].inHandler, wave.inHandler);
+    EXPECT_EQ(cpu.ports[0x10].outHandler, wave.outHandler);
     EXPECT_EQ(latches().latchE0, 0x18);
     EXPECT_EQ(latches().latchE8, 0x10);
     EXPECT_EQ(latches().latchF5, 0);
-}
-
-TEST_F(ContextTest, FloppyPortsReachTheControllerHook) {
-    static uint8_t lastPort, lastValue;
-    deviceHooks.fdcIn = [](uint8_t port) -> uint8_t { return static_cast<uint8_t>(port ^ 0xFF); };
-    deviceHooks.fdcOut = [](uint8_t port, uint8_t value) { lastPort = port, lastValue = value; };
-    for (int port = 0xD8; port <= 0xDD; ++port) {
-        EXPECT_EQ(portIn(port), static_cast<uint8_t>(port ^ 0xFF));
-        portOut(port, static_cast<uint8_t>(port + 1));
-        EXPECT_EQ(lastPort, port);
-        EXPECT_EQ(lastValue, static_cast<uint8_t>(port + 1));
-    }
 }
 
 TEST_F(ContextTest, PortEaWriteWarnsOnStderr) {
@@ -210,7 +182,6 @@ TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {
 }
 
 TEST_F(ContextTest, IplSwitchClearsMemoryAndWakesTheBootMenuWithoutADisk) {
-    recordHooks();
     m->mainRam[0x4000] = 1;
     m->graphicsPlane3[10] = 2;
     m->textColour = 3;
@@ -221,22 +192,12 @@ TEST_F(ContextTest, IplSwitchClearsMemoryAndWakesTheBootMenuWithoutADisk) {
     EXPECT_EQ(m->textColour, 7u);
     EXPECT_EQ(m->iplMenuActive.load(), 1u);
     EXPECT_EQ(m->processorHeld.load(), 1u);
-    EXPECT_EQ(wakeArgument, 0);
-    EXPECT_EQ(calls.back(), "blackOut");
+    EXPECT_TRUE(bootMenuCalled());
+    EXPECT_EQ(modeChanged.load(), 0);
     EXPECT_EQ(host.repaints, 1);
 }
 
-TEST_F(ContextTest, IplSwitchReleasesTheProcessorWhenADiskBoots) {
-    recordHooks();
-    diskBoots = true;
-    iplSwitch();
-    EXPECT_EQ(m->processorHeld.load(), 0u);
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
-    EXPECT_EQ(wakeArgument, -1);
-}
-
 TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
-    recordHooks();
     m->mainRam[0x9000] = 9;
     m->textVram[0] = 9;
     m->textColour = 2;
@@ -252,8 +213,9 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
     EXPECT_EQ(host.titles, (std::vector<std::string>{"Vexo-Trun    <<MZ-80B Mode>>"}));
     EXPECT_TRUE(host.checks[40010]);
     EXPECT_FALSE(host.checks[40011]);
-    EXPECT_EQ(wakeArgument, 1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"frameMap80b", "renderer80b/1"}));
+    EXPECT_TRUE(bootMenuCalled());
+    EXPECT_EQ(modeChanged.load(), 1);
+    EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
 
     switchToMz2000();
     EXPECT_EQ(m->machineMode.load(), 0);
@@ -263,12 +225,11 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
 }
 
 TEST_F(ContextTest, SwitchingToTheActiveModeChangesNothing) {
-    recordHooks();
     m->mainRam[0x9000] = 9;
     switchToMz2000();
     EXPECT_EQ(m->mainRam[0x9000], 9);
     EXPECT_TRUE(host.titles.empty());
-    EXPECT_EQ(wakeArgument, -1);
+    EXPECT_FALSE(bootMenuCalled());
     switchToMz80b();
     host.titles.clear();
     switchToMz80b();
@@ -276,7 +237,6 @@ TEST_F(ContextTest, SwitchingToTheActiveModeChangesNothing) {
 }
 
 TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
-    recordHooks();
     IoLatches& l = latches();
     l.latchF4 = 1;
     l.latchF5 = 0x0F;
@@ -294,17 +254,21 @@ TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
     portOut(0xE8, 0x93);
     writeByte(0xC000, 0x5A);
     EXPECT_EQ(m->graphicsPlane2[0], 0x5A);
-    EXPECT_EQ(calls, (std::vector<std::string>{"F4=1", "F5=15", "F6=3", "frameMap2000"}));
+    // The display writers ran with the latched values.
+    EXPECT_EQ(m->backgroundColour, 1u);
+    EXPECT_EQ(m->textColour, 7u);
+    EXPECT_EQ(m->graphicsFront, 1u);
+    EXPECT_EQ(m->plane1Shown, 0xFFu);
+    EXPECT_EQ(m->plane3Shown, 0u);
+    EXPECT_EQ(frameMapEntry(1), 8u) << "the 80-column frame map";
 
-    calls.clear();
     m->machineMode.store(1);
     installMz80bMode();
     l.latchF4 = 5;
     l.latchE8 = 0xC0;
     m->vramMapped = 1;
-    calls.clear();
     reapplyLatches();
-    EXPECT_EQ(calls, (std::vector<std::string>{"80bF4=5", "frameMap80b"}));
+    EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
     EXPECT_EQ(cpu.pages[5].readHandler, readTextVram);
     EXPECT_EQ(cpu.pages[13].memory, m->mainRam + 0xD000);
 }

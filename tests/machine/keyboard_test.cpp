@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "machine_fixture.h"
+#include "system/machine_setup.h"
 
 namespace vexo::test {
 namespace {

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
+#include "machine/boot_request.h"
+#include "machine/memory_map.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "host/quiet_platform.h"
+#include "system/machine_setup.h"
+#include "system/port_tables.h"
 
 namespace vexo::test {
 
@@ -41,15 +44,17 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
+        bootEvent.reset();
+        modeChanged = 0;
         m = &createMachine(4000);
         cpu.halted.store(0);
         cpu.stopRequest.store(0);
     }
 
     void TearDown() override {
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
     }
 

@@ -48,11 +48,9 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
         {"80B bank change after E8 toggle", 1, {{0xE8, 0x80}, {0xF4, 0x01}, {0xE8, 0xC0}}, 0x6000, 2, 0},
         {"80B off", 1, {{0xE8, 0x80}, {0xE8, 0x00}}, 0xE000, 0, 0xE000},
     };
-    // The MZ-80B F4 writer is the video's; give the map its part of it here.
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        deviceHooks.writeDisplayControl80b = [](uint8_t, uint8_t v) { machine().graphicsBank = v & 1; };
         if (c.mode == 1) {
             m->machineMode.store(1);
             installMz80bMode();
@@ -81,11 +79,11 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
 TEST_F(MemoryMapTest, PageHandlersRenderEveryStoredByte) {
     static std::vector<int> seen;
     seen.clear();
-    deviceHooks.textWritten = [](uint16_t offset) { seen.push_back(offset); };
-    deviceHooks.planeWritten2000 = [](int plane, uint16_t offset, uint8_t value) {
+    videoWriteNotices.textWritten = [](uint16_t offset) { seen.push_back(offset); };
+    videoWriteNotices.planeWritten2000 = [](int plane, uint16_t offset, uint8_t value) {
         seen.push_back(plane * 100000 + offset * 10 + (value & 1));
     };
-    deviceHooks.planeWritten80b = [](int plane, uint16_t offset, uint8_t) { seen.push_back(-(plane * 100000 + offset)); };
+    videoWriteNotices.planeWritten80b = [](int plane, uint16_t offset, uint8_t) { seen.push_back(-(plane * 100000 + offset)); };
     writeTextVram(0xD7FF, 1);
     writeTextVram(0xD800, 1);  // dead half: no store, no render
     writePlane2000(3, 0xFFFF, 1);
@@ -118,8 +116,6 @@ TEST_F(MemoryMapTest, FlagsFollowTheMapAndPortE8Bit4SelectsTheScan) {
 }
 
 TEST_F(MemoryMapTest, ResetMemoryMapReturnsToAllRam) {
-    static int palettesCopied = 0;
-    deviceHooks.copyPaletteTemplate = [] { ++palettesCopied; };
     portOut(0xF7, 3);
     portOut(0xE8, 0x93);
     resetMemoryMap();
@@ -127,7 +123,6 @@ TEST_F(MemoryMapTest, ResetMemoryMapReturnsToAllRam) {
     EXPECT_EQ(m->graphicsBank, 0u);
     EXPECT_EQ(m->textVramSelected, 1u);
     EXPECT_EQ(m->repaintRequest.load(), 1u);
-    EXPECT_EQ(palettesCopied, 1);
     for (int p = 0; p < 16; ++p) EXPECT_EQ(cpu.fastRead[p], m->mainRam + p * 4096);
 }
 

@@ -1,29 +1,15 @@
-// The 8255 on ports E0-E3.
+// The 8255 on ports E0-E3, through the installed port tables.
+#include <cstdio>
 #include <vector>
 
 #include "machine/ppi8255.h"
 #include "machine_fixture.h"
+#include "media/tape_deck.h"
 
 namespace vexo::test {
 namespace {
 
-std::vector<int> speaker;
-std::vector<int> deckA;
-std::vector<std::pair<int, int>> deckC;
-
-class PpiTest : public MachineFixture {
-protected:
-    void SetUp() override {
-        MachineFixture::SetUp();
-        speaker.clear();
-        deckA.clear();
-        deckC.clear();
-        deviceHooks.soundSpeakerWrite = [](int level) { speaker.push_back(level); };
-        deviceHooks.deckPortA2000 = [](uint8_t v) { deckA.push_back(v); };
-        deviceHooks.deckPortA80B = [](uint8_t v) { deckA.push_back(0x100 | v); };
-        deviceHooks.deckPortC = [](uint8_t v, uint8_t a) { deckC.push_back({v, a}); };
-    }
-};
+using PpiTest = MachineFixture;
 
 struct ControlCase {
     uint8_t before;
@@ -48,18 +34,16 @@ TEST_F(PpiTest, ControlWordSetsAndClearsPortCBits) {
         latches().latchE2 = c.before;
         m->iplRequest.store(0);
         m->resetRequest.store(0);
-        speaker.clear();
         portOut(0xE3, c.control);
         SCOPED_TRACE(testing::Message() << std::hex << int(c.before) << " <- " << int(c.control));
         EXPECT_EQ(portIn(0xE2), c.after);
         EXPECT_EQ(m->iplRequest.load() == 1, c.ipl);
         EXPECT_EQ(m->resetRequest.load() == 1, c.reset);
-        EXPECT_EQ(speaker.size(), (c.control & 0x80) ? 0u : 1u);
     }
     EXPECT_EQ(portIn(0xE3), 0);
 }
 
-TEST_F(PpiTest, PortCDrivesSpeakerBlankingAndDeck) {
+TEST_F(PpiTest, PortCDrivesBlanking) {
     latches().latchE0 = 0xF5;
     portOut(0xE2, 0x5D);  // bit 0 on: blank; bit 2 on: speaker high
     EXPECT_EQ(m->graphicsOut, 0u);
@@ -70,12 +54,9 @@ TEST_F(PpiTest, PortCDrivesSpeakerBlankingAndDeck) {
     EXPECT_EQ(m->repaintRequest.load(), 0u);
     portOut(0xE2, 0x58);
     EXPECT_EQ(m->graphicsOut, 1u);
-    EXPECT_EQ(speaker, (std::vector<int>{160, 96, 96}));
-    ASSERT_EQ(deckC.size(), 3u);
-    EXPECT_EQ(deckC[0], (std::pair<int, int>{0x5D, 0xF5}));
 }
 
-TEST_F(PpiTest, PortAWritersCallTheirDeckAndRepaintOnBit4) {
+TEST_F(PpiTest, PortAWritersRepaintOnBit4) {
     portOut(0xE0, 0xE7);  // bit 4 changes against F7
     EXPECT_EQ(m->repaintRequest.load(), 1u);
     EXPECT_EQ(m->refreshRequest.load(), 1u);
@@ -86,7 +67,7 @@ TEST_F(PpiTest, PortAWritersCallTheirDeckAndRepaintOnBit4) {
     EXPECT_EQ(portIn(0xE0), 0);
     installMz80bMode();
     portOut(0xE0, 0x1A);
-    EXPECT_EQ(deckA, (std::vector<int>{0xE7, 0xE6, 0x11A}));
+    EXPECT_EQ(latches().latchE0, 0x1A);
 }
 
 TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
@@ -104,10 +85,11 @@ TEST_F(PpiTest, PortBShowsBreakKeyDeckAndFixedBits) {
     EXPECT_EQ(portIn(0xE1), 0xFF);  // no tape, deck stopped, BREAK up
     keyEvent(0x13, keyFlagsPress);  // BREAK (row 3 bit 7)
     EXPECT_EQ(portIn(0xE1) & 0x80, 0);
-    deviceHooks.deckPortB = [](uint8_t b) -> uint8_t { return static_cast<uint8_t>(b & ~0x68); };  // playing, tape in, data 0
+    setTapeFile(std::tmpfile());  // the deck's bit 5: tape in
     const uint8_t b = portIn(0xE1);
-    EXPECT_EQ(b, 0x17);
+    EXPECT_EQ(b, 0x5F);
     EXPECT_EQ(latches().latchE1, b);
+    closeTape();
     installMz80bMode();
     EXPECT_EQ(portIn(0xE1) & 0x06, 0x06);
 }

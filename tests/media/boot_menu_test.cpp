@@ -121,11 +121,6 @@ TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
 }
 
 TEST_F(BootMenu, VexoPathAndACancelledDialog) {
-    static std::string loaded;
-    snapshotLoader = [](const std::string& path) {
-        loaded = path;
-        return true;
-    };
     ASSERT_TRUE(bootMenuPass(*m));
     hold(4, 0xDF);
     stepTo(31);
@@ -140,7 +135,7 @@ TEST_F(BootMenu, VexoPathAndACancelledDialog) {
     bootMenuState = 32;
     stepTo(99);
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(loaded, path);
+    EXPECT_EQ(std::string(m->currentFile), path) << "the chosen snapshot went to the loader";
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
 }
 
@@ -169,13 +164,12 @@ TEST_F(BootMenu, ModeChangeRestartsAtStateZero) {
     EXPECT_FALSE(bootMenuPass(*m));
 }
 
+// The window decides: a window that is not full screen ignores the command.
 TEST_F(BootMenu, FullScreenIsLeftBeforeADialog) {
-    fullScreenQuery = [] { return true; };
     bootMenuState = 10;
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(host.sent, std::vector<int>{40022});
     EXPECT_EQ(bootMenuState.load(), 11u);
-    fullScreenQuery = [] { return false; };
 }
 
 // An MZ-1R12 board answering on F8 (address reset) and F9 (data).
@@ -219,9 +213,8 @@ class BootThread : public MediaFixture {
 protected:
     std::thread thread;
     void start(const std::string& startFile) {
-        hostSpeedMeasure = [] { return uint64_t{50000}; };
         setStartFileArgument(startFile);
-        thread = std::thread([this] { bootThreadMain(*m); });
+        thread = std::thread([this] { bootThreadMain(*m, [] { return uint64_t{50000}; }); });
     }
     void stop() {
         stopBootThread();

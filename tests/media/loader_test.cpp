@@ -190,23 +190,16 @@ TEST_F(Loader, TapeFileWithWaveSetsTheDeckBehindTheProgram) {
     EXPECT_FALSE(tapeInserted());
 }
 
-TEST_F(Loader, SnapshotGoesThroughTheInstalledReaderAndRemovesTheTape) {
+// A snapshot that cannot be used reports through the snapshot reader; the
+// tape is removed and the processor released all the same.
+TEST_F(Loader, SnapshotGoesThroughTheSnapshotReaderAndRemovesTheTape) {
     ASSERT_TRUE(loadFile(file("t.mti", {1, 2, 3})));
-    static std::string seen;
-    snapshotLoader = [](const std::string& path) {
-        seen = path;
-        return true;
-    };
+    ASSERT_TRUE(tapeInserted());
     const auto path = file("state.vexo", {0});
     ASSERT_TRUE(loadFile(path));
-    EXPECT_EQ(seen, path);
+    ASSERT_FALSE(host.messages.empty());
     EXPECT_FALSE(tapeInserted());
     EXPECT_EQ(m->processorHeld.load(), 0u);
-
-    snapshotLoader = nullptr;  // no reader: the loader's own message
-    ASSERT_TRUE(loadFile(path));
-    ASSERT_FALSE(host.messages.empty());
-    EXPECT_EQ(host.messages.back().text, "DAT Open Error");
 }
 
 TEST_F(Loader, DialogsUseTheirTitlesAndFilters) {

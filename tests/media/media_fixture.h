@@ -13,18 +13,20 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "boot/boot_menu.h"
 #include "media/disk_drives.h"
 #include "base/file_io.h"
 #include "boot/loader.h"
-#include "system/media_hooks.h"
+#include "system/machine_setup.h"
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
 #include "host/quiet_platform.h"
 #include "tape_builders.h"
+#include "system/port_tables.h"
+#include "system/machine_commands.h"
 
 namespace vexo::test {
 
@@ -115,8 +117,7 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        resetDeviceHooks();
-        installMediaHooks();
+        videoWriteNotices = {};
         resetKeyboard();
         resetTapeDeck();
         closeWaveFile();
@@ -140,9 +141,8 @@ protected:
         closeWaveFile();
         setReplaceFaultAfterBytes(-1);
         resetDrives();
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
-        snapshotLoader = nullptr;
         std::error_code error;
         std::filesystem::remove_all(dir, error);
     }

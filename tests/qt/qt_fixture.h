@@ -13,7 +13,7 @@
 #include "session/host_keys.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
@@ -21,6 +21,7 @@
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
 #include "video/colour_table.h"
+#include "system/machine_setup.h"
 
 namespace vexo::test {
 
@@ -34,9 +35,9 @@ protected:
         setPlatform(host.get());
         uiQueue().clear();
         uiQueue().setUiThread();
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
-        installSubsystemHooks();
+        wireMachine();
         m = &createMachine(4000);
         createFrame();
         setInitialMenuState();
@@ -51,7 +52,7 @@ protected:
         resetBootMenu();
         uiQueue().clear();
         destroyFrame();
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
         setPlatform(nullptr);
         host.reset();

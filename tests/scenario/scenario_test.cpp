@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,12 @@ bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
+// One row of the information screen's page, up to its first 0.
+std::string infoRow(int row) {
+    const char* text = reinterpret_cast<const char*>(machine().infoText + 80 * row);
+    return std::string(text, strnlen(text, 80));
+}
+
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST(Scenario, WholeSessionThroughTheUiQueue) {
@@ -78,6 +85,8 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
     for (int i = 0; i < 60000; ++i) tape.push_back((i / 6) % 2 ? 0xF0 : 0x10);
     const fs::path tapeWithWave = dir / "tape.mtw";
     writeFile(tapeWithWave, tape);
+    const fs::path directTape = dir / "tape.mti";
+    writeFile(directTape, std::vector<uint8_t>(4096, 0x80));
     const fs::path snapshot = dir / "state.vexo";
 
     HeadlessOptions options;
@@ -112,6 +121,20 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             pauseMs(200);
             drop(program);
             pauseMs(300);
+            // A direct tape image goes into the deck without a restart (the
+            // running program leaves the deck alone); the information screen
+            // (Alt+F2 raises infoScreen and asks for a full repaint) then says
+            // a tape is set.
+            drop(directTape);
+            waitFor([] { return machine().tapeSet.load() != 0; });
+            machine().infoScreen.store(1);
+            machine().repaintRequest.store(1);
+            machine().refreshRequest.store(1);
+            if (waitFor([] { return infoRow(6).find("Cassette tape Set On.") != std::string::npos; }))
+                steps.fetch_add(1);
+            machine().infoScreen.store(0);
+            machine().repaintRequest.store(1);
+            machine().refreshRequest.store(1);
             // Snapshot save (Alt+F8's work, with the processor held meanwhile) and load.
             saveSnapshotTo(snapshot.string());
             if (fs::exists(snapshot)) steps.fetch_add(1);
@@ -128,7 +151,7 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
     driver.join();
     EXPECT_TRUE(driverDone.load());
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(steps.load(), 5);
+    EXPECT_EQ(steps.load(), 6);
     EXPECT_GT(fs::file_size(dir / "sound.wav"), 44u);
     EXPECT_TRUE(fs::exists(snapshot));
     std::error_code ignored;

@@ -18,13 +18,14 @@
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "boot/boot_menu.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "host/quiet_platform.h"
 #include "video/colour_table.h"
+#include "system/machine_setup.h"
 
 namespace vexo::test {
 
@@ -88,9 +89,9 @@ protected:
     void SetUp() override {
         setPlatform(&host);
         uiQueue().clear();
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
-        installSubsystemHooks();
+        wireMachine();
         m = &createMachine(4000);
         createFrame();
         setInitialMenuState();
@@ -105,7 +106,7 @@ protected:
         resetBootMenu();
         uiQueue().clear();
         destroyFrame();
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
         setPlatform(nullptr);
     }

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "host/quiet_platform.h"
 #include "snapshot/snapshot_file.h"
+#include "system/machine_setup.h"
+#include "system/port_tables.h"
 
 namespace vexo::test {
 
@@ -54,7 +56,7 @@ protected:
     void SetUp() override {
         host = RecordingPlatform{};
         setPlatform(&host);
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
         resetSavePathOverride();
         setSnapshotWriteFaultAfter(-1);
@@ -67,7 +69,7 @@ protected:
     void TearDown() override {
         setSnapshotWriteFaultAfter(-1);
         resetSavePathOverride();
-        resetDeviceHooks();
+        videoWriteNotices = {};
         resetKeyboard();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

@@ -162,10 +162,15 @@ protected:
         l.latchF6 = 0x02;
         m->colourMonitor.store(1);
         m->textColour = 5;
-        m->backgroundColour = 2;
-        m->graphicsFront = 1;
-        m->plane1Shown = 1;
-        m->plane3Shown = 1;
+        // The display fields as the display ports make them from the latches:
+        // a load replays the ports, which derive these fields again.
+        const bool mz2000 = mode == modeMz2000;
+        m->backgroundColour = mz2000 ? 0 : 2;
+        m->graphicsFront = mz2000 ? 0 : 1;
+        if (!mz2000) l.latchF4 = 0x02;  // MZ-80B: plane 1 shown, bank 0
+        m->plane1Shown = mz2000 ? 0 : 0xFF;
+        m->plane2Shown = mz2000 ? 0xFF : 0;
+        m->plane3Shown = 0;
         m->pioVector.store(0x20);
         m->pioMonitorBits.store(0x30);
         m->iplMenuActive.store(0);
@@ -267,7 +272,7 @@ TEST_F(SnapshotFormatTest, WrittenFileHasEveryFieldAtItsOffset) {
         {"colourMonitor", 2425 + 76, {1, 0, 0, 0}},
         {"textColour", 2425 + 92, {5, 0, 0, 0}},
         {"machineMode", 2425 + 106, {1, 0}},
-        {"plane shown", 2425 + 108, {1, 0, 1}},
+        {"plane shown", 2425 + 108, {0xFF, 0, 0}},
         {"pioVector pioMonitorBits", 2425 + 192, {0x20, 0x30}},
         {"cpuClockKhz", 2425 + 184, {0xA0, 0x0F, 0, 0}},
         {"currentFile", 2425 + 4632, pathBytes},

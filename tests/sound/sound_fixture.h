@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
+#include "machine/memory_map.h"
 #include "machine/lifecycle.h"
 #include "host/quiet_platform.h"
 #include "sound/sound.h"
+#include "system/machine_setup.h"
 
 namespace vexo::test {
 
@@ -74,7 +75,7 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        resetDeviceHooks();
+        videoWriteNotices = {};
         m = &createMachine(4000);
         m->processorHeld.store(0);
         resetSoundState();
@@ -87,7 +88,7 @@ protected:
 
     void TearDown() override {
         resetSoundState();
-        resetDeviceHooks();
+        videoWriteNotices = {};
     }
 
     // A T-state count inside ring sample i at 4000 kHz (83.3 T-states per sample).

@@ -151,7 +151,6 @@ TEST_F(SoundTest, ModeOffDrawsNothing) {
 }
 
 TEST_F(SoundTest, PortCSpeakerBitReachesTheRing) {
-    installSoundHooks();
     m->soundMode.store(soundModePwm);
     struct Case {
         uint8_t port;

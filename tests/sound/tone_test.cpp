@@ -24,7 +24,6 @@ const std::vector<uint8_t> squareWave = {0x3E, 0x08, 0xEE, 0x04, 0xD3, 0xE2, 0x0
                                          0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC3, 0x02, 0x00};
 
 TEST_F(ToneTest, OneKilohertzSquareWaveHasAPeriodOf48Samples) {
-    installSoundHooks();
     std::copy(squareWave.begin(), squareWave.end(), m->mainRam);
     requestReset();
 

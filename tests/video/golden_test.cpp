@@ -46,7 +46,7 @@ protected:
     void text(uint16_t position, const std::string& s) {
         for (unsigned char ch : s) {
             m->textVram[position] = ch;
-            deviceHooks.textWritten(position++);
+            textWritten(position++);
         }
     }
 
@@ -55,9 +55,9 @@ protected:
         uint8_t* memory = p == 1 ? m->graphicsPlane1 : p == 2 ? m->graphicsPlane2 : m->graphicsPlane3;
         memory[offset] = value;
         if (m->machineMode.load() == 1)
-            deviceHooks.planeWritten80b(p, offset, value);
+            planeWritten80b(p, offset, value);
         else
-            deviceHooks.planeWritten2000(p, offset, value);
+            planeWritten2000(p, offset, value);
     }
 
     void composeMz2000() {

@@ -3,6 +3,7 @@
 
 #include "video/info_screen.h"
 #include "video_fixture.h"
+#include "system/machine_setup.h"
 
 namespace vexo::test {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(VideoFixture, PageRowsFollowTheState) {
         {[&] { m->machineMode = 1; }, 0,
          "                 *****  Vexo-Trun System Infomation  *****    [MZ-80B]"},
         {[&] { m->tapeBoost = 1; }, 6, "                 Cassette tape Set None.     <<<NOW BOOST LOAD!!>>>"},
-        {[&] { setTapeFileQuery([] { return true; }); }, 6, "                 Cassette tape Set On.      "},
+        {[&] { m->tapeSet = 1; }, 6, "                 Cassette tape Set On.      "},
         {[&] { m->font400 = 1; }, 9, "        Font Select : [Vexo-Trun 400 Line Font]"},
         {[&] { m->paused = 1; }, 11, "                                *****  P A U S E  *****"},
         {[&] { m->colourMonitor = 1; }, 14, "             Display Mode : Color Display Mode"},
@@ -60,12 +61,10 @@ TEST_F(VideoFixture, PageRowsFollowTheState) {
     };
     for (const Case& c : cases) {
         createMachine(4000);
-        setTapeFileQuery(nullptr);
         c.set();
         composeInfoText();
         EXPECT_EQ(infoRow(c.row), c.text);
     }
-    setTapeFileQuery(nullptr);
 }
 
 TEST_F(VideoFixture, LongFilePathRunsIntoTheFollowingRows) {

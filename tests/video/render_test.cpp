@@ -45,9 +45,9 @@ TEST_P(PlaneByteTest, PaintsExactlyTheDotsOfTheByte) {
     dirtyRegion.clear();
 
     if (c.mz80b)
-        deviceHooks.planeWritten80b(c.plane, c.offset, c.value);
+        planeWritten80b(c.plane, c.offset, c.value);
     else
-        deviceHooks.planeWritten2000(c.plane, c.offset, c.value);
+        planeWritten2000(c.plane, c.offset, c.value);
 
     EXPECT_EQ(pixelsWithBit(*m, static_cast<uint8_t>(1 << (c.plane - 1))), c.lit);
     EXPECT_EQ(pixelsWithBit(*m, static_cast<uint8_t>(7 & ~(1 << (c.plane - 1)))), Pixels{});

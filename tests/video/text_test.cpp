@@ -37,7 +37,7 @@ TEST_P(GlyphPainterTest, DrawsTheDotsOfTheCell) {
     // Row 1, column 2 of the text screen.
     const uint16_t position = static_cast<uint16_t>(c.columns + 2);
     m->textVram[position] = 0x41;
-    deviceHooks.textWritten(position);
+    textWritten(position);
 
     const int x0 = c.columns == 80 ? 16 : 32, y0 = 16;
     Pixels expected;

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "machine/device_hooks.h"
+#include "cpu/processor.h"
+#include "machine/memory_map.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "host/quiet_platform.h"
 #include "video/colour_table.h"
 #include "video/display_ports.h"
 #include "video/frame_render.h"
-#include "system/video_hooks.h"
+#include "system/machine_setup.h"
+#include "system/port_tables.h"
 
 namespace vexo::test {
 
@@ -65,8 +67,8 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        resetDeviceHooks();
-        installVideoHooks();
+        videoWriteNotices = {};
+        wireMachine();
         m = &createMachine(4000);
         createFrame();
         selectRenderer2000(0, 1);
@@ -79,7 +81,7 @@ protected:
 
     void TearDown() override {
         destroyFrame();
-        resetDeviceHooks();
+        videoWriteNotices = {};
         setPlatform(nullptr);
     }
 

@@ -1,11 +1,20 @@
-// The port maps of the two machine modes and the mode installs.
+// The port maps of the two machine modes, the mode installs, and the 8255's
+// pins joined to the cassette deck and the speaker.
+#include "system/port_tables.h"
+
 #include "cpu/processor.h"
-#include "machine/device_hooks.h"
 #include "machine/interval_timer.h"
+#include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/memory_map.h"
 #include "machine/pio.h"
 #include "machine/ppi8255.h"
+#include "media/floppy_controller.h"
+#include "media/tape_deck.h"
+#include "media/wave_port.h"
+#include "sound/sound.h"
+#include "video/display_ports.h"
+#include "video/frame_render.h"
 
 namespace vexo {
 
@@ -15,18 +24,6 @@ uint8_t readsZero(uint8_t) { return 0x00; }
 uint8_t readsFF(uint8_t) { return 0xFF; }
 void ignoresWrite(uint8_t, uint8_t) {}
 
-// Forwarders to the subsystems that own these ports; the hook is looked up at
-// each access, so it may be installed after the port map.
-uint8_t fdcIn(uint8_t port) { return deviceHooks.fdcIn(port); }
-void fdcOut(uint8_t port, uint8_t value) { deviceHooks.fdcOut(port, value); }
-uint8_t waveIn(uint8_t port) { return deviceHooks.waveIn(port); }
-void waveOut(uint8_t port, uint8_t value) { deviceHooks.waveOut(port, value); }
-void backgroundOut(uint8_t port, uint8_t value) { deviceHooks.writeBackgroundPort(port, value); }
-void textColourOut(uint8_t port, uint8_t value) { deviceHooks.writeTextColourPort(port, value); }
-void planeDisplayOut(uint8_t port, uint8_t value) { deviceHooks.writePlaneDisplayPort(port, value); }
-void bankOut(uint8_t port, uint8_t value) { deviceHooks.writeBankPort(port, value); }
-void displayControl80bOut(uint8_t port, uint8_t value) { deviceHooks.writeDisplayControl80b(port, value); }
-
 struct PortRow {
     uint8_t port;
     PortInHandler in;
@@ -35,12 +32,12 @@ struct PortRow {
 
 // Ports shared by both modes.
 constexpr PortRow commonPorts[] = {
-    {0xD8, fdcIn, fdcOut},          // controller status / command
-    {0xD9, fdcIn, fdcOut},          // track
-    {0xDA, fdcIn, fdcOut},          // sector
-    {0xDB, fdcIn, fdcOut},          // data
-    {0xDC, fdcIn, fdcOut},          // drive select
-    {0xDD, fdcIn, fdcOut},          // side select
+    {0xD8, fdcPortIn, fdcPortOut},          // controller status / command
+    {0xD9, fdcPortIn, fdcPortOut},          // track
+    {0xDA, fdcPortIn, fdcPortOut},          // sector
+    {0xDB, fdcPortIn, fdcPortOut},          // data
+    {0xDC, fdcPortIn, fdcPortOut},          // drive select
+    {0xDD, fdcPortIn, fdcPortOut},          // side select
     {0xE1, readPortB, ignoresWrite},               // 8255 port B
     {0xE2, readPortC, writePortC},                 // 8255 port C
     {0xE3, readsZero, writeControl8255},           // 8255 control
@@ -54,21 +51,21 @@ constexpr PortRow commonPorts[] = {
 };
 
 constexpr PortRow mz2000Ports[] = {
-    {0x10, waveIn, waveOut},                       // diagnostic wave file
-    {0x11, waveIn, waveOut},
+    {0x10, wavePortIn, wavePortOut},                       // diagnostic wave file
+    {0x11, wavePortIn, wavePortOut},
     {0xE0, readsZero, writePortA2000},             // 8255 port A
     {0xE8, readPioPortA, writePioPortA2000},       // PIO port A
-    {0xF4, readsFF, backgroundOut},                // background colour
-    {0xF5, readsFF, textColourOut},                // text colour and priority
-    {0xF6, readsFF, planeDisplayOut},              // plane display
-    {0xF7, readsFF, bankOut},                      // graphics bank
+    {0xF4, readsFF, writeBackgroundPort},                // background colour
+    {0xF5, readsFF, writeTextColourPort},                // text colour and priority
+    {0xF6, readsFF, writePlaneDisplayPort},              // plane display
+    {0xF7, readsFF, writeBankPort},                      // graphics bank
 };
 
 // Ports 10 and 11 keep whatever is installed.
 constexpr PortRow mz80bPorts[] = {
     {0xE0, readsZero, writePortA80B},              // 8255 port A
     {0xE8, readPioPortA, writePioPortA80b},        // PIO port A
-    {0xF4, readsFF, displayControl80bOut},         // display control
+    {0xF4, readsFF, writeDisplayControl80b},         // display control
     {0xF5, nullptr, nullptr},
     {0xF6, nullptr, nullptr},
     {0xF7, nullptr, nullptr},
@@ -96,6 +93,29 @@ void setLatchDefaults(uint8_t e0, uint8_t e8, uint8_t f5) {
 
 }  // namespace
 
+void writePortA2000(uint8_t, uint8_t value) {
+    deckPortA2000(value);
+    storePortA(value);
+}
+
+void writePortA80B(uint8_t, uint8_t value) {
+    deckPortA80B(value);
+    storePortA(value);
+}
+
+uint8_t readPortB(uint8_t) { return finishPortB(deckPortB(portBBeforeDeck())); }
+
+void writePortC(uint8_t, uint8_t value) {
+    storePortC(value);
+    deckPortC(value, machine().ioLatches->latchE0);
+    soundSpeakerWrite((value & 0x04) != 0, machine());
+}
+
+void writeControl8255(uint8_t port, uint8_t value) {
+    const int c = portCAfterControl(value);
+    if (c >= 0) writePortC(port, static_cast<uint8_t>(c));
+}
+
 // Everything of the MZ-2000 install except the frame map (creation builds
 // that once the memories exist).
 void installMz2000PortsAndLatches() {
@@ -107,7 +127,7 @@ void installMz2000PortsAndLatches() {
 
 void installMz2000Mode() {
     installMz2000PortsAndLatches();
-    deviceHooks.buildFrameMap2000();
+    buildFrameMap2000();
 }
 
 void installMz80bMode() {
@@ -115,9 +135,9 @@ void installMz80bMode() {
     installPorts(mz80bPorts);
     setLatchDefaults(0x18, 0x10, 0);
     clearPioControl();
-    deviceHooks.clearDeckSequence();
-    deviceHooks.clearWindArmed();
-    deviceHooks.buildFrameMap80b();
+    clearDeckSequence();
+    clearWindArmed();
+    buildFrameMap80b();
 }
 
 void installCurrentMode() {
@@ -132,22 +152,22 @@ void reapplyLatches() {
     // that it shows what was mapped when the state was saved.
     rebuildMapFromFlags();
     if (machine().machineMode.load() != modeMz2000) {
-        deviceHooks.clearDeckSequence();
+        clearDeckSequence();
         writePortA80B(0xE0, l.latchE0);
         writePortC(0xE2, l.latchE2);
         writePioPortA80b(0xE8, l.latchE8);
-        displayControl80bOut(0xF4, l.latchF4);
-        deviceHooks.buildFrameMap80b();
+        writeDisplayControl80b(0xF4, l.latchF4);
+        buildFrameMap80b();
         return;
     }
     writePortA2000(0xE0, l.latchE0);
     writePortC(0xE2, l.latchE2);
     writePioPortA2000(0xE8, l.latchE8);
-    backgroundOut(0xF4, l.latchF4);
-    textColourOut(0xF5, l.latchF5);
-    planeDisplayOut(0xF6, l.latchF6);
-    bankOut(0xF7, l.latchF7);
-    deviceHooks.buildFrameMap2000();
+    writeBackgroundPort(0xF4, l.latchF4);
+    writeTextColourPort(0xF5, l.latchF5);
+    writePlaneDisplayPort(0xF6, l.latchF6);
+    writeBankPort(0xF7, l.latchF7);
+    buildFrameMap2000();
 }
 
 }  // namespace vexo

@@ -1,9 +1,0 @@
-#include "machine/device_hooks.h"
-
-namespace vexo {
-
-DeviceHooks deviceHooks;
-
-void resetDeviceHooks() { deviceHooks = DeviceHooks{}; }
-
-}  // namespace vexo

@@ -1,0 +1,108 @@
+#include "system/machine_commands.h"
+
+#include "machine/boot_request.h"
+#include "cpu/processor.h"
+#include "host/platform.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_commands.h"
+#include "media/disk_drives.h"
+#include "system/port_tables.h"
+#include "video/colour_table.h"
+#include "video/frame_render.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int holdWaitMs = 100;  // lets the processor reach its next tick and stop there
+
+void resetDisplaySide() {
+    MachineContext& m = machine();
+    m.graphicsOut = 1;
+    m.textOut = 1;
+    m.repaintRequest.store(1);
+}
+
+// The steps shared by both mode switches, up to the renderer.
+void coldStartMode(uint16_t mode) {
+    MachineContext& m = machine();
+    // The processor is held while memory and the port map are rebuilt under
+    // it; it is released again before the boot menu takes over.
+    holdProcessor();
+    m.machineMode.store(mode);
+    requestReset();
+    resetDisplaySide();
+    clearVideoState();
+    updateColourTable();
+    clearMainRam();
+    if (mode == modeMz80b) {
+        installMz80bMode();
+        selectRenderer80b(m.physicalView.load(), 1);
+    } else {
+        installMz2000Mode();
+        selectRenderer2000(m.physicalView.load(), 1);
+    }
+    resetMemoryMap();
+    copyPaletteTemplate();
+    m.processorHeld.store(0);
+    m.refreshRequest.store(1);
+    m.iplMenuActive.store(1);
+}
+
+}  // namespace
+
+void resetMachine() {
+    MachineContext& m = machine();
+    holdProcessor();
+    requestReset();
+    platform().sleepMs(holdWaitMs);
+    installCurrentMode();
+    resetMemoryMap();
+    copyPaletteTemplate();
+    m.processorHeld.store(0);
+    m.paused.store(0);
+}
+
+void iplSwitch() {
+    MachineContext& m = machine();
+    m.paused.store(0);
+    holdProcessor();
+    requestReset();
+    resetDisplaySide();
+    clearMainRam();
+    clearVideoState();
+    updateColourTable();
+    installCurrentMode();
+    resetMemoryMap();
+    copyPaletteTemplate();
+    m.refreshRequest.store(1);
+    m.iplMenuActive.store(1);
+    if (bootFromDisk()) {
+        m.processorHeld.store(0);
+        m.iplMenuActive.store(0);
+    } else {
+        wakeBootMenu(0);
+    }
+    blackOutFrame();
+    platform().requestRepaint();
+}
+
+void switchToMz80b() {
+    if (machine().machineMode.load() != modeMz2000) return;
+    coldStartMode(modeMz80b);
+    platform().setMenuChecked(commandModeMz80b, true);
+    platform().setMenuChecked(commandModeMz2000, false);
+    platform().setWindowTitle(titleMz80b);
+    wakeBootMenu(1);
+}
+
+void switchToMz2000() {
+    if (machine().machineMode.load() == modeMz2000) return;
+    coldStartMode(modeMz2000);
+    platform().setWindowTitle(titleMz2000);
+    platform().setMenuChecked(commandModeMz2000, true);
+    platform().setMenuChecked(commandModeMz80b, false);
+    wakeBootMenu(1);
+}
+
+}  // namespace vexo

@@ -1,0 +1,17 @@
+// The machine's RESET, IPL SW. and mode-switch commands. They run on the UI
+// thread; the fixed waits go through platform().sleepMs.
+#pragma once
+
+namespace vexo {
+
+// RESET: restarts the processor with memory and video memory kept; the port
+// map, latches and memory map return to the mode defaults.
+void resetMachine();
+// IPL SW.: clears memory and video memory, reinstalls the mode and boots from
+// the first drive holding a disk image, or wakes the boot menu.
+void iplSwitch();
+// Cold start of the other machine; nothing happens when the mode is already active.
+void switchToMz80b();
+void switchToMz2000();
+
+}  // namespace vexo

@@ -1,0 +1,26 @@
+// The machine as one system: the machine record with its devices, the
+// renderers, the drives, the deck and the speaker, joined in one place.
+#pragma once
+
+#include "machine/machine_context.h"
+
+namespace vexo {
+
+// Joins the renderers to the memory map's video-memory write notices, the
+// one connection a lower layer makes to a higher one as it happens. Every
+// other connection is a direct call in the port tables and the machine
+// commands. Call once before the machine runs; calling again is harmless.
+void wireMachine();
+
+// Whether wireMachine's connections are in place (and no longer the memory
+// map's do-nothing defaults).
+bool machineWired();
+
+// Creates the machine (first call) or returns it to its cold state in place
+// (later calls; buffers keep their addresses): the record, the processor,
+// the MZ-2000 port map and latches, the deck's wind state, empty drives,
+// zeroed memories, the frame map and the colour table; a reset is requested.
+// Lack of memory ends the process with exit code 1 after a message on stderr.
+MachineContext& createMachine(int clockKhz);
+
+}  // namespace vexo
