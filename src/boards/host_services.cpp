@@ -103,14 +103,12 @@ void vexotrun_setViewChange(int slot) {
 
 int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
     if (boardFor(slot, VEXOTRUN_FLAG_KEY_MESSAGE) == nullptr) return 0;
-    const uint32_t key = virtualKey & 0xFF;
+    // upDown 0 presses the key, 1 releases it; Alt is never held.
+    const uint8_t key = static_cast<uint8_t>(virtualKey & 0xFF);
     switch (upDown & 0xFF) {
-        case 0:
-            return keyboardHookProc(0, key, keyFlagsPress);
-        case 1:
-            return keyboardHookProc(0, key, keyFlagsRelease);
-        default:
-            return 0;
+        case 0: return keyEvent({key, KeyAction::press, false}) ? 1 : 0;
+        case 1: return keyEvent({key, KeyAction::release, false}) ? 1 : 0;
+        default: return 0;
     }
 }
 

@@ -30,7 +30,7 @@ public:
     virtual void cancel() = 0;
 };
 
-// A looping 8-bit mono output buffer (DirectSound's model).
+// A looping 8-bit mono output buffer: the sound generator writes one half while the other plays.
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;

@@ -85,38 +85,37 @@ std::array<std::atomic<uint8_t>, keyMatrixRows> keyMatrix{0xFF, 0xFF, 0xFF, 0xFF
 
 std::array<KeyEntry, 256> keyTable = standardTable();
 
-int keyEvent(uint32_t virtualKey, uint32_t flags) {
-    const uint8_t vk = static_cast<uint8_t>(virtualKey);
-    const uint32_t f = flags & 0xF0000000u;
+bool keyEvent(const HostKeyEvent& event) {
+    const uint8_t vk = event.key;
     const KeyEntry e = keyTable[vk];
-    if (f == keyFlagsPress) {
-        pressKey(e);
-        const KeyWatchCallback cb = watchCallback.load();
-        if (cb && e.row == watchedRow.load()) cb(static_cast<uint8_t>(~e.mask));
-    } else if (f == keyFlagsRepeat) {
-        // The one-shot key arrives only as repeated key-downs: each event
-        // toggles it, and any other event releases it.
-        if (vk == vkOneShot) {
-            if (pendingOneShot.load() == vkOneShot) {
-                pendingOneShot.store(0);
-                releaseKey(e);
-                return 0;
+    // Keys with Alt held are the front end's commands, not the machine's keys.
+    if (!event.alt) {
+        switch (event.action) {
+            case KeyAction::press: {
+                pressKey(e);
+                const KeyWatchCallback cb = watchCallback.load();
+                if (cb && e.row == watchedRow.load()) cb(static_cast<uint8_t>(~e.mask));
+                break;
             }
-            pendingOneShot.store(vkOneShot);
-            pressKey(e);
-            return 1;
+            case KeyAction::repeat:
+                // The one-shot key arrives only as repeats: each event toggles
+                // it, and any other event releases it.
+                if (vk == vkOneShot) {
+                    if (pendingOneShot.load() == vkOneShot) {
+                        pendingOneShot.store(0);
+                        releaseKey(e);
+                        return false;
+                    }
+                    pendingOneShot.store(vkOneShot);
+                    pressKey(e);
+                    return true;
+                }
+                break;
+            case KeyAction::release: releaseKey(e); break;
         }
-    } else if (f == keyFlagsRelease) {
-        releaseKey(e);
     }
-    // Events with Alt held (and any other pattern) are the front end's.
     if (const uint8_t pending = pendingOneShot.exchange(0)) releaseKey(keyTable[pending]);
-    return 0;
-}
-
-int keyboardHookProc(int code, uint32_t virtualKey, uint32_t flags) {
-    if (code < 0) return 0;  // the host layer passes such events on itself
-    return keyEvent(virtualKey, flags);
+    return false;
 }
 
 void setKeyWatch(uint8_t row, KeyWatchCallback callback) {

@@ -1,27 +1,23 @@
 // The emulated keyboard: a 16-row, active-low key matrix (rows 0-11 are the
 // machine's), fed by host key events through a 256-entry table indexed by
-// Windows virtual-key codes.
+// Windows virtual-key codes (host/key_event.h).
 //
-// Host layers translate their key events into keyEvent calls with the
-// keystroke flag patterns of a Windows keyboard hook:
-//   0x00000000 first key-down, 0x40000000 repeated key-down,
-//   0xC0000000 key-up; any pattern with bit 29 (Alt) is ignored.
+// A press or a release moves the key in the matrix; a repeat moves only the
+// one-shot key; an event with Alt held leaves the matrix alone (the front
+// end's Alt-key commands).
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 
+#include "host/key_event.h"
+
 namespace vexo {
 
 constexpr int keyMatrixRows = 16;
 constexpr int machineKeyRows = 12;
 constexpr uint8_t noWatchedRow = 255;
-
-constexpr uint32_t keyFlagsPress = 0x00000000;
-constexpr uint32_t keyFlagsRepeat = 0x40000000;
-constexpr uint32_t keyFlagsRelease = 0xC0000000;
-constexpr uint32_t keyFlagsAlt = 0x20000000;
 
 // The menu commands that rewrite the key table.
 constexpr int commandCursorAs2468 = 40015;
@@ -45,10 +41,9 @@ extern std::array<KeyEntry, 256> keyTable;
 // Reads one matrix row (0-15).
 inline uint8_t keyRow(int row) { return keyMatrix[row & 15].load(std::memory_order_relaxed); }
 
-// Handles one host key event; returns 1 when the host event is to be discarded.
-int keyEvent(uint32_t virtualKey, uint32_t flags);
-// The keyboard hook procedure: negative codes are passed on (returns 0 here).
-int keyboardHookProc(int code, uint32_t virtualKey, uint32_t flags);
+// Handles one host key event while the keyboard hook is installed; true when
+// the host is to discard the event (the one-shot key's first repeat).
+bool keyEvent(const HostKeyEvent& event);
 // Sets the watched row (noWatchedRow = none) and its callback (or none).
 void setKeyWatch(uint8_t row, KeyWatchCallback callback);
 // Rewrites the cursor-key and numeric-pad-0 entries from MachineContext::keyOptions.

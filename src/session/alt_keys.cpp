@@ -21,8 +21,6 @@ namespace vexo {
 
 namespace {
 
-constexpr uint32_t altPressFlags = 0x20000001;
-constexpr uint32_t scanCodeBits = 0x00FF0000;
 constexpr int32_t minClockKhz = 1000;
 constexpr int32_t maxClockKhz = 100000;
 
@@ -98,10 +96,10 @@ void clockStepUp() {
     applyClock(static_cast<int32_t>(std::max<int64_t>(next, khz)));
 }
 
-bool onAltKey(uint32_t vk, uint32_t flags) {
-    if (vk == vkAlt || (flags & ~scanCodeBits) != altPressFlags) return false;
+bool onAltKey(const HostKeyEvent& event) {
+    if (event.key == vkAlt || event.action != KeyAction::press || !event.alt || event.extended) return false;
     MachineContext& m = machine();
-    switch (vk) {
+    switch (event.key) {
         case vkReturn: toggleFullScreen(); return true;
         case vkF1: uiQueue().postCommand(commandPause); return true;
         case vkF1 + 1:

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "host/key_event.h"
+
 namespace vexo {
 
-// Alt key-down (WM_SYSKEYDOWN) with Windows keystroke flags. Only a first
-// press counts: flags with the scan code (bits 16-23) masked out must be
-// 0x20000001, so auto-repeat, extended keys (keypad Enter) and releases do
+// A key pressed with Alt held. Only a first press of a key outside the
+// extended block counts, so auto-repeat, the keypad Enter and releases do
 // nothing; Alt itself does nothing. Returns true when the key had a command.
-bool onAltKey(uint32_t virtualKey, uint32_t flags);
+bool onAltKey(const HostKeyEvent& event);
 
 // Full screen: Alt+Enter toggles; leaving rebuilds the view unless asked not to (command 40022).
 bool fullScreenActive();

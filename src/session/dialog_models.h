@@ -88,7 +88,7 @@ private:
 class AboutDialogModel : public DialogModel {
 public:
     static constexpr const char* title = "Version Infomation";
-    static constexpr const char* productLines = "SHARP MZ-80B/80B2/2000/2200 Emulator\nfor Win32";
+    static constexpr const char* productLines = "SHARP MZ-80B/80B2/2000/2200 Emulator\nVexo-Trun";
     static constexpr const char* productName = "Vexo-Trun";
     static constexpr const char* versionText = "pre Beta Version 0.460";
     int dialogId() const override { return dialogAbout; }

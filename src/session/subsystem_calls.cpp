@@ -19,15 +19,14 @@ namespace vexo {
 
 void soundStartOutput() {
     if (soundOpen() == 0) return;  // no device: sound stays off silently
-    soundCreateOutput(0);
-    soundPlayOutput(0, 0, 0, 0, true);
+    soundStart();
 }
 
-void soundStopPlaying() { soundStopOutput(0); }
+void soundStopPlaying() { soundStop(); }
 void soundShutdown() { soundClose(); }
 
 void soundTimerTick() {
-    if (const MachineContext* m = machinePointer()) soundFeed(0, *m);
+    if (const MachineContext* m = machinePointer()) soundFeed(*m);
 }
 
 void soundClockChanged(int kHz) { soundSetClock(kHz); }

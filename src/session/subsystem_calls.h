@@ -9,10 +9,10 @@
 namespace vexo {
 
 // ---- sound ----
-void soundStartOutput();   // open the device, create output 0, play it looping
-void soundStopPlaying();   // stop output 0
-void soundShutdown();      // release every sound object
-void soundTimerTick();     // the 10 ms sound feed of output 0
+void soundStartOutput();   // open the device and play its output looping
+void soundStopPlaying();   // stop the output
+void soundShutdown();      // release the output
+void soundTimerTick();     // the 10 ms sound feed
 void soundClockChanged(int kHz);
 void soundVolumeChanged(int volume);
 void soundEchoChanged(int level);

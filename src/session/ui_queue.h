@@ -23,11 +23,11 @@
 namespace vexo {
 
 enum class UiMessageKind {
-    command,  // a menu command number (WM_COMMAND)
-    paint,    // full repaint of the window (WM_PAINT)
+    command,  // a menu command number
+    paint,    // full repaint of the window
     close,    // the user closes the window: asks about modified disks, then destroys
-    destroy,  // shutdown sequence (WM_DESTROY)
-    drop,     // files dropped on the window (WM_DROPFILES)
+    destroy,  // shutdown sequence
+    drop,     // files dropped on the window
     quit,     // ends the UI loop with `value` as the exit code
 };
 

@@ -15,8 +15,6 @@ namespace vexo {
 namespace {
 
 constexpr size_t dropPathLimit = 255;
-constexpr uint32_t releasedBit = 0x80000000u;
-constexpr uint32_t altBit = 0x20000000u;
 
 void destroyWindow() { shutdownApplication(); }
 
@@ -91,11 +89,10 @@ bool onClose() {
     return true;
 }
 
-bool onHostKey(uint32_t virtualKey, uint32_t flags) {
-    if (keyboardHookInstalled() && keyboardHookProc(0, virtualKey, flags) == 1) return true;
-    const bool released = (flags & releasedBit) != 0;
-    if (!released && (flags & altBit) != 0) {
-        onAltKey(virtualKey, flags);  // never passed on: Alt+F4 and the menu key stay ours
+bool onHostKey(const HostKeyEvent& event) {
+    if (keyboardHookInstalled() && keyEvent(event)) return true;
+    if (event.action != KeyAction::release && event.alt) {
+        onAltKey(event);  // never passed on: Alt+F4 and the menu key stay ours
     } else {
         installKeyboardHook();
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_event.h"
 #include "session/ui_queue.h"
 
 namespace vexo {
@@ -26,11 +27,10 @@ void onDropFiles(const std::vector<std::string>& paths);
 // modified disk images, then destroys the window. False when the close was cancelled.
 bool onClose();
 
-// A host key event with Windows keystroke flags (frontend/host_keys.h). Runs
-// the keyboard hook while it is installed, then the window's key handling
-// (Alt-key commands on a key-down with Alt held). Returns true when the host
-// should discard the event.
-bool onHostKey(uint32_t virtualKey, uint32_t flags);
+// A host key event. Runs the keyboard hook while it is installed, then the
+// window's key handling (Alt-key commands on a key-down with Alt held).
+// Returns true when the host should discard the event.
+bool onHostKey(const HostKeyEvent& event);
 
 // resetRequest -> post RESET, iplRequest -> post IPL SW., in that order.
 void checkMachineRequests();

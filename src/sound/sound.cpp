@@ -13,8 +13,6 @@ SoundState state;
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-bool validSlot(int slot) { return slot >= 0 && slot < soundSlotCount; }
-
 void fillRing(uint8_t value) {
     for (auto& b : state.sampleRing) b.store(value, relaxed);
 }
@@ -46,69 +44,38 @@ int soundOpen() {
         return 0;
     }
     fillRing(silenceLevel);
-    state.openedDevice = device;
-    for (int i = 0; i < soundSlotCount; ++i) {
-        state.outputs[i].store(nullptr);
-        state.playing[i].store(false);
-    }
-    state.available.store(1);
-    return 1;
-}
-
-int soundCreateOutput(int slot) {
-    if (!state.available.load() || !validSlot(slot)) return 0;
-    if (state.outputs[slot].load()) return 1;
-    SoundOutput* output = nullptr;
-    if (slot == 0 && state.openedDevice) {
-        output = state.openedDevice;
-        state.openedDevice = nullptr;
-    } else {
-        output = platform().openSoundOutput(sampleRingSize, soundSampleRate);
-        if (!output) return 0;
-        if (output->bufferSize() != sampleRingSize) {
-            platform().closeSoundOutput(output);
-            return 0;
-        }
-    }
     static const std::array<uint8_t, sampleRingSize> silence = [] {
         std::array<uint8_t, sampleRingSize> s{};
         s.fill(silenceLevel);
         return s;
     }();
-    output->write(0, silence.data(), sampleRingSize);
-    state.outputs[slot].store(output);
+    device->write(0, silence.data(), sampleRingSize);
+    state.playing.store(false);
+    state.output.store(device);
+    state.available.store(1);
     return 1;
 }
 
-int soundPlayOutput(int slot, int /*frequency*/, int /*pan*/, int /*volume*/, bool /*looping*/) {
-    if (!state.available.load() || !validSlot(slot)) return 0;
-    SoundOutput* output = state.outputs[slot].load();
-    if (!output) return 0;
-    // The platform's buffer always plays looping at its own rate, centred.
+void soundStart() {
+    if (!state.available.load()) return;
+    SoundOutput* output = state.output.load();
+    if (!output) return;
     output->play();
-    state.playing[slot].store(true);
-    return 1;
+    state.playing.store(true);
 }
 
-int soundStopOutput(int slot) {
-    if (!state.available.load() || !validSlot(slot)) return 0;
-    SoundOutput* output = state.outputs[slot].load();
-    if (output && state.playing[slot].exchange(false)) output->stop();
-    return 1;
+void soundStop() {
+    if (!state.available.load()) return;
+    SoundOutput* output = state.output.load();
+    if (output && state.playing.exchange(false)) output->stop();
 }
 
 void soundClose() {
     if (!state.available.load()) return;
     state.available.store(0);
-    for (int i = 0; i < soundSlotCount; ++i) {
-        SoundOutput* output = state.outputs[i].exchange(nullptr);
-        if (!output) continue;
-        if (state.playing[i].exchange(false)) output->stop();
+    if (SoundOutput* output = state.output.exchange(nullptr)) {
+        if (state.playing.exchange(false)) output->stop();
         platform().closeSoundOutput(output);
-    }
-    if (state.openedDevice) {
-        platform().closeSoundOutput(state.openedDevice);
-        state.openedDevice = nullptr;
     }
     platform().sleepMs(100);
     fillRing(silenceLevel);
@@ -149,9 +116,9 @@ void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m) {
     state.lastIndex = index;
 }
 
-void soundFeed(int slot, const MachineContext& m) {
-    if (!state.available.load() || !validSlot(slot)) return;
-    SoundOutput* output = state.outputs[slot].load();
+void soundFeed(const MachineContext& m) {
+    if (!state.available.load()) return;
+    SoundOutput* output = state.output.load();
     if (!output) return;
 
     // Silence while held: every second tick blanks the half written last.
@@ -208,12 +175,8 @@ void soundSetVolume(int volume) { state.soundVolume.store(static_cast<uint8_t>(s
 void soundSetEchoLevel(int level) { state.echoLevel.store(std::clamp(level, 0, 6)); }
 
 void resetSoundState() {
-    for (int i = 0; i < soundSlotCount; ++i) {
-        if (SoundOutput* output = state.outputs[i].exchange(nullptr)) platform().closeSoundOutput(output);
-        state.playing[i].store(false);
-    }
-    if (state.openedDevice) platform().closeSoundOutput(state.openedDevice);
-    state.openedDevice = nullptr;
+    if (SoundOutput* output = state.output.exchange(nullptr)) platform().closeSoundOutput(output);
+    state.playing.store(false);
     state.available.store(0);
     fillRing(silenceLevel);
     state.tStatesPerHalf.store(800000);

@@ -20,7 +20,6 @@ namespace vexo {
 constexpr int sampleRingSize = 19200;  // 400 ms at 48000 Hz
 constexpr int sampleHalfSize = 9600;
 constexpr int soundSampleRate = 48000;
-constexpr int soundSlotCount = 5;
 constexpr int musicBlockSize = 256;
 constexpr uint8_t silenceLevel = 0x80;
 constexpr uint8_t maxLevel = 240;
@@ -33,10 +32,9 @@ constexpr uint8_t soundModePwm = 2;
 
 struct SoundState {
     std::atomic<uint32_t> available{0};
-    // Slot 0 is the one output used; a device found by soundOpen waits here for it.
-    std::atomic<SoundOutput*> outputs[soundSlotCount] = {};
-    std::atomic<bool> playing[soundSlotCount] = {};
-    SoundOutput* openedDevice = nullptr;
+    // The one output, from soundOpen to soundClose.
+    std::atomic<SoundOutput*> output{nullptr};
+    std::atomic<bool> playing{false};
 
     std::array<std::atomic<uint8_t>, sampleRingSize> sampleRing{};
     std::atomic<int64_t> tStatesPerHalf{800000};
@@ -59,20 +57,18 @@ struct SoundState {
 // The process-wide sound state.
 SoundState& soundState();
 
-// Finds the sound device. 1 = available; 0 = no device, every operation then does nothing.
+// Opens the sound device as a looping 19200-byte output filled with silence.
+// 1 = available; 0 = no device, every operation then does nothing.
 int soundOpen();
-// Creates the looping 19200-byte output of the slot (0-4) filled with silence.
-int soundCreateOutput(int slot);
-// Starts looping playback of the slot. frequency, pan and volume 0 mean the
-// buffer's own rate, centre and full volume, which is all the output offers.
-int soundPlayOutput(int slot, int frequency, int pan, int volume, bool looping);
-// Stops the slot if it plays.
-int soundStopOutput(int slot);
-// Stops and releases every output, waits 100 ms and returns to the closed state.
+// Starts looping playback at the output's own rate, centred, full volume.
+void soundStart();
+// Stops playback if it runs.
+void soundStop();
+// Stops and releases the output, waits 100 ms and returns to the closed state.
 void soundClose();
 
 // Timer thread, every 10 ms: refills the output half that is not playing.
-void soundFeed(int slot, const MachineContext& m);
+void soundFeed(const MachineContext& m);
 // Processor thread, every port C write: places the speaker bit in the ring.
 void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m);
 

@@ -107,9 +107,9 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     m->processorHeld.store(1);
 
     ASSERT_TRUE(bootMenuPass(*m));  // state 0: the menu
-    keyEvent(vkSlash, keyFlagsPress);
+    keyEvent({vkSlash, KeyAction::press});
     ASSERT_TRUE(bootMenuPass(*m));  // state 1: "/" alone
-    keyEvent(vkSlash, keyFlagsRelease);
+    keyEvent({vkSlash, KeyAction::release});
     EXPECT_EQ(bootMenuState.load(), 40u);
     ASSERT_TRUE(bootMenuPass(*m));  // state 40: the board answers
     EXPECT_EQ(bootMenuState.load(), 41u);
@@ -132,9 +132,9 @@ TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
     resetBootMenu();
     m->iplMenuActive.store(1);
     ASSERT_TRUE(bootMenuPass(*m));
-    keyEvent(vkSlash, keyFlagsPress);
+    keyEvent({vkSlash, KeyAction::press});
     ASSERT_TRUE(bootMenuPass(*m));
-    keyEvent(vkSlash, keyFlagsRelease);
+    keyEvent({vkSlash, KeyAction::release});
     ASSERT_TRUE(bootMenuPass(*m));  // state 40: port F9 reads FF
     EXPECT_EQ(bootMenuState.load(), 0u);
     EXPECT_EQ(m->iplMenuActive.load(), 1u);

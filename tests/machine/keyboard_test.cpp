@@ -9,8 +9,8 @@ namespace {
 
 using KeyboardTest = MachineFixture;
 
-constexpr uint32_t vkA = 0x41, vkB = 0x42, vkBack = 0x08, vkPause = 0x13, vkF11 = 0x7A, vkOneShot = 0xF0;
-constexpr uint32_t vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28, vkNumpad0 = 0x60;
+constexpr uint8_t vkA = 0x41, vkB = 0x42, vkBack = 0x08, vkPause = 0x13, vkF11 = 0x7A, vkOneShot = 0xF0;
+constexpr uint8_t vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28, vkNumpad0 = 0x60;
 
 std::vector<uint8_t> machineRows() {
     std::vector<uint8_t> rows;
@@ -19,7 +19,7 @@ std::vector<uint8_t> machineRows() {
 }
 
 struct TablePlace {
-    uint32_t vk;
+    uint8_t vk;
     int row;
     int bit;
 };
@@ -32,10 +32,10 @@ TEST_F(KeyboardTest, TableMapsHostKeysToMatrixBits) {
         {0xDD, 10, 0}, {0x2E, 10, 3}, {0x22, 11, 0}, {0x1B, 11, 1}, {0x10, 11, 2}, {0x91, 11, 3},
     };
     for (const TablePlace& p : places) {
-        keyEvent(p.vk, keyFlagsPress);
-        EXPECT_EQ(keyRow(p.row), static_cast<uint8_t>(~(1 << p.bit))) << std::hex << p.vk;
-        keyEvent(p.vk, keyFlagsRelease);
-        EXPECT_EQ(keyRow(p.row), 0xFF) << std::hex << p.vk;
+        keyEvent({p.vk, KeyAction::press});
+        EXPECT_EQ(keyRow(p.row), static_cast<uint8_t>(~(1 << p.bit))) << std::hex << +p.vk;
+        keyEvent({p.vk, KeyAction::release});
+        EXPECT_EQ(keyRow(p.row), 0xFF) << std::hex << +p.vk;
         EXPECT_EQ(keyTable[p.vk].keyCode, p.vk);
     }
     EXPECT_EQ(keyTable[vkF11].row, 15);
@@ -43,40 +43,42 @@ TEST_F(KeyboardTest, TableMapsHostKeysToMatrixBits) {
     EXPECT_EQ(keyTable[vkF11].keyCode, 0u);
 }
 
-TEST_F(KeyboardTest, EventFlagPatterns) {
-    keyEvent(vkA, keyFlagsPress);
-    keyEvent(vkB, keyFlagsPress);
-    keyEvent(vkA, keyFlagsRelease);
+TEST_F(KeyboardTest, PressRepeatReleaseAndAlt) {
+    keyEvent({vkA, KeyAction::press});
+    keyEvent({vkB, KeyAction::press});
+    keyEvent({vkA, KeyAction::release});
     EXPECT_EQ(keyRow(4), 0xFB);  // B still pressed
-    keyEvent(vkA, keyFlagsRepeat);
+    keyEvent({vkA, KeyAction::repeat});
     EXPECT_EQ(keyRow(4), 0xFB);  // auto-repeat changes nothing
-    keyEvent(vkA, keyFlagsPress | keyFlagsAlt);
+    keyEvent({vkA, KeyAction::press, true});
     EXPECT_EQ(keyRow(4), 0xFB);  // Alt events are the front end's
-    keyEvent(vkB, keyFlagsRelease | keyFlagsAlt);
+    keyEvent({vkB, KeyAction::release, true});
     EXPECT_EQ(keyRow(4), 0xFB);  // released under Alt: stays pressed
-    keyEvent(vkB, keyFlagsRelease);
+    keyEvent({vkB, KeyAction::release});
     EXPECT_EQ(keyRow(4), 0xFF);
-    keyEvent(vkF11, keyFlagsPress);
+    keyEvent({vkF11, KeyAction::press});
     EXPECT_EQ(machineRows(), std::vector<uint8_t>(machineKeyRows, 0xFF));
-    EXPECT_EQ(keyboardHookProc(-1, vkA, keyFlagsPress), 0);
-    EXPECT_EQ(keyRow(4), 0xFF);
 }
 
 TEST_F(KeyboardTest, BackspaceAndPauseShareTheBreakKey) {
-    keyEvent(vkBack, keyFlagsPress);
+    keyEvent({vkBack, KeyAction::press});
     EXPECT_EQ(keyRow(3), 0x7F);
-    keyEvent(vkPause, keyFlagsRelease);
+    keyEvent({vkPause, KeyAction::release});
     EXPECT_EQ(keyRow(3), 0xFF);
 }
 
 TEST_F(KeyboardTest, OneShotKeyIsReleasedByTheNextEvent) {
-    EXPECT_EQ(keyEvent(vkOneShot, keyFlagsRepeat), 1);  // discarded by the host
+    EXPECT_TRUE(keyEvent({vkOneShot, KeyAction::repeat}));  // discarded by the host
     EXPECT_EQ(keyRow(11), 0xFD);
-    EXPECT_EQ(keyEvent(vkA, keyFlagsPress), 0);
+    EXPECT_FALSE(keyEvent({vkA, KeyAction::press}));
     EXPECT_EQ(keyRow(11), 0xFF);
     EXPECT_EQ(keyRow(4), 0xFD);
-    EXPECT_EQ(keyEvent(vkOneShot, keyFlagsRepeat), 1);
-    EXPECT_EQ(keyEvent(vkOneShot, keyFlagsRepeat), 0);  // a second event releases it
+    EXPECT_TRUE(keyEvent({vkOneShot, KeyAction::repeat}));
+    EXPECT_FALSE(keyEvent({vkOneShot, KeyAction::repeat}));  // a second event releases it
+    EXPECT_EQ(keyRow(11), 0xFF);
+    // An event with Alt held releases it like any other.
+    EXPECT_TRUE(keyEvent({vkOneShot, KeyAction::repeat}));
+    EXPECT_FALSE(keyEvent({vkF11, KeyAction::press, true}));
     EXPECT_EQ(keyRow(11), 0xFF);
 }
 
@@ -101,8 +103,8 @@ TEST_F(KeyboardTest, OptionCommandsRewriteCursorAndPadZero) {
         for (int command : c.commands) EXPECT_TRUE(keyOptionCommand(command));
         EXPECT_EQ(m->keyOptions.load(), c.options);
         for (const TablePlace& p : {c.left, c.up, c.right, c.down, c.pad0}) {
-            EXPECT_EQ(keyTable[p.vk].row, p.row) << std::hex << p.vk;
-            EXPECT_EQ(keyTable[p.vk].mask, static_cast<uint8_t>(~(1 << p.bit))) << std::hex << p.vk;
+            EXPECT_EQ(keyTable[p.vk].row, p.row) << std::hex << +p.vk;
+            EXPECT_EQ(keyTable[p.vk].mask, static_cast<uint8_t>(~(1 << p.bit))) << std::hex << +p.vk;
         }
         EXPECT_EQ(host.checks[40015], (c.options & 1) != 0);
         EXPECT_EQ(host.checks[40016], (c.options & 2) != 0);
@@ -115,16 +117,16 @@ TEST_F(KeyboardTest, WatchCallsBackOnlyForFirstPressesInTheWatchedRow) {
     static std::vector<int> bits;
     bits.clear();
     setKeyWatch(4, [](uint8_t b) { bits.push_back(b); });
-    keyEvent(vkA, keyFlagsPress);
-    keyEvent(vkA, keyFlagsRepeat);
-    keyEvent(vkA, keyFlagsRelease);
-    keyEvent(0x48, keyFlagsPress);  // H, row 5
-    keyEvent(vkB, keyFlagsPress);
+    keyEvent({vkA, KeyAction::press});
+    keyEvent({vkA, KeyAction::repeat});
+    keyEvent({vkA, KeyAction::release});
+    keyEvent({0x48, KeyAction::press});  // H, row 5
+    keyEvent({vkB, KeyAction::press});
     EXPECT_EQ(bits, (std::vector<int>{0x02, 0x04}));
 }
 
 TEST_F(KeyboardTest, MatrixSurvivesResetAndModeSwitch) {
-    keyEvent(vkA, keyFlagsPress);
+    keyEvent({vkA, KeyAction::press});
     createMachine(4000);
     installMz80bMode();
     EXPECT_EQ(keyRow(4), 0xFD);

@@ -12,8 +12,8 @@ using PioTest = MachineFixture;
 constexpr uint32_t vkA = 0x41, vkB = 0x42, vkSpace = 0x20, vk0 = 0x30, vk1 = 0x31, vkF1 = 0x70;
 
 TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
-    keyEvent(vkSpace, keyFlagsPress);  // row 3 bit 1
-    keyEvent(vkF1, keyFlagsPress);     // row 0 bit 0
+    keyEvent({vkSpace, KeyAction::press});  // row 3 bit 1
+    keyEvent({vkF1, KeyAction::press});     // row 0 bit 0
     struct Case {
         uint8_t e8;
         uint8_t expected;
@@ -62,27 +62,27 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
     for (uint8_t b : {0x03, 0x40, 0x97, 0xFE}) portOut(0xEB, b);
     portOut(0xE8, 0x14);  // the watched row stays 8
     struct Case {
-        uint32_t key;
-        uint32_t flags;
+        uint8_t key;
+        KeyAction action;
         bool interrupts;
     };
     const Case cases[] = {
-        {vk1, keyFlagsPress, false},     // another bit of row 8
-        {vkB, keyFlagsPress, false},     // another row
-        {vk0, keyFlagsRepeat, false},    // auto-repeat
-        {vk0, keyFlagsRelease, false},
-        {vk0, keyFlagsPress, true},
+        {vk1, KeyAction::press, false},    // another bit of row 8
+        {vkB, KeyAction::press, false},    // another row
+        {vk0, KeyAction::repeat, false},   // auto-repeat
+        {vk0, KeyAction::release, false},
+        {vk0, KeyAction::press, true},
     };
     for (const Case& c : cases) {
         cpu.pendingRequests.store(0);
-        keyEvent(c.key, c.flags);
-        EXPECT_EQ((cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts) << std::hex << c.key;
+        keyEvent({c.key, c.action});
+        EXPECT_EQ((cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts) << std::hex << +c.key;
     }
     EXPECT_EQ(cpu.dataBusByte.load(), 0x40u);
 
     portOut(0xEB, 0xCF);
     cpu.pendingRequests.store(0);
-    keyEvent(vk0, keyFlagsPress);
+    keyEvent({vk0, KeyAction::press});
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
 }
 
@@ -96,7 +96,7 @@ TEST_F(PioTest, ModeInstallClearsControlStateButKeepsTheWatch) {
     EXPECT_EQ(pioVectorPending.load(), 0);
     // The watch still calls back; the cleared monitor bits match no key.
     cpu.pendingRequests.store(0);
-    keyEvent(vkA, keyFlagsPress);
+    keyEvent({vkA, KeyAction::press});
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
 }
 

@@ -83,7 +83,7 @@ TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
 TEST_F(PpiTest, PortBShowsBreakKeyDeckAndFixedBits) {
     portBReads.store(10);
     EXPECT_EQ(portIn(0xE1), 0xFF);  // no tape, deck stopped, BREAK up
-    keyEvent(0x13, keyFlagsPress);  // BREAK (row 3 bit 7)
+    keyEvent({0x13, KeyAction::press});  // BREAK (row 3 bit 7)
     EXPECT_EQ(portIn(0xE1) & 0x80, 0);
     setTapeFile(std::tmpfile());  // the deck's bit 5: tape in
     const uint8_t b = portIn(0xE1);

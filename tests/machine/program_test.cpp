@@ -51,9 +51,9 @@ TEST_F(ProgramTest, Mz80bMapPutsTextAndPlaneWherePortE8Says) {
 }
 
 TEST_F(ProgramTest, ReadsKeyRowsThroughPortEA) {
-    keyEvent(0x20, keyFlagsPress);  // space: row 3 bit 1
-    keyEvent(0x41, keyFlagsPress);  // A: row 4 bit 1
-    keyEvent(0x10, keyFlagsPress);  // shift: row 11 bit 2
+    keyEvent({0x20, KeyAction::press});  // space: row 3 bit 1
+    keyEvent({0x41, KeyAction::press});  // A: row 4 bit 1
+    keyEvent({0x10, KeyAction::press});  // shift: row 11 bit 2
     run("keyrow");
     EXPECT_EQ(results(3), (std::vector<uint8_t>{0xFD, 0xF9, 0xFF}));
 }
@@ -62,14 +62,14 @@ TEST_F(ProgramTest, KeyInterruptInInterruptMode2) {
     run("keyint");
     ASSERT_TRUE(cpu.halted.load());
     EXPECT_EQ(m->pioVector.load(), 0x40);
-    keyEvent(0x31, keyFlagsPress);  // key 1: row 8 bit 1, not watched
+    keyEvent({0x31, KeyAction::press});  // key 1: row 8 bit 1, not watched
     runUntilHalt();
     EXPECT_EQ(m->mainRam[0x8100], 0);
-    keyEvent(0x30, keyFlagsPress);  // key 0: row 8 bit 0
+    keyEvent({0x30, KeyAction::press});  // key 0: row 8 bit 0
     runUntilHalt();
     EXPECT_EQ(m->mainRam[0x8100], 1);
-    keyEvent(0x30, keyFlagsRelease);
-    keyEvent(0x30, keyFlagsPress);
+    keyEvent({0x30, KeyAction::release});
+    keyEvent({0x30, KeyAction::press});
     runUntilHalt();
     EXPECT_EQ(m->mainRam[0x8100], 2);
 }

@@ -1,6 +1,6 @@
 // Host keys: the Qt key table, and key events on the main window reaching the
-// key matrix with the flag patterns of press, repeat and release, Alt-held
-// keys as commands, and keys held across a loss of focus.
+// key matrix as presses, repeats and releases, Alt-held keys as commands, and
+// keys held across a loss of focus.
 #include <QKeyEvent>
 #include <QMenuBar>
 
@@ -15,7 +15,7 @@ TEST(QtKeyMap, QtKeysBecomeWindowsCodes) {
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;
-        uint32_t vk;
+        uint8_t vk;
         bool extended;
     };
     const Case cases[] = {

@@ -9,33 +9,38 @@ namespace {
 
 using AltKeys = SessionFixture;
 
-constexpr uint32_t press = keystrokeFlags(false, false, true);
+HostKeyEvent keyOf(int key, KeyAction action, bool alt, bool extended = false) {
+    return {static_cast<uint8_t>(key), action, alt, extended};
+}
+// A first press with Alt held.
+HostKeyEvent altPress(int key) { return keyOf(key, KeyAction::press, true); }
 
 TEST_F(AltKeys, OnlyAFirstPressWithAltCounts) {
     struct Case {
         const char* what;
-        uint32_t flags;
+        KeyAction action;
+        bool alt;
+        bool extended;
         bool counts;
     };
     const Case cases[] = {
-        {"press", press, true},
-        {"press with a scan code", press | 0x003B0000, true},
-        {"auto-repeat", keystrokeFlags(false, true, true), false},
-        {"repeat count 2", press + 1, false},
-        {"extended key", keystrokeFlags(false, false, true, true), false},
-        {"release", keystrokeFlags(true, true, true), false},
-        {"without Alt", keystrokeFlags(false, false, false), false},
+        {"press", KeyAction::press, true, false, true},
+        {"auto-repeat", KeyAction::repeat, true, false, false},
+        {"extended key", KeyAction::press, true, true, false},
+        {"release", KeyAction::release, true, false, false},
+        {"without Alt", KeyAction::press, false, false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(onAltKey(vkF1 + 11, c.flags), c.counts) << c.what;  // Alt+F12 posts RESET
+        // Alt+F12 posts RESET.
+        EXPECT_EQ(onAltKey(keyOf(vkF1 + 11, c.action, c.alt, c.extended)), c.counts) << c.what;
         EXPECT_EQ(postedCommands().size(), c.counts ? 1u : 0u) << c.what;
     }
-    EXPECT_FALSE(onAltKey(vkAlt, press));
+    EXPECT_FALSE(onAltKey(altPress(vkAlt)));
 }
 
 TEST_F(AltKeys, HoldingAltF12ResetsOnce) {
-    onHostKey(vkF1 + 11, press);
-    for (int i = 0; i < 5; ++i) onHostKey(vkF1 + 11, keystrokeFlags(false, true, true));
+    onHostKey(altPress(vkF1 + 11));
+    for (int i = 0; i < 5; ++i) onHostKey(keyOf(vkF1 + 11, KeyAction::repeat, true));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandResetSwitch});
 }
 
@@ -54,18 +59,18 @@ TEST_F(AltKeys, KeysPostTheirCommands) {
         {0x41, {}},
     };
     for (const Case& c : cases) {
-        onAltKey(c.vk, press);
+        onAltKey(altPress(c.vk));
         EXPECT_EQ(postedCommands(), c.posted) << c.vk;
     }
     m->colourMonitor.store(1);
-    onAltKey(vkF1 + 10, press);
+    onAltKey(altPress(vkF1 + 10));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandGreenDisplay});
 }
 
 TEST_F(AltKeys, AltF3CyclesTheSoundModeThroughTheMenu) {
     const uint8_t start = m->soundMode.load();
     for (int i = 0; i < 3; ++i) {
-        onAltKey(vkF1 + 2, press);
+        onAltKey(altPress(vkF1 + 2));
         for (int command : postedCommands()) onCommand(command);
         EXPECT_TRUE(host.checks[commandSoundOff + m->soundMode.load()]);
     }
@@ -75,10 +80,10 @@ TEST_F(AltKeys, AltF3CyclesTheSoundModeThroughTheMenu) {
 }
 
 TEST_F(AltKeys, AltF2TogglesTheInformationScreen) {
-    onAltKey(vkF1 + 1, press);
+    onAltKey(altPress(vkF1 + 1));
     EXPECT_EQ(m->infoScreen.load(), 1u);
     EXPECT_EQ(m->repaintRequest.load(), 1u);
-    onAltKey(vkF1 + 1, press);
+    onAltKey(altPress(vkF1 + 1));
     EXPECT_EQ(m->infoScreen.load(), 0u);
 }
 
@@ -102,7 +107,7 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
     for (const Case& c : cases) {
         m->cpuClockKhz.store(c.clock);
         m->maxClockCount.store(c.maxCount);
-        onAltKey(c.vk, press);
+        onAltKey(altPress(c.vk));
         EXPECT_EQ(m->cpuClockKhz.load(), c.expected) << c.clock << " " << c.vk;
         EXPECT_EQ(cpu.tStatesPerTick.load(), c.expected * 10);
         EXPECT_EQ(soundState().tStatesPerHalf.load(), int64_t{c.expected} * 200);
@@ -110,24 +115,24 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
 }
 
 TEST_F(AltKeys, HookGetsKeysWithoutAltOnly) {
-    onHostKey(0x43, keystrokeFlags(false, false, false));  // C pressed
+    onHostKey(keyOf(0x43, KeyAction::press, false));  // C pressed
     EXPECT_EQ(keyRow(4), 0xF7);
-    onHostKey(0x43, keystrokeFlags(true, true, false));
+    onHostKey(keyOf(0x43, KeyAction::release, false));
     EXPECT_EQ(keyRow(4), 0xFF);
-    onHostKey(0x43, press);  // with Alt: a command key, not the matrix's
+    onHostKey(altPress(0x43));  // with Alt: a command key, not the matrix's
     EXPECT_EQ(keyRow(4), 0xFF);
     removeKeyboardHook();
-    onHostKey(0x43, keystrokeFlags(false, false, false));  // no hook: the matrix misses it...
+    onHostKey(keyOf(0x43, KeyAction::press, false));  // no hook: the matrix misses it...
     EXPECT_EQ(keyRow(4), 0xFF);
     EXPECT_TRUE(keyboardHookInstalled());  // ...and the key message installs it again
 }
 
 TEST_F(AltKeys, FullScreenToggleAndLeaveCommand) {
-    onAltKey(vkReturn, press);
+    onAltKey(altPress(vkReturn));
     EXPECT_TRUE(fullScreenActive());
     EXPECT_TRUE(host.full);
     EXPECT_FALSE(host.cursor);
-    onAltKey(vkReturn, keystrokeFlags(false, false, true, true));  // keypad Enter: nothing
+    onAltKey(keyOf(vkReturn, KeyAction::press, true, true));  // keypad Enter: nothing
     EXPECT_TRUE(fullScreenActive());
     const int repaints = host.repaints;
     runCommand(commandLeaveFullScreen);
@@ -137,8 +142,8 @@ TEST_F(AltKeys, FullScreenToggleAndLeaveCommand) {
     EXPECT_EQ(host.repaints, repaints);  // 40022 does not rebuild the view
     runCommand(commandLeaveFullScreen);  // windowed already: nothing
     EXPECT_FALSE(host.full);
-    onAltKey(vkReturn, press);
-    onAltKey(vkReturn, press);  // leaving by the key rebuilds the view
+    onAltKey(altPress(vkReturn));
+    onAltKey(altPress(vkReturn));  // leaving by the key rebuilds the view
     EXPECT_GT(host.repaints, repaints);
 }
 

@@ -66,7 +66,7 @@ public:
     void debugLog(const std::string& text) override { log.push_back(text); }
 };
 
-// Sound opened on slot 0 at 4000 kHz, MUSIC mode, volume 16, processor running.
+// Sound opened and playing at 4000 kHz, MUSIC mode, volume 16, processor running.
 class SoundFixture : public ::testing::Test {
 protected:
     FakeSoundPlatform host;
@@ -80,8 +80,7 @@ protected:
         m->processorHeld.store(0);
         resetSoundState();
         ASSERT_EQ(soundOpen(), 1);
-        ASSERT_EQ(soundCreateOutput(0), 1);
-        ASSERT_EQ(soundPlayOutput(0, 0, 0, 0, true), 1);
+        soundStart();
         out = host.opened.at(0);
         out->writes.clear();
     }
@@ -102,7 +101,7 @@ protected:
     void feedAt(int p, uint64_t t) {
         out->cursor = p;
         cpu.totalTStates.store(t);
-        soundFeed(0, *m);
+        soundFeed(*m);
     }
     uint8_t ring(int index) { return soundState().sampleRing[static_cast<size_t>(index)].load(); }
     void fillRing(int from, int count, uint8_t value) {

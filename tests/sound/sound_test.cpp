@@ -285,11 +285,13 @@ TEST_F(SoundTest, OutputLifeFollowsOpenPlayStopClose) {
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_TRUE(std::all_of(out->buffer.begin(), out->buffer.end(), [](uint8_t b) { return b == 0x80; }));
     EXPECT_TRUE(out->playing);
-    EXPECT_EQ(soundStopOutput(0), 1);
+    soundStop();
     EXPECT_FALSE(out->playing);
-    EXPECT_EQ(soundPlayOutput(0, 0, 0, 0, true), 1);
-    EXPECT_EQ(soundPlayOutput(3, 0, 0, 0, true), 0);  // never created
-    EXPECT_EQ(soundCreateOutput(7), 0);
+    soundStop();  // stopping a stopped output does nothing
+    EXPECT_FALSE(out->playing);
+    soundStart();
+    EXPECT_TRUE(out->playing);
+    ASSERT_EQ(host.opened.size(), 1u);  // one output all along
     host.sleeps.clear();
     soundClose();
     EXPECT_FALSE(out->playing);
@@ -299,7 +301,9 @@ TEST_F(SoundTest, OutputLifeFollowsOpenPlayStopClose) {
     // Closed: nothing more happens.
     speakerAt(1000, true);
     feedAt(100, 10000);
-    EXPECT_EQ(soundStopOutput(0), 0);
+    soundStart();
+    soundStop();
+    EXPECT_FALSE(out->playing);
     EXPECT_TRUE(out->writes.empty());
 }
 
@@ -308,11 +312,10 @@ TEST_F(SoundTest, WithoutADeviceSoundIsSilentlyUnavailable) {
     host.sleeps.clear();
     host.deviceExists = false;
     EXPECT_EQ(soundOpen(), 0);
-    EXPECT_EQ(soundCreateOutput(0), 0);
-    EXPECT_EQ(soundPlayOutput(0, 0, 0, 0, true), 0);
-    EXPECT_EQ(soundStopOutput(0), 0);
+    soundStart();
+    soundStop();
     speakerAt(1000, true);
-    soundFeed(0, *m);
+    soundFeed(*m);
     soundClose();
     EXPECT_TRUE(host.sleeps.empty());
     EXPECT_EQ(soundState().available.load(), 0u);

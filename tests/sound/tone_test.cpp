@@ -45,7 +45,7 @@ TEST_F(ToneTest, OneKilohertzSquareWaveHasAPeriodOf48Samples) {
                 ASSERT_EQ(cpu.halted.load(), 0u);
             }
             out->cursor = static_cast<int>((total * 12 / 1000) % sampleRingSize);
-            soundFeed(0, *m);
+            soundFeed(*m);
             nextFeed += tick;
         }
         if (total >= 4000000 && m->soundMode.load() != soundModeOff) m->soundMode.store(soundModeOff);

@@ -50,23 +50,12 @@ int HeadlessPlatform::runDialog(DialogModel& model) {
 void HeadlessPlatform::postCommand(int command) { uiQueue().postCommand(command); }
 void HeadlessPlatform::sendCommand(int command) { uiQueue().sendCommand(command); }
 
-void HeadlessPlatform::setWindowTitle(const std::string& t) {
-    std::lock_guard lock(mutex);
-    title = t;
-}
-
-void HeadlessPlatform::setMenuChecked(int command, bool checked) {
-    std::lock_guard lock(mutex);
-    checks[command] = checked;
-}
-
-void HeadlessPlatform::setMenuEnabled(int command, bool enabled) {
-    std::lock_guard lock(mutex);
-    enables[command] = enabled;
-}
-
-void HeadlessPlatform::setFullScreen(bool on) { fullScreenOn.store(on); }
-void HeadlessPlatform::showCursor(bool show) { cursorShown.store(show); }
+// Nothing shows a title, menu or cursor here.
+void HeadlessPlatform::setWindowTitle(const std::string&) {}
+void HeadlessPlatform::setMenuChecked(int, bool) {}
+void HeadlessPlatform::setMenuEnabled(int, bool) {}
+void HeadlessPlatform::setFullScreen(bool) {}
+void HeadlessPlatform::showCursor(bool) {}
 void HeadlessPlatform::showWindow() {}
 void HeadlessPlatform::acceptDroppedFiles(bool) {}
 void HeadlessPlatform::quit(int exitCode) { uiQueue().post({UiMessageKind::quit, exitCode, {}}); }
@@ -75,7 +64,6 @@ void HeadlessPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTa
     std::lock_guard lock(mutex);
     std::copy(pixels, pixels + frame.size(), frame.begin());
     std::copy(colourTable, colourTable + 256, colours.begin());
-    frames.fetch_add(1);
 }
 
 void HeadlessPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top,
@@ -105,23 +93,6 @@ std::vector<uint8_t> HeadlessPlatform::framePixels() const {
 std::array<uint32_t, 256> HeadlessPlatform::frameColours() const {
     std::lock_guard lock(mutex);
     return colours;
-}
-
-std::string HeadlessPlatform::windowTitle() const {
-    std::lock_guard lock(mutex);
-    return title;
-}
-
-int HeadlessPlatform::menuChecked(int command) const {
-    std::lock_guard lock(mutex);
-    auto it = checks.find(command);
-    return it == checks.end() ? -1 : it->second ? 1 : 0;
-}
-
-int HeadlessPlatform::menuEnabled(int command) const {
-    std::lock_guard lock(mutex);
-    auto it = enables.find(command);
-    return it == enables.end() ? -1 : it->second ? 1 : 0;
 }
 
 }  // namespace vexo

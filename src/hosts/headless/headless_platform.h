@@ -3,17 +3,15 @@
 // Message boxes print "caption: text" on stderr and take the default answer
 // (OK; No for Yes/No questions); file dialogs answer cancelled; the five
 // dialogs end with their default button, OK. The frame is kept in memory;
-// commands go to the front end's UI queue, which runUiLoop drains on the
-// calling thread. Sound exists only as a virtual device recording to a WAV
+// title, menu marks, full screen and cursor are shown nowhere. Commands go
+// to the front end's UI queue, which runUiLoop drains on the calling thread. Sound exists only as a virtual device recording to a WAV
 // file when a path is given. Clock, timers, libraries, program folder and
 // debug log come from PosixHost.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,25 +59,14 @@ public:
     SoundOutput* openSoundOutput(int bufferBytes, int sampleRate) override;
     void closeSoundOutput(SoundOutput* output) override;
 
-    // What a window would show: the kept frame, its colour table, title and menu state.
+    // What a window would show: the kept frame and its colour table.
     std::vector<uint8_t> framePixels() const;
     std::array<uint32_t, 256> frameColours() const;
-    std::string windowTitle() const;
-    // -1 never set, 0 off, 1 on.
-    int menuChecked(int command) const;
-    int menuEnabled(int command) const;
-    bool isFullScreen() const { return fullScreenOn.load(); }
-    int framesShown() const { return frames.load(); }
 
 private:
     mutable std::mutex mutex;
     std::vector<uint8_t> frame;
     std::array<uint32_t, 256> colours{};
-    std::string title;
-    std::map<int, bool> checks, enables;
-    std::atomic<bool> fullScreenOn{false};
-    std::atomic<bool> cursorShown{true};
-    std::atomic<int> frames{0};
     std::string wavPath;
 };
 

@@ -52,9 +52,9 @@ void typeKeys(const std::vector<uint8_t>& keys, const std::atomic<bool>& stop) {
         if (!pause(10, stop)) return;
     if (!pause(settleMs, stop)) return;
     for (uint8_t vk : keys) {
-        keyEvent(vk, keyFlagsPress);
+        keyEvent({vk, KeyAction::press, false});
         const bool go = pause(keyHoldMs, stop);
-        keyEvent(vk, keyFlagsRelease);
+        keyEvent({vk, KeyAction::release, false});
         if (!go || !pause(keyGapMs, stop)) return;
     }
 }

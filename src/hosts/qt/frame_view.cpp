@@ -32,7 +32,6 @@ void FrameView::setFrame(const uint8_t* pixels, const uint32_t* colourTable) {
         takeColours(colourTable);
         for (int y = 0; y < frameHeight; ++y)
             std::memcpy(image.scanLine(y), pixels + static_cast<size_t>(y) * frameWidth, frameWidth);
-        ++updates;
     }
     scheduleUpdate(QRect(0, 0, frameWidth, frameHeight));
 }
@@ -50,7 +49,6 @@ void FrameView::setFrameRect(const uint8_t* pixels, const uint32_t* colourTable,
             if (right > left)
                 std::memcpy(image.scanLine(y) + left, pixels + static_cast<size_t>(y) * frameWidth + left,
                             static_cast<size_t>(right - left));
-        ++updates;
     }
     if (right > left && bottom > top) scheduleUpdate(QRect(left, top, right - left, bottom - top));
 }
@@ -111,11 +109,6 @@ void FrameView::paintEvent(QPaintEvent* event) {
 QImage FrameView::frameImage() const {
     std::lock_guard lock(mutex);
     return image.copy();
-}
-
-int FrameView::updatesReceived() const {
-    std::lock_guard lock(mutex);
-    return updates;
 }
 
 }  // namespace vexo

@@ -31,8 +31,6 @@ public:
 
     // A copy of the kept frame with its colour table (tests, screenshots).
     QImage frameImage() const;
-    // Frames and rectangles received so far.
-    int updatesReceived() const;
 
     QSize sizeHint() const override;
 
@@ -48,7 +46,6 @@ private:
     mutable std::mutex mutex;
     QImage image;
     std::array<uint32_t, 256> colours{};
-    int updates = 0;
     int windowScale = 1;
     bool filling = false;
 };

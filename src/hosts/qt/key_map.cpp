@@ -6,7 +6,7 @@ namespace {
 
 struct KeyPair {
     int qtKey;
-    uint32_t virtualKey;
+    uint8_t virtualKey;
     bool extended;
 };
 
@@ -68,8 +68,8 @@ HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
         for (const KeyPair& k : keypadKeys)
             if (k.qtKey == qtKey) return {k.virtualKey, k.extended};
     }
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return {static_cast<uint32_t>(qtKey), false};
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return {static_cast<uint32_t>(qtKey), false};
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return {static_cast<uint8_t>(qtKey), false};
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return {static_cast<uint8_t>(qtKey), false};
     for (const KeyPair& k : otherKeys)
         if (k.qtKey == qtKey) return {k.virtualKey, k.extended};
     return {};

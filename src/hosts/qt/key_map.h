@@ -12,8 +12,8 @@
 namespace vexo {
 
 struct HostKey {
-    uint32_t virtualKey = 0;  // 0: the key has no code
-    bool extended = false;    // the keystroke flags' extended-key bit (keypad Enter, arrows, navigation block)
+    uint8_t virtualKey = 0;  // 0: the key has no code
+    bool extended = false;   // a key of the extended block (keypad Enter, arrows, navigation block)
 };
 
 HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);

@@ -94,9 +94,9 @@ void MainWindow::buildMenus() {
     QMenu* alt = popupFor(altKeysPopup);
     for (const AltKeyItem& item : altKeyItems) {
         QAction* a = alt->addAction(QString::fromUtf8(item.text));
-        const uint32_t vk = item.virtualKey;
+        const uint8_t vk = item.virtualKey;
         // Exactly what the key itself does: a first press with Alt held.
-        connect(a, &QAction::triggered, this, [vk] { onHostKey(vk, keystrokeFlags(false, false, true)); });
+        connect(a, &QAction::triggered, this, [vk] { onHostKey({vk, KeyAction::press, true}); });
     }
 }
 
@@ -183,8 +183,8 @@ void MainWindow::hostKey(QKeyEvent* e, bool released) {
     if (key.virtualKey == 0) return;
     // The Alt key itself is down on its own press and up on its release.
     const bool alt = key.virtualKey == vkAlt ? !released : e->modifiers().testFlag(Qt::AltModifier);
-    const bool wasDown = !released && e->isAutoRepeat();
-    onHostKey(key.virtualKey, keystrokeFlags(released, wasDown || released, alt, key.extended));
+    const KeyAction action = released ? KeyAction::release : e->isAutoRepeat() ? KeyAction::repeat : KeyAction::press;
+    onHostKey({key.virtualKey, action, alt, key.extended});
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* e) { hostKey(e, false); }

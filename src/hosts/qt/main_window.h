@@ -19,7 +19,7 @@ namespace vexo {
 // (desktops take some Alt+F keys for themselves).
 struct AltKeyItem {
     const char* text;
-    uint32_t virtualKey;
+    uint8_t virtualKey;
 };
 extern const AltKeyItem altKeyItems[11];
 constexpr const char* altKeysPopup = "Alt Keys";
@@ -64,7 +64,7 @@ private:
     QList<QMenu*> topLevel;
     QList<QAction*> scaleActions;
     // The code a key got when pressed, by its native scan code: its release uses the same.
-    std::map<quint32, uint32_t> pressedKeys;
+    std::map<quint32, uint8_t> pressedKeys;
     QTimer idleTimer;
 };
 
