@@ -14,6 +14,7 @@
 #include "base/file_io.h"
 #include "boot/loader.h"
 #include "host/platform.h"
+#include "host/ui_commands.h"
 
 namespace vexo {
 
@@ -293,7 +294,7 @@ void bootThreadMain(MachineContext& m) {
                               MessageIcon::warning);
     }
     if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage) {
-        host.postCommand(commandIplSwitch);
+        host.postCommand(commandIplSw);
     } else {
         loadFile(startFile);
     }

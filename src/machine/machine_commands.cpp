@@ -95,18 +95,12 @@ void iplSwitch() {
 void switchToMz80b() {
     if (machine().machineMode.load() != modeMz2000) return;
     coldStartMode(modeMz80b);
-    platform().setMenuChecked(commandModeMz80b, true);
-    platform().setMenuChecked(commandModeMz2000, false);
-    platform().setWindowTitle(titleMz80b);
     deviceHooks.wakeBootMenu(1);
 }
 
 void switchToMz2000() {
     if (machine().machineMode.load() == modeMz2000) return;
     coldStartMode(modeMz2000);
-    platform().setWindowTitle(titleMz2000);
-    platform().setMenuChecked(commandModeMz2000, true);
-    platform().setMenuChecked(commandModeMz80b, false);
     deviceHooks.wakeBootMenu(1);
 }
 

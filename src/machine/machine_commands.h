@@ -1,18 +1,10 @@
 // The machine side of the front end's RESET, IPL SW. and mode-switch
 // commands. They run on the UI thread; the fixed waits go through
-// platform().sleepMs.
+// platform().sleepMs. They change the machine's state only: the session sets
+// the menu marks and the window title from it afterwards.
 #pragma once
 
 namespace vexo {
-
-constexpr int commandReset = 40005;
-constexpr int commandIplSwitch = 40008;
-constexpr int commandModeMz80b = 40010;
-constexpr int commandModeMz2000 = 40011;
-
-// Window titles of the two modes (four spaces before "<<").
-inline constexpr const char* titleMz2000 = "Vexo-Trun    <<MZ-2000 Mode>>";
-inline constexpr const char* titleMz80b = "Vexo-Trun    <<MZ-80B Mode>>";
 
 // Holds the processor: raises processorHeld, waits the fixed 100 ms, then
 // until the processor thread is parked at its tick wait (at most a second),

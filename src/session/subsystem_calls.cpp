@@ -6,6 +6,7 @@
 #include <string>
 
 #include "session/application.h"
+#include "session/menu_state.h"
 #include "machine/machine_context.h"
 #include "boot/boot_menu.h"
 #include "media/disk_drives.h"
@@ -40,6 +41,9 @@ void installSubsystemHooks() {
     fullScreenQuery = [] { return fullScreen.load() == 1; };
     snapshotLoader = [](const std::string& path) {
         loadSnapshot(path);  // reports its own failures
+        // The restored mode and monitor show in the title and marks; the
+        // start file is loaded on the boot thread, so this may be queued.
+        requestMenuStateRefresh();
         return true;
     };
 }

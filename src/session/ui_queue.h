@@ -28,6 +28,7 @@ enum class UiMessageKind {
     close,    // the user closes the window: asks about modified disks, then destroys
     destroy,  // shutdown sequence (WM_DESTROY)
     drop,     // files dropped on the window (WM_DROPFILES)
+    menuState,  // check marks and title from the machine's state (after a load on another thread)
     quit,     // ends the UI loop with `value` as the exit code
 };
 

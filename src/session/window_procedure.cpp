@@ -4,6 +4,7 @@
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
+#include "session/menu_state.h"
 #include "session/subsystem_calls.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
@@ -112,6 +113,7 @@ void dispatchUiMessage(const UiMessage& message) {
             destroyWindow();
             break;
         case UiMessageKind::drop: onDropFiles(message.paths); break;
+        case UiMessageKind::menuState: refreshMenuState(); break;
         case UiMessageKind::quit: break;  // the queue ends the loop itself
     }
 }

@@ -249,17 +249,15 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
     EXPECT_EQ(m->processorHeld.load(), 0u);
     EXPECT_EQ(latches().latchE8, 0x10);
     EXPECT_EQ(cpu.ports[0xF5].outHandler, nullptr);
-    EXPECT_EQ(host.titles, (std::vector<std::string>{"Vexo-Trun    <<MZ-80B Mode>>"}));
-    EXPECT_TRUE(host.checks[40010]);
-    EXPECT_FALSE(host.checks[40011]);
     EXPECT_EQ(wakeArgument, 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"frameMap80b", "renderer80b/1"}));
 
     switchToMz2000();
     EXPECT_EQ(m->machineMode.load(), 0);
-    EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
-    EXPECT_TRUE(host.checks[40011]);
     EXPECT_NE(cpu.ports[0xF5].outHandler, nullptr);
+    // The title and the mode marks are the session's, set from machineMode.
+    EXPECT_TRUE(host.titles.empty());
+    EXPECT_TRUE(host.checks.empty());
 }
 
 TEST_F(ContextTest, SwitchingToTheActiveModeChangesNothing) {
@@ -267,12 +265,14 @@ TEST_F(ContextTest, SwitchingToTheActiveModeChangesNothing) {
     m->mainRam[0x9000] = 9;
     switchToMz2000();
     EXPECT_EQ(m->mainRam[0x9000], 9);
-    EXPECT_TRUE(host.titles.empty());
     EXPECT_EQ(wakeArgument, -1);
     switchToMz80b();
-    host.titles.clear();
+    m->mainRam[0x9000] = 9;
+    wakeArgument = -1;
     switchToMz80b();
-    EXPECT_TRUE(host.titles.empty());
+    EXPECT_EQ(m->mainRam[0x9000], 9);
+    EXPECT_EQ(m->machineMode.load(), 1);
+    EXPECT_EQ(wakeArgument, -1);
 }
 
 TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
