@@ -7,13 +7,14 @@
 #include "cpu/processor.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "formats/file_kinds.h"
 #include "base/file_io.h"
 #include "boot/loader.h"
 #include "host/platform.h"
+#include "host/ui_commands.h"
 
 namespace vexo {
 
@@ -258,7 +259,7 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
                               MessageIcon::warning);
     }
     if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage) {
-        host.postCommand(commandIplSwitch);
+        host.postCommand(commandIplSw);
     } else {
         loadFile(startFile);
     }

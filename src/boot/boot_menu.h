@@ -31,7 +31,6 @@ extern std::atomic<int> bootStopFlag;
 extern std::atomic<unsigned> bootMenuState;
 
 inline constexpr int bootPassMs = 100;
-inline constexpr int commandLeaveFullScreen = 40022;
 
 // The file named on the command line (empty for none); set before the boot thread starts.
 void setStartFileArgument(const std::string& path);

@@ -1,5 +1,5 @@
 // loadFile and the per-kind loaders.
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "boot/loader.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "media/tape_deck.h"
 #include "formats/tape_formats.h"
 #include "host/platform.h"
+#include "host/ui_commands.h"
 #include "snapshot/snapshot_file.h"
 #include "system/port_tables.h"
 #include "video/colour_table.h"
@@ -222,6 +223,7 @@ bool loadFile(const std::string& path) {
             break;
         case FileKind::snapshot:
             loadSnapshot(path);  // reports its own failures
+            platform().postCommand(commandMachineStateChanged);
             closeTape();
             break;
         case FileKind::intelHex:

@@ -135,46 +135,28 @@ void applyKeyOptions() {
 
 void toggleCursorAs2468() {
     uint8_t options = machine().keyOptions.load();
-    if (options & 1) {
+    if (options & 1)
         options &= ~1;
-        platform().setMenuChecked(commandCursorAs2468, false);
-    } else {
+    else
         options = static_cast<uint8_t>((options & ~2) | 1);
-        platform().setMenuChecked(commandCursorAs2468, true);
-    }
     setOptionBits(options);
-    platform().setMenuChecked(commandCursorAs00135, false);
     applyKeyOptions();
 }
 
 void toggleCursorAs00135() {
     uint8_t options = machine().keyOptions.load();
-    if (options & 2) {
+    if (options & 2)
         options &= ~2;
-        platform().setMenuChecked(commandCursorAs00135, false);
-    } else {
+    else
         options = static_cast<uint8_t>((options & ~1) | 2);
-        platform().setMenuChecked(commandCursorAs00135, true);
-    }
     setOptionBits(options);
-    platform().setMenuChecked(commandCursorAs2468, false);
     applyKeyOptions();
 }
 
 void toggleTenKey0As00() {
     const uint8_t options = static_cast<uint8_t>(machine().keyOptions.load() ^ 4);
     setOptionBits(options);
-    platform().setMenuChecked(commandTenKey0As00, (options & 4) != 0);
     applyKeyOptions();
-}
-
-bool keyOptionCommand(int command) {
-    switch (command) {
-        case commandCursorAs2468: toggleCursorAs2468(); return true;
-        case commandCursorAs00135: toggleCursorAs00135(); return true;
-        case commandTenKey0As00: toggleTenKey0As00(); return true;
-        default: return false;
-    }
 }
 
 void resetKeyboard() {

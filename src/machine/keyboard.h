@@ -19,10 +19,6 @@ constexpr int keyMatrixRows = 16;
 constexpr int machineKeyRows = 12;
 constexpr uint8_t noWatchedRow = 255;
 
-// The menu commands that rewrite the key table.
-constexpr int commandCursorAs2468 = 40015;
-constexpr int commandCursorAs00135 = 40016;
-constexpr int commandTenKey0As00 = 40017;
 
 struct KeyEntry {
     uint32_t keyCode = 0;  // the index for mapped keys, 0 otherwise (never consulted)
@@ -48,12 +44,12 @@ bool keyEvent(const HostKeyEvent& event);
 void setKeyWatch(uint8_t row, KeyWatchCallback callback);
 // Rewrites the cursor-key and numeric-pad-0 entries from MachineContext::keyOptions.
 void applyKeyOptions();
-// Menu commands 40015, 40016, 40017 (check marks through the platform).
+// The KEY menu's options: cursor keys as 2468 (bit 0) or as [00]135 (bit 1),
+// which exclude each other, and ten-key 0 as [00] (bit 2). Each flips its bit
+// of keyOptions and rewrites the table.
 void toggleCursorAs2468();
 void toggleCursorAs00135();
 void toggleTenKey0As00();
-// Runs the key-option command of that number; false for other numbers.
-bool keyOptionCommand(int command);
 // Restores the cold keyboard: matrix all FF, standard table, no watch, no
 // pending one-shot key. The program never calls it; tests do.
 void resetKeyboard();

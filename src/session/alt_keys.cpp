@@ -1,4 +1,4 @@
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "session/alt_keys.h"
 
 #include <algorithm>

@@ -12,7 +12,6 @@
 #include "session/window_procedure.h"
 #include "machine/interval_timer.h"
 #include "machine/lifecycle.h"
-#include "machine/machine_commands.h"
 #include "machine/machine_context.h"
 #include "host/platform.h"
 #include "video/colour_table.h"
@@ -118,12 +117,11 @@ void startApplication(const StartOptions& options) {
 
     uiQueue().setUiThread();
     uiQueue().setHandler(dispatchUiMessage);
-    platform().setWindowTitle(titleMz2000);
     createWindowState();
     platform().showWindow();
 
     // Start-up choices of the command line, as the menu commands would make them.
-    if (options.colourDisplay) selectColourDisplay();
+    if (options.colourDisplay) runCommand(commandColourDisplay);
     // The start mode is switched before any worker thread runs, so the cold
     // start never overlaps the host-speed measurement or the start file's load.
     if (options.modeMz80b) onCommand(commandMz80b);

@@ -7,10 +7,11 @@
 #include "session/alt_keys.h"
 #include "session/dialog_models.h"
 #include "session/host_keys.h"
+#include "session/menu_state.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "machine/keyboard.h"
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "machine/machine_context.h"
 #include "host/platform.h"
 #include "video/colour_table.h"
@@ -172,24 +173,14 @@ void insertCommand(int drive) {
     insertChosenImage(drive, path);
 }
 
-void soundModeCommand(uint8_t mode) {
-    machine().soundMode.store(mode);
-    platform().setMenuChecked(commandSoundOff, mode == 0);
-    platform().setMenuChecked(commandMusicMode, mode == 1);
-    platform().setMenuChecked(commandPwmMode, mode == 2);
-}
-
 void echoCommand(int command) {
-    platform().setMenuChecked(commandEchoOff + echoLevel.load(), false);
     echoLevel.store(command - commandEchoOff);
     soundEchoChanged(echoLevel.load());
-    platform().setMenuChecked(command, true);
 }
 
 void delayPlayCommand() {
     MachineContext& m = machine();
     m.delayPlay.store(static_cast<uint8_t>((m.delayPlay.load() + 1) % 2));
-    platform().setMenuChecked(commandDelayPlay, m.delayPlay.load() == 1);
 }
 
 }  // namespace
@@ -215,7 +206,10 @@ void insertChosenImage(int drive, const std::string& path) {
         platform().messageBox(defaultCaption, "Unknown extention filename", MessageIcon::warning);
 }
 
-void runCommand(int command) {
+namespace {
+
+// The command's own work; runCommand sets the marks and title after it.
+void commandBody(int command) {
     MachineContext& m = machine();
     if (command >= commandInsertDrive1 && command < commandInsertDrive1 + 4) return insertCommand(command - 400);
     if (command >= commandWriteBackDrive1 && command < commandWriteBackDrive1 + 4) {
@@ -241,12 +235,12 @@ void runCommand(int command) {
         }
         case commandMz80b: switchToMz80b(); break;
         case commandMz2000: switchToMz2000(); break;
-        case commandSoundOff: soundModeCommand(0); break;
-        case commandMusicMode: soundModeCommand(1); break;
-        case commandPwmMode: soundModeCommand(2); break;
-        case commandKeyCursor2468:
-        case commandKeyCursor00135:
-        case commandKeyTenKey0: keyOptionCommand(command); break;
+        case commandSoundOff: m.soundMode.store(0); break;
+        case commandMusicMode: m.soundMode.store(1); break;
+        case commandPwmMode: m.soundMode.store(2); break;
+        case commandKeyCursor2468: toggleCursorAs2468(); break;
+        case commandKeyCursor00135: toggleCursorAs00135(); break;
+        case commandKeyTenKey0: toggleTenKey0As00(); break;
         case commandDelayPlay: delayPlayCommand(); break;
         case commandPhysical: togglePhysicalView(); break;
         case commandLeaveFullScreen:
@@ -268,20 +262,18 @@ void runCommand(int command) {
     }
 }
 
+}  // namespace
+
+void runCommand(int command) {
+    commandBody(command);
+    refreshMenuState();
+}
+
 void setInitialMenuState() {
-    Platform& p = platform();
-    const MachineContext& m = machine();
-    p.setMenuChecked(commandMz80b, false);
-    p.setMenuChecked(commandMz2000, true);
-    p.setMenuChecked(commandGreenDisplay, true);
-    p.setMenuChecked(commandColourDisplay, false);
-    p.setMenuChecked(commandMusicMode, true);
-    p.setMenuChecked(commandPwmMode, false);
-    p.setMenuChecked(commandSoundOff, false);
-    for (int level = 0; level <= 6; ++level) p.setMenuChecked(commandEchoOff + level, level == 0);
-    p.setMenuChecked(commandPhysical, m.physicalView.load() == 1);
-    p.setMenuEnabled(commandDelayPlay, false);  // grayed in the menu; nothing enables it
     echoLevel.store(0);
+    forgetMenuState();
+    refreshMenuState();
+    platform().setMenuEnabled(commandDelayPlay, false);  // grayed in the menu; nothing enables it
 }
 
 void updateDriveMenu() {

@@ -1,9 +1,11 @@
-// The main window's commands: the menu's command numbers, the dispatcher
-// that runs them on the UI thread, and the menu's initial check marks.
+// The main window's commands: the menu's command numbers (each defined once,
+// here or, for those other threads post, in host/ui_commands.h), the
+// dispatcher that runs them on the UI thread, and the menu's initial state.
 //
 // Every menu item, Alt key and other thread reaches the machine through
 // runCommand; other threads post the number to the UI queue instead of
-// calling it (frontend/ui_queue.h).
+// calling it (session/ui_queue.h). After each command the check marks and the
+// window title are set again from the machine's state (session/menu_state.h).
 #pragma once
 
 #include <array>
@@ -11,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "boot/boot_menu.h"  // commandLeaveFullScreen (40022), which the boot thread sends
+#include "host/ui_commands.h"  // commandIplSw, commandLeaveFullScreen
 
 namespace vexo {
 
@@ -27,7 +29,6 @@ constexpr int commandGreenDisplay = 40004;
 constexpr int commandResetSwitch = 40005;
 constexpr int commandClock = 40006;
 constexpr int commandPause = 40007;
-constexpr int commandIplSw = 40008;
 constexpr int commandTapeSetting = 40009;
 constexpr int commandMz80b = 40010;
 constexpr int commandMz2000 = 40011;
@@ -42,6 +43,7 @@ constexpr int commandPhysical = 40021;
 constexpr int commandVolume = 40026;
 constexpr int commandOptionCards = 40027;
 constexpr int commandEchoOff = 40029;  // 40029 echo off, 40030 Level6 ... 40035 Level1
+// 40008 (commandIplSw) and 40022 (commandLeaveFullScreen) are in host/ui_commands.h.
 
 // One menu item: popup path (outermost first, "/" between levels), text, command.
 struct MenuItem {
@@ -69,10 +71,12 @@ int currentEchoLevel();
 // The process-wide volume setting of the volume dialog, 0-32, starting at 16.
 extern std::atomic<int> volumeSetting;
 
-// Runs one command (UI thread). Unknown numbers are ignored.
+// Runs one command (UI thread), then sets the check marks and the title from
+// the machine's state. Unknown numbers change nothing.
 void runCommand(int command);
 
-// Check marks and grayed items of a new window.
+// Check marks, title and grayed items of a new window: every mark is set,
+// whatever was set before.
 void setInitialMenuState();
 
 // The DISK popup is about to open: WriteBack and EJECT follow the drives.

@@ -3,6 +3,7 @@
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
+#include "session/menu_state.h"
 #include "session/host_keys.h"
 #include "session/subsystem_calls.h"
 #include "machine/keyboard.h"
@@ -67,6 +68,7 @@ void onDropFiles(const std::vector<std::string>& paths) {
         const std::string path = paths.front().substr(0, dropPathLimit);  // further files are ignored
         loadChosenFile(path);
         machine().frameChanged.store(1);
+        refreshMenuState();  // a snapshot brings its mode and monitor back
     }
     checkMachineRequests();
 }

@@ -1,4 +1,4 @@
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "snapshot/snapshot_file.h"
 
 #include <algorithm>

@@ -6,18 +6,12 @@
 
 #include "machine/interval_timer.h"
 #include "machine/lifecycle.h"
-#include "machine/machine_commands.h"
-#include "host/platform.h"
 #include "snapshot/processor_image.h"
 #include "system/port_tables.h"
 
 namespace vexo {
 
 namespace {
-
-// Menu items whose check marks follow the restored monitor.
-constexpr int menuColour = 40003;
-constexpr int menuGreen = 40004;
 
 // PIO bytes of the context image.
 constexpr size_t pioVectorOffset = 192;
@@ -92,7 +86,7 @@ std::string storedPath(const uint8_t* contextImage) {
     return std::string(reinterpret_cast<const char*>(contextImage + at), n);
 }
 
-// Mode install from the restored machineMode, with its title and menu marks.
+// Mode install from the restored machineMode.
 void installRestoredMode(const uint8_t* latches) {
     MachineContext& m = machine();
     const bool mz80b = m.machineMode.load() != modeMz2000;
@@ -104,9 +98,6 @@ void installRestoredMode(const uint8_t* latches) {
     // rebuilds the memory map from the restored flags.
     if (latches) loadIoLatchesImage(latches);
     reapplyLatches();
-    platform().setWindowTitle(mz80b ? titleMz80b : titleMz2000);
-    platform().setMenuChecked(commandModeMz80b, mz80b);
-    platform().setMenuChecked(commandModeMz2000, !mz80b);
 }
 
 }  // namespace
@@ -187,10 +178,6 @@ SnapshotRestoreResult restoreSnapshot(std::span<const uint8_t> bytes) {
     result.recordsRestored = true;
 
     MachineContext& m = machine();
-    const bool colour = m.colourMonitor.load() != 0;
-    platform().setMenuChecked(menuColour, colour);
-    platform().setMenuChecked(menuGreen, !colour);
-
     installRestoredMode(whole(SnapshotBlock::ioLatches));
     // The mode install clears the PIO's vector and monitored bits; the
     // snapshot's values are put back after it.

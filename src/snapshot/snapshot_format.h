@@ -76,8 +76,8 @@ struct SnapshotRestoreResult {
 // images restores none of the records and leaves the mode alone; one that
 // ends inside the latches switches the mode and replays its latch defaults;
 // memories take what the file holds and keep their cleared contents beyond it.
-// Mode install, latch replay, window title and menu marks go through the
-// machine layer and the platform.
+// Mode install and latch replay go through the machine layer; the session
+// sets the window title and menu marks from the restored state afterwards.
 SnapshotRestoreResult restoreSnapshot(std::span<const uint8_t> bytes);
 
 }  // namespace vexo

@@ -4,7 +4,7 @@
 #include "cpu/processor.h"
 #include "host/platform.h"
 #include "machine/lifecycle.h"
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "media/disk_drives.h"
 #include "system/port_tables.h"
 #include "video/colour_table.h"
@@ -90,18 +90,12 @@ void iplSwitch() {
 void switchToMz80b() {
     if (machine().machineMode.load() != modeMz2000) return;
     coldStartMode(modeMz80b);
-    platform().setMenuChecked(commandModeMz80b, true);
-    platform().setMenuChecked(commandModeMz2000, false);
-    platform().setWindowTitle(titleMz80b);
     wakeBootMenu(1);
 }
 
 void switchToMz2000() {
     if (machine().machineMode.load() == modeMz2000) return;
     coldStartMode(modeMz2000);
-    platform().setWindowTitle(titleMz2000);
-    platform().setMenuChecked(commandModeMz2000, true);
-    platform().setMenuChecked(commandModeMz80b, false);
     wakeBootMenu(1);
 }
 

@@ -1,5 +1,7 @@
 // The machine's RESET, IPL SW. and mode-switch commands. They run on the UI
-// thread; the fixed waits go through platform().sleepMs.
+// thread; the fixed waits go through platform().sleepMs. They change the
+// machine's state only: the session sets the menu marks and the window
+// title from it afterwards.
 #pragma once
 
 namespace vexo {

@@ -227,23 +227,18 @@ void selectColourDisplay() {
     MachineContext& m = machine();
     m.colourMonitor = 1;
     m.repaintRequest = m.refreshRequest = 1;
-    platform().setMenuChecked(commandGreen, false);
-    platform().setMenuChecked(commandColour, true);
 }
 
 void selectGreenDisplay() {
     MachineContext& m = machine();
     m.colourMonitor = 0;
     m.repaintRequest = m.refreshRequest = 1;
-    platform().setMenuChecked(commandGreen, true);
-    platform().setMenuChecked(commandColour, false);
 }
 
 void togglePhysicalView() {
     MachineContext& m = machine();
     m.repaintRequest = m.refreshRequest = 1;
     m.physicalView = static_cast<uint8_t>((m.physicalView.load() + 1) & 1);
-    platform().setMenuChecked(commandPhysicalView, m.physicalView.load() == 1);
     restartView();
 }
 

@@ -1,6 +1,6 @@
 // Colours of the frame: the four display tables of MachineContext::palettes,
-// the 256-entry colour table the host shows the frame through, and the
-// display commands of the menu.
+// the 256-entry colour table the host shows the frame through, and the state
+// changes of the display menu's commands.
 //
 // Pixels never carry colours. Entries 0-15 of the colour table turn the bit
 // sets of the emulated screen (planes in bits 0-2, text in bit 3) into colours
@@ -13,11 +13,6 @@
 namespace vexo {
 
 constexpr int colourTableSize = 256;
-
-// Menu command numbers of the display menu.
-constexpr int commandColour = 40003;
-constexpr int commandGreen = 40004;
-constexpr int commandPhysicalView = 40021;
 
 // The template the four tables are copied from: [table][entry][blue, green, red, 0].
 struct PaletteTemplate {
@@ -50,7 +45,8 @@ const uint32_t* frameColourTable();
 // layer dirty and asks for a full repaint.
 void restartView();
 
-// Menu command effects: "Color", "Green", "Phisical View".
+// What "Color", "Green" and "Phisical View" change: colourMonitor or
+// physicalView, and the repaint they need.
 void selectColourDisplay();
 void selectGreenDisplay();
 void togglePhysicalView();

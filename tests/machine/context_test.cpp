@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "machine/boot_request.h"
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "machine/memory_map.h"
 #include "machine_fixture.h"
 #include "system/machine_setup.h"
@@ -210,30 +210,31 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
     EXPECT_EQ(m->processorHeld.load(), 0u);
     EXPECT_EQ(latches().latchE8, 0x10);
     EXPECT_EQ(cpu.ports[0xF5].outHandler, nullptr);
-    EXPECT_EQ(host.titles, (std::vector<std::string>{"Vexo-Trun    <<MZ-80B Mode>>"}));
-    EXPECT_TRUE(host.checks[40010]);
-    EXPECT_FALSE(host.checks[40011]);
+    EXPECT_TRUE(host.titles.empty()) << "the session sets the title";
     EXPECT_TRUE(bootMenuCalled());
     EXPECT_EQ(modeChanged.load(), 1);
     EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
 
     switchToMz2000();
     EXPECT_EQ(m->machineMode.load(), 0);
-    EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
-    EXPECT_TRUE(host.checks[40011]);
     EXPECT_NE(cpu.ports[0xF5].outHandler, nullptr);
+    // The title and the mode marks are the session's, set from machineMode.
+    EXPECT_TRUE(host.titles.empty());
+    EXPECT_TRUE(host.checks.empty());
 }
 
 TEST_F(ContextTest, SwitchingToTheActiveModeChangesNothing) {
     m->mainRam[0x9000] = 9;
     switchToMz2000();
     EXPECT_EQ(m->mainRam[0x9000], 9);
-    EXPECT_TRUE(host.titles.empty());
     EXPECT_FALSE(bootMenuCalled());
     switchToMz80b();
-    host.titles.clear();
+    m->mainRam[0x9000] = 9;
+    bootEvent.reset();
     switchToMz80b();
-    EXPECT_TRUE(host.titles.empty());
+    EXPECT_EQ(m->mainRam[0x9000], 9);
+    EXPECT_EQ(m->machineMode.load(), 1);
+    EXPECT_FALSE(bootMenuCalled());
 }
 
 TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {

@@ -82,35 +82,39 @@ TEST_F(KeyboardTest, OneShotKeyIsReleasedByTheNextEvent) {
     EXPECT_EQ(keyRow(11), 0xFF);
 }
 
+// The KEY menu's toggles: c = cursor keys as 2468, d = as [00]135, z = ten-key 0 as [00].
 struct OptionCase {
-    std::vector<int> commands;
+    const char* toggles;
     uint8_t options;
     TablePlace left, up, right, down, pad0;
 };
 
-TEST_F(KeyboardTest, OptionCommandsRewriteCursorAndPadZero) {
+TEST_F(KeyboardTest, OptionTogglesRewriteCursorAndPadZero) {
     const OptionCase cases[] = {
-        {{}, 0, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 2, 0}},
-        {{40015}, 1, {vkLeft, 2, 4}, {vkUp, 1, 2}, {vkRight, 2, 6}, {vkDown, 2, 2}, {vkNumpad0, 2, 0}},
-        {{40015, 40016}, 2, {vkLeft, 2, 1}, {vkUp, 2, 5}, {vkRight, 2, 3}, {vkDown, 1, 4}, {vkNumpad0, 2, 0}},
-        {{40016, 40016}, 0, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 2, 0}},
-        {{40017}, 4, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 1, 4}},
-        {{40017, 40015, 40017}, 1, {vkLeft, 2, 4}, {vkUp, 1, 2}, {vkRight, 2, 6}, {vkDown, 2, 2}, {vkNumpad0, 2, 0}},
+        {"", 0, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 2, 0}},
+        {"c", 1, {vkLeft, 2, 4}, {vkUp, 1, 2}, {vkRight, 2, 6}, {vkDown, 2, 2}, {vkNumpad0, 2, 0}},
+        {"cd", 2, {vkLeft, 2, 1}, {vkUp, 2, 5}, {vkRight, 2, 3}, {vkDown, 1, 4}, {vkNumpad0, 2, 0}},
+        {"dd", 0, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 2, 0}},
+        {"z", 4, {vkLeft, 3, 5}, {vkUp, 3, 3}, {vkRight, 3, 6}, {vkDown, 3, 4}, {vkNumpad0, 1, 4}},
+        {"zcz", 1, {vkLeft, 2, 4}, {vkUp, 1, 2}, {vkRight, 2, 6}, {vkDown, 2, 2}, {vkNumpad0, 2, 0}},
+        {"dcz", 5, {vkLeft, 2, 4}, {vkUp, 1, 2}, {vkRight, 2, 6}, {vkDown, 2, 2}, {vkNumpad0, 1, 4}},
     };
     for (const OptionCase& c : cases) {
+        SCOPED_TRACE(c.toggles);
         SetUp();
         host.checks.clear();
-        for (int command : c.commands) EXPECT_TRUE(keyOptionCommand(command));
+        for (const char* t = c.toggles; *t != 0; ++t) {
+            if (*t == 'c') toggleCursorAs2468();
+            if (*t == 'd') toggleCursorAs00135();
+            if (*t == 'z') toggleTenKey0As00();
+        }
         EXPECT_EQ(m->keyOptions.load(), c.options);
         for (const TablePlace& p : {c.left, c.up, c.right, c.down, c.pad0}) {
             EXPECT_EQ(keyTable[p.vk].row, p.row) << std::hex << +p.vk;
             EXPECT_EQ(keyTable[p.vk].mask, static_cast<uint8_t>(~(1 << p.bit))) << std::hex << +p.vk;
         }
-        EXPECT_EQ(host.checks[40015], (c.options & 1) != 0);
-        EXPECT_EQ(host.checks[40016], (c.options & 2) != 0);
-        EXPECT_EQ(host.checks[40017], (c.options & 4) != 0);
+        EXPECT_TRUE(host.checks.empty());  // the marks are the session's, set from keyOptions
     }
-    EXPECT_FALSE(keyOptionCommand(40018));
 }
 
 TEST_F(KeyboardTest, WatchCallsBackOnlyForFirstPressesInTheWatchedRow) {

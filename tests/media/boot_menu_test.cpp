@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "disk_helpers.h"
-#include "machine/machine_commands.h"
+#include "host/ui_commands.h"
 #include "media_fixture.h"
 
 namespace vexo::test {
@@ -239,7 +239,7 @@ TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
             std::lock_guard<std::mutex> lock(host.mutex);
             return !host.posted.empty();
         }));
-        EXPECT_EQ(host.posted, std::vector<int>{commandIplSwitch}) << startFile;
+        EXPECT_EQ(host.posted, std::vector<int>{commandIplSw}) << startFile;
         EXPECT_EQ(m->maxClockCount.load(), 50000u);
         EXPECT_FALSE(tapeInserted()) << "a start tape image is not inserted";
         stop();
@@ -265,7 +265,7 @@ TEST_F(BootThread, StartFilesThatCannotBeStartedAreReported) {
         }));
         stop();
         std::lock_guard<std::mutex> lock(host.mutex);
-        EXPECT_EQ(host.posted, std::vector<int>{commandIplSwitch}) << c.path;
+        EXPECT_EQ(host.posted, std::vector<int>{commandIplSw}) << c.path;
         if (c.message.empty()) {
             EXPECT_TRUE(host.messages.empty()) << c.path;
         } else {

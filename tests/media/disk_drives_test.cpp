@@ -1,6 +1,6 @@
 // Drives: insert, write-back, eject, and booting master diskettes.
 #include "disk_helpers.h"
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "media_fixture.h"
 
 namespace vexo::test {

@@ -1,5 +1,5 @@
 // loadFile: the hold/reset/install/start sequence and the per-kind loaders.
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "media/disk_image.h"
 #include "media_fixture.h"
 

@@ -1,10 +1,13 @@
 // The command dispatcher: check marks, guards against opening a dialog twice,
 // hold brackets, and the request check.
 #include "session_fixture.h"
+#include "boot/loader.h"
+#include "snapshot/snapshot_file.h"
 #include "sound/sound.h"
 
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 namespace vexo::test {
 namespace {
@@ -17,10 +20,37 @@ TEST_F(Commands, InitialMarksFollowTheStartState) {
         {commandMz80b, false},         {commandMz2000, true},     {commandGreenDisplay, true},
         {commandColourDisplay, false}, {commandMusicMode, true},  {commandPwmMode, false},
         {commandSoundOff, false},      {commandEchoOff, true},    {commandEchoOff + 4, false},
-        {commandPhysical, false},
+        {commandPhysical, false},      {commandDelayPlay, false}, {commandKeyCursor2468, false},
+        {commandKeyCursor00135, false}, {commandKeyTenKey0, false},
     };
     for (const auto& [command, checked] : expected) EXPECT_EQ(host.checks.at(command), checked) << command;
+    EXPECT_EQ(host.titles, std::vector<std::string>{titleMz2000});
     EXPECT_FALSE(host.enables.at(commandDelayPlay));
+}
+
+TEST_F(Commands, ANewWindowGetsEveryMarkEvenWhenUnchanged) {
+    runCommand(commandMz80b);
+    runCommand(commandPhysical);
+    host.checks.clear();
+    host.titles.clear();
+    setInitialMenuState();  // the echo level returns to off; the rest stays as the state is
+    EXPECT_EQ(host.checks.size(), 19u);
+    EXPECT_TRUE(host.checks.at(commandMz80b));
+    EXPECT_FALSE(host.checks.at(commandMz2000));
+    EXPECT_TRUE(host.checks.at(commandPhysical));
+    EXPECT_TRUE(host.checks.at(commandEchoOff));
+    EXPECT_EQ(host.titles, std::vector<std::string>{titleMz80b});
+}
+
+TEST_F(Commands, OnlyChangedMarksReachThePlatform) {
+    runCommand(commandColourDisplay);
+    EXPECT_EQ(host.checks, (std::map<int, bool>{{commandColourDisplay, true}, {commandGreenDisplay, false}}));
+    host.checks.clear();
+    for (int command : {commandPause, commandPause, commandColourDisplay, commandTapeSetting}) runCommand(command);
+    EXPECT_TRUE(host.checks.empty());
+    EXPECT_TRUE(host.titles.empty());
+    runCommand(commandEchoOff + 2);
+    EXPECT_EQ(host.checks, (std::map<int, bool>{{commandEchoOff, false}, {commandEchoOff + 2, true}}));
 }
 
 TEST_F(Commands, SoundModeMarksAreExclusive) {
@@ -58,12 +88,12 @@ TEST_F(Commands, DisplayAndKeyOptionMarks) {
     EXPECT_EQ(m->colourMonitor.load(), 0u);
     EXPECT_TRUE(host.checks[commandGreenDisplay]);
 
-    runCommand(commandKeyCursor2468);
-    EXPECT_EQ(m->keyOptions.load(), 1);
-    runCommand(commandKeyCursor00135);  // setting bit 1 clears bit 0
-    EXPECT_EQ(m->keyOptions.load(), 2);
-    EXPECT_TRUE(host.checks[commandKeyCursor00135]);
-    EXPECT_FALSE(host.checks[commandKeyCursor2468]);
+    runCommand(commandPhysical);
+    EXPECT_EQ(m->physicalView.load(), 1);
+    EXPECT_TRUE(host.checks[commandPhysical]);
+    runCommand(commandPhysical);
+    EXPECT_EQ(m->physicalView.load(), 0);
+    EXPECT_FALSE(host.checks[commandPhysical]);
 
     runCommand(commandDelayPlay);
     EXPECT_EQ(m->delayPlay.load(), 1);
@@ -71,6 +101,32 @@ TEST_F(Commands, DisplayAndKeyOptionMarks) {
     runCommand(commandDelayPlay);
     EXPECT_EQ(m->delayPlay.load(), 0);
     EXPECT_FALSE(host.checks[commandDelayPlay]);
+}
+
+TEST_F(Commands, KeyOptionMarksFollowTheOptions) {
+    struct Case {
+        std::vector<int> commands;
+        uint8_t options;
+    };
+    const Case cases[] = {
+        {{commandKeyCursor2468}, 1},
+        {{commandKeyCursor2468, commandKeyCursor00135}, 2},  // setting bit 1 clears bit 0
+        {{commandKeyCursor00135, commandKeyCursor2468}, 1},  // and the other way round
+        {{commandKeyCursor00135, commandKeyCursor00135}, 0},
+        {{commandKeyTenKey0}, 4},
+        {{commandKeyTenKey0, commandKeyCursor2468, commandKeyTenKey0}, 1},
+        {{commandKeyCursor00135, commandKeyTenKey0}, 6},
+    };
+    for (const Case& c : cases) {
+        m->keyOptions.store(0);
+        applyKeyOptions();
+        setInitialMenuState();
+        for (int command : c.commands) runCommand(command);
+        EXPECT_EQ(m->keyOptions.load(), c.options);
+        EXPECT_EQ(host.checks.at(commandKeyCursor2468), (c.options & 1) != 0) << int(c.options);
+        EXPECT_EQ(host.checks.at(commandKeyCursor00135), (c.options & 2) != 0) << int(c.options);
+        EXPECT_EQ(host.checks.at(commandKeyTenKey0), (c.options & 4) != 0) << int(c.options);
+    }
 }
 
 TEST_F(Commands, ModeSwitchOnlyFromTheOtherMode) {
@@ -87,6 +143,47 @@ TEST_F(Commands, ModeSwitchOnlyFromTheOtherMode) {
     runCommand(commandMz2000);
     EXPECT_EQ(m->machineMode.load(), 0);
     EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
+    EXPECT_FALSE(host.checks[commandMz80b]);
+    EXPECT_TRUE(host.checks[commandMz2000]);
+}
+
+// A snapshot brings its mode and monitor back; the title and marks follow by
+// every way a file is loaded: LOAD, a drop, and the start file on the boot thread.
+TEST_F(Commands, LoadedSnapshotSetsTitleAndMarks) {
+    const std::string file = ::testing::TempDir() + "session-marks.vexo";
+    uiQueue().setUiThread();
+    runCommand(commandMz80b);
+    runCommand(commandColourDisplay);
+    ASSERT_TRUE(saveSnapshot(file));
+
+    const std::vector<std::function<void()>> loads = {
+        [&] {
+            host.fileAnswers = {file};
+            runCommand(commandLoad);
+        },
+        [&] { onDropFiles({file}); },
+        [&] {
+            std::thread boot([&] { loadFile(file); });
+            boot.join();
+            EXPECT_TRUE(host.titles.empty());  // not from the boot thread...
+            uiQueue().drain(dispatchUiMessage);  // ...but on the UI thread
+        },
+    };
+    for (size_t i = 0; i < loads.size(); ++i) {
+        SCOPED_TRACE(i);
+        runCommand(commandMz2000);
+        runCommand(commandGreenDisplay);
+        host.titles.clear();
+        host.checks.clear();
+        loads[i]();
+        EXPECT_EQ(m->machineMode.load(), 1);
+        EXPECT_EQ(host.titles, std::vector<std::string>{titleMz80b});
+        EXPECT_EQ(host.checks, (std::map<int, bool>{{commandMz80b, true},
+                                                    {commandMz2000, false},
+                                                    {commandColourDisplay, true},
+                                                    {commandGreenDisplay, false}}));
+    }
+    std::remove(file.c_str());
 }
 
 TEST_F(Commands, PauseTogglesUnlessTheBootMenuOwnsTheMachine) {

@@ -15,6 +15,7 @@
 #include "session/commands.h"
 #include "session/dialog_models.h"
 #include "session/host_keys.h"
+#include "session/menu_state.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
@@ -100,6 +101,7 @@ protected:
         m->processorHeld.store(0);
         m->iplMenuActive.store(0);
         host.checks.clear();
+        host.titles.clear();
     }
 
     void TearDown() override {

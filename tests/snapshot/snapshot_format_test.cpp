@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "machine/interval_timer.h"
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "snapshot/processor_image.h"
 #include "snapshot_fixture.h"
 
@@ -335,13 +335,11 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
         EXPECT_EQ(m->processorHeld.load(), 1u);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
-        const bool mz80b = c.savedMode == modeMz80b;
-        ASSERT_FALSE(host.titles.empty());
-        EXPECT_EQ(host.titles.back(), mz80b ? titleMz80b : titleMz2000);
-        EXPECT_EQ(host.checks[commandModeMz80b], mz80b);
-        EXPECT_EQ(host.checks[commandModeMz2000], !mz80b);
-        EXPECT_TRUE(host.checks[40003]);   // "Color"
-        EXPECT_FALSE(host.checks[40004]);  // "Green"
+        EXPECT_EQ(m->machineMode.load(), c.savedMode);
+        EXPECT_EQ(m->colourMonitor.load(), 1u);
+        // The title and the marks are the session's, set from the restored state.
+        EXPECT_TRUE(host.titles.empty());
+        EXPECT_TRUE(host.checks.empty());
     }
 }
 
@@ -433,7 +431,6 @@ TEST_F(SnapshotFormatTest, ShortFileRestoresWhatItHolds) {
         EXPECT_EQ(after.regs == before.regs, c.records);
         EXPECT_EQ(after.regs.pc, c.records ? 0x4321 : 0);
         EXPECT_EQ(m->machineMode.load(), c.records ? modeMz80b : modeMz2000);
-        EXPECT_EQ(host.titles.size(), c.records ? 1u : 0u);
         EXPECT_EQ(after.latches == before.latches, c.latches);
         if (c.records && !c.latches) {
             EXPECT_EQ(m->ioLatches->latchE8, 0x10);  // MZ-80B default

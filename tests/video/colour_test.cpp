@@ -152,12 +152,11 @@ TEST_F(VideoFixture, DisplayCommands) {
     selectColourDisplay();
     EXPECT_EQ(m->colourMonitor.load(), 1u);
     EXPECT_EQ(m->repaintRequest.load() + m->refreshRequest.load(), 2u);
-    EXPECT_TRUE(host.menuChecks[commandColour]);
-    EXPECT_FALSE(host.menuChecks[commandGreen]);
+    m->repaintRequest = m->refreshRequest = 0;
     selectGreenDisplay();
     EXPECT_EQ(m->colourMonitor.load(), 0u);
-    EXPECT_TRUE(host.menuChecks[commandGreen]);
-    EXPECT_FALSE(host.menuChecks[commandColour]);
+    EXPECT_EQ(m->repaintRequest.load() + m->refreshRequest.load(), 2u);
+    EXPECT_TRUE(host.menuChecks.empty());  // the marks are the session's, set from colourMonitor
 }
 
 TEST_F(VideoFixture, PaletteTemplateIsRestored) {

@@ -129,7 +129,6 @@ TEST_F(VideoFixture, TogglingPhysicalViewTwiceRestoresEverything) {
 
     togglePhysicalView();
     EXPECT_EQ(m->physicalView.load(), 1);
-    EXPECT_TRUE(host.menuChecks[commandPhysicalView]);
     EXPECT_EQ(host.repaints, 1);
     EXPECT_EQ(m->repaintRequest.load() + m->refreshRequest.load(), 2u);
     handlePaint();
@@ -137,7 +136,8 @@ TEST_F(VideoFixture, TogglingPhysicalViewTwiceRestoresEverything) {
     EXPECT_EQ(pixel(0, 1), 0x00);  // the dark line between scan lines
 
     togglePhysicalView();
-    EXPECT_FALSE(host.menuChecks[commandPhysicalView]);
+    EXPECT_EQ(m->physicalView.load(), 0);
+    EXPECT_TRUE(host.menuChecks.empty());  // the mark is the session's, set from physicalView
     handlePaint();
     EXPECT_EQ(pixel(0, 0), 0x09);
     EXPECT_EQ(pixel(0, 1), 0x09);

@@ -1,4 +1,4 @@
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 #include "hosts/headless/headless_runner.h"
 
 #include <atomic>

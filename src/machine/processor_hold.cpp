@@ -1,4 +1,4 @@
-#include "machine/machine_commands.h"
+#include "machine/processor_hold.h"
 
 #include "cpu/processor.h"
 #include "machine/machine_context.h"

@@ -1,0 +1,87 @@
+#include "session/menu_state.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/platform.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "session/commands.h"
+
+namespace vexo {
+
+namespace {
+
+struct ShownState {
+    std::mutex lock;
+    std::map<int, bool> marks;         // as last handed to the platform
+    std::optional<std::string> title;  // none: never set
+};
+
+ShownState& shown() {
+    static ShownState state;
+    return state;
+}
+
+// Every check mark of the menu as the state asks for it.
+std::vector<std::pair<int, bool>> wantedMarks(const MachineContext& m) {
+    const bool mz80b = m.machineMode.load() != modeMz2000;
+    const bool colour = m.colourMonitor.load() != 0;
+    const uint8_t sound = m.soundMode.load();
+    const uint8_t keys = m.keyOptions.load();
+    std::vector<std::pair<int, bool>> marks = {
+        {commandMz80b, mz80b},
+        {commandMz2000, !mz80b},
+        {commandColourDisplay, colour},
+        {commandGreenDisplay, !colour},
+        {commandSoundOff, sound == 0},
+        {commandMusicMode, sound == 1},
+        {commandPwmMode, sound == 2},
+        {commandDelayPlay, m.delayPlay.load() == 1},
+        {commandPhysical, m.physicalView.load() == 1},
+        {commandKeyCursor2468, (keys & 1) != 0},
+        {commandKeyCursor00135, (keys & 2) != 0},
+        {commandKeyTenKey0, (keys & 4) != 0},
+    };
+    const int echo = currentEchoLevel();
+    for (int level = 0; level <= 6; ++level) marks.emplace_back(commandEchoOff + level, level == echo);
+    return marks;
+}
+
+}  // namespace
+
+void refreshMenuState() {
+    const MachineContext* m = machinePointer();
+    if (m == nullptr) return;
+    const std::string title = m->machineMode.load() != modeMz2000 ? titleMz80b : titleMz2000;
+    std::vector<std::pair<int, bool>> changed;
+    bool titleChanged = false;
+    {
+        ShownState& s = shown();
+        std::lock_guard guard(s.lock);
+        for (const auto& [command, checked] : wantedMarks(*m)) {
+            const auto [at, added] = s.marks.try_emplace(command, checked);
+            if (added || at->second != checked) changed.emplace_back(command, checked);
+            at->second = checked;
+        }
+        titleChanged = s.title != title;
+        s.title = title;
+    }
+    // The platform is called outside the lock: a host may run other UI work meanwhile.
+    Platform& p = platform();
+    if (titleChanged) p.setWindowTitle(title);
+    for (const auto& [command, checked] : changed) p.setMenuChecked(command, checked);
+}
+
+void forgetMenuState() {
+    ShownState& s = shown();
+    std::lock_guard guard(s.lock);
+    s.marks.clear();
+    s.title.reset();
+}
+
+}  // namespace vexo
