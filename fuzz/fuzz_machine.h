@@ -24,16 +24,13 @@ inline MachineContext& fuzzMachine() {
     return *m;
 }
 
-// Runs from the current PC until HALT or maxSteps instructions, counting
-// T-states as the execution loop does (tape timing depends on them).
+// Runs the loop's steps from the current PC until HALT or maxSteps
+// instructions (tape timing depends on the T-states they count).
 inline void runUntilHalt(int maxSteps) {
     cpu.halted.store(0);
     for (int i = 0; i < maxSteps; ++i) {
-        int32_t t = 0;
-        if (cpu.pendingRequests.load()) t += acceptRequests();
         if (cpu.halted.load()) return;
-        t += executeNext(0);
-        cpu.totalTStates.fetch_add(static_cast<uint64_t>(t));
+        step();
     }
 }
 

@@ -18,16 +18,14 @@ void refreshFastPath(int page) {
 
 }  // namespace
 
-int setMemoryPage(int page, uint8_t* memory, PageReadHandler read, PageWriteHandler write) {
+void setMemoryPage(int page, uint8_t* memory, PageReadHandler read, PageWriteHandler write) {
     page &= 0x0F;
     cpu.pages[page] = MemoryPage{memory, read, write};
     refreshFastPath(page);
-    return 1;
 }
 
-int setPortHandlers(int port, PortInHandler in, PortOutHandler out) {
+void setPortHandlers(int port, PortInHandler in, PortOutHandler out) {
     cpu.ports[port & 0xFF] = PortEntry{in, out};
-    return 1;
 }
 
 uint8_t readByteSlow(uint16_t address) {
@@ -51,10 +49,7 @@ int32_t executeIndexedBitOp(int table) {
     return t;
 }
 
-void lockProcessor() { processorMutex.lock(); }
-void unlockProcessor() { processorMutex.unlock(); }
-
-int initProcessor(int clockKhz) {
+void initProcessor(int clockKhz) {
     for (int i = 0; i < 16; ++i) setMemoryPage(i, nullptr, nullptr, nullptr);
     for (int i = 0; i < 256; ++i) setPortHandlers(i, nullptr, nullptr);
     cpu.A = cpu.B = cpu.C = cpu.D = cpu.E = cpu.F = cpu.H = cpu.L = 0;
@@ -76,70 +71,47 @@ int initProcessor(int clockKhz) {
     // The semaphore is process-wide; drain anything a previous machine left.
     while (pacingSemaphore.try_acquire()) {
     }
-    return 1;
 }
 
-int setClock(int kHz) {
+void setClock(int kHz) {
     cpu.tStatesPerTick.store(kHz * 10, std::memory_order_relaxed);
-    return 1;
 }
 
 uint64_t getTotalTStates() { return cpu.totalTStates.load(std::memory_order_relaxed); }
 
-int requestReset() {
+void requestReset() {
     std::lock_guard<std::mutex> lock(processorMutex);
     cpu.pendingRequests.fetch_or(requestResetBit);
     cpu.dataBusByte.store(0);
     cpu.halted.store(0);
-    return 1;
 }
 
-int requestInterrupt(uint8_t dataBus) {
+void requestInterrupt(uint8_t dataBus) {
     std::lock_guard<std::mutex> lock(processorMutex);
     cpu.pendingRequests.fetch_or(requestInterruptBit);
     cpu.dataBusByte.store(dataBus);
     cpu.halted.store(0);
-    return 1;
 }
 
-int requestStop() {
+void requestStop() {
     std::lock_guard<std::mutex> lock(processorMutex);
     cpu.stopRequest.store(1);
-    return 1;
 }
 
-int pacingTick() {
+void pacingTick() {
     std::lock_guard<std::mutex> lock(processorMutex);
     if (cpu.waitingForTick.load() == 1) {
         cpu.waitingForTick.store(0);
         pacingSemaphore.release();
     }
-    return 1;
 }
 
 int runBudget() {
     if (cpu.stopRequest.load(std::memory_order_relaxed)) return 0;
     int64_t budget = cpu.tStateBudget;
     if (budget <= 0) return 1;
-    uint64_t total = cpu.totalTStates.load(std::memory_order_relaxed);
     for (;;) {
-        if (cpu.pendingRequests.load(std::memory_order_relaxed)) {
-            const int32_t t = acceptRequests();
-            total += static_cast<uint64_t>(t);
-            budget -= t;
-            cpu.totalTStates.store(total, std::memory_order_relaxed);
-        }
-        int32_t t;
-        if (cpu.halted.load(std::memory_order_relaxed)) {
-            t = 4;
-        } else {
-            const uint8_t op = readByte(cpu.PC);
-            cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
-            t = mainTable[op]();
-            cpu.R = (cpu.R + 1) & 0x7F;
-        }
-        total += static_cast<uint64_t>(t);
-        cpu.totalTStates.store(total, std::memory_order_relaxed);
+        const int32_t t = step();
         if (budget < t) {
             // The overshoot of the last instruction is forgiven.
             budget = 0;

@@ -81,10 +81,10 @@ extern std::mutex processorMutex;
 extern std::counting_semaphore<2147483647> pacingSemaphore;
 
 // ---- registration ----
-// Replaces all three fields of page (low 4 bits used). Returns 1.
-int setMemoryPage(int page, uint8_t* memory, PageReadHandler read, PageWriteHandler write);
-// Replaces both handlers of port (low 8 bits used). Returns 1.
-int setPortHandlers(int port, PortInHandler in, PortOutHandler out);
+// Replaces all three fields of page (low 4 bits used).
+void setMemoryPage(int page, uint8_t* memory, PageReadHandler read, PageWriteHandler write);
+// Replaces both handlers of port (low 8 bits used).
+void setPortHandlers(int port, PortInHandler in, PortOutHandler out);
 
 // ---- bus ----
 uint8_t readByteSlow(uint16_t address);
@@ -137,31 +137,55 @@ VEXO_HOT_INLINE int32_t executeNext(int table) {
 // DD CB d op / FD CB d op: PC at d on entry, past op on return.
 int32_t executeIndexedBitOp(int table);
 
-// ---- lock ----
-void lockProcessor();
-void unlockProcessor();
+// The tables, for tests and for interrupt mode 0.
+extern const DispatchTable mainTable, cbTable, edTable, ddTable, fdTable, ddcbTable, fdcbTable;
+
+// Serves pending reset / NMI / maskable interrupt; returns T-states.
+int32_t acceptRequests();
+
+// One pass of the execution loop: serves pending requests, then runs one
+// instruction, or one 4-T-state cycle while halted. Both add to totalTStates,
+// the requests' share before the instruction runs (its devices read the
+// count); the count is read again after each, so what a port handler adds
+// to it meanwhile (a test's clock port) stays. Returns the T-states of both.
+// The loop and every driver of single instructions (tests, tools) step here.
+VEXO_HOT_INLINE int32_t step() {
+    int32_t accepted = 0;
+    if (cpu.pendingRequests.load(std::memory_order_relaxed)) {
+        accepted = acceptRequests();
+        cpu.totalTStates.store(cpu.totalTStates.load(std::memory_order_relaxed) + static_cast<uint64_t>(accepted),
+                               std::memory_order_relaxed);
+    }
+    int32_t t;
+    if (cpu.halted.load(std::memory_order_relaxed)) {
+        t = 4;
+    } else {
+        const uint8_t op = readByte(cpu.PC);
+        cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+        t = mainTable[op]();
+        cpu.R = (cpu.R + 1) & 0x7F;
+    }
+    cpu.totalTStates.store(cpu.totalTStates.load(std::memory_order_relaxed) + static_cast<uint64_t>(t),
+                           std::memory_order_relaxed);
+    return accepted + t;
+}
 
 // ---- control and pacing ----
-int initProcessor(int clockKhz);
-int setClock(int kHz);
+void initProcessor(int clockKhz);
+void setClock(int kHz);
 uint64_t getTotalTStates();
-int requestReset();
-int requestInterrupt(uint8_t dataBus);
-int requestStop();
-int pacingTick();
+void requestReset();
+void requestInterrupt(uint8_t dataBus);
+void requestStop();
+void pacingTick();
 // Runs budgets until a stop request ends the run; the processor thread calls it for ever.
 void runUntilStopped();
 // Runs the current budget. 0 = stop requested, 1 = budget spent.
 int runBudget();
-// Serves pending reset / NMI / maskable interrupt; returns T-states.
-int32_t acceptRequests();
 // True when no run is going on or the run sits at its wait for the next tick.
 // Taking processorMutex orders the thread's last memory accesses before the caller's.
 bool processorParked();
 // Measures T-states the host runs in 10 ms of real time (sleepMs is the platform's sleep).
 uint64_t measureHostSpeed(void (*sleepMs)(int));
-
-// The tables, for tests and for interrupt mode 0.
-extern const DispatchTable mainTable, cbTable, edTable, ddTable, fdTable, ddcbTable, fdcbTable;
 
 }  // namespace vexo

@@ -99,13 +99,7 @@ void createWindowState() {
     m.iplMenuActive.store(1);
 }
 
-void startApplication(const StartOptions& options) {
-    shutDown.store(false);
-    processorExit.store(false);
-    processorDone.store(false);
-    folder = platform().programFolder();
-    enterProgramFolder();
-
+void prepareMachine() {
     wireMachine();
     MachineContext& m = createMachine(4000);
     m.colourMonitor.store(0);
@@ -113,6 +107,16 @@ void startApplication(const StartOptions& options) {
     m.processorHeld.store(1);
     m.modalDialogOpen.store(0);
     initIntervalTimer();
+}
+
+void startApplication(const StartOptions& options) {
+    shutDown.store(false);
+    processorExit.store(false);
+    processorDone.store(false);
+    folder = platform().programFolder();
+    enterProgramFolder();
+
+    prepareMachine();
     loadFonts();
 
     uiQueue().setUiThread();

@@ -33,6 +33,10 @@ void enterProgramFolder();
 
 // Start-up: machine, fonts, window creation, the three worker threads.
 void startApplication(const StartOptions& options);
+// Start-up's machine part, before fonts, window and threads: the subsystems'
+// hooks, the machine record at 4000 kHz with the processor held, the interval
+// timer. startApplication runs it; tests that start no window call it too.
+void prepareMachine();
 // The window creation's work (frame, renderer, marks, sound, timers, keyboard,
 // drops, boards, iplMenuActive); startApplication runs it.
 void createWindowState();

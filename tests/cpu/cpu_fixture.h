@@ -1,4 +1,5 @@
-// A processor with 64 KB of flat RAM, for instruction and loop tests.
+// A processor with 64 KB of flat RAM, for instruction and loop tests; the
+// tests run instructions with the loop's own step().
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,14 +35,6 @@ protected:
         uint16_t a = address;
         for (uint8_t b : bytes) ram[a++] = b;
         cpu.PC = address;
-    }
-
-    // One step of the execution loop (request acceptance included); returns T-states.
-    int32_t step() {
-        int32_t t = 0;
-        if (cpu.pendingRequests.load()) t += acceptRequests();
-        if (cpu.halted.load()) return t + 4;
-        return t + executeNext(0);
     }
 
     uint16_t bc() const { return static_cast<uint16_t>(cpu.B << 8 | cpu.C); }

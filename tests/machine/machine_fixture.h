@@ -66,14 +66,11 @@ protected:
         requestReset();
     }
 
-    // Runs until the processor halts (or the step limit), counting T-states as the loop does.
+    // Runs the loop's steps until the processor halts (or the step limit).
     void runUntilHalt(int maxSteps = 100000) {
         for (int i = 0; i < maxSteps; ++i) {
-            int32_t t = 0;
-            if (cpu.pendingRequests.load()) t += acceptRequests();
             if (cpu.halted.load()) return;
-            t += executeNext(0);
-            cpu.totalTStates.fetch_add(static_cast<uint64_t>(t));
+            step();
         }
         FAIL() << "program did not halt";
     }

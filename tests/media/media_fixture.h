@@ -165,14 +165,11 @@ protected:
         requestReset();
     }
 
-    // Runs until HALT, counting T-states as the execution loop does.
+    // Runs the loop's steps until HALT.
     void runUntilHalt(uint64_t maxSteps = 2000000) {
         for (uint64_t i = 0; i < maxSteps; ++i) {
-            int32_t t = 0;
-            if (cpu.pendingRequests.load()) t += acceptRequests();
             if (cpu.halted.load()) return;
-            t += executeNext(0);
-            cpu.totalTStates.fetch_add(static_cast<uint64_t>(t));
+            step();
         }
         FAIL() << "program did not halt";
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "session/application.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
 #include "session/subsystem_calls.h"
@@ -37,8 +38,9 @@ protected:
         uiQueue().setUiThread();
         videoWriteNotices = {};
         resetKeyboard();
-        wireMachine();
-        m = &createMachine(4000);
+        prepareMachine();
+        m = &machine();
+        // The window's part of start-up without the host's services (sound, timers, boards).
         createFrame();
         setInitialMenuState();
         installKeyboardHook();

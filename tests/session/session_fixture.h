@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cpu/processor.h"
+#include "session/application.h"
 #include "session/commands.h"
 #include "session/dialog_models.h"
 #include "session/host_keys.h"
@@ -92,8 +93,9 @@ protected:
         uiQueue().clear();
         videoWriteNotices = {};
         resetKeyboard();
-        wireMachine();
-        m = &createMachine(4000);
+        prepareMachine();
+        m = &machine();
+        // The window's part of start-up without the host's services (sound, timers, boards).
         createFrame();
         setInitialMenuState();
         installKeyboardHook();

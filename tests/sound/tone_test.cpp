@@ -34,11 +34,8 @@ TEST_F(ToneTest, OneKilohertzSquareWaveHasAPeriodOf48Samples) {
     uint64_t nextFeed = tick;
     uint64_t total = 0;
     while (total < end) {
-        int32_t t = 0;
-        if (cpu.pendingRequests.load()) t += acceptRequests();
-        t += executeNext(0);
-        total += static_cast<uint64_t>(t);
-        cpu.totalTStates.store(total);
+        step();
+        total = getTotalTStates();
         if (total >= nextFeed) {
             if (total <= 4000000) {
                 // The program runs for one second only.

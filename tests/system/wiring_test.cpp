@@ -14,6 +14,7 @@
 #include "machine/ppi8255.h"
 #include "media/floppy_controller.h"
 #include "media/wave_port.h"
+#include "session/application.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
 #include "video/colour_table.h"
@@ -85,11 +86,11 @@ protected:
     void TearDown() override { videoWriteNotices = {}; }
 };
 
-TEST_F(Wiring, NoConnectionIsLeftAtItsDefault) {
+// The program's own start-up (the machine part of startApplication).
+TEST_F(Wiring, NoConnectionIsLeftAtItsDefaultAfterStartUp) {
     videoWriteNotices = {};
     EXPECT_FALSE(machineWired());
-    wireMachine();
-    createMachine(4000);
+    prepareMachine();
     EXPECT_TRUE(machineWired());
     expectConnections(commonConnections, "MZ-2000");
     expectConnections(mz2000Connections, "MZ-2000");

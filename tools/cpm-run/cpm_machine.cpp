@@ -69,8 +69,7 @@ RunResult run(uint64_t maxTStates, bool countInstructions) {
         if (maxTStates && used >= maxTStates) break;
         if (countInstructions) {
             for (int i = 0; i < 10000 && !programEnded; ++i) {
-                const int32_t t = vexo::executeNext(0);
-                cpu.totalTStates.store(cpu.totalTStates.load() + static_cast<uint64_t>(t));
+                vexo::step();
                 ++result.instructions;
             }
         } else {
