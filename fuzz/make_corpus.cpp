@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_machine.h"
-#include "media/disk_image.h"
+#include "formats/disk_layout.h"
 #include "formats/tape_formats.h"
 #include "snapshot/snapshot_format.h"
 #include "video/font.h"

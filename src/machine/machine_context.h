@@ -2,9 +2,9 @@
 //
 // Every device keeps its state here (or in records it points to); every
 // thread reaches it through `machine()`. Flags that one thread raises and
-// another lowers are std::atomic. Host handles of the original record (thread
-// and window handles, device contexts) are not kept here: the front end owns
-// those objects, and snapshots store them as 0.
+// another lowers are std::atomic. Host objects (threads, the window, the
+// frame buffer's drawing surface) are not kept here: the session and the
+// host own them, and snapshots store their fields as 0.
 #pragma once
 
 #include <atomic>

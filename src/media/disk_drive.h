@@ -13,17 +13,13 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/disk_layout.h"
+
 namespace vexo {
 
 inline constexpr std::size_t diskImageCapacity = 524288;  // 512 KB
-inline constexpr std::size_t imageFileSize = 260;         // path length limit of the original record
+inline constexpr std::size_t imageFileSize = 260;         // longest path a drive keeps for write-back
 inline constexpr int driveCount = 4;
-
-enum class DiskImageKind : int {
-    none = 0,
-    raw2d = 1,  // sixteen 256-byte sectors per track side, in track order
-    d88 = 2,    // header, track table and self-describing sector records
-};
 
 struct DiskDrive {
     DiskDrive() = default;

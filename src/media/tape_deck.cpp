@@ -35,7 +35,7 @@ struct TapeDeck {
 };
 
 TapeDeck& deck() {
-    static TapeDeck* d = new TapeDeck;  // lives for the process, like the original's buffers
+    static TapeDeck* d = new TapeDeck;  // lives for the process: threads may still read it at exit
     return *d;
 }
 

@@ -282,16 +282,6 @@ void redrawGraphics80b() {
     m.frameChanged = 1;
 }
 
-void paintGlyph80(const uint8_t* glyph, uint32_t origin, int view) {
-    std::lock_guard lock(viewMutex);
-    if (machine().frameImage) painter80.load()(glyph, origin, view, textBit);
-}
-
-void paintGlyph40(const uint8_t* glyph, uint32_t origin, int view) {
-    std::lock_guard lock(viewMutex);
-    if (machine().frameImage) painter40.load()(glyph, origin, view, textBit);
-}
-
 void paintInfoGlyph(const uint8_t* glyph, uint32_t origin) {
     std::lock_guard lock(viewMutex);
     if (machine().frameImage) painterInfo.load()(glyph, origin, 0, overlayBit);

@@ -74,9 +74,7 @@ void redrawGraphics2000();
 void redrawGraphics80b();
 
 // ---- glyph painters, chosen by selectGlyphPainters (font.h) ----
-// glyph: 16 rows, bit 7 leftmost; origin: frame offset of the cell; view 0/1.
-void paintGlyph80(const uint8_t* glyph, uint32_t origin, int view);
-void paintGlyph40(const uint8_t* glyph, uint32_t origin, int view);
+// glyph: 16 rows, bit 7 leftmost; origin: frame offset of the cell.
 // Overlay cell (bit 4 only, 80-column grid, view ignored).
 void paintInfoGlyph(const uint8_t* glyph, uint32_t origin);
 // Chooses the 400-line (font400 = 1) or 200-line variants of the three painters.

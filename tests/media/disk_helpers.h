@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/disk_layout.h"
 #include "media/disk_image.h"
 
 namespace vexo::test {

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "media/disk_image.h"
+#include "formats/disk_layout.h"
 #include "formats/tape_formats.h"
 
 namespace vexo {
