@@ -50,7 +50,7 @@ MachineContext& setUpMachine() {
     resetTapeDeck();
     closeWaveFile();
     setWaveFilePath("");
-    setReplaceFaultAfterBytes(-1);
+    setFileWriteFaultAfter(-1);
     resetBootMenu();
     selectedDrive = 0;
     MachineContext& m = createMachine(4000);  // also empties the drives through the hook
@@ -63,7 +63,7 @@ MachineContext& setUpMachine() {
 void tearDownMachine() {
     resetTapeDeck();
     closeWaveFile();
-    setReplaceFaultAfterBytes(-1);
+    setFileWriteFaultAfter(-1);
     resetDrives();
     videoWriteNotices = {};
     resetKeyboard();

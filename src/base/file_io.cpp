@@ -1,19 +1,49 @@
-// Whole-file reads and safe file replacement.
+// Whole-file reads and the safe replacement of files.
 #include "base/file_io.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 namespace vexo {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 std::atomic<long long> faultAfterBytes{-1};
 std::atomic<unsigned> temporaryCounter{0};
 
 constexpr std::size_t writeChunk = 65536;
+constexpr int maxLinkHops = 40;
+
+// The file a path names once symbolic links are followed (the path itself
+// when it is no link, or when a link cannot be read).
+fs::path linkTarget(fs::path path) {
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+// A name beside the target that no other writer (another thread or program
+// writing the same file) picks at the same time.
+fs::path temporaryPath(const fs::path& target) {
+    static const unsigned processSeed = std::random_device{}();
+    const unsigned n = processSeed ^ (temporaryCounter.fetch_add(1) * 0x9E3779B9u);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", n);
+    fs::path temporary = target;
+    temporary += suffix;
+    return temporary;
+}
 
 }  // namespace
 
@@ -43,10 +73,11 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
 }
 
 FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    fs::path temporary = target;
-    temporary += ".vexo-tmp" + std::to_string(temporaryCounter.fetch_add(1));
+    const fs::path target = linkTarget(path);
+    if (!target.has_filename()) return FileWriteResult::openError;
+    std::error_code error;
+    const fs::file_status existing = fs::status(target, error);
+    const fs::path temporary = temporaryPath(target);
     std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
     if (!file) return FileWriteResult::openError;
 
@@ -65,8 +96,10 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
     if (std::fflush(file) != 0) good = false;
     if (std::fclose(file) != 0) good = false;
 
-    std::error_code error;
     if (good) {
+        // The replacement keeps the old file's permissions; where the file
+        // system has none to set, the new file's defaults stand.
+        if (fs::is_regular_file(existing)) fs::permissions(temporary, existing.permissions(), error);
         fs::rename(temporary, target, error);
         if (!error) return FileWriteResult::ok;
     }
@@ -74,6 +107,6 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
     return FileWriteResult::writeError;
 }
 
-void setReplaceFaultAfterBytes(long long bytes) { faultAfterBytes.store(bytes); }
+void setFileWriteFaultAfter(long long bytes) { faultAfterBytes.store(bytes); }
 
 }  // namespace vexo

@@ -1,9 +1,13 @@
-// Host file access for the media loaders: whole-file reads with a size limit
-// and the safe replacement of a user's file.
+// Host file access: whole-file reads with a size limit and the safe
+// replacement of a user's file, the one way every part of the program
+// writes files.
 //
-// A replacement writes a temporary file in the target's folder and renames it
-// over the target only when every byte was written, so a failure at any point
-// (no right to create files there, a full disk) leaves the old file as it was.
+// A replacement writes a temporary file ("<name>.<8 hex digits>.tmp") in the
+// target's folder and renames it over the target only when every byte was
+// written, so a failure at any point (no right to create files there, a full
+// disk) leaves the old file as it was and no temporary file behind. A
+// symbolic link stays a link: the file it points to is the one replaced. An
+// existing file keeps its permissions.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +37,6 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
 
 // Fault injection for tests: replacements fail with writeError once this many
 // bytes went into the temporary file (negative = no fault, the default).
-void setReplaceFaultAfterBytes(long long bytes);
+void setFileWriteFaultAfter(long long bytes);
 
 }  // namespace vexo

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
 #include <system_error>
+
+#include "base/file_io.h"
 
 namespace vexo {
 
@@ -315,36 +316,6 @@ std::optional<std::string> loadText(const std::string& path) {
 
 std::string readProfileFileText(const std::string& path) { return loadText(path).value_or(std::string()); }
 
-bool replaceFileText(const std::string& path, std::string_view text) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::random_device entropy;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(entropy()));
-    fs::path temporary = target;
-    temporary += suffix;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
-}
-
 uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, uint32_t size,
                            const std::string& path) {
     return getProfileStringFromText(readProfileFileText(path), section, key, defaultValue, buffer, size);
@@ -385,7 +356,8 @@ int writeProfileString(const char* section, const char* key, const char* value, 
     }
     std::error_code error;
     if (updated == text && (std::filesystem::exists(path, error) || text.empty())) return 1;  // nothing to change
-    return replaceFileText(path, updated) ? 1 : 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(updated.data());
+    return replaceFileBytes(path, std::span<const uint8_t>(bytes, updated.size())) == FileWriteResult::ok ? 1 : 0;
 }
 
 int writeProfileInt(const char* section, const char* key, int value, const std::string& path) {

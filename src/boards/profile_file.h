@@ -70,9 +70,6 @@ bool profileEntryWritable(std::string_view section, std::string_view key, std::s
 // Reads a whole profile file; a missing or unreadable file gives "".
 std::string readProfileFileText(const std::string& path);
 
-// Writes a whole text through a temporary file and a rename; true on success.
-bool replaceFileText(const std::string& path, std::string_view text);
-
 // GetPrivateProfileStringA.
 uint32_t readProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, uint32_t size,
                            const std::string& path);

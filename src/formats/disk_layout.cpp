@@ -2,6 +2,8 @@
 // validation and building.
 #include "formats/disk_layout.h"
 
+#include "base/byte_order.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -9,16 +11,6 @@
 namespace vexo {
 
 namespace {
-
-void putLe16(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
-    bytes[offset] = static_cast<uint8_t>(value);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void putLe32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
-    putLe16(bytes, offset, value & 0xFFFF);
-    putLe16(bytes, offset + 2, value >> 16);
-}
 
 SectorLocation locateRaw(std::span<const uint8_t> buffer, int imageTrack, int sector) {
     SectorLocation location;
@@ -155,7 +147,7 @@ std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool
     std::copy_n(name.begin(), std::min(name.size(), d88NameSize - 1), image.begin());
     image[d88WriteProtectOffset] = writeProtected ? 0x10 : 0x00;
     for (const auto& [track, records] : tracks) {
-        putLe32(image, d88TrackTableOffset + 4 * static_cast<std::size_t>(track), static_cast<uint32_t>(image.size()));
+        writeLe32(image, d88TrackTableOffset + 4 * static_cast<std::size_t>(track), static_cast<uint32_t>(image.size()));
         for (const D88SectorEntry* sector : records) {
             const std::size_t header = image.size();
             image.resize(header + d88RecordHeaderSize + sector->data.size(), 0);
@@ -163,16 +155,16 @@ std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool
             image[header + 1] = sector->head;
             image[header + 2] = sector->record;
             image[header + 3] = sector->sizeCode;
-            putLe16(image, header + 4, static_cast<uint32_t>(records.size()));
+            writeLe16(image, header + 4, static_cast<uint16_t>(records.size()));
             image[header + 6] = sector->density;
             image[header + 7] = sector->deletedMark;
             image[header + 8] = sector->status;
-            putLe16(image, header + 14, static_cast<uint32_t>(sector->data.size()));
+            writeLe16(image, header + 14, static_cast<uint16_t>(sector->data.size()));
             std::copy(sector->data.begin(), sector->data.end(),
                       image.begin() + static_cast<std::ptrdiff_t>(header + 16));
         }
     }
-    putLe32(image, d88DiskSizeOffset, static_cast<uint32_t>(image.size()));
+    writeLe32(image, d88DiskSizeOffset, static_cast<uint32_t>(image.size()));
     return image;
 }
 

@@ -12,6 +12,8 @@
 #include <utility>
 #include <variant>
 
+#include "base/byte_order.h"  // the field readers parsers use
+
 namespace vexo {
 
 // What went wrong, and where in the input (byte offset).
@@ -41,15 +43,5 @@ public:
 private:
     std::variant<T, MediaError> state_;
 };
-
-// Little-endian field readers; the caller has checked that the bytes exist.
-inline uint16_t readLe16(std::span<const uint8_t> bytes, std::size_t offset) {
-    return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-inline uint32_t readLe32(std::span<const uint8_t> bytes, std::size_t offset) {
-    return static_cast<uint32_t>(bytes[offset]) | (static_cast<uint32_t>(bytes[offset + 1]) << 8) |
-           (static_cast<uint32_t>(bytes[offset + 2]) << 16) | (static_cast<uint32_t>(bytes[offset + 3]) << 24);
-}
 
 }  // namespace vexo

@@ -3,14 +3,11 @@
 
 #include <algorithm>
 
+#include "base/byte_order.h"
+
 namespace vexo {
 
 namespace {
-
-void putLe16(std::span<uint8_t> bytes, std::size_t offset, uint16_t value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 // Header, program and placement, shared by both tape file kinds.
 ParseResult<TapeProgram> parseProgramPart(std::span<const uint8_t> bytes) {
@@ -56,9 +53,9 @@ std::array<uint8_t, tapeHeaderSize> writeTapeHeader(const TapeHeader& header) {
     std::array<uint8_t, tapeHeaderSize> bytes{};
     bytes[tapeAttributeOffset] = header.attribute;
     std::copy(header.name.begin(), header.name.end(), bytes.begin() + tapeNameOffset);
-    putLe16(bytes, tapeSizeOffset, header.programSize);
-    putLe16(bytes, tapeLoadOffset, header.loadAddress);
-    putLe16(bytes, tapeExecOffset, header.execAddress);
+    writeLe16(bytes, tapeSizeOffset, header.programSize);
+    writeLe16(bytes, tapeLoadOffset, header.loadAddress);
+    writeLe16(bytes, tapeExecOffset, header.execAddress);
     std::copy(header.comment.begin(), header.comment.end(), bytes.begin() + tapeCommentOffset);
     return bytes;
 }

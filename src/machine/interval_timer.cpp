@@ -1,5 +1,6 @@
 #include "machine/interval_timer.h"
 
+#include "base/byte_order.h"
 #include "cpu/processor.h"
 
 namespace vexo {
@@ -40,19 +41,6 @@ int64_t nonZeroReload(int counter) {
     if (n == 0) n = emptyReload;
     return n;
 }
-
-void put32(uint8_t* out, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-void put16(uint8_t* out, uint16_t v) {
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-}
-int32_t get32(const uint8_t* in) {
-    return static_cast<int32_t>(in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24);
-}
-uint16_t get16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | in[1] << 8); }
 
 }  // namespace
 
@@ -112,11 +100,11 @@ std::array<uint8_t, intervalTimerImageSize> intervalTimerImage() {
     const IntervalTimerState& s = intervalTimer;
     const int32_t words[10] = {s.readToggle[0], s.readToggle[1], s.readToggle[2], s.writeToggle0, s.reload0,
                                s.writeToggle1,  s.reload1,       s.writeToggle2,  s.reload2,     s.reserved};
-    for (int i = 0; i < 10; ++i) put32(&image[4 * i], words[i]);
-    put16(&image[40], s.value2);
-    put16(&image[42], s.value1);
-    put16(&image[44], s.value0);
-    put16(&image[46], s.padding);
+    for (int i = 0; i < 10; ++i) writeLe32(&image[4 * i], static_cast<uint32_t>(words[i]));
+    writeLe16(&image[40], s.value2);
+    writeLe16(&image[42], s.value1);
+    writeLe16(&image[44], s.value0);
+    writeLe16(&image[46], s.padding);
     return image;
 }
 
@@ -124,11 +112,11 @@ void loadIntervalTimerImage(const uint8_t* image) {
     IntervalTimerState& s = intervalTimer;
     int32_t* words[10] = {&s.readToggle[0], &s.readToggle[1], &s.readToggle[2], &s.writeToggle0, &s.reload0,
                           &s.writeToggle1,  &s.reload1,       &s.writeToggle2,  &s.reload2,     &s.reserved};
-    for (int i = 0; i < 10; ++i) *words[i] = get32(image + 4 * i);
-    s.value2 = get16(image + 40);
-    s.value1 = get16(image + 42);
-    s.value0 = get16(image + 44);
-    s.padding = get16(image + 46);
+    for (int i = 0; i < 10; ++i) *words[i] = static_cast<int32_t>(readLe32(image + 4 * i));
+    s.value2 = readLe16(image + 40);
+    s.value1 = readLe16(image + 42);
+    s.value0 = readLe16(image + 44);
+    s.padding = readLe16(image + 46);
 }
 
 }  // namespace vexo

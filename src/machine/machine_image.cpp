@@ -3,23 +3,12 @@
 // host handles are written as 0, reserved bytes as 0.
 #include <cstring>
 
+#include "base/byte_order.h"
 #include "machine/lifecycle.h"
 
 namespace vexo {
 
 namespace {
-
-void put(uint8_t* image, int offset, uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) image[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t get(const uint8_t* image, int offset, int size) {
-    uint64_t v = 0;
-    for (int i = 0; i < size; ++i) v |= static_cast<uint64_t>(image[offset + i]) << (8 * i);
-    return v;
-}
-
-uint32_t get32(const uint8_t* image, int offset) { return static_cast<uint32_t>(get(image, offset, 4)); }
 
 // Offsets of the fields in the record image.
 constexpr int atVramMapped = 28, atTextVramSelected = 32, atGraphicsBank = 36;
@@ -48,77 +37,77 @@ std::array<uint8_t, machineImageSize> machineImage() {
     const MachineContext& m = machine();
     std::array<uint8_t, machineImageSize> image{};
     uint8_t* p = image.data();
-    put(p, atVramMapped, m.vramMapped, 4);
-    put(p, atTextVramSelected, m.textVramSelected, 4);
-    put(p, atGraphicsBank, m.graphicsBank, 4);
-    put(p, atTextDirty, m.textDirty.load(), 4);
-    put(p, atPlane1Dirty, m.plane1Dirty.load(), 4);
-    put(p, atPlane2Dirty, m.plane2Dirty.load(), 4);
-    put(p, atPlane3Dirty, m.plane3Dirty.load(), 4);
-    put(p, atFrameChanged, m.frameChanged.load(), 4);
-    put(p, atRefreshRequest, m.refreshRequest.load(), 4);
-    put(p, atRepaintRequest, m.repaintRequest.load(), 4);
-    put(p, atIplMenuActive, m.iplMenuActive.load(), 4);
-    put(p, atColourMonitor, m.colourMonitor.load(), 4);
-    put(p, atGraphicsOut, m.graphicsOut, 4);
-    put(p, atTextOut, m.textOut, 4);
-    put(p, atGraphicsFront, m.graphicsFront, 4);
-    put(p, atTextColour, m.textColour, 4);
-    put(p, atBackgroundColour, m.backgroundColour, 4);
-    put(p, atIplRequest, m.iplRequest.load(), 4);
-    put(p, atResetRequest, m.resetRequest.load(), 2);
-    put(p, atMachineMode, m.machineMode.load(), 2);
-    put(p, atPlane1Shown, m.plane1Shown, 1);
-    put(p, atPlane2Shown, m.plane2Shown, 1);
-    put(p, atPlane3Shown, m.plane3Shown, 1);
-    put(p, atPhysicalView, m.physicalView.load(), 1);
-    put(p, atVolumeDialogOpen, m.volumeDialogOpen.load(), 1);
-    put(p, atBoardsDialogOpen, m.boardsDialogOpen.load(), 1);
-    put(p, atModalDialogOpen, m.modalDialogOpen.load(), 4);
-    put(p, atCpuClockKhz, static_cast<uint32_t>(m.cpuClockKhz.load()), 4);
-    put(p, atProcessorHeld, m.processorHeld.load(), 4);
-    put(p, atPioVector, m.pioVector.load(), 1);
-    put(p, atPioMonitorBits, m.pioMonitorBits.load(), 1);
-    put(p, atTapePitch, m.tapePitch.load(), 4);
-    put(p, atTapeThreshold, m.tapeThreshold.load(), 4);
-    put(p, atTapeDialogOpen, m.tapeDialogOpen.load(), 4);
-    put(p, atTapeBoost, m.tapeBoost.load(), 4);
-    put(p, atMaxClockCount, m.maxClockCount.load(), 8);
-    put(p, atFont400, m.font400, 4);
+    writeLe(p + atVramMapped, m.vramMapped, 4);
+    writeLe(p + atTextVramSelected, m.textVramSelected, 4);
+    writeLe(p + atGraphicsBank, m.graphicsBank, 4);
+    writeLe(p + atTextDirty, m.textDirty.load(), 4);
+    writeLe(p + atPlane1Dirty, m.plane1Dirty.load(), 4);
+    writeLe(p + atPlane2Dirty, m.plane2Dirty.load(), 4);
+    writeLe(p + atPlane3Dirty, m.plane3Dirty.load(), 4);
+    writeLe(p + atFrameChanged, m.frameChanged.load(), 4);
+    writeLe(p + atRefreshRequest, m.refreshRequest.load(), 4);
+    writeLe(p + atRepaintRequest, m.repaintRequest.load(), 4);
+    writeLe(p + atIplMenuActive, m.iplMenuActive.load(), 4);
+    writeLe(p + atColourMonitor, m.colourMonitor.load(), 4);
+    writeLe(p + atGraphicsOut, m.graphicsOut, 4);
+    writeLe(p + atTextOut, m.textOut, 4);
+    writeLe(p + atGraphicsFront, m.graphicsFront, 4);
+    writeLe(p + atTextColour, m.textColour, 4);
+    writeLe(p + atBackgroundColour, m.backgroundColour, 4);
+    writeLe(p + atIplRequest, m.iplRequest.load(), 4);
+    writeLe(p + atResetRequest, m.resetRequest.load(), 2);
+    writeLe(p + atMachineMode, m.machineMode.load(), 2);
+    writeLe(p + atPlane1Shown, m.plane1Shown, 1);
+    writeLe(p + atPlane2Shown, m.plane2Shown, 1);
+    writeLe(p + atPlane3Shown, m.plane3Shown, 1);
+    writeLe(p + atPhysicalView, m.physicalView.load(), 1);
+    writeLe(p + atVolumeDialogOpen, m.volumeDialogOpen.load(), 1);
+    writeLe(p + atBoardsDialogOpen, m.boardsDialogOpen.load(), 1);
+    writeLe(p + atModalDialogOpen, m.modalDialogOpen.load(), 4);
+    writeLe(p + atCpuClockKhz, static_cast<uint32_t>(m.cpuClockKhz.load()), 4);
+    writeLe(p + atProcessorHeld, m.processorHeld.load(), 4);
+    writeLe(p + atPioVector, m.pioVector.load(), 1);
+    writeLe(p + atPioMonitorBits, m.pioMonitorBits.load(), 1);
+    writeLe(p + atTapePitch, m.tapePitch.load(), 4);
+    writeLe(p + atTapeThreshold, m.tapeThreshold.load(), 4);
+    writeLe(p + atTapeDialogOpen, m.tapeDialogOpen.load(), 4);
+    writeLe(p + atTapeBoost, m.tapeBoost.load(), 4);
+    writeLe(p + atMaxClockCount, m.maxClockCount.load(), 8);
+    writeLe(p + atFont400, m.font400, 4);
     std::memcpy(p + atFontGlyphs, m.fontGlyphs, sizeof m.fontGlyphs);  // byte arrays, stored as they are
     std::memcpy(p + atPalettes, m.palettes, sizeof m.palettes);
-    put(p, atPaused, m.paused.load(), 4);
-    put(p, atInfoScreen, m.infoScreen.load(), 4);
-    put(p, atSoundMode, m.soundMode.load(), 1);
-    put(p, atKeyOptions, m.keyOptions.load(), 1);
-    put(p, atDelayPlay, m.delayPlay.load(), 1);
-    put(p, atOverlayShown, m.overlayShown.load(), 4);
+    writeLe(p + atPaused, m.paused.load(), 4);
+    writeLe(p + atInfoScreen, m.infoScreen.load(), 4);
+    writeLe(p + atSoundMode, m.soundMode.load(), 1);
+    writeLe(p + atKeyOptions, m.keyOptions.load(), 1);
+    writeLe(p + atDelayPlay, m.delayPlay.load(), 1);
+    writeLe(p + atOverlayShown, m.overlayShown.load(), 4);
     std::memcpy(p + atCurrentFile, m.currentFile, currentFileSize - 1);  // last byte stays 0
     return image;
 }
 
 void loadMachineImage(const uint8_t* p) {
     MachineContext& m = machine();
-    m.vramMapped = get32(p, atVramMapped);
-    m.textVramSelected = get32(p, atTextVramSelected);
-    m.graphicsBank = get32(p, atGraphicsBank);
-    m.textDirty.store(get32(p, atTextDirty));
-    m.plane1Dirty.store(get32(p, atPlane1Dirty));
-    m.plane2Dirty.store(get32(p, atPlane2Dirty));
-    m.plane3Dirty.store(get32(p, atPlane3Dirty));
-    m.frameChanged.store(get32(p, atFrameChanged));
-    m.refreshRequest.store(get32(p, atRefreshRequest));
-    m.repaintRequest.store(get32(p, atRepaintRequest));
-    m.iplMenuActive.store(get32(p, atIplMenuActive));
-    m.colourMonitor.store(get32(p, atColourMonitor));
-    m.graphicsOut = get32(p, atGraphicsOut);
-    m.textOut = get32(p, atTextOut);
-    m.graphicsFront = get32(p, atGraphicsFront);
-    m.textColour = get32(p, atTextColour);
-    m.backgroundColour = get32(p, atBackgroundColour);
-    m.iplRequest.store(get32(p, atIplRequest));
-    m.resetRequest.store(static_cast<uint16_t>(get(p, atResetRequest, 2)));
-    m.machineMode.store(static_cast<uint16_t>(get(p, atMachineMode, 2)));
+    m.vramMapped = readLe32(p + atVramMapped);
+    m.textVramSelected = readLe32(p + atTextVramSelected);
+    m.graphicsBank = readLe32(p + atGraphicsBank);
+    m.textDirty.store(readLe32(p + atTextDirty));
+    m.plane1Dirty.store(readLe32(p + atPlane1Dirty));
+    m.plane2Dirty.store(readLe32(p + atPlane2Dirty));
+    m.plane3Dirty.store(readLe32(p + atPlane3Dirty));
+    m.frameChanged.store(readLe32(p + atFrameChanged));
+    m.refreshRequest.store(readLe32(p + atRefreshRequest));
+    m.repaintRequest.store(readLe32(p + atRepaintRequest));
+    m.iplMenuActive.store(readLe32(p + atIplMenuActive));
+    m.colourMonitor.store(readLe32(p + atColourMonitor));
+    m.graphicsOut = readLe32(p + atGraphicsOut);
+    m.textOut = readLe32(p + atTextOut);
+    m.graphicsFront = readLe32(p + atGraphicsFront);
+    m.textColour = readLe32(p + atTextColour);
+    m.backgroundColour = readLe32(p + atBackgroundColour);
+    m.iplRequest.store(readLe32(p + atIplRequest));
+    m.resetRequest.store(static_cast<uint16_t>(readLe(p + atResetRequest, 2)));
+    m.machineMode.store(static_cast<uint16_t>(readLe(p + atMachineMode, 2)));
     m.plane1Shown = p[atPlane1Shown];
     m.plane2Shown = p[atPlane2Shown];
     m.plane3Shown = p[atPlane3Shown];
@@ -141,7 +130,7 @@ std::array<uint8_t, ioLatchesImageSize> ioLatchesImage() {
                                l.latchE8,        l.reserved17[0],  l.reserved17[1],  l.reserved17[2],
                                l.latchF4,        l.latchF5,        l.latchF6,        l.latchF7};
     std::memcpy(image.data(), bytes, sizeof bytes);
-    put(image.data(), 24, l.scanAllRows.load(), 4);
+    writeLe(image.data() + 24, l.scanAllRows.load(), 4);
     return image;
 }
 
@@ -154,7 +143,7 @@ void loadIoLatchesImage(const uint8_t* p) {
                           &l.latchE8,       &l.reserved17[0], &l.reserved17[1], &l.reserved17[2],
                           &l.latchF4,       &l.latchF5,       &l.latchF6,       &l.latchF7};
     for (int i = 0; i < 24; ++i) bytes[i]->store(p[i]);
-    l.scanAllRows.store(get32(p, 24));
+    l.scanAllRows.store(readLe32(p + 24));
 }
 
 }  // namespace vexo

@@ -5,14 +5,6 @@
 
 namespace vexo {
 
-namespace {
-
-using snapshot_bytes::get16;
-using snapshot_bytes::get32;
-using snapshot_bytes::put;
-
-}  // namespace
-
 std::array<uint8_t, processorImageSize> processorImage() {
     namespace at = processor_image;
     std::array<uint8_t, processorImageSize> image{};  // host values stay 0
@@ -24,17 +16,17 @@ std::array<uint8_t, processorImageSize> processorImage() {
         p[at::alternates + i] = alt[i];
     }
     const uint16_t words[4] = {cpu.IX, cpu.IY, cpu.SP, cpu.PC};
-    for (int i = 0; i < 4; ++i) put(p, at::indexIX + 2 * i, words[i], 2);
+    for (int i = 0; i < 4; ++i) writeLe(p + at::indexIX + 2 * i, words[i], 2);
     const uint8_t control[5] = {cpu.R, cpu.I, cpu.iff1, cpu.iff2, cpu.interruptMode};
     for (int i = 0; i < 5; ++i) p[at::refresh + i] = control[i];
-    put(p, at::totalTStates, cpu.totalTStates.load(), 8);
-    put(p, at::tStateBudget, static_cast<uint64_t>(cpu.tStateBudget), 8);
-    put(p, at::tStatesPerTick, static_cast<uint32_t>(cpu.tStatesPerTick.load()), 4);
-    put(p, at::halted, cpu.halted.load(), 4);
-    put(p, at::waitingForTick, cpu.waitingForTick.load(), 4);
-    put(p, at::pendingRequests, cpu.pendingRequests.load(), 4);
-    put(p, at::dataBusByte, cpu.dataBusByte.load(), 4);
-    put(p, at::stopRequest, cpu.stopRequest.load(), 4);
+    writeLe(p + at::totalTStates, cpu.totalTStates.load(), 8);
+    writeLe(p + at::tStateBudget, static_cast<uint64_t>(cpu.tStateBudget), 8);
+    writeLe(p + at::tStatesPerTick, static_cast<uint32_t>(cpu.tStatesPerTick.load()), 4);
+    writeLe(p + at::halted, cpu.halted.load(), 4);
+    writeLe(p + at::waitingForTick, cpu.waitingForTick.load(), 4);
+    writeLe(p + at::pendingRequests, cpu.pendingRequests.load(), 4);
+    writeLe(p + at::dataBusByte, cpu.dataBusByte.load(), 4);
+    writeLe(p + at::stopRequest, cpu.stopRequest.load(), 4);
     return image;
 }
 
@@ -47,14 +39,14 @@ void loadProcessorImage(const uint8_t* p) {
         *alt[i] = p[at::alternates + i];
     }
     uint16_t* words[4] = {&cpu.IX, &cpu.IY, &cpu.SP, &cpu.PC};
-    for (int i = 0; i < 4; ++i) *words[i] = get16(p, at::indexIX + 2 * i);
+    for (int i = 0; i < 4; ++i) *words[i] = readLe16(p + at::indexIX + 2 * i);
     uint8_t* control[5] = {&cpu.R, &cpu.I, &cpu.iff1, &cpu.iff2, &cpu.interruptMode};
     for (int i = 0; i < 5; ++i) *control[i] = p[at::refresh + i];
     // The three padding bytes belong to the register block but have no field.
     std::lock_guard<std::mutex> lock(processorMutex);
-    cpu.pendingRequests.store(get32(p, at::pendingRequests));
-    cpu.dataBusByte.store(get32(p, at::dataBusByte));
-    cpu.stopRequest.store(get32(p, at::stopRequest));
+    cpu.pendingRequests.store(readLe32(p + at::pendingRequests));
+    cpu.dataBusByte.store(readLe32(p + at::dataBusByte));
+    cpu.stopRequest.store(readLe32(p + at::stopRequest));
 }
 
 }  // namespace vexo

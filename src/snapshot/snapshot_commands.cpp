@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "base/file_io.h"
 #include "machine/machine_context.h"
 #include "host/platform.h"
 #include "snapshot/snapshot_file.h"
@@ -31,7 +32,7 @@ void memoryDumpCommand() {
     waitForProcessorParked();
     const std::vector<uint8_t> ram(m.mainRam, m.mainRam + mainRamSize);
     m.processorHeld.store(wasHeld);
-    replaceFileWithBytes(saveBasePath() + memoryDumpExtension, ram);  // failures are not reported
+    replaceFileBytes(saveBasePath() + memoryDumpExtension, ram);  // failures are not reported
 }
 
 }  // namespace vexo

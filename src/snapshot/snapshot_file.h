@@ -2,12 +2,7 @@
 // memory dumps and snapshot saves are written next to.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 namespace vexo {
 
@@ -40,15 +35,6 @@ std::string saveBasePath();
 // Whether a path from a snapshot may decide where files are written.
 bool isUsableSavePath(const std::string& path);
 
-// Replaces the file at path with bytes through a temporary file in the same
-// folder and a rename. Returns false (old file untouched) on any failure.
-bool replaceFileWithBytes(const std::string& path, std::span<const uint8_t> bytes);
-// The first `limit` bytes of a file, or nothing when it cannot be opened.
-std::optional<std::vector<uint8_t>> readFilePrefix(const std::string& path, size_t limit);
-
-// Tests: replacements fail once this many bytes went into the temporary file
-// (negative = never, the default).
-void setSnapshotWriteFaultAfter(long long bytes);
 // Tests: forgets the path a snapshot brought back.
 void resetSavePathOverride();
 

@@ -131,7 +131,7 @@ TEST_F(Drives, AWriteBackFailingHalfWayLeavesTheOriginalIntact) {
     const auto path = file("full.d88", original);
     ASSERT_TRUE(insertDisk(0, path, true));
     modify(0);
-    setReplaceFaultAfterBytes(40000);  // the disk fills up after 40000 bytes
+    setFileWriteFaultAfter(40000);  // the disk fills up after 40000 bytes
     EXPECT_FALSE(writeBackDisk(0));
     EXPECT_EQ(contents(path), original) << "byte-identical";
     ASSERT_EQ(host.messages.size(), 1u);
@@ -142,7 +142,7 @@ TEST_F(Drives, AWriteBackFailingHalfWayLeavesTheOriginalIntact) {
     EXPECT_EQ(entries, 1u) << "the partial temporary file is removed";
 
     // A folder that is gone: the temporary file cannot be created.
-    setReplaceFaultAfterBytes(-1);
+    setFileWriteFaultAfter(-1);
     const auto gone = (dir / "sub").string();
     std::filesystem::create_directory(gone);
     const auto lost = file("sub/lost.d88", original);
@@ -171,7 +171,7 @@ TEST_F(Drives, InsertOverAModifiedImage) {
     // Yes, and the write-back fails: the modified image stays, the new one is not inserted.
     modify(0);
     const auto before = contents(second);
-    setReplaceFaultAfterBytes(100);
+    setFileWriteFaultAfter(100);
     host.answers = {MessageAnswer::yes};
     EXPECT_FALSE(insertDisk(0, first, true));
     EXPECT_EQ(driveImagePath(0), second);
@@ -179,7 +179,7 @@ TEST_F(Drives, InsertOverAModifiedImage) {
     EXPECT_EQ(contents(second), before);
 
     // Yes, and it works: written, then replaced.
-    setReplaceFaultAfterBytes(-1);
+    setFileWriteFaultAfter(-1);
     host.answers = {MessageAnswer::yes};
     ASSERT_TRUE(insertDisk(0, first, true));
     EXPECT_NE(contents(second), before);
@@ -206,13 +206,13 @@ TEST_F(Drives, Eject) {
 
     ASSERT_TRUE(insertDisk(3, path, true));
     modify(3);
-    setReplaceFaultAfterBytes(10);
+    setFileWriteFaultAfter(10);
     ejectDisk(3);
     EXPECT_TRUE(driveHasImage(3)) << "a failed write-back keeps the image";
     EXPECT_TRUE(driveModified(3));
     EXPECT_EQ(contents(path), original);
 
-    setReplaceFaultAfterBytes(-1);
+    setFileWriteFaultAfter(-1);
     EXPECT_TRUE(diskCommand(commandEjectDisk1 + 3));
     EXPECT_FALSE(driveHasImage(3));
     EXPECT_NE(contents(path), original) << "written back without a question";

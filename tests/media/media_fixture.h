@@ -122,7 +122,7 @@ protected:
         resetTapeDeck();
         closeWaveFile();
         setWaveFilePath("");
-        setReplaceFaultAfterBytes(-1);
+        setFileWriteFaultAfter(-1);
         resetBootMenu();
         selectedDrive = 0;
         m = &createMachine(4000);  // also empties the drives through the hook
@@ -139,7 +139,7 @@ protected:
     void TearDown() override {
         resetTapeDeck();
         closeWaveFile();
-        setReplaceFaultAfterBytes(-1);
+        setFileWriteFaultAfter(-1);
         resetDrives();
         videoWriteNotices = {};
         resetKeyboard();

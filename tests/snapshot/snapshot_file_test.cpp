@@ -26,12 +26,12 @@ TEST_F(SnapshotFileTest, FailedSaveLeavesTheOlderFileIntact) {
     const long long faults[] = {0, 25, 70000, 146604};
     for (long long fault : faults) {
         SCOPED_TRACE(fault);
-        setSnapshotWriteFaultAfter(fault);
+        setFileWriteFaultAfter(fault);
         EXPECT_FALSE(saveSnapshot(file));
         EXPECT_EQ(readAll(file), old);
         EXPECT_EQ(filesIn(folder), 1u);  // no temporary file left behind
     }
-    setSnapshotWriteFaultAfter(-1);
+    setFileWriteFaultAfter(-1);
     EXPECT_TRUE(saveSnapshot(file));
     EXPECT_EQ(readAll(file).size(), 146605u);
     EXPECT_EQ(filesIn(folder), 1u);
@@ -39,7 +39,6 @@ TEST_F(SnapshotFileTest, FailedSaveLeavesTheOlderFileIntact) {
 
 TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) {
     EXPECT_FALSE(saveSnapshot(path("no/such/folder/x.vexo")));
-    EXPECT_FALSE(replaceFileWithBytes(path("no/such/x.dat"), std::vector<uint8_t>{1}));
 }
 
 TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailure) {
@@ -59,7 +58,7 @@ TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailur
         restart();
         c.currentFile = path(c.currentFile);
         setCurrentFile(c.currentFile);
-        setSnapshotWriteFaultAfter(c.fault);
+        setFileWriteFaultAfter(c.fault);
         m->processorHeld.store(0);
         host.sleeps.clear();
         snapshotSaveCommand();

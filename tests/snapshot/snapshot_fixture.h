@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "cpu/processor.h"
 #include "machine/memory_map.h"
 #include "machine/keyboard.h"
@@ -59,7 +60,7 @@ protected:
         videoWriteNotices = {};
         resetKeyboard();
         resetSavePathOverride();
-        setSnapshotWriteFaultAfter(-1);
+        setFileWriteFaultAfter(-1);
         m = &createMachine(4000);
         std::random_device entropy;
         folder = std::filesystem::temp_directory_path() / ("vexo-snapshot-" + std::to_string(entropy()));
@@ -67,7 +68,7 @@ protected:
     }
 
     void TearDown() override {
-        setSnapshotWriteFaultAfter(-1);
+        setFileWriteFaultAfter(-1);
         resetSavePathOverride();
         videoWriteNotices = {};
         resetKeyboard();

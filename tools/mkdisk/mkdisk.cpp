@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "formats/disk_layout.h"
 #include "formats/tape_formats.h"
 
@@ -45,11 +46,6 @@ constexpr std::size_t bootExecOffset = 0x18;
 constexpr std::size_t bootStartOffset = 0x1E;
 
 const char* usage = "usage: mkdisk [--name NAME] [--tape OUT.mzt] [--disk OUT.d88] PROGRAM.bin\n";
-
-void putLe16(std::vector<uint8_t>& bytes, std::size_t offset, unsigned value) {
-    bytes[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
 
 bool readFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -94,10 +90,10 @@ std::vector<uint8_t> buildBootRecord(std::size_t programSize, const std::string&
     std::copy(std::begin(masterMark), std::end(masterMark), record.begin());
     std::fill_n(record.begin() + bootNameOffset, bootNameSize, 0x0D);
     std::copy_n(name.begin(), std::min(name.size(), bootNameSize - 1), record.begin() + bootNameOffset);
-    putLe16(record, bootSizeOffset, static_cast<unsigned>(programSize));
-    putLe16(record, bootLoadOffset, 0x0000);
-    putLe16(record, bootExecOffset, 0x0000);
-    putLe16(record, bootStartOffset, programFirstSector);
+    writeLe16(record, bootSizeOffset, static_cast<unsigned>(programSize));
+    writeLe16(record, bootLoadOffset, 0x0000);
+    writeLe16(record, bootExecOffset, 0x0000);
+    writeLe16(record, bootStartOffset, programFirstSector);
     return record;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "base/file_io.h"
 #include "cpu/processor.h"
 #include "session/alt_keys.h"
 #include "session/application.h"
@@ -61,7 +62,7 @@ void typeKeys(const std::vector<uint8_t>& keys, const std::atomic<bool>& stop) {
 
 bool writeText(const std::string& path, const std::string& text) {
     const std::vector<uint8_t> bytes(text.begin(), text.end());
-    if (writeFileAtomically(path, bytes)) return true;
+    if (replaceFileBytes(path, bytes) == FileWriteResult::ok) return true;
     std::fprintf(stderr, "vexotrun: cannot write %s\n", path.c_str());
     return false;
 }
@@ -116,7 +117,7 @@ bool writeScreenshot(const std::string& path) {
     const std::vector<uint8_t> pixels = activePlatform->framePixels();
     const std::array<uint32_t, 256> colours = activePlatform->frameColours();
     const std::vector<uint8_t> png = encodeIndexedPng(frameWidth, frameHeight, pixels, colours);
-    if (writeFileAtomically(path, png)) return true;
+    if (replaceFileBytes(path, png) == FileWriteResult::ok) return true;
     std::fprintf(stderr, "vexotrun: cannot write %s\n", path.c_str());
     return false;
 }

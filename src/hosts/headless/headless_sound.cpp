@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
-#include "hosts/headless/png_writer.h"
+#include "base/byte_order.h"
+#include "base/file_io.h"
 
 namespace vexo {
 
 namespace {
 void putLittle(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.resize(out.size() + static_cast<std::size_t>(bytes));
+    writeLe(out.data() + out.size() - bytes, v, bytes);
 }
 void putTag(std::vector<uint8_t>& out, const char* tag) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(tag[i]));
@@ -77,7 +79,7 @@ bool HeadlessSoundOutput::finish() {
     if (finished || path.empty()) return true;
     finished = true;
     const std::vector<uint8_t> file = wavFile(samples, rate);
-    if (writeFileAtomically(path, file)) return true;
+    if (replaceFileBytes(path, file) == FileWriteResult::ok) return true;
     std::fprintf(stderr, "vexotrun: cannot write %s\n", path.c_str());
     return false;
 }

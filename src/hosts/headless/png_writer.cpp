@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace vexo {
 
@@ -90,25 +88,6 @@ std::vector<uint8_t> encodeIndexedPng(int width, int height, std::span<const uin
     putChunk(out, "IDAT", zlibStored(raw));
     putChunk(out, "IEND", {});
     return out;
-}
-
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream f(temporary, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) {
-            f.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) std::remove(temporary.c_str());
-    return !ec;
 }
 
 }  // namespace vexo

@@ -19,7 +19,4 @@ std::vector<uint8_t> zlibStored(std::span<const uint8_t> data);
 std::vector<uint8_t> encodeIndexedPng(int width, int height, std::span<const uint8_t> pixels,
                                       std::span<const uint32_t, 256> palette);
 
-// Writes the bytes to path through a temporary file and a rename; false on failure.
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
-
 }  // namespace vexo
