@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the headless program and the scenario test with ThreadSanitizer in
-# build-tsan/ and runs an end-to-end session under it; any report fails.
+# build-tsan/ (without the Qt window: the session runs headless) and runs an
+# end-to-end session under it; any report fails.
 #   1. vexotrun --headless: start-up, boot menu (typed keys), sound recorded
 #      to a WAV file, snapshot saved at exit, timed shutdown;
 #   2. vexotrun --headless with that snapshot as the start file;
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${BUILD_JOBS:-2}"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_TSAN=ON \
-  -DVEXO_BUILD_BENCH=OFF -DVEXO_BUILD_TESTS=ON
+  -DVEXO_BUILD_BENCH=OFF -DVEXO_BUILD_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
 cmake --build build-tsan -j"$jobs" --target vexotrun scenario_tests
 
 out="build-tsan/scenario"
