@@ -29,9 +29,12 @@ int main(int argc, char** argv) {
     uint64_t tStates = 4'000'000'000ULL;
     std::string file = std::string(VEXO_TESTDATA) + "/z80/zexdoc.com";
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--tstates") && i + 1 < argc) tStates = std::strtoull(argv[++i], nullptr, 10);
-        else file = argv[i];
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--tstates") && i + 1 < argc)
+            tStates = std::strtoull(argv[++i], nullptr, 10);
+        else
+            file = argv[i];
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/quiet_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "host/quiet_platform.h"
+#include "system/machine_setup.h"
 #include "video/colour_table.h"
 #include "video/display_ports.h"
 #include "video/font.h"
 #include "video/frame_render.h"
-#include "system/machine_setup.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ int main() {
         renderText80(wholeScreen, 0);
     });
     const double cell = medianNs(51, 2000, [&](int i) { textWritten(static_cast<uint16_t>(i)); });
-    const double byte = medianNs(51, 16000, [&](int i) { planeWritten2000(1 + i % 3, static_cast<uint16_t>(i), 0x5A); });
+    const double byte =
+        medianNs(51, 16000, [&](int i) { planeWritten2000(1 + i % 3, static_cast<uint16_t>(i), 0x5A); });
 
     std::printf("full graphics repaint (3 planes): %10.1f us median (target < 1000 us)\n", graphics / 1000);
     std::printf("whole text repaint (80 x 25):     %10.1f us median\n", text / 1000);

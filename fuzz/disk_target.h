@@ -5,10 +5,10 @@
 
 #include <mutex>
 
+#include "boot/loader.h"
 #include "fuzz_machine.h"
 #include "media/disk_drives.h"
 #include "media/disk_image.h"
-#include "boot/loader.h"
 
 namespace vexo::fuzz {
 

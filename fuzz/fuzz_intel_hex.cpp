@@ -2,9 +2,9 @@
 // loader through a file.
 #include <vector>
 
-#include "fuzz_machine.h"
-#include "formats/intel_hex.h"
 #include "boot/loader.h"
+#include "formats/intel_hex.h"
+#include "fuzz_machine.h"
 
 using namespace vexo;
 

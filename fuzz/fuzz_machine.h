@@ -7,11 +7,11 @@
 
 #include "cpu/processor.h"
 #include "fuzz_platform.h"
-#include "machine/memory_map.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "system/machine_setup.h"
+#include "machine/memory_map.h"
 #include "snapshot/snapshot_file.h"
+#include "system/machine_setup.h"
 
 namespace vexo::fuzz {
 
@@ -46,8 +46,9 @@ inline void runRoutine(const std::vector<uint8_t>& code, uint16_t at, int maxSte
 // Reads the tape input (8255 port B) `reads` times and halts:
 //   LD BC,reads / loop: IN A,(E1h) / DEC BC / LD A,B / OR C / JR NZ,loop / HALT
 inline std::vector<uint8_t> tapeReaderRoutine(uint16_t reads) {
-    return {0x01, static_cast<uint8_t>(reads), static_cast<uint8_t>(reads >> 8),
-            0xDB, 0xE1, 0x0B, 0x78, 0xB1, 0x20, 0xF9, 0x76};
+    return {
+        0x01, static_cast<uint8_t>(reads), static_cast<uint8_t>(reads >> 8), 0xDB, 0xE1, 0x0B, 0x78, 0xB1, 0x20, 0xF9,
+        0x76};
 }
 
 }  // namespace vexo::fuzz

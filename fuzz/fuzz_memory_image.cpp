@@ -1,9 +1,9 @@
 // Memory images (.dat): the parser, then the loader through a file.
 #include <cstring>
 
-#include "fuzz_machine.h"
 #include "boot/loader.h"
 #include "formats/tape_formats.h"
+#include "fuzz_machine.h"
 
 using namespace vexo;
 

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const size_t full = snapshotFileSize(named == snapshotVersion10 ? snapshotVersion10 : snapshotVersion11);
         const size_t kept = std::min(bytes.size(), full);
         std::copy_n(bytes.begin(), kept, completed.begin());
-        std::fill(completed.begin() + static_cast<std::ptrdiff_t>(kept), completed.begin() + static_cast<std::ptrdiff_t>(full),
-                  static_cast<uint8_t>(data[0] >> 1));
+        std::fill(completed.begin() + static_cast<std::ptrdiff_t>(kept),
+                  completed.begin() + static_cast<std::ptrdiff_t>(full), static_cast<uint8_t>(data[0] >> 1));
         bytes = std::span<const uint8_t>(completed.data(), full);
     }
     const int version = checkSnapshotHeader(bytes);

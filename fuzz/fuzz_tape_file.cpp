@@ -1,7 +1,7 @@
 // Tape files (.mzt): the header parser, then the loader through a file.
-#include "fuzz_machine.h"
 #include "boot/loader.h"
 #include "formats/tape_formats.h"
+#include "fuzz_machine.h"
 
 using namespace vexo;
 
@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     if (const auto tape = parseTapeFile(bytes); tape) {
         if (tape->program.size() > tape->header.programSize) __builtin_trap();
-        if (!tape->program.empty() && (tape->program.data() < data || tape->program.data() + tape->program.size() > data + size))
+        if (!tape->program.empty() &&
+            (tape->program.data() < data || tape->program.data() + tape->program.size() > data + size))
             __builtin_trap();
         (void)tapeFileName(tape->header);
         const auto header = writeTapeHeader(tape->header);

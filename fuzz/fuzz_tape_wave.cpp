@@ -1,10 +1,10 @@
 // Tape files with wave (.mtw): the loader places the program and inserts the
 // tape, then a short routine reads the tape input through 8255 port B while
 // the deck plays.
-#include "fuzz_machine.h"
 #include "boot/loader.h"
-#include "media/tape_deck.h"
 #include "formats/tape_formats.h"
+#include "fuzz_machine.h"
+#include "media/tape_deck.h"
 
 using namespace vexo;
 

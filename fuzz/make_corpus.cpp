@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_machine.h"
 #include "formats/disk_layout.h"
 #include "formats/tape_formats.h"
+#include "fuzz_machine.h"
 #include "snapshot/snapshot_format.h"
 #include "video/font.h"
 
@@ -33,8 +33,8 @@ void put(const std::string& target, const std::string& name, const Bytes& bytes)
 Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Writes "HELLO" to text memory at D000 and halts.
-const Bytes program = {0x3E, 0x13, 0xD3, 0xE8, 0x3E, 0xD3, 0xD3, 0xE8, 0x21, 0x14, 0x00, 0x11, 0x00, 0xD0,
-                       0x01, 0x05, 0x00, 0xED, 0xB0, 0x76, 'H',  'E',  'L',  'L',  'O'};
+const Bytes program = {0x3E, 0x13, 0xD3, 0xE8, 0x3E, 0xD3, 0xD3, 0xE8, 0x21, 0x14, 0x00, 0x11, 0x00,
+                       0xD0, 0x01, 0x05, 0x00, 0xED, 0xB0, 0x76, 'H',  'E',  'L',  'L',  'O'};
 
 Bytes tapeFile(uint8_t attribute, uint16_t load, uint16_t exec, const Bytes& body, bool waveSettings) {
     TapeHeader header;
@@ -116,12 +116,12 @@ Bytes rawMaster() {
 // op n reads it (value & 15) + 1 times. Registers take the complement.
 Bytes fdcSession(bool write) {
     Bytes ops = {
-        0x84, 0x84,        // DC: drive 0, motor on
-        0x85, 0x01,        // DD: side 1 -> track index 0 (image track 1)
-        0x80, 0xFF,        // D8: restore
-        0x82, 0xFE,        // DA: sector 1
+        0x84, 0x84,                                         // DC: drive 0, motor on
+        0x85, 0x01,                                         // DD: side 1 -> track index 0 (image track 1)
+        0x80, 0xFF,                                         // D8: restore
+        0x82, 0xFE,                                         // DA: sector 1
         0x80, static_cast<uint8_t>(write ? ~0xA0 : ~0x80),  // read or write one sector
-        0x00, 0x0F,        // status reads until the data request
+        0x00, 0x0F,                                         // status reads until the data request
     };
     for (int i = 0; i < 16; ++i) {
         if (write) {
@@ -130,8 +130,8 @@ Bytes fdcSession(bool write) {
             ops.insert(ops.end(), {0x03, 0x0F});
         }
     }
-    ops.insert(ops.end(), {0x83, 0xFF - 2, 0x80, static_cast<uint8_t>(~0x10), 0x80, static_cast<uint8_t>(~0xC0),
-                           0x00, 0x0F, 0x03, 0x0F, 0x80, static_cast<uint8_t>(~0x90), 0x00, 0x0F, 0x03, 0x0F});
+    ops.insert(ops.end(), {0x83, 0xFF - 2, 0x80, static_cast<uint8_t>(~0x10), 0x80, static_cast<uint8_t>(~0xC0), 0x00,
+                           0x0F, 0x03, 0x0F, 0x80, static_cast<uint8_t>(~0x90), 0x00, 0x0F, 0x03, 0x0F});
     Bytes input = {static_cast<uint8_t>(ops.size()), static_cast<uint8_t>(ops.size() >> 8)};
     input.insert(input.end(), ops.begin(), ops.end());
     const auto entries = masterSectors();
@@ -200,7 +200,8 @@ int main(int argc, char** argv) {
     // fuzz_snapshot.cpp): 1 = completed with zeros, 0 = as it is.
     const auto withMode = [](uint8_t mode, const Bytes& file, std::size_t keep) {
         Bytes input{mode};
-        input.insert(input.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min(keep, file.size())));
+        input.insert(input.end(), file.begin(),
+                     file.begin() + static_cast<std::ptrdiff_t>(std::min(keep, file.size())));
         return input;
     };
     const Bytes v11 = buildSnapshot();

@@ -93,7 +93,7 @@ typedef void (*VexoPageWrite)(uint16_t address, uint8_t value);
  *   total size 836, alignment 4                     total 848, alignment 8
  */
 typedef struct BoardInformation {
-    char sectionName[48];  /* the board's own section in VexoTrunIoBox.INI */
+    char sectionName[48]; /* the board's own section in VexoTrunIoBox.INI */
     char boardName[128];
     char comment[128];
     char copyright[128];
@@ -104,7 +104,7 @@ typedef struct BoardInformation {
     uint8_t firstPort;        /* first port claimed */
     uint8_t portCount;        /* ports claimed from firstPort on, wrapping after 0xFF; 0 = none */
     uint8_t reserved[2];
-    uint32_t serviceFlags;    /* VEXOTRUN_FLAG_* */
+    uint32_t serviceFlags; /* VEXOTRUN_FLAG_* */
 } BoardInformation;
 
 /* ---- one page of the processor's memory map ----
@@ -122,8 +122,8 @@ typedef struct BoardInformation {
  *   total size 16, alignment 4                      total 32, alignment 8
  */
 typedef struct MemorySegmentInfo {
-    uint32_t pageNumber;        /* 0-15; when setting, taken AND 15, and 0 ends the list */
-    uint8_t* memory;            /* 4096-byte block */
+    uint32_t pageNumber; /* 0-15; when setting, taken AND 15, and 0 ends the list */
+    uint8_t* memory;     /* 4096-byte block */
     VexoPageRead readHandler;
     VexoPageWrite writeHandler;
 } MemorySegmentInfo;

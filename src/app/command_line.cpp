@@ -65,7 +65,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--headless") {
             cl.headless = true;
         } else if (a == "--run-for") {
-            if (!value(v) || !parseSeconds(v, cl.options.runForSeconds)) return fail("--run-for needs a number of seconds");
+            if (!value(v) || !parseSeconds(v, cl.options.runForSeconds))
+                return fail("--run-for needs a number of seconds");
         } else if (a == "--keys") {
             if (!value(cl.options.keys)) return fail("--keys needs a text");
             std::vector<uint8_t> keys;
@@ -83,7 +84,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!value(v) || v != "80b") return fail("--mode takes only 80b");
             cl.options.mode80b = true;
         } else if (a == "--clock") {
-            if (!value(v) || !parseMhz(v, cl.options.clockMhz)) return fail("--clock needs a whole number of MHz from 1 to 100");
+            if (!value(v) || !parseMhz(v, cl.options.clockMhz))
+                return fail("--clock needs a whole number of MHz from 1 to 100");
         } else if (a == "--save-snapshot") {
             if (!value(cl.options.snapshotPath) || cl.options.snapshotPath.empty())
                 return fail("--save-snapshot needs a path");

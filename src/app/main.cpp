@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "session/dialog_models.h"
 #include "hosts/headless/headless_runner.h"
+#include "session/dialog_models.h"
 #ifdef VEXO_HAVE_QT
 #include "hosts/qt/desktop_runner.h"
 #endif
@@ -17,14 +17,17 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine cl = vexo::parseCommandLine(args);
     switch (cl.action) {
-        case CommandLine::Action::help: std::fputs(vexo::usageText(), stdout); return 0;
+        case CommandLine::Action::help:
+            std::fputs(vexo::usageText(), stdout);
+            return 0;
         case CommandLine::Action::version:
             std::printf("Vexo-Trun %s\n", vexo::AboutDialogModel::versionText);
             return 0;
         case CommandLine::Action::error:
             std::fprintf(stderr, "vexotrun: %s (see --help)\n", cl.error.c_str());
             return 2;
-        case CommandLine::Action::run: break;
+        case CommandLine::Action::run:
+            break;
     }
     // Paths are named relative to the folder the user started from; start-up
     // then makes the program's folder the current one.
@@ -56,7 +59,8 @@ int main(int argc, char** argv) {
         desktop.debugLog = cl.options.debugLog;
         return vexo::runDesktop(desktop, argc, argv);
 #else
-        std::fprintf(stderr, "vexotrun: this build has no desktop window (Qt 6 was not found); running without a window\n");
+        std::fprintf(stderr,
+                     "vexotrun: this build has no desktop window (Qt 6 was not found); running without a window\n");
 #endif
     }
     return vexo::runHeadless(cl.options);

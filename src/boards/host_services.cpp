@@ -15,9 +15,9 @@
 #include "boards/board_table.h"
 #include "boards/profile_file.h"
 #include "cpu/processor.h"
+#include "host/platform.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
-#include "host/platform.h"
 
 namespace vexo {
 
@@ -106,9 +106,12 @@ int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
     // upDown 0 presses the key, 1 releases it; Alt is never held.
     const uint8_t key = static_cast<uint8_t>(virtualKey & 0xFF);
     switch (upDown & 0xFF) {
-        case 0: return keyEvent({key, KeyAction::press, false}) ? 1 : 0;
-        case 1: return keyEvent({key, KeyAction::release, false}) ? 1 : 0;
-        default: return 0;
+        case 0:
+            return keyEvent({key, KeyAction::press, false}) ? 1 : 0;
+        case 1:
+            return keyEvent({key, KeyAction::release, false}) ? 1 : 0;
+        default:
+            return 0;
     }
 }
 

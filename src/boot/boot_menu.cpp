@@ -4,17 +4,17 @@
 #include <chrono>
 #include <cstring>
 
-#include "cpu/processor.h"
-#include "machine/keyboard.h"
-#include "machine/lifecycle.h"
-#include "machine/processor_hold.h"
-#include "machine/machine_context.h"
-#include "media/disk_drives.h"
-#include "formats/file_kinds.h"
 #include "base/file_io.h"
 #include "boot/loader.h"
+#include "cpu/processor.h"
+#include "formats/file_kinds.h"
 #include "host/platform.h"
 #include "host/ui_commands.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "machine/processor_hold.h"
+#include "media/disk_drives.h"
 
 namespace vexo {
 
@@ -32,7 +32,6 @@ std::mutex startFileMutex;
 std::string startFileArgument;
 std::string pathBuffer;  // boot thread only
 uint64_t nextPassMs = 0;
-
 
 // "Clear": all of text video memory to 0.
 void clearText(MachineContext& m) { std::memset(m.textVram, 0, textVramSize); }
@@ -201,7 +200,6 @@ void waitForPass() {
 
 }  // namespace
 
-
 uint64_t measureWithPlatformSleep() {
     return measureHostSpeed([](int ms) { platform().sleepMs(ms); });
 }
@@ -285,6 +283,5 @@ void stopBootThread() {
     bootStopFlag = 1;
     bootEvent.set();
 }
-
 
 }  // namespace vexo

@@ -1,5 +1,4 @@
 // loadFile and the per-kind loaders.
-#include "machine/processor_hold.h"
 #include "boot/loader.h"
 
 #include <algorithm>
@@ -9,17 +8,18 @@
 #include <system_error>
 #include <vector>
 
-#include "cpu/processor.h"
-#include "machine/lifecycle.h"
-#include "machine/machine_context.h"
-#include "machine/memory_map.h"
-#include "media/disk_drives.h"
 #include "base/file_io.h"
+#include "cpu/processor.h"
 #include "formats/intel_hex.h"
-#include "media/tape_deck.h"
 #include "formats/tape_formats.h"
 #include "host/platform.h"
 #include "host/ui_commands.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "machine/memory_map.h"
+#include "machine/processor_hold.h"
+#include "media/disk_drives.h"
+#include "media/tape_deck.h"
 #include "snapshot/snapshot_file.h"
 #include "system/port_tables.h"
 #include "video/colour_table.h"

@@ -15,33 +15,33 @@ uint32_t adjust(unsigned a, unsigned k) {
     const unsigned hi = a >> 4, lo = a & 0x0F;
     auto in = [](unsigned x, unsigned from, unsigned to) { return x >= from && x <= to; };
     switch (k) {
-    case 0:
-        if (in(hi, 0, 8) && in(lo, 10, 15)) return a + 0x06;
-        if (in(hi, 10, 15) && in(lo, 0, 9)) return a + 0x60;
-        if (in(hi, 9, 15) && in(lo, 10, 15)) return a + 0x66;
-        break;
-    case 1:
-        if (in(hi, 0, 9) && in(lo, 0, 3)) return a + 0x06;
-        if (in(hi, 10, 15) && in(lo, 0, 3)) return a + 0x66;
-        break;
-    case 2:
-        if (in(hi, 0, 2) && in(lo, 0, 9)) return a + 0x160;
-        if (in(hi, 0, 2) && in(lo, 10, 15)) return a + 0x166;
-        break;
-    case 3:
-        if (in(hi, 0, 3) && in(lo, 0, 3)) return a + 0x166;
-        break;
-    case 5:
-        if (in(hi, 0, 8) && in(lo, 6, 15)) return a - 0x06;
-        break;
-    case 6:
-        if (in(hi, 7, 15) && in(lo, 0, 9)) return a + 0xA0;
-        break;
-    case 7:
-        if (in(hi, 6, 15) && in(lo, 6, 15)) return a + 0x9A;
-        break;
-    default:
-        break;
+        case 0:
+            if (in(hi, 0, 8) && in(lo, 10, 15)) return a + 0x06;
+            if (in(hi, 10, 15) && in(lo, 0, 9)) return a + 0x60;
+            if (in(hi, 9, 15) && in(lo, 10, 15)) return a + 0x66;
+            break;
+        case 1:
+            if (in(hi, 0, 9) && in(lo, 0, 3)) return a + 0x06;
+            if (in(hi, 10, 15) && in(lo, 0, 3)) return a + 0x66;
+            break;
+        case 2:
+            if (in(hi, 0, 2) && in(lo, 0, 9)) return a + 0x160;
+            if (in(hi, 0, 2) && in(lo, 10, 15)) return a + 0x166;
+            break;
+        case 3:
+            if (in(hi, 0, 3) && in(lo, 0, 3)) return a + 0x166;
+            break;
+        case 5:
+            if (in(hi, 0, 8) && in(lo, 6, 15)) return a - 0x06;
+            break;
+        case 6:
+            if (in(hi, 7, 15) && in(lo, 0, 9)) return a + 0xA0;
+            break;
+        case 7:
+            if (in(hi, 6, 15) && in(lo, 6, 15)) return a + 0x9A;
+            break;
+        default:
+            break;
     }
     return a;
 }

@@ -69,14 +69,22 @@ inline void xor8(uint8_t v) {
 // The eight accumulator operations by bits 5..3 of the opcode.
 template <int Op>
 inline void accumulatorOp(uint8_t v) {
-    if constexpr (Op == 0) add8(v, 0);
-    else if constexpr (Op == 1) add8(v, cpu.F & flagC);
-    else if constexpr (Op == 2) sub8(v, 0);
-    else if constexpr (Op == 3) sub8(v, cpu.F & flagC);
-    else if constexpr (Op == 4) and8(v);
-    else if constexpr (Op == 5) xor8(v);
-    else if constexpr (Op == 6) or8(v);
-    else cp8(v);
+    if constexpr (Op == 0)
+        add8(v, 0);
+    else if constexpr (Op == 1)
+        add8(v, cpu.F & flagC);
+    else if constexpr (Op == 2)
+        sub8(v, 0);
+    else if constexpr (Op == 3)
+        sub8(v, cpu.F & flagC);
+    else if constexpr (Op == 4)
+        and8(v);
+    else if constexpr (Op == 5)
+        xor8(v);
+    else if constexpr (Op == 6)
+        or8(v);
+    else
+        cp8(v);
 }
 
 inline uint8_t inc8(uint8_t v) {
@@ -138,14 +146,31 @@ inline uint16_t sbc16(uint16_t a, uint16_t w) {
 template <int Op>
 inline uint8_t shiftOp(uint8_t v) {
     uint8_t r, c;
-    if constexpr (Op == 0) { c = v >> 7; r = static_cast<uint8_t>((v << 1) | c); }
-    else if constexpr (Op == 1) { c = v & 1; r = static_cast<uint8_t>((v >> 1) | (c << 7)); }
-    else if constexpr (Op == 2) { c = v >> 7; r = static_cast<uint8_t>((v << 1) | (cpu.F & flagC)); }
-    else if constexpr (Op == 3) { c = v & 1; r = static_cast<uint8_t>((v >> 1) | ((cpu.F & flagC) << 7)); }
-    else if constexpr (Op == 4) { c = v >> 7; r = static_cast<uint8_t>(v << 1); }
-    else if constexpr (Op == 5) { c = v & 1; r = static_cast<uint8_t>((v >> 1) | (v & 0x80)); }
-    else if constexpr (Op == 6) { c = v >> 7; r = static_cast<uint8_t>((v << 1) | 1); }
-    else { c = v & 1; r = static_cast<uint8_t>(v >> 1); }
+    if constexpr (Op == 0) {
+        c = v >> 7;
+        r = static_cast<uint8_t>((v << 1) | c);
+    } else if constexpr (Op == 1) {
+        c = v & 1;
+        r = static_cast<uint8_t>((v >> 1) | (c << 7));
+    } else if constexpr (Op == 2) {
+        c = v >> 7;
+        r = static_cast<uint8_t>((v << 1) | (cpu.F & flagC));
+    } else if constexpr (Op == 3) {
+        c = v & 1;
+        r = static_cast<uint8_t>((v >> 1) | ((cpu.F & flagC) << 7));
+    } else if constexpr (Op == 4) {
+        c = v >> 7;
+        r = static_cast<uint8_t>(v << 1);
+    } else if constexpr (Op == 5) {
+        c = v & 1;
+        r = static_cast<uint8_t>((v >> 1) | (v & 0x80));
+    } else if constexpr (Op == 6) {
+        c = v >> 7;
+        r = static_cast<uint8_t>((v << 1) | 1);
+    } else {
+        c = v & 1;
+        r = static_cast<uint8_t>(v >> 1);
+    }
     cpu.F = static_cast<uint8_t>(szyxpTable[r] | c);
     return r;
 }

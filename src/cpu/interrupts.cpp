@@ -47,21 +47,21 @@ int32_t acceptRequests() {
     }
     int32_t t;
     switch (cpu.interruptMode) {
-    case 2:
-        pushPc();
-        cpu.PC = readWord(static_cast<uint16_t>(cpu.I * 256 + dataBus));
-        t = 13;
-        break;
-    case 1:
-        pushPc();
-        cpu.PC = 0x0038;
-        t = 13;
-        break;
-    default:
-        // Mode 0: the byte on the data bus runs as an instruction at the current PC.
-        t = mainTable[dataBus]();
-        cpu.R = (cpu.R + 1) & 0x7F;
-        break;
+        case 2:
+            pushPc();
+            cpu.PC = readWord(static_cast<uint16_t>(cpu.I * 256 + dataBus));
+            t = 13;
+            break;
+        case 1:
+            pushPc();
+            cpu.PC = 0x0038;
+            t = 13;
+            break;
+        default:
+            // Mode 0: the byte on the data bus runs as an instruction at the current PC.
+            t = mainTable[dataBus]();
+            cpu.R = (cpu.R + 1) & 0x7F;
+            break;
     }
     cpu.iff1 = cpu.iff2 = 0;
     return t;

@@ -14,13 +14,20 @@ namespace vexo::ops {
 template <unsigned Code>
 inline uint8_t& reg8() {
     static_assert(Code != 6 && Code < 8);
-    if constexpr (Code == 0) return cpu.B;
-    else if constexpr (Code == 1) return cpu.C;
-    else if constexpr (Code == 2) return cpu.D;
-    else if constexpr (Code == 3) return cpu.E;
-    else if constexpr (Code == 4) return cpu.H;
-    else if constexpr (Code == 5) return cpu.L;
-    else return cpu.A;
+    if constexpr (Code == 0)
+        return cpu.B;
+    else if constexpr (Code == 1)
+        return cpu.C;
+    else if constexpr (Code == 2)
+        return cpu.D;
+    else if constexpr (Code == 3)
+        return cpu.E;
+    else if constexpr (Code == 4)
+        return cpu.H;
+    else if constexpr (Code == 5)
+        return cpu.L;
+    else
+        return cpu.A;
 }
 
 inline uint16_t pair(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>((hi << 8) | lo); }
@@ -38,28 +45,40 @@ inline void setHL(uint16_t v) { split(v, cpu.H, cpu.L); }
 // Pairs by 2-bit code for loads and arithmetic: BC DE HL SP.
 template <unsigned Code>
 inline uint16_t getRR() {
-    if constexpr (Code == 0) return bc();
-    else if constexpr (Code == 1) return de();
-    else if constexpr (Code == 2) return hl();
-    else return cpu.SP;
+    if constexpr (Code == 0)
+        return bc();
+    else if constexpr (Code == 1)
+        return de();
+    else if constexpr (Code == 2)
+        return hl();
+    else
+        return cpu.SP;
 }
 template <unsigned Code>
 inline void setRR(uint16_t v) {
-    if constexpr (Code == 0) setBC(v);
-    else if constexpr (Code == 1) setDE(v);
-    else if constexpr (Code == 2) setHL(v);
-    else cpu.SP = v;
+    if constexpr (Code == 0)
+        setBC(v);
+    else if constexpr (Code == 1)
+        setDE(v);
+    else if constexpr (Code == 2)
+        setHL(v);
+    else
+        cpu.SP = v;
 }
 // Pairs for PUSH and POP: BC DE HL AF.
 template <unsigned Code>
 inline uint16_t getQQ() {
-    if constexpr (Code == 3) return pair(cpu.A, cpu.F);
-    else return getRR<Code>();
+    if constexpr (Code == 3)
+        return pair(cpu.A, cpu.F);
+    else
+        return getRR<Code>();
 }
 template <unsigned Code>
 inline void setQQ(uint16_t v) {
-    if constexpr (Code == 3) split(v, cpu.A, cpu.F);
-    else setRR<Code>(v);
+    if constexpr (Code == 3)
+        split(v, cpu.A, cpu.F);
+    else
+        setRR<Code>(v);
 }
 
 VEXO_HOT_INLINE uint8_t fetch8() {
@@ -94,8 +113,10 @@ VEXO_HOT_INLINE uint16_t pop() {
 // Index registers: 0 = IX, 1 = IY.
 template <int Idx>
 inline uint16_t& indexReg() {
-    if constexpr (Idx == 0) return cpu.IX;
-    else return cpu.IY;
+    if constexpr (Idx == 0)
+        return cpu.IX;
+    else
+        return cpu.IY;
 }
 // Reads d at PC and returns the address index + d.
 template <int Idx>
@@ -106,16 +127,22 @@ inline uint16_t indexedAddress() {
 // 8-bit register by code with H and L standing for the index register's halves.
 template <int Idx, unsigned Code>
 inline uint8_t getIndexed8() {
-    if constexpr (Code == 4) return static_cast<uint8_t>(indexReg<Idx>() >> 8);
-    else if constexpr (Code == 5) return static_cast<uint8_t>(indexReg<Idx>());
-    else return reg8<Code>();
+    if constexpr (Code == 4)
+        return static_cast<uint8_t>(indexReg<Idx>() >> 8);
+    else if constexpr (Code == 5)
+        return static_cast<uint8_t>(indexReg<Idx>());
+    else
+        return reg8<Code>();
 }
 template <int Idx, unsigned Code>
 inline void setIndexed8(uint8_t v) {
     uint16_t& x = indexReg<Idx>();
-    if constexpr (Code == 4) x = static_cast<uint16_t>((x & 0x00FF) | (v << 8));
-    else if constexpr (Code == 5) x = static_cast<uint16_t>((x & 0xFF00) | v);
-    else reg8<Code>() = v;
+    if constexpr (Code == 4)
+        x = static_cast<uint16_t>((x & 0x00FF) | (v << 8));
+    else if constexpr (Code == 5)
+        x = static_cast<uint16_t>((x & 0xFF00) | v);
+    else
+        reg8<Code>() = v;
 }
 
 // Builds a 256-entry table from a routine template.

@@ -24,9 +24,7 @@ void setMemoryPage(int page, uint8_t* memory, PageReadHandler read, PageWriteHan
     refreshFastPath(page);
 }
 
-void setPortHandlers(int port, PortInHandler in, PortOutHandler out) {
-    cpu.ports[port & 0xFF] = PortEntry{in, out};
-}
+void setPortHandlers(int port, PortInHandler in, PortOutHandler out) { cpu.ports[port & 0xFF] = PortEntry{in, out}; }
 
 uint8_t readByteSlow(uint16_t address) {
     const MemoryPage& p = cpu.pages[address >> 12];
@@ -37,8 +35,10 @@ uint8_t readByteSlow(uint16_t address) {
 
 void writeByteSlow(uint16_t address, uint8_t value) {
     const MemoryPage& p = cpu.pages[address >> 12];
-    if (p.writeHandler) p.writeHandler(address, value);
-    else if (p.memory) p.memory[address & 0x0FFF] = value;
+    if (p.writeHandler)
+        p.writeHandler(address, value);
+    else if (p.memory)
+        p.memory[address & 0x0FFF] = value;
 }
 
 int32_t executeIndexedBitOp(int table) {
@@ -73,9 +73,7 @@ void initProcessor(int clockKhz) {
     }
 }
 
-void setClock(int kHz) {
-    cpu.tStatesPerTick.store(kHz * 10, std::memory_order_relaxed);
-}
+void setClock(int kHz) { cpu.tStatesPerTick.store(kHz * 10, std::memory_order_relaxed); }
 
 uint64_t getTotalTStates() { return cpu.totalTStates.load(std::memory_order_relaxed); }
 

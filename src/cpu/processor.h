@@ -31,8 +31,8 @@ using InstructionRoutine = int32_t (*)();
 using DispatchTable = std::array<InstructionRoutine, 256>;
 
 struct MemoryPage {
-    uint8_t* memory = nullptr;               // 4096-byte host block, or none
-    PageReadHandler readHandler = nullptr;   // takes precedence over memory
+    uint8_t* memory = nullptr;              // 4096-byte host block, or none
+    PageReadHandler readHandler = nullptr;  // takes precedence over memory
     PageWriteHandler writeHandler = nullptr;
 };
 
@@ -58,7 +58,7 @@ struct Z80State {
     uint8_t altA = 0, altB = 0, altC = 0, altD = 0, altE = 0, altF = 0, altH = 0, altL = 0;
     uint16_t IX = 0, IY = 0, SP = 0, PC = 0;
     uint8_t R = 0, I = 0, iff1 = 0, iff2 = 0, interruptMode = 0;
-    std::atomic<uint64_t> totalTStates{0};   // written by the processor thread only
+    std::atomic<uint64_t> totalTStates{0};  // written by the processor thread only
     int64_t tStateBudget = 0;
     std::atomic<int32_t> tStatesPerTick{0};  // clock in kHz x 10; 0 = free running
     std::atomic<uint32_t> halted{0};
@@ -99,8 +99,10 @@ VEXO_HOT_INLINE uint8_t readByte(uint32_t address) {
 // Writes through the page's handler, else its memory block, else drops it. Returns the byte.
 VEXO_HOT_INLINE uint8_t writeByte(uint32_t address, uint8_t value) {
     const uint16_t a = static_cast<uint16_t>(address);
-    if (uint8_t* m = cpu.fastWrite[a >> 12]) m[a & 0x0FFF] = value;
-    else writeByteSlow(a, value);
+    if (uint8_t* m = cpu.fastWrite[a >> 12])
+        m[a & 0x0FFF] = value;
+    else
+        writeByteSlow(a, value);
     return value;
 }
 // Low byte at address, high byte at address + 1 (mod 65536), each through its own page.

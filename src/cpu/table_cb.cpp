@@ -11,17 +11,26 @@ int32_t cbOp() {
     if constexpr (z == 6) {
         const uint16_t a = hl();
         const uint8_t v = readByte(a);
-        if constexpr (x == 0) writeByte(a, alu::shiftOp<y>(v));
-        else if constexpr (x == 1) { alu::bitTest<y>(v); return 12; }
-        else if constexpr (x == 2) writeByte(a, static_cast<uint8_t>(v & ~(1u << y)));
-        else writeByte(a, static_cast<uint8_t>(v | (1u << y)));
+        if constexpr (x == 0)
+            writeByte(a, alu::shiftOp<y>(v));
+        else if constexpr (x == 1) {
+            alu::bitTest<y>(v);
+            return 12;
+        } else if constexpr (x == 2)
+            writeByte(a, static_cast<uint8_t>(v & ~(1u << y)));
+        else
+            writeByte(a, static_cast<uint8_t>(v | (1u << y)));
         return 15;
     } else {
         uint8_t& r = reg8<z>();
-        if constexpr (x == 0) r = alu::shiftOp<y>(r);
-        else if constexpr (x == 1) alu::bitTest<y>(r);
-        else if constexpr (x == 2) r = static_cast<uint8_t>(r & ~(1u << y));
-        else r = static_cast<uint8_t>(r | (1u << y));
+        if constexpr (x == 0)
+            r = alu::shiftOp<y>(r);
+        else if constexpr (x == 1)
+            alu::bitTest<y>(r);
+        else if constexpr (x == 2)
+            r = static_cast<uint8_t>(r & ~(1u << y));
+        else
+            r = static_cast<uint8_t>(r | (1u << y));
         return 8;
     }
 }

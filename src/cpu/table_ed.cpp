@@ -67,9 +67,12 @@ inline int32_t blockOp() {
     blockStep<Kind, Dir>();
     if constexpr (Repeat) {
         bool again;
-        if constexpr (Kind == 0) again = bc() != 0;
-        else if constexpr (Kind == 1) again = bc() != 0 && !(cpu.F & flagZ);
-        else again = cpu.B != 0;
+        if constexpr (Kind == 0)
+            again = bc() != 0;
+        else if constexpr (Kind == 1)
+            again = bc() != 0 && !(cpu.F & flagZ);
+        else
+            again = cpu.B != 0;
         if (again) {
             cpu.PC = static_cast<uint16_t>(cpu.PC - 2);
             return 21;
@@ -88,17 +91,23 @@ int32_t edOp() {
             cpu.F = static_cast<uint8_t>(szyxpTable[v] | (cpu.F & flagC));
             return 12;
         } else if constexpr (z == 1) {
-            if constexpr (y == 6) portOut(cpu.C, 0);
-            else portOut(cpu.C, reg8<y>());
+            if constexpr (y == 6)
+                portOut(cpu.C, 0);
+            else
+                portOut(cpu.C, reg8<y>());
             return 12;
         } else if constexpr (z == 2) {
-            if constexpr (q == 0) setHL(alu::sbc16(hl(), getRR<p>()));
-            else setHL(alu::adc16(hl(), getRR<p>()));
+            if constexpr (q == 0)
+                setHL(alu::sbc16(hl(), getRR<p>()));
+            else
+                setHL(alu::adc16(hl(), getRR<p>()));
             return 15;
         } else if constexpr (z == 3) {
             const uint16_t nn = fetch16();
-            if constexpr (q == 0) writeWord(nn, getRR<p>());
-            else setRR<p>(readWord(nn));
+            if constexpr (q == 0)
+                writeWord(nn, getRR<p>());
+            else
+                setRR<p>(readWord(nn));
             return 20;
         } else if constexpr (z == 4) {
             uint8_t f;

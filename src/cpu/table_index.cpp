@@ -11,15 +11,37 @@ namespace {
 constexpr bool indexListed(unsigned op) {
     const unsigned x = op >> 6, y = (op >> 3) & 7, z = op & 7;
     switch (op) {
-    case 0x09: case 0x19: case 0x29: case 0x39:
-    case 0x21: case 0x22: case 0x2A: case 0x23: case 0x2B:
-    case 0x24: case 0x25: case 0x26: case 0x2C: case 0x2D: case 0x2E:
-    case 0x34: case 0x35: case 0x36:
-    case 0xE1: case 0xE5: case 0xE3: case 0xE9: case 0xF9: case 0xEB:
-    case 0xCB: case 0xDD: case 0xED: case 0xFD:
-        return true;
-    default:
-        break;
+        case 0x09:
+        case 0x19:
+        case 0x29:
+        case 0x39:
+        case 0x21:
+        case 0x22:
+        case 0x2A:
+        case 0x23:
+        case 0x2B:
+        case 0x24:
+        case 0x25:
+        case 0x26:
+        case 0x2C:
+        case 0x2D:
+        case 0x2E:
+        case 0x34:
+        case 0x35:
+        case 0x36:
+        case 0xE1:
+        case 0xE5:
+        case 0xE3:
+        case 0xE9:
+        case 0xF9:
+        case 0xEB:
+        case 0xCB:
+        case 0xDD:
+        case 0xED:
+        case 0xFD:
+            return true;
+        default:
+            break;
     }
     if (x == 1 && op != 0x76) return y == 4 || y == 5 || z == 4 || z == 5 || z == 6 || y == 6;
     if (x == 2) return z == 4 || z == 5 || z == 6;
@@ -54,8 +76,10 @@ int32_t indexOp() {
     } else if constexpr (x == 0) {
         if constexpr (z == 1 && (y & 1)) {
             uint16_t w;
-            if constexpr (p == 2) w = ix;
-            else w = getRR<p>();
+            if constexpr (p == 2)
+                w = ix;
+            else
+                w = getRR<p>();
             ix = alu::add16(ix, w);
             return 11;
         } else if constexpr (Op == 0x21) {
@@ -156,8 +180,10 @@ struct IndexTables {
     template <unsigned Op>
     struct Pick {
         static constexpr InstructionRoutine pick() {
-            if constexpr (indexListed(Op)) return &indexOp<Idx, Op>;
-            else return &mainOp<Op>;
+            if constexpr (indexListed(Op))
+                return &indexOp<Idx, Op>;
+            else
+                return &mainOp<Op>;
         }
         static constexpr InstructionRoutine routine = pick();
     };

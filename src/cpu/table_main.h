@@ -8,7 +8,6 @@
 namespace vexo {
 namespace ops {
 
-
 namespace mainDetail {
 
 constexpr auto relaxed = std::memory_order_relaxed;
@@ -28,10 +27,19 @@ inline int32_t accumulatorMisc() {
     const uint8_t yx = a & (flagY | flagX);
     if constexpr (Y <= 3) {
         uint8_t r, c;
-        if constexpr (Y == 0) { c = a >> 7; r = static_cast<uint8_t>((a << 1) | c); }
-        else if constexpr (Y == 1) { c = a & 1; r = static_cast<uint8_t>((a >> 1) | (c << 7)); }
-        else if constexpr (Y == 2) { c = a >> 7; r = static_cast<uint8_t>((a << 1) | (cpu.F & flagC)); }
-        else { c = a & 1; r = static_cast<uint8_t>((a >> 1) | ((cpu.F & flagC) << 7)); }
+        if constexpr (Y == 0) {
+            c = a >> 7;
+            r = static_cast<uint8_t>((a << 1) | c);
+        } else if constexpr (Y == 1) {
+            c = a & 1;
+            r = static_cast<uint8_t>((a >> 1) | (c << 7));
+        } else if constexpr (Y == 2) {
+            c = a >> 7;
+            r = static_cast<uint8_t>((a << 1) | (cpu.F & flagC));
+        } else {
+            c = a & 1;
+            r = static_cast<uint8_t>((a >> 1) | ((cpu.F & flagC) << 7));
+        }
         // Y and X come from A as it was before the rotation.
         cpu.A = r;
         cpu.F = static_cast<uint8_t>(keep | yx | c);
@@ -42,8 +50,8 @@ inline int32_t accumulatorMisc() {
         cpu.F = static_cast<uint8_t>(szyxpTable[cpu.A] | (cpu.F & (flagH | flagN)) | ((e >> 8) & 1));
     } else if constexpr (Y == 5) {
         cpu.A = static_cast<uint8_t>(~a);
-        cpu.F = static_cast<uint8_t>((cpu.F & (flagS | flagZ | flagP | flagC)) | flagH | flagN |
-                                     (cpu.A & (flagY | flagX)));
+        cpu.F =
+            static_cast<uint8_t>((cpu.F & (flagS | flagZ | flagP | flagC)) | flagH | flagN | (cpu.A & (flagY | flagX)));
     } else if constexpr (Y == 6) {
         cpu.F = static_cast<uint8_t>(keep | yx | flagC);
     } else {
@@ -107,17 +115,36 @@ int32_t mainOp() {
                 return 11;
             }
         } else if constexpr (z == 2) {
-            if constexpr (Op == 0x02) { writeByte(bc(), cpu.A); return 7; }
-            else if constexpr (Op == 0x12) { writeByte(de(), cpu.A); return 7; }
-            else if constexpr (Op == 0x22) { writeWord(fetch16(), hl()); return 16; }
-            else if constexpr (Op == 0x32) { writeByte(fetch16(), cpu.A); return 13; }
-            else if constexpr (Op == 0x0A) { cpu.A = readByte(bc()); return 7; }
-            else if constexpr (Op == 0x1A) { cpu.A = readByte(de()); return 7; }
-            else if constexpr (Op == 0x2A) { setHL(readWord(fetch16())); return 16; }
-            else { cpu.A = readByte(fetch16()); return 13; }
+            if constexpr (Op == 0x02) {
+                writeByte(bc(), cpu.A);
+                return 7;
+            } else if constexpr (Op == 0x12) {
+                writeByte(de(), cpu.A);
+                return 7;
+            } else if constexpr (Op == 0x22) {
+                writeWord(fetch16(), hl());
+                return 16;
+            } else if constexpr (Op == 0x32) {
+                writeByte(fetch16(), cpu.A);
+                return 13;
+            } else if constexpr (Op == 0x0A) {
+                cpu.A = readByte(bc());
+                return 7;
+            } else if constexpr (Op == 0x1A) {
+                cpu.A = readByte(de());
+                return 7;
+            } else if constexpr (Op == 0x2A) {
+                setHL(readWord(fetch16()));
+                return 16;
+            } else {
+                cpu.A = readByte(fetch16());
+                return 13;
+            }
         } else if constexpr (z == 3) {
-            if constexpr (q == 0) setRR<p>(static_cast<uint16_t>(getRR<p>() + 1));
-            else setRR<p>(static_cast<uint16_t>(getRR<p>() - 1));
+            if constexpr (q == 0)
+                setRR<p>(static_cast<uint16_t>(getRR<p>() + 1));
+            else
+                setRR<p>(static_cast<uint16_t>(getRR<p>() - 1));
             return 6;
         } else if constexpr (z == 4 || z == 5) {
             if constexpr (y == 6) {

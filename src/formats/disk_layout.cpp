@@ -2,11 +2,11 @@
 // validation and building.
 #include "formats/disk_layout.h"
 
-#include "base/byte_order.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
+
+#include "base/byte_order.h"
 
 namespace vexo {
 
@@ -136,7 +136,8 @@ ParseResult<D88Layout> parseD88Image(std::span<const uint8_t> bytes) {
     return layout;
 }
 
-std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool writeProtected, std::string_view name) {
+std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool writeProtected,
+                                   std::string_view name) {
     constexpr int tableEntries = static_cast<int>((d88StandardHeaderSize - d88TrackTableOffset) / 4);
     std::map<int, std::vector<const D88SectorEntry*>> tracks;
     for (const auto& sector : sectors) {
@@ -147,7 +148,8 @@ std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool
     std::copy_n(name.begin(), std::min(name.size(), d88NameSize - 1), image.begin());
     image[d88WriteProtectOffset] = writeProtected ? 0x10 : 0x00;
     for (const auto& [track, records] : tracks) {
-        writeLe32(image, d88TrackTableOffset + 4 * static_cast<std::size_t>(track), static_cast<uint32_t>(image.size()));
+        writeLe32(image, d88TrackTableOffset + 4 * static_cast<std::size_t>(track),
+                  static_cast<uint32_t>(image.size()));
         for (const D88SectorEntry* sector : records) {
             const std::size_t header = image.size();
             image.resize(header + d88RecordHeaderSize + sector->data.size(), 0);

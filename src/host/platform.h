@@ -34,12 +34,12 @@ public:
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
-    virtual int bufferSize() const = 0;        // bytes in the loop
-    virtual int playCursor() const = 0;        // byte offset being played now
+    virtual int bufferSize() const = 0;                                   // bytes in the loop
+    virtual int playCursor() const = 0;                                   // byte offset being played now
     virtual void write(int offset, const uint8_t* data, int length) = 0;  // locked write, wraps
     virtual void play() = 0;
     virtual void stop() = 0;
-    virtual void setVolume(int volume) = 0;    // 0..31 as the sound generator uses it
+    virtual void setVolume(int volume) = 0;  // 0..31 as the sound generator uses it
 };
 
 class Platform {
@@ -76,8 +76,8 @@ public:
 
     // The frame: 640 x 400 8-bit pixels shown through a 256-entry colour table (0x00RRGGBB).
     virtual void showFrame(const uint8_t* pixels, const uint32_t* colourTable) = 0;
-    virtual void showFrameRect(const uint8_t* pixels, const uint32_t* colourTable,
-                               int left, int top, int right, int bottom) = 0;
+    virtual void showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top, int right,
+                               int bottom) = 0;
     virtual void requestRepaint() = 0;
 
     // Sound: a looping buffer, or nullptr when no device exists.

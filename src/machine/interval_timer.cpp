@@ -14,25 +14,34 @@ constexpr int32_t emptyReload = 65535;  // a reload value of 0 counts as 65535
 
 int32_t& writeToggle(int counter) {
     switch (counter) {
-        case 0: return intervalTimer.writeToggle0;
-        case 1: return intervalTimer.writeToggle1;
-        default: return intervalTimer.writeToggle2;
+        case 0:
+            return intervalTimer.writeToggle0;
+        case 1:
+            return intervalTimer.writeToggle1;
+        default:
+            return intervalTimer.writeToggle2;
     }
 }
 
 int32_t& reload(int counter) {
     switch (counter) {
-        case 0: return intervalTimer.reload0;
-        case 1: return intervalTimer.reload1;
-        default: return intervalTimer.reload2;
+        case 0:
+            return intervalTimer.reload0;
+        case 1:
+            return intervalTimer.reload1;
+        default:
+            return intervalTimer.reload2;
     }
 }
 
 uint16_t counterValue(int counter) {
     switch (counter) {
-        case 0: return intervalTimer.value0;
-        case 1: return intervalTimer.value1;
-        default: return intervalTimer.value2;
+        case 0:
+            return intervalTimer.value0;
+        case 1:
+            return intervalTimer.value1;
+        default:
+            return intervalTimer.value2;
     }
 }
 
@@ -99,7 +108,7 @@ std::array<uint8_t, intervalTimerImageSize> intervalTimerImage() {
     std::array<uint8_t, intervalTimerImageSize> image{};
     const IntervalTimerState& s = intervalTimer;
     const int32_t words[10] = {s.readToggle[0], s.readToggle[1], s.readToggle[2], s.writeToggle0, s.reload0,
-                               s.writeToggle1,  s.reload1,       s.writeToggle2,  s.reload2,     s.reserved};
+                               s.writeToggle1,  s.reload1,       s.writeToggle2,  s.reload2,      s.reserved};
     for (int i = 0; i < 10; ++i) writeLe32(&image[4 * i], static_cast<uint32_t>(words[i]));
     writeLe16(&image[40], s.value2);
     writeLe16(&image[42], s.value1);
@@ -111,7 +120,7 @@ std::array<uint8_t, intervalTimerImageSize> intervalTimerImage() {
 void loadIntervalTimerImage(const uint8_t* image) {
     IntervalTimerState& s = intervalTimer;
     int32_t* words[10] = {&s.readToggle[0], &s.readToggle[1], &s.readToggle[2], &s.writeToggle0, &s.reload0,
-                          &s.writeToggle1,  &s.reload1,       &s.writeToggle2,  &s.reload2,     &s.reserved};
+                          &s.writeToggle1,  &s.reload1,       &s.writeToggle2,  &s.reload2,      &s.reserved};
     for (int i = 0; i < 10; ++i) *words[i] = static_cast<int32_t>(readLe32(image + 4 * i));
     s.value2 = readLe16(image + 40);
     s.value1 = readLe16(image + 42);

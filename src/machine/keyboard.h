@@ -19,11 +19,10 @@ constexpr int keyMatrixRows = 16;
 constexpr int machineKeyRows = 12;
 constexpr uint8_t noWatchedRow = 255;
 
-
 struct KeyEntry {
     uint32_t keyCode = 0;  // the index for mapped keys, 0 otherwise (never consulted)
     uint8_t row = 15;
-    uint8_t mask = 0xFF;   // all ones except the key's bit
+    uint8_t mask = 0xFF;  // all ones except the key's bit
     uint8_t reserved[2] = {};
 };
 

@@ -90,7 +90,7 @@ struct MachineContext {
     std::atomic<uint32_t> modalDialogOpen{0};
     std::atomic<int32_t> cpuClockKhz{4000};
     std::atomic<uint32_t> processorHeld{1};
-    std::atomic<uint8_t> pioVector{0};       // read by the key-event thread too
+    std::atomic<uint8_t> pioVector{0};  // read by the key-event thread too
     std::atomic<uint8_t> pioMonitorBits{0};
 
     // Frame: 640 x 400, one byte per pixel (set when the frame is created).

@@ -123,12 +123,11 @@ void loadMachineImage(const uint8_t* p) {
 std::array<uint8_t, ioLatchesImageSize> ioLatchesImage() {
     const IoLatches& l = *machine().ioLatches;
     std::array<uint8_t, ioLatchesImageSize> image{};
-    const uint8_t bytes[24] = {l.fdcStatus,      l.fdcTrack,       l.fdcSector,      l.fdcData,
-                               l.fdcDrive,       l.fdcSide,        l.reserved6[0],   l.reserved6[1],
-                               l.latchE0,        l.latchE1,        l.latchE2,        l.latchE3,
-                               l.reserved12[0],  l.reserved12[1],  l.reserved12[2],  l.reserved12[3],
-                               l.latchE8,        l.reserved17[0],  l.reserved17[1],  l.reserved17[2],
-                               l.latchF4,        l.latchF5,        l.latchF6,        l.latchF7};
+    const uint8_t bytes[24] = {l.fdcStatus,     l.fdcTrack,     l.fdcSector,     l.fdcData,       l.fdcDrive,
+                               l.fdcSide,       l.reserved6[0], l.reserved6[1],  l.latchE0,       l.latchE1,
+                               l.latchE2,       l.latchE3,      l.reserved12[0], l.reserved12[1], l.reserved12[2],
+                               l.reserved12[3], l.latchE8,      l.reserved17[0], l.reserved17[1], l.reserved17[2],
+                               l.latchF4,       l.latchF5,      l.latchF6,       l.latchF7};
     std::memcpy(image.data(), bytes, sizeof bytes);
     writeLe(image.data() + 24, l.scanAllRows.load(), 4);
     return image;
@@ -136,12 +135,11 @@ std::array<uint8_t, ioLatchesImageSize> ioLatchesImage() {
 
 void loadIoLatchesImage(const uint8_t* p) {
     IoLatches& l = *machine().ioLatches;
-    std::atomic<uint8_t>* bytes[24] = {&l.fdcStatus,     &l.fdcTrack,      &l.fdcSector,     &l.fdcData,
-                          &l.fdcDrive,      &l.fdcSide,       &l.reserved6[0],  &l.reserved6[1],
-                          &l.latchE0,       &l.latchE1,       &l.latchE2,       &l.latchE3,
-                          &l.reserved12[0], &l.reserved12[1], &l.reserved12[2], &l.reserved12[3],
-                          &l.latchE8,       &l.reserved17[0], &l.reserved17[1], &l.reserved17[2],
-                          &l.latchF4,       &l.latchF5,       &l.latchF6,       &l.latchF7};
+    std::atomic<uint8_t>* bytes[24] = {
+        &l.fdcStatus,     &l.fdcTrack,      &l.fdcSector,     &l.fdcData,       &l.fdcDrive, &l.fdcSide,
+        &l.reserved6[0],  &l.reserved6[1],  &l.latchE0,       &l.latchE1,       &l.latchE2,  &l.latchE3,
+        &l.reserved12[0], &l.reserved12[1], &l.reserved12[2], &l.reserved12[3], &l.latchE8,  &l.reserved17[0],
+        &l.reserved17[1], &l.reserved17[2], &l.latchF4,       &l.latchF5,       &l.latchF6,  &l.latchF7};
     for (int i = 0; i < 24; ++i) bytes[i]->store(p[i]);
     l.scanAllRows.store(readLe32(p + 24));
 }

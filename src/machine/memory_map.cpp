@@ -9,28 +9,40 @@ VideoWriteNotices videoWriteNotices;
 
 namespace {
 
-constexpr int textPageMz2000 = 13;  // D000
+constexpr int textPageMz2000 = 13;        // D000
 constexpr int firstPlanePageMz2000 = 12;  // C000-FFFF
-constexpr int textHalf = 0x800;  // only the first 2 KB of the text page are wired
+constexpr int textHalf = 0x800;           // only the first 2 KB of the text page are wired
 
 uint8_t* planeBuffer(int plane) {
     MachineContext& m = machine();
     switch (plane) {
-        case 1: return m.graphicsPlane1;
-        case 2: return m.graphicsPlane2;
-        case 3: return m.graphicsPlane3;
-        default: return nullptr;
+        case 1:
+            return m.graphicsPlane1;
+        case 2:
+            return m.graphicsPlane2;
+        case 3:
+            return m.graphicsPlane3;
+        default:
+            return nullptr;
     }
 }
 
 template <int Plane>
-uint8_t readPlane2000Page(uint16_t address) { return readPlane2000(Plane, address); }
+uint8_t readPlane2000Page(uint16_t address) {
+    return readPlane2000(Plane, address);
+}
 template <int Plane>
-void writePlane2000Page(uint16_t address, uint8_t value) { writePlane2000(Plane, address, value); }
+void writePlane2000Page(uint16_t address, uint8_t value) {
+    writePlane2000(Plane, address, value);
+}
 template <int Plane>
-uint8_t readPlane80bPage(uint16_t address) { return readPlane80b(Plane, address); }
+uint8_t readPlane80bPage(uint16_t address) {
+    return readPlane80b(Plane, address);
+}
 template <int Plane>
-void writePlane80bPage(uint16_t address, uint8_t value) { writePlane80b(Plane, address, value); }
+void writePlane80bPage(uint16_t address, uint8_t value) {
+    writePlane80b(Plane, address, value);
+}
 
 struct PageHandlers {
     PageReadHandler read;
@@ -40,19 +52,26 @@ struct PageHandlers {
 // Handlers of the plane selected by bank (MZ-2000: 1-3); none for other values.
 PageHandlers plane2000Handlers(uint32_t bank) {
     switch (bank) {
-        case 1: return {readPlane2000Page<1>, writePlane2000Page<1>};
-        case 2: return {readPlane2000Page<2>, writePlane2000Page<2>};
-        case 3: return {readPlane2000Page<3>, writePlane2000Page<3>};
-        default: return {nullptr, nullptr};
+        case 1:
+            return {readPlane2000Page<1>, writePlane2000Page<1>};
+        case 2:
+            return {readPlane2000Page<2>, writePlane2000Page<2>};
+        case 3:
+            return {readPlane2000Page<3>, writePlane2000Page<3>};
+        default:
+            return {nullptr, nullptr};
     }
 }
 
 // MZ-80B: bank 0 is plane 1, bank 1 plane 2; none for other values.
 PageHandlers plane80bHandlers(uint32_t bank) {
     switch (bank) {
-        case 0: return {readPlane80bPage<1>, writePlane80bPage<1>};
-        case 1: return {readPlane80bPage<2>, writePlane80bPage<2>};
-        default: return {nullptr, nullptr};
+        case 0:
+            return {readPlane80bPage<1>, writePlane80bPage<1>};
+        case 1:
+            return {readPlane80bPage<2>, writePlane80bPage<2>};
+        default:
+            return {nullptr, nullptr};
     }
 }
 
@@ -149,8 +168,10 @@ void rebuildMapFromFlags() {
     mapAllRam();
     if (!mapped) return;
     if (m.machineMode.load() != 0) {
-        if (m.ioLatches->latchE8 & 0x40) mapVram80bLow();
-        else mapVram80bHigh();
+        if (m.ioLatches->latchE8 & 0x40)
+            mapVram80bLow();
+        else
+            mapVram80bHigh();
     } else if (text) {
         mapTextVram2000();
     } else {
@@ -173,11 +194,15 @@ void writePioPortA2000(uint8_t, uint8_t value) {
                 mapGraphicsVram2000();
             }
         } else if (vram) {
-            if (text) mapTextVram2000();
-            else mapGraphicsVram2000();
+            if (text)
+                mapTextVram2000();
+            else
+                mapGraphicsVram2000();
         } else if (m.vramMapped) {
-            if (m.textVramSelected) unmapTextVram2000();
-            else unmapGraphicsVram2000();
+            if (m.textVramSelected)
+                unmapTextVram2000();
+            else
+                unmapGraphicsVram2000();
         }
     }
     l.scanAllRows.store((value & 0x10) ? 0 : 1);
@@ -187,9 +212,12 @@ void writePioPortA2000(uint8_t, uint8_t value) {
 void writePioPortA80b(uint8_t, uint8_t value) {
     IoLatches& l = *machine().ioLatches;
     if ((value ^ l.latchE8) & 0xC0) {
-        if (!(value & 0x80)) unmapVram80b();
-        else if (value & 0x40) mapVram80bLow();
-        else mapVram80bHigh();
+        if (!(value & 0x80))
+            unmapVram80b();
+        else if (value & 0x40)
+            mapVram80bLow();
+        else
+            mapVram80bHigh();
     }
     l.scanAllRows.store((value & 0x10) ? 0 : 1);
     l.latchE8 = value;

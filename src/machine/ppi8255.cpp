@@ -66,8 +66,10 @@ int portCAfterControl(uint8_t value) {
     if (value & 0x80) return -1;
     const int bit = (value >> 1) & 7;
     uint8_t c = machine().ioLatches->latchE2;
-    if (value & 1) c = static_cast<uint8_t>(c | (1u << bit));
-    else c = static_cast<uint8_t>(c & ~(1u << bit));
+    if (value & 1)
+        c = static_cast<uint8_t>(c | (1u << bit));
+    else
+        c = static_cast<uint8_t>(c & ~(1u << bit));
     return c;
 }
 

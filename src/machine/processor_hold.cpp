@@ -1,8 +1,8 @@
 #include "machine/processor_hold.h"
 
 #include "cpu/processor.h"
-#include "machine/machine_context.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 

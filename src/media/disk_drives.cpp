@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
+#include "base/file_io.h"
+#include "formats/file_kinds.h"
+#include "host/platform.h"
 #include "machine/machine_context.h"
 #include "media/disk_image.h"
-#include "formats/file_kinds.h"
-#include "base/file_io.h"
-#include "host/platform.h"
 
 namespace vexo {
 

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <random>
 
+#include "host/platform.h"
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "media/disk_image.h"
-#include "host/platform.h"
 
 namespace vexo {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/machine_context.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 

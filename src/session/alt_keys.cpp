@@ -1,19 +1,19 @@
-#include "machine/processor_hold.h"
 #include "session/alt_keys.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "cpu/processor.h"
+#include "host/platform.h"
+#include "machine/machine_context.h"
+#include "machine/processor_hold.h"
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
-#include "machine/machine_context.h"
 #include "snapshot/snapshot_commands.h"
 #include "snapshot/snapshot_file.h"
-#include "host/platform.h"
 #include "video/colour_table.h"
 #include "video/frame_render.h"
 
@@ -100,8 +100,12 @@ bool onAltKey(const HostKeyEvent& event) {
     if (event.key == vkAlt || event.action != KeyAction::press || !event.alt || event.extended) return false;
     MachineContext& m = machine();
     switch (event.key) {
-        case vkReturn: toggleFullScreen(); return true;
-        case vkF1: uiQueue().postCommand(commandPause); return true;
+        case vkReturn:
+            toggleFullScreen();
+            return true;
+        case vkF1:
+            uiQueue().postCommand(commandPause);
+            return true;
         case vkF1 + 1:
             m.infoScreen.store(1 - m.infoScreen.load());
             fullRepaintRequest();
@@ -112,16 +116,29 @@ bool onAltKey(const HostKeyEvent& event) {
             uiQueue().postCommand(commandSoundOff + mode);
             return true;
         }
-        case vkF1 + 3: dumpMainMemory(); return true;
-        case vkF1 + 4: uiQueue().postCommand(commandIplSw); return true;
-        case vkF1 + 7: saveSnapshotCommand(); return true;
-        case vkF1 + 8: clockStepDown(); return true;
-        case vkF1 + 9: clockStepUp(); return true;
+        case vkF1 + 3:
+            dumpMainMemory();
+            return true;
+        case vkF1 + 4:
+            uiQueue().postCommand(commandIplSw);
+            return true;
+        case vkF1 + 7:
+            saveSnapshotCommand();
+            return true;
+        case vkF1 + 8:
+            clockStepDown();
+            return true;
+        case vkF1 + 9:
+            clockStepUp();
+            return true;
         case vkF1 + 10:
             uiQueue().postCommand(m.colourMonitor.load() == 0 ? commandColourDisplay : commandGreenDisplay);
             return true;
-        case vkF1 + 11: uiQueue().postCommand(commandResetSwitch); return true;
-        default: return false;  // Alt+F6, Alt+F7 and the rest
+        case vkF1 + 11:
+            uiQueue().postCommand(commandResetSwitch);
+            return true;
+        default:
+            return false;  // Alt+F6, Alt+F7 and the rest
     }
 }
 

@@ -5,20 +5,20 @@
 #include <thread>
 
 #include "cpu/processor.h"
+#include "host/platform.h"
+#include "machine/interval_timer.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
-#include "machine/interval_timer.h"
-#include "machine/lifecycle.h"
-#include "machine/machine_context.h"
-#include "host/platform.h"
+#include "system/machine_setup.h"
 #include "video/colour_table.h"
 #include "video/font.h"
 #include "video/frame_render.h"
 #include "video/refresh.h"
-#include "system/machine_setup.h"
 
 namespace vexo {
 

@@ -24,7 +24,7 @@ struct StartOptions {
 };
 
 // Process-wide flags of the front end.
-extern std::atomic<uint32_t> fullScreen;    // 1 while the full-screen display is active
+extern std::atomic<uint32_t> fullScreen;  // 1 while the full-screen display is active
 
 // The program's folder (ending with "/"), set at start-up.
 const std::string& programFolder();

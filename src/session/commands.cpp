@@ -4,18 +4,18 @@
 #include <cstdio>
 
 #include "cpu/processor.h"
+#include "host/platform.h"
+#include "machine/keyboard.h"
+#include "machine/machine_context.h"
+#include "machine/processor_hold.h"
 #include "session/alt_keys.h"
 #include "session/dialog_models.h"
 #include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
-#include "machine/keyboard.h"
-#include "machine/processor_hold.h"
-#include "machine/machine_context.h"
-#include "host/platform.h"
-#include "video/colour_table.h"
 #include "system/machine_commands.h"
+#include "video/colour_table.h"
 
 namespace vexo {
 
@@ -219,30 +219,68 @@ void commandBody(int command) {
     if (command >= commandEjectDrive1 && command < commandEjectDrive1 + 4) return ejectDiskImage(command - 408);
     if (command >= commandEchoOff && command <= commandEchoOff + 6) return echoCommand(command);
     switch (command) {
-        case commandExit: uiQueue().post({UiMessageKind::close, 0, {}}); break;
-        case commandLoad: loadCommand(); break;
-        case commandAbout: aboutCommand(); break;
-        case commandColourDisplay: selectColourDisplay(); break;
-        case commandGreenDisplay: selectGreenDisplay(); break;
-        case commandResetSwitch: resetMachine(); break;
-        case commandClock: clockCommand(); break;
-        case commandPause: pauseCommand(); break;
-        case commandIplSw: iplSwitch(); break;
+        case commandExit:
+            uiQueue().post({UiMessageKind::close, 0, {}});
+            break;
+        case commandLoad:
+            loadCommand();
+            break;
+        case commandAbout:
+            aboutCommand();
+            break;
+        case commandColourDisplay:
+            selectColourDisplay();
+            break;
+        case commandGreenDisplay:
+            selectGreenDisplay();
+            break;
+        case commandResetSwitch:
+            resetMachine();
+            break;
+        case commandClock:
+            clockCommand();
+            break;
+        case commandPause:
+            pauseCommand();
+            break;
+        case commandIplSw:
+            iplSwitch();
+            break;
         case commandTapeSetting: {
             TapeDialogModel tape;
             guardedDialog(m.tapeDialogOpen, tape);
             break;
         }
-        case commandMz80b: switchToMz80b(); break;
-        case commandMz2000: switchToMz2000(); break;
-        case commandSoundOff: m.soundMode.store(0); break;
-        case commandMusicMode: m.soundMode.store(1); break;
-        case commandPwmMode: m.soundMode.store(2); break;
-        case commandKeyCursor2468: toggleCursorAs2468(); break;
-        case commandKeyCursor00135: toggleCursorAs00135(); break;
-        case commandKeyTenKey0: toggleTenKey0As00(); break;
-        case commandDelayPlay: delayPlayCommand(); break;
-        case commandPhysical: togglePhysicalView(); break;
+        case commandMz80b:
+            switchToMz80b();
+            break;
+        case commandMz2000:
+            switchToMz2000();
+            break;
+        case commandSoundOff:
+            m.soundMode.store(0);
+            break;
+        case commandMusicMode:
+            m.soundMode.store(1);
+            break;
+        case commandPwmMode:
+            m.soundMode.store(2);
+            break;
+        case commandKeyCursor2468:
+            toggleCursorAs2468();
+            break;
+        case commandKeyCursor00135:
+            toggleCursorAs00135();
+            break;
+        case commandKeyTenKey0:
+            toggleTenKey0As00();
+            break;
+        case commandDelayPlay:
+            delayPlayCommand();
+            break;
+        case commandPhysical:
+            togglePhysicalView();
+            break;
         case commandLeaveFullScreen:
             if (fullScreenActive()) leaveFullScreenMode(false);
             break;
@@ -258,7 +296,8 @@ void commandBody(int command) {
             guardedDialog(m.boardsDialogOpen, cards);
             break;
         }
-        default: break;  // unknown numbers are ignored
+        default:
+            break;  // unknown numbers are ignored
     }
 }
 

@@ -21,9 +21,9 @@ namespace vexo {
 constexpr int commandExit = 100;
 constexpr int commandLoad = 200;
 constexpr int commandAbout = 300;
-constexpr int commandInsertDrive1 = 400;   // 400-403
+constexpr int commandInsertDrive1 = 400;     // 400-403
 constexpr int commandWriteBackDrive1 = 404;  // 404-407
-constexpr int commandEjectDrive1 = 408;    // 408-411
+constexpr int commandEjectDrive1 = 408;      // 408-411
 constexpr int commandColourDisplay = 40003;
 constexpr int commandGreenDisplay = 40004;
 constexpr int commandResetSwitch = 40005;

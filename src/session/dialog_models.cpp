@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "session/commands.h"
 #include "machine/machine_context.h"
+#include "session/commands.h"
 
 namespace vexo {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "session/subsystem_calls.h"
 #include "host/platform.h"
+#include "session/subsystem_calls.h"
 
 namespace vexo {
 

@@ -2,16 +2,15 @@
 
 #include <string>
 
-#include "session/application.h"
-#include "machine/machine_context.h"
-#include "boot/boot_menu.h"
-#include "media/disk_drives.h"
-#include "boot/loader.h"
-#include "snapshot/snapshot_file.h"
-#include "sound/sound.h"
-
 #include "boards/board_dialog.h"
 #include "boards/board_table.h"
+#include "boot/boot_menu.h"
+#include "boot/loader.h"
+#include "machine/machine_context.h"
+#include "media/disk_drives.h"
+#include "session/application.h"
+#include "snapshot/snapshot_file.h"
+#include "sound/sound.h"
 
 namespace vexo {
 
@@ -88,6 +87,5 @@ std::vector<BoardListing> boardListings() {
 
 // The board's dialog gets no parent window: the toolkit's window is not a handle a board could use.
 void openBoardSettings(int slot) { showBoardDialog(slot, nullptr); }
-
 
 }  // namespace vexo

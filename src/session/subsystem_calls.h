@@ -9,10 +9,10 @@
 namespace vexo {
 
 // ---- sound ----
-void soundStartOutput();   // open the device and play its output looping
-void soundStopPlaying();   // stop the output
-void soundShutdown();      // release the output
-void soundTimerTick();     // the 10 ms sound feed
+void soundStartOutput();  // open the device and play its output looping
+void soundStopPlaying();  // stop the output
+void soundShutdown();     // release the output
+void soundTimerTick();    // the 10 ms sound feed
 void soundClockChanged(int kHz);
 void soundVolumeChanged(int volume);
 void soundEchoChanged(int level);
@@ -20,9 +20,9 @@ void soundEchoChanged(int level);
 // ---- boot thread ----
 // The boot thread's body (runs until stopped); startFile is the command line's file.
 void bootThreadBody(const std::string& startFile);
-void raiseBootStop();        // bootStopFlag = 1
-void signalBootEvent();      // wakes a waiting boot thread
-bool bootStopPending();      // bootStopFlag still 1
+void raiseBootStop();    // bootStopFlag = 1
+void signalBootEvent();  // wakes a waiting boot thread
+bool bootStopPending();  // bootStopFlag still 1
 
 // ---- loader ----
 // loadFile: true when the file's kind was recognised (the load may still have failed with a message).

@@ -33,8 +33,8 @@ enum class UiMessageKind {
 
 struct UiMessage {
     UiMessageKind kind = UiMessageKind::command;
-    int value = 0;                    // command number or exit code
-    std::vector<std::string> paths;   // dropped files
+    int value = 0;                   // command number or exit code
+    std::vector<std::string> paths;  // dropped files
 };
 
 class UiQueue {

@@ -1,14 +1,14 @@
 #include "session/window_procedure.h"
 
+#include "host/platform.h"
+#include "machine/keyboard.h"
+#include "machine/machine_context.h"
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
-#include "session/menu_state.h"
 #include "session/host_keys.h"
+#include "session/menu_state.h"
 #include "session/subsystem_calls.h"
-#include "machine/keyboard.h"
-#include "machine/machine_context.h"
-#include "host/platform.h"
 #include "video/refresh.h"
 
 namespace vexo {
@@ -77,8 +77,8 @@ bool onClose() {
     // A modified disk image would be lost with the program: offer to write it back.
     for (int d = 0; d < 4; ++d) {
         if (!driveHoldsImage(d) || !driveIsModified(d)) continue;
-        const std::string question = "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" +
-                                     driveImageFile(d) + "\" ?";
+        const std::string question =
+            "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" + driveImageFile(d) + "\" ?";
         if (platform().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNo) ==
             MessageAnswer::yes) {
             if (!writeBackDiskImage(d)) {  // its message was shown; keep the program open
@@ -104,14 +104,23 @@ bool onHostKey(const HostKeyEvent& event) {
 
 void dispatchUiMessage(const UiMessage& message) {
     switch (message.kind) {
-        case UiMessageKind::command: onCommand(message.value); break;
-        case UiMessageKind::paint: onPaint(); break;
-        case UiMessageKind::close: onClose(); break;
+        case UiMessageKind::command:
+            onCommand(message.value);
+            break;
+        case UiMessageKind::paint:
+            onPaint();
+            break;
+        case UiMessageKind::close:
+            onClose();
+            break;
         case UiMessageKind::destroy:
             destroyWindow();
             break;
-        case UiMessageKind::drop: onDropFiles(message.paths); break;
-        case UiMessageKind::quit: break;  // the queue ends the loop itself
+        case UiMessageKind::drop:
+            onDropFiles(message.paths);
+            break;
+        case UiMessageKind::quit:
+            break;  // the queue ends the loop itself
     }
 }
 

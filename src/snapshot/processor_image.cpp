@@ -1,7 +1,7 @@
 #include "snapshot/processor_image.h"
 
-#include "cpu/processor.h"
 #include "base/byte_order.h"
+#include "cpu/processor.h"
 
 namespace vexo {
 

@@ -1,12 +1,12 @@
-#include "machine/processor_hold.h"
 #include "snapshot/snapshot_commands.h"
 
 #include <span>
 #include <vector>
 
 #include "base/file_io.h"
-#include "machine/machine_context.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
+#include "machine/processor_hold.h"
 #include "snapshot/snapshot_file.h"
 
 namespace vexo {

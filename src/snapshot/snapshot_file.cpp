@@ -1,4 +1,3 @@
-#include "machine/processor_hold.h"
 #include "snapshot/snapshot_file.h"
 
 #include <algorithm>
@@ -6,9 +5,10 @@
 #include <mutex>
 
 #include "base/file_io.h"
-#include "machine/machine_context.h"
-#include "media/tape_deck.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
+#include "machine/processor_hold.h"
+#include "media/tape_deck.h"
 #include "snapshot/snapshot_format.h"
 
 namespace vexo {
@@ -93,6 +93,5 @@ bool loadSnapshot(const std::string& path) {
     platform().sleepMs(holdWaitMs);
     return used;
 }
-
 
 }  // namespace vexo

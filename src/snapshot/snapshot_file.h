@@ -26,7 +26,6 @@ bool saveSnapshot(const std::string& path);
 // came back (also from a short file), false when the file could not be used.
 bool loadSnapshot(const std::string& path);
 
-
 // The path whose ".dat" and ".vexo" siblings Alt+F4 and Alt+F8 write:
 // currentFile, unless currentFile is the path a snapshot brought back and
 // that path could not be used (not absolute, or its folder missing); then

@@ -12,8 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "machine/machine_context.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 

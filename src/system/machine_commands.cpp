@@ -1,8 +1,8 @@
 #include "system/machine_commands.h"
 
-#include "machine/boot_request.h"
 #include "cpu/processor.h"
 #include "host/platform.h"
+#include "machine/boot_request.h"
 #include "machine/lifecycle.h"
 #include "machine/processor_hold.h"
 #include "media/disk_drives.h"

@@ -32,40 +32,39 @@ struct PortRow {
 
 // Ports shared by both modes.
 constexpr PortRow commonPorts[] = {
-    {0xD8, fdcPortIn, fdcPortOut},          // controller status / command
-    {0xD9, fdcPortIn, fdcPortOut},          // track
-    {0xDA, fdcPortIn, fdcPortOut},          // sector
-    {0xDB, fdcPortIn, fdcPortOut},          // data
-    {0xDC, fdcPortIn, fdcPortOut},          // drive select
-    {0xDD, fdcPortIn, fdcPortOut},          // side select
-    {0xE1, readPortB, ignoresWrite},               // 8255 port B
-    {0xE2, readPortC, writePortC},                 // 8255 port C
-    {0xE3, readsZero, writeControl8255},           // 8255 control
-    {0xE4, readTimerCounter, writeTimerCounter},   // 8253 counter 0
-    {0xE5, readTimerCounter, writeTimerCounter},   // 8253 counter 1
-    {0xE6, readTimerCounter, writeTimerCounter},   // 8253 counter 2
-    {0xE7, readsZero, ignoresWrite},               // 8253 control
-    {0xE9, readsZero, ignoresWrite},               // PIO port A control
-    {0xEA, readKeyboardPort, writeKeyboardPort},   // PIO port B: key row
-    {0xEB, readsZero, writePioControlB},           // PIO port B control
+    {0xD8, fdcPortIn, fdcPortOut},                // controller status / command
+    {0xD9, fdcPortIn, fdcPortOut},                // track
+    {0xDA, fdcPortIn, fdcPortOut},                // sector
+    {0xDB, fdcPortIn, fdcPortOut},                // data
+    {0xDC, fdcPortIn, fdcPortOut},                // drive select
+    {0xDD, fdcPortIn, fdcPortOut},                // side select
+    {0xE1, readPortB, ignoresWrite},              // 8255 port B
+    {0xE2, readPortC, writePortC},                // 8255 port C
+    {0xE3, readsZero, writeControl8255},          // 8255 control
+    {0xE4, readTimerCounter, writeTimerCounter},  // 8253 counter 0
+    {0xE5, readTimerCounter, writeTimerCounter},  // 8253 counter 1
+    {0xE6, readTimerCounter, writeTimerCounter},  // 8253 counter 2
+    {0xE7, readsZero, ignoresWrite},              // 8253 control
+    {0xE9, readsZero, ignoresWrite},              // PIO port A control
+    {0xEA, readKeyboardPort, writeKeyboardPort},  // PIO port B: key row
+    {0xEB, readsZero, writePioControlB},          // PIO port B control
 };
 
 constexpr PortRow mz2000Ports[] = {
-    {0x10, wavePortIn, wavePortOut},                       // diagnostic wave file
-    {0x11, wavePortIn, wavePortOut},
-    {0xE0, readsZero, writePortA2000},             // 8255 port A
-    {0xE8, readPioPortA, writePioPortA2000},       // PIO port A
-    {0xF4, readsFF, writeBackgroundPort},                // background colour
-    {0xF5, readsFF, writeTextColourPort},                // text colour and priority
-    {0xF6, readsFF, writePlaneDisplayPort},              // plane display
-    {0xF7, readsFF, writeBankPort},                      // graphics bank
+    {0x10, wavePortIn, wavePortOut},                                             // diagnostic wave file
+    {0x11, wavePortIn, wavePortOut},         {0xE0, readsZero, writePortA2000},  // 8255 port A
+    {0xE8, readPioPortA, writePioPortA2000},                                     // PIO port A
+    {0xF4, readsFF, writeBackgroundPort},                                        // background colour
+    {0xF5, readsFF, writeTextColourPort},                                        // text colour and priority
+    {0xF6, readsFF, writePlaneDisplayPort},                                      // plane display
+    {0xF7, readsFF, writeBankPort},                                              // graphics bank
 };
 
 // Ports 10 and 11 keep whatever is installed.
 constexpr PortRow mz80bPorts[] = {
-    {0xE0, readsZero, writePortA80B},              // 8255 port A
-    {0xE8, readPioPortA, writePioPortA80b},        // PIO port A
-    {0xF4, readsFF, writeDisplayControl80b},         // display control
+    {0xE0, readsZero, writePortA80B},         // 8255 port A
+    {0xE8, readPioPortA, writePioPortA80b},   // PIO port A
+    {0xF4, readsFF, writeDisplayControl80b},  // display control
     {0xF5, nullptr, nullptr},
     {0xF6, nullptr, nullptr},
     {0xF7, nullptr, nullptr},
@@ -141,8 +140,10 @@ void installMz80bMode() {
 }
 
 void installCurrentMode() {
-    if (machine().machineMode.load() != modeMz2000) installMz80bMode();
-    else installMz2000Mode();
+    if (machine().machineMode.load() != modeMz2000)
+        installMz80bMode();
+    else
+        installMz2000Mode();
 }
 
 void reapplyLatches() {

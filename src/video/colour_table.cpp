@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "machine/machine_context.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 #include "video/frame_render.h"
 
 namespace vexo {
@@ -107,8 +107,7 @@ void colourDisplay(const MachineContext& m, Colour* T, const Colour* P) {
             T[k + 8] = T[8];
             continue;
         }
-        T[k + 8] = {front(T[k].blue, T[k + 8].blue), front(T[k].green, T[k + 8].green),
-                    front(T[k].red, T[k + 8].red)};
+        T[k + 8] = {front(T[k].blue, T[k + 8].blue), front(T[k].green, T[k + 8].green), front(T[k].red, T[k + 8].red)};
     }
 }
 

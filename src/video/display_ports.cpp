@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "machine/memory_map.h"
 #include "machine/machine_context.h"
+#include "machine/memory_map.h"
 #include "video/frame_render.h"
 
 namespace vexo {

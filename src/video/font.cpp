@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "machine/machine_context.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 #include "video/frame_render.h"
 
 namespace vexo {
@@ -48,9 +48,7 @@ void decodeFont(std::span<const uint8_t> file, int glyphRows, uint8_t (&glyphs)[
     }
 }
 
-int loadFont400(const std::string& folder) {
-    return loadFontFile(folder, font400FileName, font400ReadLimit, 16);
-}
+int loadFont400(const std::string& folder) { return loadFontFile(folder, font400FileName, font400ReadLimit, 16); }
 
 int loadFont200(const std::string& folder) {
     if (loadFontFile(folder, font200FileName, font200ReadLimit, 8)) return 1;

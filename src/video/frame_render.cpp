@@ -26,11 +26,11 @@ constexpr uint32_t cellStride80 = 8, cellStride40 = 16, rowStride = 10240;
 // o + k. The tables below turn a byte of dots into such a word (each pixel
 // byte 0 or 1), built through memory so they hold for either host byte order.
 struct SpreadTables {
-    uint64_t lsbFirst[256];       // graphics byte: pixel k = bit k
-    uint64_t msbFirst[256];       // glyph row: pixel k = bit 7 - k
-    uint64_t lsbFirstDoubled[16]; // nibble, each dot twice: pixels 2j, 2j+1 = bit j
-    uint64_t msbFirstDoubled[16]; // nibble, each dot twice: pixels 2j, 2j+1 = bit 3 - j
-    uint64_t bitMask[256];        // the pixel bit(s) given, in all eight pixels
+    uint64_t lsbFirst[256];        // graphics byte: pixel k = bit k
+    uint64_t msbFirst[256];        // glyph row: pixel k = bit 7 - k
+    uint64_t lsbFirstDoubled[16];  // nibble, each dot twice: pixels 2j, 2j+1 = bit j
+    uint64_t msbFirstDoubled[16];  // nibble, each dot twice: pixels 2j, 2j+1 = bit 3 - j
+    uint64_t bitMask[256];         // the pixel bit(s) given, in all eight pixels
 
     SpreadTables() {
         for (int b = 0; b < 256; ++b) {

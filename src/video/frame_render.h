@@ -27,7 +27,7 @@ struct DirtyRegion {
     static constexpr uint32_t emptyMinX = 0xFFFF;
     uint32_t minOffset = emptyMinOffset;  // frame byte offsets; line = offset / 640
     uint32_t maxOffset = 0;
-    uint32_t minX = emptyMinX;            // columns 0-639
+    uint32_t minX = emptyMinX;  // columns 0-639
     uint32_t maxX = 0;
 
     bool empty() const { return minOffset == emptyMinOffset; }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "machine/machine_context.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 #include "video/colour_table.h"
 #include "video/frame_render.h"
 #include "video/info_screen.h"
@@ -88,9 +88,14 @@ RefreshPass refreshPass() {
 void runRefreshLoop() {
     while (refreshStop.load() == 0) {
         switch (refreshPass()) {
-            case RefreshPass::idle: platform().sleepMs(20); break;
-            case RefreshPass::repaintPosted: platform().sleepMs(40); break;
-            case RefreshPass::copied: break;  // writes keep coming: copy again at once
+            case RefreshPass::idle:
+                platform().sleepMs(20);
+                break;
+            case RefreshPass::repaintPosted:
+                platform().sleepMs(40);
+                break;
+            case RefreshPass::copied:
+                break;  // writes keep coming: copy again at once
         }
     }
     refreshStop = 0;

@@ -1,10 +1,10 @@
 // Little-endian field reads and writes.
+#include "base/byte_order.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
-
-#include "base/byte_order.h"
 
 namespace vexo {
 namespace {

@@ -1,4 +1,6 @@
 // The safe replacement of files: links, permissions, failures.
+#include "base/file_io.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "base/file_io.h"
 
 namespace vexo {
 namespace {
@@ -30,8 +30,8 @@ protected:
     }
 
     static void writeAll(const fs::path& file, const std::vector<uint8_t>& bytes) {
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     static std::vector<uint8_t> readAll(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);

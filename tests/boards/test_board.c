@@ -70,12 +70,18 @@ VEXOTRUN_BOARD_ENTRY void testBoardSetup(int slot, int accept, int storeRecord, 
  * 4 what IntializeBoard read from its first port through the host. */
 VEXOTRUN_BOARD_ENTRY int testBoardCount(int which) {
     switch (which) {
-        case 0: return infoCalls;
-        case 1: return initCalls;
-        case 2: return finalizeCalls;
-        case 3: return dialogCalls;
-        case 4: return initPortRead;
-        default: return -1;
+        case 0:
+            return infoCalls;
+        case 1:
+            return initCalls;
+        case 2:
+            return finalizeCalls;
+        case 3:
+            return dialogCalls;
+        case 4:
+            return initPortRead;
+        default:
+            return -1;
     }
 }
 
@@ -85,19 +91,32 @@ VEXOTRUN_BOARD_ENTRY uint8_t* testBoardPage(void) { return page; }
 VEXOTRUN_BOARD_ENTRY void testBoardCommand(int slot, int command, uint8_t operand) {
     MemorySegmentInfo entries[2];
     switch (command) {
-        case 1: vexotrun_signalInterrupt(slot, operand); break;
-        case 2: vexotrun_sendKeyMessage(slot, operand, 0); break;
-        case 3: vexotrun_sendKeyMessage(slot, operand, 1); break;
+        case 1:
+            vexotrun_signalInterrupt(slot, operand);
+            break;
+        case 2:
+            vexotrun_sendKeyMessage(slot, operand, 0);
+            break;
+        case 3:
+            vexotrun_sendKeyMessage(slot, operand, 1);
+            break;
         case 4:
             memset(entries, 0, sizeof entries);
             entries[0].pageNumber = operand;
             entries[0].memory = page;
             vexotrun_setMemorySegmentInfo(slot, entries);
             break;
-        case 5: vexotrun_writeProfileDword(slot, "Value", operand); break;
-        case 6: latches[records[slot].firstPort] = (uint8_t)vexotrun_readProfileDword(slot, "Value"); break;
-        case 7: vexotrun_setViewChange(slot); break;
-        default: break;
+        case 5:
+            vexotrun_writeProfileDword(slot, "Value", operand);
+            break;
+        case 6:
+            latches[records[slot].firstPort] = (uint8_t)vexotrun_readProfileDword(slot, "Value");
+            break;
+        case 7:
+            vexotrun_setViewChange(slot);
+            break;
+        default:
+            break;
     }
 }
 

@@ -85,10 +85,10 @@ TEST_F(BusTest, PortHandlersSeeOnlyThe8BitPortNumber) {
     portCalls.clear();
 
     cpu.A = 0x12;
-    load(0x100, {0xDB, 0x10,         // IN A,(10h)
-                 0x01, 0x10, 0x34,   // LD BC,3410h
-                 0xED, 0x40,         // IN B,(C)
-                 0xED, 0xB3});       // OTIR with B = 5A, HL = 0
+    load(0x100, {0xDB, 0x10,        // IN A,(10h)
+                 0x01, 0x10, 0x34,  // LD BC,3410h
+                 0xED, 0x40,        // IN B,(C)
+                 0xED, 0xB3});      // OTIR with B = 5A, HL = 0
     step();
     EXPECT_EQ(cpu.A, 0x5A);
     step();

@@ -40,9 +40,18 @@ protected:
     uint16_t bc() const { return static_cast<uint16_t>(cpu.B << 8 | cpu.C); }
     uint16_t de() const { return static_cast<uint16_t>(cpu.D << 8 | cpu.E); }
     uint16_t hl() const { return static_cast<uint16_t>(cpu.H << 8 | cpu.L); }
-    void setBC(uint16_t v) { cpu.B = v >> 8; cpu.C = v & 0xFF; }
-    void setDE(uint16_t v) { cpu.D = v >> 8; cpu.E = v & 0xFF; }
-    void setHL(uint16_t v) { cpu.H = v >> 8; cpu.L = v & 0xFF; }
+    void setBC(uint16_t v) {
+        cpu.B = v >> 8;
+        cpu.C = v & 0xFF;
+    }
+    void setDE(uint16_t v) {
+        cpu.D = v >> 8;
+        cpu.E = v & 0xFF;
+    }
+    void setHL(uint16_t v) {
+        cpu.H = v >> 8;
+        cpu.L = v & 0xFF;
+    }
 };
 
 }  // namespace vexo::test

@@ -40,8 +40,10 @@ TEST(Exerciser, ZexdocPassesEverythingButDecimalAdjust) {
     std::vector<std::string> failed;
     for (const std::string& line : lines(output)) {
         // A verdict line is "<name>..  OK" or "<name>..  ERROR **** crc ...".
-        if (line.size() > 4 && line.compare(line.size() - 4, 4, "  OK") == 0) ++ok;
-        else if (line.find("ERROR") != std::string::npos) failed.push_back(line);
+        if (line.size() > 4 && line.compare(line.size() - 4, 4, "  OK") == 0)
+            ++ok;
+        else if (line.find("ERROR") != std::string::npos)
+            failed.push_back(line);
     }
     EXPECT_EQ(ok, 66);
     ASSERT_EQ(failed.size(), 1u) << output;

@@ -1,5 +1,6 @@
 // Flag rules, driven through real instructions.
 #include "cpu/flags.h"
+
 #include "cpu_fixture.h"
 
 namespace vexo::test {
@@ -52,7 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"DAA 9A wraps", {0x27}, 0x9A, 0, 0, 0x00, flagZ | flagP | flagC, all},
         FlagCase{"DAA unnamed combination", {0x27}, 0x30, flagC, 0, 0x30, flagY | flagP, all},
         FlagCase{"DAA keeps H", {0x27}, 0x10, flagH, 0, 0x16, flagH, all},
-        FlagCase{"DAA subtract, C and H", {0x27}, 0xFF, flagN | flagC | flagH, 0, 0x99, flagS | flagX | flagN | flagC | flagH | flagP,
+        FlagCase{"DAA subtract, C and H",
+                 {0x27},
+                 0xFF,
+                 flagN | flagC | flagH,
+                 0,
+                 0x99,
+                 flagS | flagX | flagN | flagC | flagH | flagP,
                  all},
         FlagCase{"INC to 0x80", {0x3C}, 0x7F, flagC, 0, 0x80, flagS | flagH | flagP | flagC, all},
         FlagCase{"DEC to 0x7F", {0x3D}, 0x80, 0, 0, 0x7F, flagY | flagH | flagX | flagP | flagN, all},

@@ -23,37 +23,38 @@ TEST_P(TimingTest, TStatesAndLength) {
     EXPECT_EQ(cpu.PC, 0x4000 + c.length);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TimingTest,
-    ::testing::Values(TimingCase{{0x00}, 4, 1},                     // NOP
-                      TimingCase{{0xC5}, 10, 1},                    // PUSH BC is 10, not 11
-                      TimingCase{{0x0A}, 7, 1},                     // LD A,(BC)
-                      TimingCase{{0x10, 0x05}, 8, 2},               // DJNZ with B = 1 falls through
-                      TimingCase{{0x20, 0x05}, 12, 7},              // JR NZ taken
-                      TimingCase{{0x28, 0x05}, 7, 2},               // JR Z not taken
-                      TimingCase{{0xCA, 0x00, 0x50}, 10, 3},        // JP Z not taken costs the same
-                      TimingCase{{0xC4, 0x03, 0x40}, 17, 3},        // CALL NZ to the next byte
-                      TimingCase{{0xCC, 0x00, 0x50}, 10, 3},        // CALL Z not taken
-                      TimingCase{{0xC8}, 5, 1},                     // RET Z not taken
-                      TimingCase{{0xE3}, 19, 1},                    // EX (SP),HL
-                      TimingCase{{0xCB, 0x06}, 15, 2},              // RLC (HL)
-                      TimingCase{{0xCB, 0x46}, 12, 2},              // BIT 0,(HL)
-                      TimingCase{{0xED, 0x00}, 8, 2},               // ED no-op
-                      TimingCase{{0xED, 0xED}, 4, 1},               // ED ED: first ED abandoned
-                      TimingCase{{0xED, 0x67}, 18, 2},              // RRD
-                      TimingCase{{0xDD, 0x00}, 8, 2},               // DD NOP
-                      TimingCase{{0xDD, 0x0A}, 11, 2},              // LD A,(BC) behind DD
-                      TimingCase{{0xDD, 0xE5}, 14, 2},              // PUSH IX is 14, not 15
-                      TimingCase{{0xDD, 0x21, 0x34, 0x12}, 14, 4},  // LD IX,nn
-                      TimingCase{{0xDD, 0xDD}, 4, 1},               // abandoned prefix
-                      TimingCase{{0xFD, 0xED}, 4, 1},
-                      TimingCase{{0xDD, 0x34, 0x05}, 23, 3},        // INC (IX+5)
-                      TimingCase{{0xDD, 0x7E, 0x05}, 19, 3},        // LD A,(IX+5)
-                      TimingCase{{0xDD, 0xCB, 0x05, 0x46}, 20, 4},  // BIT 0,(IX+5)
-                      TimingCase{{0xFD, 0xCB, 0x05, 0x06}, 23, 4},  // RLC (IY+5)
-                      TimingCase{{0xDD, 0x26, 0x05}, 11, 3},        // LD IXh,n
-                      TimingCase{{0xDD, 0x64}, 8, 2}),              // LD IXh,IXh does nothing
-    [](const ::testing::TestParamInfo<TimingCase>& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, TimingTest,
+                         ::testing::Values(TimingCase{{0x00}, 4, 1},               // NOP
+                                           TimingCase{{0xC5}, 10, 1},              // PUSH BC is 10, not 11
+                                           TimingCase{{0x0A}, 7, 1},               // LD A,(BC)
+                                           TimingCase{{0x10, 0x05}, 8, 2},         // DJNZ with B = 1 falls through
+                                           TimingCase{{0x20, 0x05}, 12, 7},        // JR NZ taken
+                                           TimingCase{{0x28, 0x05}, 7, 2},         // JR Z not taken
+                                           TimingCase{{0xCA, 0x00, 0x50}, 10, 3},  // JP Z not taken costs the same
+                                           TimingCase{{0xC4, 0x03, 0x40}, 17, 3},  // CALL NZ to the next byte
+                                           TimingCase{{0xCC, 0x00, 0x50}, 10, 3},  // CALL Z not taken
+                                           TimingCase{{0xC8}, 5, 1},               // RET Z not taken
+                                           TimingCase{{0xE3}, 19, 1},              // EX (SP),HL
+                                           TimingCase{{0xCB, 0x06}, 15, 2},        // RLC (HL)
+                                           TimingCase{{0xCB, 0x46}, 12, 2},        // BIT 0,(HL)
+                                           TimingCase{{0xED, 0x00}, 8, 2},         // ED no-op
+                                           TimingCase{{0xED, 0xED}, 4, 1},         // ED ED: first ED abandoned
+                                           TimingCase{{0xED, 0x67}, 18, 2},        // RRD
+                                           TimingCase{{0xDD, 0x00}, 8, 2},         // DD NOP
+                                           TimingCase{{0xDD, 0x0A}, 11, 2},        // LD A,(BC) behind DD
+                                           TimingCase{{0xDD, 0xE5}, 14, 2},        // PUSH IX is 14, not 15
+                                           TimingCase{{0xDD, 0x21, 0x34, 0x12}, 14, 4},  // LD IX,nn
+                                           TimingCase{{0xDD, 0xDD}, 4, 1},               // abandoned prefix
+                                           TimingCase{{0xFD, 0xED}, 4, 1},
+                                           TimingCase{{0xDD, 0x34, 0x05}, 23, 3},        // INC (IX+5)
+                                           TimingCase{{0xDD, 0x7E, 0x05}, 19, 3},        // LD A,(IX+5)
+                                           TimingCase{{0xDD, 0xCB, 0x05, 0x46}, 20, 4},  // BIT 0,(IX+5)
+                                           TimingCase{{0xFD, 0xCB, 0x05, 0x06}, 23, 4},  // RLC (IY+5)
+                                           TimingCase{{0xDD, 0x26, 0x05}, 11, 3},        // LD IXh,n
+                                           TimingCase{{0xDD, 0x64}, 8, 2}),              // LD IXh,IXh does nothing
+                         [](const ::testing::TestParamInfo<TimingCase>& info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 TEST_F(CpuFixture, RCountsOncePerFetchModulo128) {
     struct Case {

@@ -25,7 +25,7 @@ TEST_F(InterruptTest, ResetWinsAndDropsTheInterrupt) {
     EXPECT_EQ(cpu.iff1, 0);
     EXPECT_EQ(cpu.interruptMode, 0);
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
-    EXPECT_EQ(cpu.A, 0x12);      // registers kept
+    EXPECT_EQ(cpu.A, 0x12);  // registers kept
     EXPECT_EQ(cpu.SP, 0x4321);
 }
 
@@ -40,8 +40,7 @@ TEST_F(InterruptTest, ModesOfAcceptance) {
     };
     const Case cases[] = {
         {2, 0x34, 13, 0xBEEF, 0x7FFE, 0},  // vector from I*256 + byte (bit 0 included)
-        {2, 0x35, 13, 0xCABE, 0x7FFE, 0},
-        {1, 0x00, 13, 0x0038, 0x7FFE, 0},
+        {2, 0x35, 13, 0xCABE, 0x7FFE, 0}, {1, 0x00, 13, 0x0038, 0x7FFE, 0},
         {0, 0xFF, 11, 0x0038, 0x7FFE, 1},  // RST 38h from the data bus
         {0, 0x00, 4, 0x1000, 0x8000, 1},   // NOP on the bus: PC unchanged
     };
@@ -91,8 +90,8 @@ TEST_F(InterruptTest, DisabledRequestWaitsForEiWithoutCost) {
     EXPECT_EQ(acceptRequests(), 0);    // refused while disabled, costs nothing
     EXPECT_EQ(step(), 4);              // NOP after HALT
     EXPECT_EQ(cpu.PC, 0x103);
-    EXPECT_EQ(step(), 4);              // EI, no delay
-    EXPECT_EQ(step(), 13 + 4);         // accepted before the NOP after EI, then the NOP at 38h
+    EXPECT_EQ(step(), 4);       // EI, no delay
+    EXPECT_EQ(step(), 13 + 4);  // accepted before the NOP after EI, then the NOP at 38h
     EXPECT_EQ(cpu.PC, 0x38 + 1);
     EXPECT_EQ(ram[0x7FFE] | ram[0x7FFF] << 8, 0x104);
 }

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "machine/boot_request.h"
-#include "machine/processor_hold.h"
 #include "machine/memory_map.h"
+#include "machine/processor_hold.h"
 #include "machine_fixture.h"
-#include "system/machine_setup.h"
 #include "system/machine_commands.h"
+#include "system/machine_setup.h"
 #include "video/frame_render.h"
 
 namespace vexo::test {
@@ -149,8 +149,8 @@ TEST_F(ContextTest, LatchImageIs28BytesInFieldOrder) {
     l.fdcSide = 0x22;
     l.scanAllRows.store(1);
     const auto image = ioLatchesImage();
-    const std::array<uint8_t, 28> expected = {0, 0x11, 0, 0, 0, 0x22, 0, 0, 0xF7, 0xCE, 0x58, 0x82, 0, 0,
-                                              0, 0,  0xD3, 0, 0, 0, 0, 7,    0, 0, 1,    0,    0,    0};
+    const std::array<uint8_t, 28> expected = {0, 0x11, 0,    0, 0, 0x22, 0, 0, 0xF7, 0xCE, 0x58, 0x82, 0, 0,
+                                              0, 0,    0xD3, 0, 0, 0,    0, 7, 0,    0,    1,    0,    0, 0};
     EXPECT_EQ(image, expected);
     std::array<uint8_t, 28> changed = expected;
     changed[16] = 0x13;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "cpu/processor.h"
+#include "host/quiet_platform.h"
 #include "machine/boot_request.h"
-#include "machine/memory_map.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
-#include "host/quiet_platform.h"
+#include "machine/memory_map.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
 

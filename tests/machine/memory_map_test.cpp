@@ -1,7 +1,8 @@
 // Memory map and banking of both modes, driven through the ports and the bus.
+#include "machine/memory_map.h"
+
 #include <vector>
 
-#include "machine/memory_map.h"
 #include "machine_fixture.h"
 
 namespace vexo::test {
@@ -15,8 +16,8 @@ struct MapCase {
     uint16_t mode;
     std::vector<std::pair<uint8_t, uint8_t>> ports;  // (port, value) in order
     uint16_t address;
-    int plane;          // 0 RAM, 1-3 a plane, 4 text memory, 5 nothing (reads FF), 6 text's dead half
-    uint16_t offset;    // offset in that buffer
+    int plane;        // 0 RAM, 1-3 a plane, 4 text memory, 5 nothing (reads FF), 6 text's dead half
+    uint16_t offset;  // offset in that buffer
 };
 
 TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
@@ -31,8 +32,12 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
         {"2000 graphics bank 0: nothing", 0, {{0xE8, 0x93}}, 0xE123, 5, 0},
         {"2000 bank 4 while mapped: nothing", 0, {{0xF7, 1}, {0xE8, 0x93}, {0xF7, 4}}, 0xC000, 5, 0},
         {"2000 bank 3 chosen under text", 0, {{0xE8, 0x13}, {0xE8, 0xD3}, {0xF7, 3}, {0xE8, 0x93}}, 0xC010, 3, 0x10},
-        {"2000 text to graphics unmaps D000 text", 0, {{0xE8, 0x13}, {0xE8, 0xD3}, {0xF7, 1}, {0xE8, 0x93}},
-         0xD000, 1, 0x1000},
+        {"2000 text to graphics unmaps D000 text",
+         0,
+         {{0xE8, 0x13}, {0xE8, 0xD3}, {0xF7, 1}, {0xE8, 0x93}},
+         0xD000,
+         1,
+         0x1000},
         {"2000 graphics to text frees C000", 0, {{0xF7, 1}, {0xE8, 0x93}, {0xE8, 0xD3}}, 0xC000, 0, 0xC000},
         {"2000 off again", 0, {{0xF7, 1}, {0xE8, 0x93}, {0xE8, 0x13}}, 0xC000, 0, 0xC000},
         {"80B 80: text at D000", 1, {{0xE8, 0x80}}, 0xD001, 4, 1},
@@ -83,7 +88,9 @@ TEST_F(MemoryMapTest, PageHandlersRenderEveryStoredByte) {
     videoWriteNotices.planeWritten2000 = [](int plane, uint16_t offset, uint8_t value) {
         seen.push_back(plane * 100000 + offset * 10 + (value & 1));
     };
-    videoWriteNotices.planeWritten80b = [](int plane, uint16_t offset, uint8_t) { seen.push_back(-(plane * 100000 + offset)); };
+    videoWriteNotices.planeWritten80b = [](int plane, uint16_t offset, uint8_t) {
+        seen.push_back(-(plane * 100000 + offset));
+    };
     writeTextVram(0xD7FF, 1);
     writeTextVram(0xD800, 1);  // dead half: no store, no render
     writePlane2000(3, 0xFFFF, 1);
@@ -101,10 +108,7 @@ TEST_F(MemoryMapTest, FlagsFollowTheMapAndPortE8Bit4SelectsTheScan) {
     };
     const Step steps[] = {
         {0xD3, 0, 1, 0},  // equals the reset latch
-        {0x03, 0, 1, 1},
-        {0xC3, 1, 1, 1},
-        {0x93, 1, 0, 0},
-        {0x13, 0, 0, 0},
+        {0x03, 0, 1, 1}, {0xC3, 1, 1, 1}, {0x93, 1, 0, 0}, {0x13, 0, 0, 0},
     };
     for (const Step& s : steps) {
         portOut(0xE8, s.value);

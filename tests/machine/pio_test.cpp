@@ -1,7 +1,8 @@
 // The Z80 PIO's key row port and its key-interrupt protocol.
+#include "machine/pio.h"
+
 #include <vector>
 
-#include "machine/pio.h"
 #include "machine_fixture.h"
 
 namespace vexo::test {
@@ -67,11 +68,10 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
         bool interrupts;
     };
     const Case cases[] = {
-        {vk1, KeyAction::press, false},    // another bit of row 8
-        {vkB, KeyAction::press, false},    // another row
-        {vk0, KeyAction::repeat, false},   // auto-repeat
-        {vk0, KeyAction::release, false},
-        {vk0, KeyAction::press, true},
+        {vk1, KeyAction::press, false},   // another bit of row 8
+        {vkB, KeyAction::press, false},   // another row
+        {vk0, KeyAction::repeat, false},  // auto-repeat
+        {vk0, KeyAction::release, false}, {vk0, KeyAction::press, true},
     };
     for (const Case& c : cases) {
         cpu.pendingRequests.store(0);

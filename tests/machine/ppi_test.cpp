@@ -21,14 +21,13 @@ struct ControlCase {
 
 TEST_F(PpiTest, ControlWordSetsAndClearsPortCBits) {
     const ControlCase cases[] = {
-        {0x58, 0x0F, 0xD8, false, false},  // set bit 7
-        {0xD8, 0x0E, 0x58, false, false},  // clear bit 7
-        {0x58, 0x80, 0x58, false, false},  // mode words change nothing
-        {0x58, 0x9B, 0x58, false, false},
-        {0x50, 0x07, 0x58, false, false},  // set bit 3: no IPL request
-        {0x58, 0x06, 0x50, true, false},   // clear bit 3: IPL
-        {0x58, 0x03, 0x58, false, true},   // set bit 1 with bit 3 set: reset, bit 1 reads 0
-        {0x50, 0x03, 0x52, true, false},   // bit 3 clear: the IPL request wins, bit 1 stays
+        {0x58, 0x0F, 0xD8, false, false},                                    // set bit 7
+        {0xD8, 0x0E, 0x58, false, false},                                    // clear bit 7
+        {0x58, 0x80, 0x58, false, false},                                    // mode words change nothing
+        {0x58, 0x9B, 0x58, false, false}, {0x50, 0x07, 0x58, false, false},  // set bit 3: no IPL request
+        {0x58, 0x06, 0x50, true, false},                                     // clear bit 3: IPL
+        {0x58, 0x03, 0x58, false, true},  // set bit 1 with bit 3 set: reset, bit 1 reads 0
+        {0x50, 0x03, 0x52, true, false},  // bit 3 clear: the IPL request wins, bit 1 stays
     };
     for (const ControlCase& c : cases) {
         latches().latchE2 = c.before;
@@ -82,7 +81,7 @@ TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
 
 TEST_F(PpiTest, PortBShowsBreakKeyDeckAndFixedBits) {
     portBReads.store(10);
-    EXPECT_EQ(portIn(0xE1), 0xFF);  // no tape, deck stopped, BREAK up
+    EXPECT_EQ(portIn(0xE1), 0xFF);       // no tape, deck stopped, BREAK up
     keyEvent({0x13, KeyAction::press});  // BREAK (row 3 bit 7)
     EXPECT_EQ(portIn(0xE1) & 0x80, 0);
     setTapeFile(std::tmpfile());  // the deck's bit 5: tape in

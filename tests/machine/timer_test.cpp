@@ -33,13 +33,13 @@ struct CascadeCase {
 TEST_F(TimerTest, CountersCascadeFromTheElapsedTStates) {
     at(1000);
     writeCounter(0xE5, 60);
-    writeCounter(0xE6, 0);  // 0 counts as 65535
+    writeCounter(0xE6, 0);      // 0 counts as 65535
     writeCounter(0xE4, 32000);  // restarts the time base at 1000
     const CascadeCase cases[] = {
         {0, 32000, 60, 0},
         {124, 32000, 60, 0},
         {125, 31999, 60, 0},
-        {4000000, 32000, 59, 0},          // one second at 4 MHz: one cycle of counter 0
+        {4000000, 32000, 59, 0},  // one second at 4 MHz: one cycle of counter 0
         {4000000 + 125 * 100, 31900, 59, 0},
         {60ull * 4000000, 32000, 60, 1},  // counter 1 wraps, counter 2 counts up
         {121ull * 4000000, 32000, 59, 2},

@@ -1,6 +1,6 @@
 // loadFile: the hold/reset/install/start sequence and the per-kind loaders.
-#include "machine/processor_hold.h"
 #include "formats/disk_layout.h"
+#include "machine/processor_hold.h"
 #include "media_fixture.h"
 
 namespace vexo::test {

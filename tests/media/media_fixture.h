@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
+#include "boot/boot_menu.h"
+#include "boot/loader.h"
 #include "cpu/processor.h"
-#include "machine/memory_map.h"
+#include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
-#include "boot/boot_menu.h"
+#include "machine/memory_map.h"
 #include "media/disk_drives.h"
-#include "base/file_io.h"
-#include "boot/loader.h"
-#include "system/machine_setup.h"
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
-#include "host/quiet_platform.h"
-#include "tape_builders.h"
-#include "system/port_tables.h"
 #include "system/machine_commands.h"
+#include "system/machine_setup.h"
+#include "system/port_tables.h"
+#include "tape_builders.h"
 
 namespace vexo::test {
 

@@ -9,8 +9,8 @@
 #include <QSpinBox>
 #include <thread>
 
-#include "session/dialog_models.h"
 #include "qt_fixture.h"
+#include "session/dialog_models.h"
 
 namespace vexo::test {
 namespace {
@@ -34,8 +34,8 @@ TEST_F(QtDialogs, ClockOkSetsTheClockAndCancelKeepsIt) {
         const char* button;
         int32_t expectedKhz;
     };
-    const Case cases[] = {{8, "okButton", 8000}, {0, "okButton", 1000}, {12, "cancelButton", 4000},
-                          {100, "okButton", 100000}};
+    const Case cases[] = {
+        {8, "okButton", 8000}, {0, "okButton", 1000}, {12, "cancelButton", 4000}, {100, "okButton", 100000}};
     for (const Case& c : cases) {
         m->cpuClockKhz.store(4000);
         std::string title;
@@ -68,11 +68,9 @@ TEST_F(QtDialogs, TapeTrackbarsDefaultOkAndCancel) {
         uint32_t expectedPitch, expectedThreshold;
     };
     const Case cases[] = {
-        {90, 200, false, "okButton", 90, 200},
-        {90, 200, false, "cancelButton", 70, 150},
+        {90, 200, false, "okButton", 90, 200},    {90, 200, false, "cancelButton", 70, 150},
         {90, 200, true, "cancelButton", 70, 150},  // DEFAULT then CANCEL changes nothing
-        {90, 200, true, "okButton", 60, 138},
-        {5, 250, false, "okButton", 10, 240},  // the trackbars' ranges
+        {90, 200, true, "okButton", 60, 138},     {5, 250, false, "okButton", 10, 240},  // the trackbars' ranges
     };
     for (const Case& c : cases) {
         m->tapePitch.store(70);
@@ -107,7 +105,7 @@ TEST_F(QtDialogs, AboutShowsTheVersionAndOnlyOkEndsIt) {
     whenModalOpens([&](QWidget* d) {
         version = control<QLineEdit>(d, "versionText")->text();
         static_cast<QDialog*>(d)->reject();  // Esc
-        d->close();                           // the close box
+        d->close();                          // the close box
         openAfterEscape = d->isVisible();
         click(d, "okButton");
     });

@@ -39,8 +39,8 @@ using QtMenu = QtFixture;
 
 TEST_F(QtMenu, EveryItemHasItsTextPopupAndCommand) {
     const QList<QMenu*> popups = window().popups();
-    const QStringList titles = {"FILE", "MZ",  "CPU",          "SOUND", "Tape", "DISK",
-                                "Display", "KEY", "OptionBoards", "HELP", "View", "Alt Keys"};
+    const QStringList titles = {"FILE",    "MZ",  "CPU",          "SOUND", "Tape", "DISK",
+                                "Display", "KEY", "OptionBoards", "HELP",  "View", "Alt Keys"};
     ASSERT_EQ(popups.size(), titles.size());
     for (int i = 0; i < titles.size(); ++i) EXPECT_EQ(popups[i]->title(), titles[i]) << i;
     // The menu bar itself holds exactly these popups, in this order.
@@ -67,9 +67,9 @@ TEST_F(QtMenu, InitialMarksAndGrayedItems) {
         int command;
         bool checked;
     };
-    const Mark marks[] = {{commandMz2000, true},       {commandMz80b, false},     {commandGreenDisplay, true},
-                          {commandColourDisplay, false}, {commandMusicMode, true},  {commandPwmMode, false},
-                          {commandSoundOff, false},    {commandEchoOff, true},    {commandEchoOff + 3, false},
+    const Mark marks[] = {{commandMz2000, true},         {commandMz80b, false},    {commandGreenDisplay, true},
+                          {commandColourDisplay, false}, {commandMusicMode, true}, {commandPwmMode, false},
+                          {commandSoundOff, false},      {commandEchoOff, true},   {commandEchoOff + 3, false},
                           {commandPhysical, false}};
     for (const Mark& k : marks) EXPECT_EQ(window().action(k.command)->isChecked(), k.checked) << k.command;
     EXPECT_FALSE(window().action(commandDelayPlay)->isEnabled());

@@ -9,20 +9,20 @@
 #include <functional>
 #include <vector>
 
+#include "boot/boot_menu.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/qt_platform.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "machine/memory_map.h"
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
-#include "machine/memory_map.h"
-#include "machine/keyboard.h"
-#include "machine/lifecycle.h"
-#include "machine/machine_context.h"
-#include "boot/boot_menu.h"
-#include "hosts/qt/main_window.h"
-#include "hosts/qt/qt_platform.h"
-#include "video/colour_table.h"
 #include "system/machine_setup.h"
+#include "video/colour_table.h"
 
 namespace vexo::test {
 

@@ -2,24 +2,23 @@
 // program named as the start file, its text on the screen, the close box, the
 // shutdown and the exit code. Waits on machine state with a generous limit and
 // never asserts on time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QTimer>
-
-#include "session/application.h"
-#include "session/ui_queue.h"
-#include "machine/machine_context.h"
 #include "hosts/qt/desktop_runner.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
+#include "machine/machine_context.h"
+#include "session/application.h"
+#include "session/ui_queue.h"
 
 namespace vexo::test {
 namespace {
@@ -35,13 +34,27 @@ std::vector<uint8_t> textProgramFile() {
     constexpr uint16_t load = 0x1200;
     constexpr uint16_t textAddress = load + 21;
     std::vector<uint8_t> program = {
-        0x3E, 0x13, 0xD3, 0xE8,                                   // LD A,13h; OUT (E8h),A
-        0x3E, 0xD3, 0xD3, 0xE8,                                   // LD A,D3h; OUT (E8h),A: text memory at D000
-        0x21, textAddress & 0xFF, textAddress >> 8,               // LD HL,text
-        0x11, 0x00, 0xD0,                                         // LD DE,D000h
-        0x01, textLength, 0x00,                                   // LD BC,length
-        0xED, 0xB0,                                               // LDIR
-        0x18, 0xFE,                                               // JR $
+        0x3E,
+        0x13,
+        0xD3,
+        0xE8,  // LD A,13h; OUT (E8h),A
+        0x3E,
+        0xD3,
+        0xD3,
+        0xE8,  // LD A,D3h; OUT (E8h),A: text memory at D000
+        0x21,
+        textAddress & 0xFF,
+        textAddress >> 8,  // LD HL,text
+        0x11,
+        0x00,
+        0xD0,  // LD DE,D000h
+        0x01,
+        textLength,
+        0x00,  // LD BC,length
+        0xED,
+        0xB0,  // LDIR
+        0x18,
+        0xFE,  // JR $
     };
     program.insert(program.end(), shownText, shownText + textLength);
     std::vector<uint8_t> file(128, 0);
@@ -89,8 +102,8 @@ TEST(QtSession, StartsLoadsTheStartFileShowsItsTextAndShutsDown) {
     const fs::path program = dir / "text.mzt";
     {
         const std::vector<uint8_t> bytes = textProgramFile();
-        std::ofstream(program, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(program, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
     DesktopOptions options;

@@ -4,24 +4,24 @@
 // UI queue, as the window posts them; the driver waits on machine state with
 // generous limits and never asserts on time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "hosts/headless/headless_runner.h"
+#include "machine/machine_context.h"
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/ui_queue.h"
-#include "machine/machine_context.h"
-#include "hosts/headless/headless_runner.h"
 
 namespace vexo::test {
 namespace {
@@ -75,9 +75,8 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
     fs::create_directories(dir);
 
     // Writes a beep-free loop: maps text memory at D000, writes "OK", loops forever.
-    const std::vector<uint8_t> textProgram = {0x3E, 0x13, 0xD3, 0xE8, 0x3E, 0xD3, 0xD3, 0xE8, 0x21, 0xD0,
-                                              0x12, 0x11, 0x00, 0xD0, 0x01, 0x02, 0x00, 0xED, 0xB0, 0x18,
-                                              0xFE, 'O',  'K'};
+    const std::vector<uint8_t> textProgram = {0x3E, 0x13, 0xD3, 0xE8, 0x3E, 0xD3, 0xD3, 0xE8, 0x21, 0xD0, 0x12, 0x11,
+                                              0x00, 0xD0, 0x01, 0x02, 0x00, 0xED, 0xB0, 0x18, 0xFE, 'O',  'K'};
     const fs::path program = dir / "program.mzt";
     writeFile(program, tapeFile(0x1200, textProgram, false));
     // Starts the deck (port A bit 2 low) and polls the tape input for ever.
@@ -96,9 +95,7 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
     std::atomic<bool> driverDone{false};
     std::atomic<int> steps{0};
     std::thread driver([&] {
-        const auto drop = [](const fs::path& path) {
-            uiQueue().post({UiMessageKind::drop, 0, {path.string()}});
-        };
+        const auto drop = [](const fs::path& path) { uiQueue().post({UiMessageKind::drop, 0, {path.string()}}); };
         // The machine exists once the application runs (its flag is raised after creation).
         const auto machineUp = [] { return applicationRunning() && machine().maxClockCount.load() != 0; };
         if (waitFor(machineUp)) {

@@ -1,5 +1,6 @@
 // Alt-key commands: press only, no auto-repeat, the clock steps and their limits.
 #include "session/alt_keys.h"
+
 #include "session/application.h"
 #include "session_fixture.h"
 #include "sound/sound.h"
@@ -24,10 +25,8 @@ TEST_F(AltKeys, OnlyAFirstPressWithAltCounts) {
         bool counts;
     };
     const Case cases[] = {
-        {"press", KeyAction::press, true, false, true},
-        {"auto-repeat", KeyAction::repeat, true, false, false},
-        {"extended key", KeyAction::press, true, true, false},
-        {"release", KeyAction::release, true, false, false},
+        {"press", KeyAction::press, true, false, true},         {"auto-repeat", KeyAction::repeat, true, false, false},
+        {"extended key", KeyAction::press, true, true, false},  {"release", KeyAction::release, true, false, false},
         {"without Alt", KeyAction::press, false, false, false},
     };
     for (const Case& c : cases) {
@@ -95,14 +94,12 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
         int32_t expected;
     };
     const Case cases[] = {
-        {4000, 1000000, vkF1 + 8, 3000},      // Alt+F9
-        {1000, 1000000, vkF1 + 8, 1000},      // already the lowest
-        {1500, 1000000, vkF1 + 8, 1000},
-        {4000, 1000000, vkF1 + 9, 5000},      // Alt+F10
-        {100000, 5000000, vkF1 + 9, 100000},  // the highest
-        {57000, 570000, vkF1 + 9, 57000},     // the measured top speed
-        {56500, 570000, vkF1 + 9, 57000},
-        {4000, 0, vkF1 + 9, 4000},            // not measured yet: unchanged
+        {4000, 1000000, vkF1 + 8, 3000},                                       // Alt+F9
+        {1000, 1000000, vkF1 + 8, 1000},                                       // already the lowest
+        {1500, 1000000, vkF1 + 8, 1000},     {4000, 1000000, vkF1 + 9, 5000},  // Alt+F10
+        {100000, 5000000, vkF1 + 9, 100000},                                   // the highest
+        {57000, 570000, vkF1 + 9, 57000},                                      // the measured top speed
+        {56500, 570000, vkF1 + 9, 57000},    {4000, 0, vkF1 + 9, 4000},        // not measured yet: unchanged
     };
     for (const Case& c : cases) {
         m->cpuClockKhz.store(c.clock);

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
+#include "media/disk_drives.h"
 #include "session/application.h"
 #include "session_fixture.h"
-#include "media/disk_drives.h"
 
 namespace vexo::test {
 namespace {
@@ -33,7 +33,8 @@ TEST_F(Close, FailedWriteBackKeepsTheProgramOpen) {
     host.questionAnswer = MessageAnswer::yes;
     EXPECT_FALSE(onClose());
     ASSERT_GE(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], "DISK UNIT: Drive 2 image is modified. Write back to \"/nonexistent-folder/disk.d88\" ?");
+    EXPECT_EQ(host.messages[0],
+              "DISK UNIT: Drive 2 image is modified. Write back to \"/nonexistent-folder/disk.d88\" ?");
     EXPECT_EQ(host.quits, 0);
     EXPECT_TRUE(driveModified(1));
 }

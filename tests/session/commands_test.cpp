@@ -1,13 +1,13 @@
 // The command dispatcher: check marks, guards against opening a dialog twice,
 // hold brackets, and the request check.
-#include "session_fixture.h"
-#include "boot/loader.h"
-#include "snapshot/snapshot_file.h"
-#include "sound/sound.h"
-
 #include <cstdio>
 #include <fstream>
 #include <thread>
+
+#include "boot/loader.h"
+#include "session_fixture.h"
+#include "snapshot/snapshot_file.h"
+#include "sound/sound.h"
 
 namespace vexo::test {
 namespace {
@@ -17,10 +17,10 @@ using Commands = SessionFixture;
 TEST_F(Commands, InitialMarksFollowTheStartState) {
     setInitialMenuState();
     const std::map<int, bool> expected = {
-        {commandMz80b, false},         {commandMz2000, true},     {commandGreenDisplay, true},
-        {commandColourDisplay, false}, {commandMusicMode, true},  {commandPwmMode, false},
-        {commandSoundOff, false},      {commandEchoOff, true},    {commandEchoOff + 4, false},
-        {commandPhysical, false},      {commandDelayPlay, false}, {commandKeyCursor2468, false},
+        {commandMz80b, false},          {commandMz2000, true},      {commandGreenDisplay, true},
+        {commandColourDisplay, false},  {commandMusicMode, true},   {commandPwmMode, false},
+        {commandSoundOff, false},       {commandEchoOff, true},     {commandEchoOff + 4, false},
+        {commandPhysical, false},       {commandDelayPlay, false},  {commandKeyCursor2468, false},
         {commandKeyCursor00135, false}, {commandKeyTenKey0, false},
     };
     for (const auto& [command, checked] : expected) EXPECT_EQ(host.checks.at(command), checked) << command;
@@ -165,7 +165,7 @@ TEST_F(Commands, LoadedSnapshotSetsTitleAndMarks) {
         [&] {
             std::thread boot([&] { loadFile(file); });
             boot.join();
-            EXPECT_TRUE(host.titles.empty());  // not from the boot thread...
+            EXPECT_TRUE(host.titles.empty());    // not from the boot thread...
             uiQueue().drain(dispatchUiMessage);  // ...but on the UI thread
         },
     };
@@ -236,9 +236,9 @@ TEST_F(Commands, DialogsAreNotOpenedTwice) {
         int command;
         int dialog;
     };
-    for (const Case c : {Case{commandAbout, dialogAbout}, Case{commandClock, dialogClock},
-                         Case{commandTapeSetting, dialogTape}, Case{commandVolume, dialogVolume},
-                         Case{commandOptionCards, dialogOptionCards}}) {
+    for (const Case c :
+         {Case{commandAbout, dialogAbout}, Case{commandClock, dialogClock}, Case{commandTapeSetting, dialogTape},
+          Case{commandVolume, dialogVolume}, Case{commandOptionCards, dialogOptionCards}}) {
         host.dialogs.clear();
         host.duringDialog = [&] {
             host.duringDialog = nullptr;

@@ -1,7 +1,10 @@
 // The headless platform's pieces (PNG, WAV, key text) and whole runs of the
 // built program as a user starts it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <algorithm>
 #include <vector>
 
 #include "hosts/headless/headless_runner.h"
@@ -41,9 +41,9 @@ TEST(Png, StoredBlocksSplitAt65535) {
     std::vector<uint8_t> data(70000, 0xAB);
     const std::vector<uint8_t> z = zlibStored(data);
     ASSERT_EQ(z.size(), 2 + 5 + 65535 + 5 + (70000 - 65535) + 4);
-    EXPECT_EQ(z[2], 0);        // first block not final
-    EXPECT_EQ(z[3], 0xFF);     // LEN 65535
-    EXPECT_EQ(z[5], 0x00);     // NLEN
+    EXPECT_EQ(z[2], 0);              // first block not final
+    EXPECT_EQ(z[3], 0xFF);           // LEN 65535
+    EXPECT_EQ(z[5], 0x00);           // NLEN
     EXPECT_EQ(z[2 + 5 + 65535], 1);  // final block
     const std::vector<uint8_t> empty = zlibStored({});
     EXPECT_EQ(empty.size(), 2u + 5u + 4u);
@@ -100,8 +100,8 @@ struct ProgramRun {
 ProgramRun runProgram(const std::string& arguments, const fs::path& folder, const std::string& prefix = "") {
     const fs::path errFile = folder / "stderr.txt";
     std::ostringstream command;
-    command << "cd '" << folder.string() << "' && " << prefix << "'" << VEXO_BIN_DIR << "/vexotrun' " << arguments << " 2>'"
-            << errFile.string() << "' >/dev/null";
+    command << "cd '" << folder.string() << "' && " << prefix << "'" << VEXO_BIN_DIR << "/vexotrun' " << arguments
+            << " 2>'" << errFile.string() << "' >/dev/null";
     const int status = std::system(command.str().c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile)};
 }
@@ -118,9 +118,9 @@ protected:
 };
 
 TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
-    for (const char* args : {"--bogus", "--headless --run-for", "--headless --run-for x", "--headless --mode 2000",
-                             "--headless --clock 0", "--headless --clock 101", "--headless --keys '!'",
-                             "--headless a.dat b.dat", "--headless --text"}) {
+    for (const char* args :
+         {"--bogus", "--headless --run-for", "--headless --run-for x", "--headless --mode 2000", "--headless --clock 0",
+          "--headless --clock 101", "--headless --keys '!'", "--headless a.dat b.dat", "--headless --text"}) {
         const ProgramRun r = runProgram(args, folder);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
@@ -170,9 +170,10 @@ TEST_F(Program, WithoutHeadlessOrDisplayItRunsAndSaysSo) {
 }
 
 TEST_F(Program, SnapshotAndSoundFilesAtExit) {
-    const ProgramRun r = runProgram("--headless --run-for 2 --colour --mode 80b --clock 8 --save-snapshot s.vexo "
-                             "--record-wav s.wav --text out.txt",
-                             folder);
+    const ProgramRun r = runProgram(
+        "--headless --run-for 2 --colour --mode 80b --clock 8 --save-snapshot s.vexo "
+        "--record-wav s.wav --text out.txt",
+        folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(folder / "s.vexo").substr(0, 24), "Vexo-Trun State Save 1.1");
     const std::string wav = readFile(folder / "s.wav");

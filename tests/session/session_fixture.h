@@ -11,7 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "boot/boot_menu.h"
 #include "cpu/processor.h"
+#include "host/quiet_platform.h"
+#include "machine/keyboard.h"
+#include "machine/lifecycle.h"
+#include "machine/machine_context.h"
+#include "machine/memory_map.h"
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/dialog_models.h"
@@ -20,14 +26,8 @@
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
-#include "machine/memory_map.h"
-#include "boot/boot_menu.h"
-#include "machine/keyboard.h"
-#include "machine/lifecycle.h"
-#include "machine/machine_context.h"
-#include "host/quiet_platform.h"
-#include "video/colour_table.h"
 #include "system/machine_setup.h"
+#include "video/colour_table.h"
 
 namespace vexo::test {
 
@@ -36,7 +36,7 @@ public:
     std::map<int, bool> checks, enables;
     std::vector<std::string> messages;  // "caption: text"
     std::vector<std::string> titles;
-    std::vector<int> dialogs;           // ids in the order run
+    std::vector<int> dialogs;  // ids in the order run
     std::vector<std::string> fileDialogTitles;
     std::deque<std::string> fileAnswers;  // paths the file dialogs answer, then cancelled
     MessageAnswer questionAnswer = MessageAnswer::no;
@@ -58,8 +58,7 @@ public:
         messages.push_back(caption + ": " + text);
         return buttons == MessageButtons::yesNo ? questionAnswer : MessageAnswer::ok;
     }
-    std::string openFileDialog(const std::string& title, const std::vector<FileFilter>&,
-                               const std::string&) override {
+    std::string openFileDialog(const std::string& title, const std::vector<FileFilter>&, const std::string&) override {
         fileDialogTitles.push_back(title);
         if (fileAnswers.empty()) return {};
         std::string p = fileAnswers.front();

@@ -37,9 +37,7 @@ TEST_F(SnapshotFileTest, FailedSaveLeavesTheOlderFileIntact) {
     EXPECT_EQ(filesIn(folder), 1u);
 }
 
-TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) {
-    EXPECT_FALSE(saveSnapshot(path("no/such/folder/x.vexo")));
-}
+TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) { EXPECT_FALSE(saveSnapshot(path("no/such/folder/x.vexo"))); }
 
 TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailure) {
     struct Case {

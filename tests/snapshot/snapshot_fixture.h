@@ -16,10 +16,10 @@
 
 #include "base/file_io.h"
 #include "cpu/processor.h"
-#include "machine/memory_map.h"
+#include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
-#include "host/quiet_platform.h"
+#include "machine/memory_map.h"
 #include "snapshot/snapshot_file.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/memory_map.h"
-#include "machine/lifecycle.h"
 #include "host/quiet_platform.h"
+#include "machine/lifecycle.h"
+#include "machine/memory_map.h"
 #include "sound/sound.h"
 #include "system/machine_setup.h"
 

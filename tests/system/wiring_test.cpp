@@ -51,12 +51,8 @@ const Connection commonConnections[] = {
 };
 
 const Connection mz2000Connections[] = {
-    {0xE0, nullptr, writePortA2000},
-    {0xE8, readPioPortA, writePioPortA2000},
-    {0xF4, nullptr, writeBackgroundPort},
-    {0xF5, nullptr, writeTextColourPort},
-    {0xF6, nullptr, writePlaneDisplayPort},
-    {0xF7, nullptr, writeBankPort},
+    {0xE0, nullptr, writePortA2000},      {0xE8, readPioPortA, writePioPortA2000}, {0xF4, nullptr, writeBackgroundPort},
+    {0xF5, nullptr, writeTextColourPort}, {0xF6, nullptr, writePlaneDisplayPort},  {0xF7, nullptr, writeBankPort},
 };
 
 const Connection mz80bConnections[] = {

@@ -112,15 +112,15 @@ TEST_F(VideoFixture, ColourDisplayHiddenPlaneTakesTheBackgroundComponent) {
     writePlaneDisplayPort(0xF6, 0x06);  // plane 1 hidden
     updateColourTable();
     EXPECT_EQ(entry(1)[0], entry(0)[0]);
-    EXPECT_EQ(entry(1), dark);  // blue taken from the black background
+    EXPECT_EQ(entry(1), dark);                     // blue taken from the black background
     EXPECT_EQ(entry(3), (Rgb{0x01, 0x01, 0xFD}));  // blue+red with blue hidden: red
     EXPECT_EQ(entry(2), (Rgb{0x01, 0x01, 0xFD}));
 }
 
 TEST_F(VideoFixture, GraphicsInFrontCoversTextExceptWhereNoPlaneIsShown) {
     selectColourDisplay();
-    writePlaneDisplayPort(0xF6, 0x01);   // only plane 1 shown
-    writeTextColourPort(0xF5, 0x0E);     // graphics in front, yellow text
+    writePlaneDisplayPort(0xF6, 0x01);  // only plane 1 shown
+    writeTextColourPort(0xF5, 0x0E);    // graphics in front, yellow text
     updateColourTable();
     EXPECT_EQ(entry(9), entry(1));  // plane 1 dot over text: the dot
     EXPECT_EQ(entry(9), (Rgb{0xFD, 0x01, 0x02}));

@@ -1,11 +1,12 @@
 // Font decoding, the file layer and the committed font files.
+#include "video/font.h"
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
-#include "video/font.h"
 #include "video_fixture.h"
 
 namespace vexo::test {
@@ -32,7 +33,7 @@ TEST(FontDecode, CodesRunDownTheColumnsAndLinesBottomUp) {
         size_t index;  // data byte number
         int code, row;
     };
-    for (Case c : {Case{8, 16 * 127, 0, 0},     // top scan line, grid column 0
+    for (Case c : {Case{8, 16 * 127, 0, 0},       // top scan line, grid column 0
                    Case{8, 16 * 127 + 1, 16, 0},  // top scan line, grid column 1
                    Case{8, 0, 15, 7},             // bottom scan line
                    Case{8, 16 * 8 + 15, 254, 7},  // second grid row from the bottom, last column
@@ -50,7 +51,7 @@ TEST(FontDecode, CodesRunDownTheColumnsAndLinesBottomUp) {
 }
 
 TEST(FontDecode, ShortFilesLeaveBlankRowsAndRows8To15StayEmpty) {
-    auto file = fontFile(8, 0x00);  // every dot set
+    auto file = fontFile(8, 0x00);          // every dot set
     file.resize(fontDataOffset + 16 * 64);  // the bottom 64 scan lines only
     uint8_t glyphs[256][16];
     decodeFont(file, 8, glyphs);

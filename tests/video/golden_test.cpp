@@ -63,7 +63,7 @@ protected:
     void composeMz2000() {
         portOut(0xF6, 0x07);
         for (int line = 0; line < 200; ++line) {
-            plane(1, static_cast<uint16_t>(80 * line + line * 80 / 200), 0xFF);   // a diagonal
+            plane(1, static_cast<uint16_t>(80 * line + line * 80 / 200), 0xFF);  // a diagonal
             if (line % 40 < 8) plane(2, static_cast<uint16_t>(80 * line + 40 + line / 40), 0xFF);
             for (int col = 60; col < 76; ++col) {
                 const double dx = (col - 68) * 8 + 4, dy = (line - 100) * 2;

@@ -1,9 +1,9 @@
 // The information page: its rows and formats, and its overlay in the frame.
 #include <cstring>
 
+#include "system/machine_setup.h"
 #include "video/info_screen.h"
 #include "video_fixture.h"
-#include "system/machine_setup.h"
 
 namespace vexo::test {
 namespace {
@@ -45,8 +45,7 @@ TEST_F(VideoFixture, PageRowsFollowTheState) {
     };
     const Case cases[] = {
         {[&] { m->cpuClockKhz = 4999; }, 2, "        Now Z80 Clock : 4 MHz        MAX Z80 Clock : 0 MHz"},
-        {[&] { m->machineMode = 1; }, 0,
-         "                 *****  Vexo-Trun System Infomation  *****    [MZ-80B]"},
+        {[&] { m->machineMode = 1; }, 0, "                 *****  Vexo-Trun System Infomation  *****    [MZ-80B]"},
         {[&] { m->tapeBoost = 1; }, 6, "                 Cassette tape Set None.     <<<NOW BOOST LOAD!!>>>"},
         {[&] { m->tapeSet = 1; }, 6, "                 Cassette tape Set On.      "},
         {[&] { m->font400 = 1; }, 9, "        Font Select : [Vexo-Trun 400 Line Font]"},

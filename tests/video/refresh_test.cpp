@@ -1,6 +1,7 @@
 // Full repaint, partial copies and the refresh loop.
-#include "video/info_screen.h"
 #include "video/refresh.h"
+
+#include "video/info_screen.h"
 #include "video_fixture.h"
 
 namespace vexo::test {

@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaneCase{"mz2000_physical", false, 1, 2, 80, 0x01, {{0, 2}}, {1280, 1280 + 647, 0, 7}},
         // The address is masked to the plane: 0x4051 is byte 81.
         PlaneCase{"mz2000_masked", false, 0, 1, 0x4051, 0x01, {{8, 2}, {8, 3}}, {1288, 1288 + 647, 8, 15}},
-        PlaneCase{"mz2000_last_byte", false, 0, 2, 15999, 0x80, {{639, 398}, {639, 399}},
-                  {255352, 255352 + 647, 632, 639}},
+        PlaneCase{
+            "mz2000_last_byte", false, 0, 2, 15999, 0x80, {{639, 398}, {639, 399}}, {255352, 255352 + 647, 632, 639}},
         // MZ-80B: each dot is 2 x 2 pixels; bit 7 is x 14 and 15.
         PlaneCase{"mz80b_normal", true, 0, 2, 0, 0x80, {{14, 0}, {15, 0}, {14, 1}, {15, 1}}, {0, 647, 0, 15}},
         PlaneCase{"mz80b_physical", true, 1, 1, 41, 0x01, {{16, 2}, {17, 2}}, {1296, 1296 + 647, 16, 31}}),

@@ -47,17 +47,17 @@ TEST_P(GlyphPainterTest, DrawsTheDotsOfTheCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, GlyphPainterTest,
-    ::testing::Values(
-        GlyphCase{"c80_font200_normal", 80, 0, 0, 0x80, 0x01, {{0, 0}, {0, 1}, {7, 2}, {7, 3}}},
-        GlyphCase{"c80_font200_physical", 80, 0, 1, 0x80, 0x01, {{0, 0}, {7, 2}}},
-        GlyphCase{"c80_font400_normal", 80, 1, 0, 0x80, 0x01, {{0, 0}, {7, 1}}},
-        GlyphCase{"c80_font400_physical", 80, 1, 1, 0x80, 0x01, {{0, 0}, {7, 0}}},  // rows 0 and 1 merged
-        GlyphCase{"c40_font200_normal", 40, 0, 0, 0x80, 0x00, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
-        GlyphCase{"c40_font200_physical", 40, 0, 1, 0x80, 0x00, {{0, 0}, {1, 0}}},
-        GlyphCase{"c40_font400_normal", 40, 1, 0, 0x80, 0x01, {{0, 0}, {1, 0}, {14, 1}, {15, 1}}},
-        // A row with its leftmost dot set stands alone in the physical view.
-        GlyphCase{"c40_font400_physical_alone", 40, 1, 1, 0x80, 0x01, {{0, 0}, {1, 0}}},
-        GlyphCase{"c40_font400_physical_merged", 40, 1, 1, 0x40, 0x01, {{2, 0}, {3, 0}, {14, 0}, {15, 0}}}),
+    ::testing::Values(GlyphCase{"c80_font200_normal", 80, 0, 0, 0x80, 0x01, {{0, 0}, {0, 1}, {7, 2}, {7, 3}}},
+                      GlyphCase{"c80_font200_physical", 80, 0, 1, 0x80, 0x01, {{0, 0}, {7, 2}}},
+                      GlyphCase{"c80_font400_normal", 80, 1, 0, 0x80, 0x01, {{0, 0}, {7, 1}}},
+                      GlyphCase{"c80_font400_physical", 80, 1, 1, 0x80, 0x01, {{0, 0}, {7, 0}}},  // rows 0 and 1 merged
+                      GlyphCase{"c40_font200_normal", 40, 0, 0, 0x80, 0x00, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+                      GlyphCase{"c40_font200_physical", 40, 0, 1, 0x80, 0x00, {{0, 0}, {1, 0}}},
+                      GlyphCase{"c40_font400_normal", 40, 1, 0, 0x80, 0x01, {{0, 0}, {1, 0}, {14, 1}, {15, 1}}},
+                      // A row with its leftmost dot set stands alone in the physical view.
+                      GlyphCase{"c40_font400_physical_alone", 40, 1, 1, 0x80, 0x01, {{0, 0}, {1, 0}}},
+                      GlyphCase{
+                          "c40_font400_physical_merged", 40, 1, 1, 0x40, 0x01, {{2, 0}, {3, 0}, {14, 0}, {15, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoFixture, SingleCellGrowsTheDirtyRegionByOneCell) {
@@ -66,8 +66,8 @@ TEST_F(VideoFixture, SingleCellGrowsTheDirtyRegionByOneCell) {
         uint16_t position;
         uint32_t origin, maxX;
     };
-    for (Case c : {Case{0x20, 82, 10240 + 16, 23}, Case{0x00, 42, 10240 + 32, 47},
-                   Case{0x20, 79, 632, 639}, Case{0x00, 39, 624, 639}}) {
+    for (Case c : {Case{0x20, 82, 10240 + 16, 23}, Case{0x00, 42, 10240 + 32, 47}, Case{0x20, 79, 632, 639},
+                   Case{0x00, 39, 624, 639}}) {
         dirtyRegion.clear();
         m->ioLatches->latchE8 = c.latchE8;
         textWritten(c.position);
@@ -80,7 +80,8 @@ TEST_F(VideoFixture, SingleCellGrowsTheDirtyRegionByOneCell) {
 
 TEST_F(VideoFixture, PositionsPastRow24AreStoredButNotPainted) {
     setGlyph(0x41, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    for (auto [latch, position] : {std::pair<uint8_t, uint16_t>{0x20, 2000}, {0x20, 2047}, {0x00, 1000}, {0x00, 2047}}) {
+    for (auto [latch, position] :
+         {std::pair<uint8_t, uint16_t>{0x20, 2000}, {0x20, 2047}, {0x00, 1000}, {0x00, 2047}}) {
         m->ioLatches->latchE8 = latch;
         m->textVram[position] = 0x41;
         textWritten(position);

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "cpu/processor.h"
-#include "machine/memory_map.h"
+#include "host/quiet_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "host/quiet_platform.h"
+#include "machine/memory_map.h"
+#include "system/machine_setup.h"
+#include "system/port_tables.h"
 #include "video/colour_table.h"
 #include "video/display_ports.h"
 #include "video/frame_render.h"
-#include "system/machine_setup.h"
-#include "system/port_tables.h"
 
 namespace vexo::test {
 

@@ -23,7 +23,8 @@ void bdosCall(uint8_t, uint8_t) {
         outputChar(static_cast<char>(cpu.E));
     } else if (cpu.C == 9) {
         uint16_t a = static_cast<uint16_t>((cpu.D << 8) | cpu.E);
-        for (int n = 0; n < 65536 && ram[a] != '$'; ++n, a = static_cast<uint16_t>(a + 1)) outputChar(static_cast<char>(ram[a]));
+        for (int n = 0; n < 65536 && ram[a] != '$'; ++n, a = static_cast<uint16_t>(a + 1))
+            outputChar(static_cast<char>(ram[a]));
     }
 }
 

@@ -10,9 +10,9 @@
 namespace cpm {
 
 struct RunResult {
-    bool finished = false;     // the program jumped to 0x0000
+    bool finished = false;  // the program jumped to 0x0000
     uint64_t tStates = 0;
-    uint64_t instructions = 0; // counted only when asked for (slower)
+    uint64_t instructions = 0;  // counted only when asked for (slower)
     double hostSeconds = 0;
 };
 

@@ -64,10 +64,17 @@ void drawGeometric(Font& font, int height) {
             font[0x80 + q][r] = row;
         }
     enum { up = 1, down = 2, left = 4, right = 8 };
-    const int lines[11] = {left | right,       up | down,          down | right,
-                           down | left,        up | right,         up | left,
-                           up | down | right,  up | down | left,   left | right | down,
-                           left | right | up,  up | down | left | right};
+    const int lines[11] = {left | right,
+                           up | down,
+                           down | right,
+                           down | left,
+                           up | right,
+                           up | left,
+                           up | down | right,
+                           up | down | left,
+                           left | right | down,
+                           left | right | up,
+                           up | down | left | right};
     const int middle = half - 1;
     for (int i = 0; i < 11; ++i) {
         int s = lines[i];

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "hosts/headless/headless_sound.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
-#include "hosts/headless/headless_sound.h"
 
 namespace vexo {
 
@@ -30,15 +30,16 @@ MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std
                                            MessageButtons buttons) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     switch (buttons) {
-        case MessageButtons::yesNo: return MessageAnswer::no;
+        case MessageButtons::yesNo:
+            return MessageAnswer::no;
         case MessageButtons::ok:
-        case MessageButtons::okCancel: return MessageAnswer::ok;
+        case MessageButtons::okCancel:
+            return MessageAnswer::ok;
     }
     return MessageAnswer::ok;
 }
 
-std::string HeadlessPlatform::openFileDialog(const std::string&, const std::vector<FileFilter>&,
-                                             const std::string&) {
+std::string HeadlessPlatform::openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) {
     return {};  // cancelled
 }
 
@@ -66,8 +67,8 @@ void HeadlessPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTa
     std::copy(colourTable, colourTable + 256, colours.begin());
 }
 
-void HeadlessPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top,
-                                     int right, int bottom) {
+void HeadlessPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colourTable, int left, int top, int right,
+                                     int bottom) {
     std::lock_guard lock(mutex);
     for (int y = std::max(top, 0); y < std::min(bottom, frameHeightPixels); ++y) {
         const size_t row = static_cast<size_t>(y) * frameWidthPixels;

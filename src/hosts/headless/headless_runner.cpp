@@ -1,4 +1,3 @@
-#include "machine/processor_hold.h"
 #include "hosts/headless/headless_runner.h"
 
 #include <atomic>
@@ -10,15 +9,16 @@
 
 #include "base/file_io.h"
 #include "cpu/processor.h"
+#include "hosts/headless/headless_platform.h"
+#include "hosts/headless/png_writer.h"
+#include "machine/keyboard.h"
+#include "machine/machine_context.h"
+#include "machine/processor_hold.h"
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/dialog_models.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
-#include "machine/keyboard.h"
-#include "machine/machine_context.h"
-#include "hosts/headless/headless_platform.h"
-#include "hosts/headless/png_writer.h"
 
 namespace vexo {
 
@@ -26,7 +26,7 @@ namespace {
 
 constexpr int keyHoldMs = 250;  // longer than two 100 ms passes of the boot menu
 constexpr int keyGapMs = 150;
-constexpr int settleMs = 600;   // after the speed measurement: start file or first menu pass
+constexpr int settleMs = 600;  // after the speed measurement: start file or first menu pass
 constexpr int textRows = 25;
 
 std::atomic<bool> interrupted{false};

@@ -12,10 +12,10 @@ struct HeadlessOptions {
     double runForSeconds = -1;  // < 0: until interrupted
     std::string keys;           // typed after start-up
     std::string screenshotPath, textPath, snapshotPath, wavPath;
-    std::string startFile;      // resolved against the starting folder
+    std::string startFile;  // resolved against the starting folder
     bool colour = false;
     bool mode80b = false;
-    int clockMhz = 0;           // 0: the default clock
+    int clockMhz = 0;  // 0: the default clock
     bool debugLog = false;
 };
 

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <csignal>
 
-#include "session/ui_queue.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
+#include "session/ui_queue.h"
 
 namespace vexo {
 

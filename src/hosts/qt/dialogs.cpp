@@ -23,14 +23,23 @@ QPushButton* addButton(QDialog& dialog, QLayout& row, const char* objectName, co
 int runModelDialog(DialogModel& model, QWidget* parent) {
     std::unique_ptr<QDialog> dialog;
     switch (model.dialogId()) {
-        case dialogClock: dialog = makeClockDialog(static_cast<ClockDialogModel&>(model), parent); break;
-        case dialogTape: dialog = makeTapeDialog(static_cast<TapeDialogModel&>(model), parent); break;
-        case dialogAbout: dialog = makeAboutDialog(static_cast<AboutDialogModel&>(model), parent); break;
-        case dialogVolume: dialog = makeVolumeDialog(static_cast<VolumeDialogModel&>(model), parent); break;
+        case dialogClock:
+            dialog = makeClockDialog(static_cast<ClockDialogModel&>(model), parent);
+            break;
+        case dialogTape:
+            dialog = makeTapeDialog(static_cast<TapeDialogModel&>(model), parent);
+            break;
+        case dialogAbout:
+            dialog = makeAboutDialog(static_cast<AboutDialogModel&>(model), parent);
+            break;
+        case dialogVolume:
+            dialog = makeVolumeDialog(static_cast<VolumeDialogModel&>(model), parent);
+            break;
         case dialogOptionCards:
             dialog = makeOptionCardDialog(static_cast<OptionCardDialogModel&>(model), parent);
             break;
-        default: break;
+        default:
+            break;
     }
     if (!dialog) {
         model.cancel();

@@ -12,19 +12,19 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "hosts/qt/key_map.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
-#include "hosts/qt/key_map.h"
 
 namespace vexo {
 
 const AltKeyItem altKeyItems[11] = {
-    {"Full Screen\tAlt+Enter", 0x0D},      {"PAUSE\tAlt+F1", 0x70},       {"Information Screen\tAlt+F2", 0x71},
-    {"Sound Mode\tAlt+F3", 0x72},          {"Memory Dump\tAlt+F4", 0x73}, {"IPL SW.\tAlt+F5", 0x74},
-    {"State Save\tAlt+F8", 0x77},          {"Clock Down\tAlt+F9", 0x78},  {"Clock Up\tAlt+F10", 0x79},
-    {"Color / Green\tAlt+F11", 0x7A},      {"RESET\tAlt+F12", 0x7B},
+    {"Full Screen\tAlt+Enter", 0x0D}, {"PAUSE\tAlt+F1", 0x70},       {"Information Screen\tAlt+F2", 0x71},
+    {"Sound Mode\tAlt+F3", 0x72},     {"Memory Dump\tAlt+F4", 0x73}, {"IPL SW.\tAlt+F5", 0x74},
+    {"State Save\tAlt+F8", 0x77},     {"Clock Down\tAlt+F9", 0x78},  {"Clock Up\tAlt+F10", 0x79},
+    {"Color / Green\tAlt+F11", 0x7A}, {"RESET\tAlt+F12", 0x7B},
 };
 
 namespace {
@@ -154,11 +154,20 @@ bool MainWindow::event(QEvent* e) {
         case QEvent::ShortcutOverride:
             e->accept();  // every key is the machine's: no shortcut or mnemonic takes it
             return true;
-        case QEvent::KeyPress: keyPressEvent(static_cast<QKeyEvent*>(e)); return true;
-        case QEvent::KeyRelease: keyReleaseEvent(static_cast<QKeyEvent*>(e)); return true;
-        case QEvent::WindowActivate: onActivate(true); break;
-        case QEvent::WindowDeactivate: onActivate(false); break;
-        default: break;
+        case QEvent::KeyPress:
+            keyPressEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        case QEvent::KeyRelease:
+            keyReleaseEvent(static_cast<QKeyEvent*>(e));
+            return true;
+        case QEvent::WindowActivate:
+            onActivate(true);
+            break;
+        case QEvent::WindowDeactivate:
+            onActivate(false);
+            break;
+        default:
+            break;
     }
     return QMainWindow::event(e);
 }

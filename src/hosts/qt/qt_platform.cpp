@@ -6,10 +6,10 @@
 #include <QMessageBox>
 #include <QThread>
 
-#include "session/ui_queue.h"
 #include "hosts/qt/dialogs.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_sound.h"
+#include "session/ui_queue.h"
 
 namespace vexo {
 
@@ -19,11 +19,16 @@ bool onUiThread() { return QThread::currentThread() == QCoreApplication::instanc
 
 QMessageBox::Icon iconOf(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::none: return QMessageBox::NoIcon;
-        case MessageIcon::information: return QMessageBox::Information;
-        case MessageIcon::warning: return QMessageBox::Warning;
-        case MessageIcon::error: return QMessageBox::Critical;
-        case MessageIcon::question: return QMessageBox::Question;
+        case MessageIcon::none:
+            return QMessageBox::NoIcon;
+        case MessageIcon::information:
+            return QMessageBox::Information;
+        case MessageIcon::warning:
+            return QMessageBox::Warning;
+        case MessageIcon::error:
+            return QMessageBox::Critical;
+        case MessageIcon::question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -55,9 +60,15 @@ MessageAnswer QtPlatform::messageBox(const std::string& caption, const std::stri
         QMessageBox box(iconOf(icon), QString::fromStdString(caption), QString::fromStdString(text),
                         QMessageBox::NoButton, mainWindow.get());
         switch (buttons) {
-            case MessageButtons::ok: box.setStandardButtons(QMessageBox::Ok); break;
-            case MessageButtons::okCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-            case MessageButtons::yesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+            case MessageButtons::ok:
+                box.setStandardButtons(QMessageBox::Ok);
+                break;
+            case MessageButtons::okCancel:
+                box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+                break;
+            case MessageButtons::yesNo:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                break;
         }
         const int r = box.exec();  // Esc of an OK box answers OK
         answer = r == QMessageBox::Cancel ? MessageAnswer::cancel

@@ -29,7 +29,8 @@ void onSinkThread(const std::function<void()>& f) {
 
 }  // namespace
 
-LoopingSampleDevice::LoopingSampleDevice(int bufferBytes) : buffer(static_cast<size_t>(std::max(bufferBytes, 1)), silence) {}
+LoopingSampleDevice::LoopingSampleDevice(int bufferBytes)
+    : buffer(static_cast<size_t>(std::max(bufferBytes, 1)), silence) {}
 
 void LoopingSampleDevice::store(int offset, const uint8_t* data, int length) {
     std::lock_guard lock(mutex);

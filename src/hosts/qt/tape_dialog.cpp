@@ -47,9 +47,8 @@ std::unique_ptr<QDialog> makeTapeDialog(TapeDialogModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(d);
     const Trackbar pitch = addTrackbar(*d, *layout, "Cassette Tape Pich Control", "pitchSlider", "pitchValue",
                                        TapeDialogModel::pitchMin, TapeDialogModel::pitchMax);
-    const Trackbar threshold = addTrackbar(*d, *layout, "Cassette tape Threshold", "thresholdSlider",
-                                           "thresholdValue", TapeDialogModel::thresholdMin,
-                                           TapeDialogModel::thresholdMax);
+    const Trackbar threshold = addTrackbar(*d, *layout, "Cassette tape Threshold", "thresholdSlider", "thresholdValue",
+                                           TapeDialogModel::thresholdMin, TapeDialogModel::thresholdMax);
     // Controls show the model; the value fields follow both positions.
     const auto show = [&model, pitch, threshold] {
         const QSignalBlocker b1(pitch.slider), b2(threshold.slider);
@@ -70,13 +69,11 @@ std::unique_ptr<QDialog> makeTapeDialog(TapeDialogModel& model, QWidget* parent)
 
     auto* row = new QHBoxLayout;
     QObject::connect(addButton(*d, *row, "okButton", "OK", true), &QPushButton::clicked, d, &QDialog::accept);
-    QObject::connect(addButton(*d, *row, "defaultButton", "DEFAULT", false), &QPushButton::clicked, d,
-                     [&model, show] {
-                         model.restoreDefaults();
-                         show();
-                     });
-    QObject::connect(addButton(*d, *row, "cancelButton", "CANCEL", false), &QPushButton::clicked, d,
-                     &QDialog::reject);
+    QObject::connect(addButton(*d, *row, "defaultButton", "DEFAULT", false), &QPushButton::clicked, d, [&model, show] {
+        model.restoreDefaults();
+        show();
+    });
+    QObject::connect(addButton(*d, *row, "cancelButton", "CANCEL", false), &QPushButton::clicked, d, &QDialog::reject);
     layout->addLayout(row);
     return dialog;
 }

@@ -30,8 +30,7 @@ std::unique_ptr<QDialog> makeVolumeDialog(VolumeDialogModel& model, QWidget* par
     layout->addWidget(slider);
     auto* row = new QHBoxLayout;
     QObject::connect(addButton(*d, *row, "okButton", "OK", true), &QPushButton::clicked, d, &QDialog::accept);
-    QObject::connect(addButton(*d, *row, "cancelButton", "CANCEL", false), &QPushButton::clicked, d,
-                     &QDialog::reject);
+    QObject::connect(addButton(*d, *row, "cancelButton", "CANCEL", false), &QPushButton::clicked, d, &QDialog::reject);
     layout->addLayout(row);
     return dialog;
 }
