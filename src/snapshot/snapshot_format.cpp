@@ -17,26 +17,17 @@ namespace {
 constexpr size_t pioVectorOffset = 192;
 constexpr size_t pioMonitorBitsOffset = 193;
 
-constexpr size_t blockCount = static_cast<size_t>(SnapshotBlock::count);
-
-// Block sizes in file order (version 1.1).
-constexpr std::array<size_t, blockCount> blockSizes = {snapshotHeaderSize, intervalTimerImageSize,
-                                                       processorImageSize, machineImageSize,
-                                                       ioLatchesImageSize, mainRamSize,
-                                                       textVramSize,       planeSize,
-                                                       planeSize,          planeSize,
-                                                       infoTextSize,       planeSize};
-
-constexpr size_t sizeOfVersion(int version) {
-    size_t total = 0;
-    for (size_t i = 0; i < blockCount; ++i) {
-        if (version == snapshotVersion10 && i == static_cast<size_t>(SnapshotBlock::intervalTimer)) continue;
-        total += blockSizes[i];
-    }
-    return total;
-}
-static_assert(sizeOfVersion(snapshotVersion11) == 146605);
-static_assert(sizeOfVersion(snapshotVersion10) == 146557);
+// The machine's images have the sizes the layout gives their blocks.
+constexpr size_t blockSize(SnapshotBlock block) { return snapshotBlockSizes[static_cast<size_t>(block)]; }
+static_assert(blockSize(SnapshotBlock::intervalTimer) == intervalTimerImageSize);
+static_assert(blockSize(SnapshotBlock::processor) == processorImageSize);
+static_assert(blockSize(SnapshotBlock::machineContext) == machineImageSize);
+static_assert(blockSize(SnapshotBlock::ioLatches) == ioLatchesImageSize);
+static_assert(blockSize(SnapshotBlock::mainRam) == mainRamSize);
+static_assert(blockSize(SnapshotBlock::textVram) == textVramSize);
+static_assert(blockSize(SnapshotBlock::plane1) == planeSize);
+static_assert(blockSize(SnapshotBlock::infoText) == infoTextSize);
+static_assert(blockSize(SnapshotBlock::spareVideoBuffer) == planeSize);
 
 // Where the timer block of a version 1.0 file would be: the defaults it stands for.
 void setTimerDefaults() {
@@ -101,29 +92,6 @@ void installRestoredMode(const uint8_t* latches) {
 }
 
 }  // namespace
-
-SnapshotBlockPlace snapshotBlockPlace(int version, SnapshotBlock block) {
-    size_t offset = 0;
-    const size_t wanted = static_cast<size_t>(block);
-    for (size_t i = 0; i < blockCount; ++i) {
-        size_t size = blockSizes[i];
-        if (version == snapshotVersion10 && i == static_cast<size_t>(SnapshotBlock::intervalTimer)) size = 0;
-        if (i == wanted) return {offset, size};
-        offset += size;
-    }
-    return {offset, 0};
-}
-
-size_t snapshotFileSize(int version) { return sizeOfVersion(version); }
-
-int checkSnapshotHeader(std::span<const uint8_t> header) {
-    if (header.size() < snapshotHeaderSize) return snapshotUnknown;
-    // Compared as zero-terminated text, so byte 24 must be the 0.
-    const auto matches = [&](const char* text) { return std::memcmp(header.data(), text, snapshotHeaderSize) == 0; };
-    if (matches(snapshotHeaderV10)) return snapshotVersion10;
-    if (matches(snapshotHeaderV11)) return snapshotVersion11;
-    return snapshotUnknown;
-}
 
 std::vector<uint8_t> buildSnapshot() {
     std::vector<uint8_t> file;

@@ -1,6 +1,6 @@
-// The snapshot file: a header and the byte images of the machine's records
-// and memories in a fixed order. Version 1.1 is written; 1.0 (without the
-// interval-timer block) and 1.1 are read.
+// The snapshot file of the live machine: building it from the machine's
+// records and memories, and restoring them from it. The byte layout is in
+// formats/snapshot_layout.h.
 #pragma once
 
 #include <cstddef>
@@ -9,46 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/snapshot_layout.h"
+
 namespace vexo {
-
-constexpr size_t snapshotHeaderSize = 25;
-inline constexpr char snapshotHeaderV10[] = "Vexo-Trun State Save 1.0";
-inline constexpr char snapshotHeaderV11[] = "Vexo-Trun State Save 1.1";
-constexpr int snapshotVersion10 = 0;
-constexpr int snapshotVersion11 = 1;
-constexpr int snapshotUnknown = 255;
-
-// The blocks in file order.
-enum class SnapshotBlock {
-    header,
-    intervalTimer,
-    processor,
-    machineContext,
-    ioLatches,
-    mainRam,
-    textVram,
-    plane1,
-    plane2,
-    plane3,
-    infoText,
-    spareVideoBuffer,
-    count
-};
-
-struct SnapshotBlockPlace {
-    size_t offset;
-    size_t size;
-};
-
-// Offset and size of a block in a file of the version (0 = 1.0, 1 = 1.1).
-// Version 1.0 has no timer block (size 0); every later block is 48 bytes earlier.
-SnapshotBlockPlace snapshotBlockPlace(int version, SnapshotBlock block);
-// 146557 for version 1.0, 146605 for version 1.1.
-size_t snapshotFileSize(int version);
-
-// 0 for "Vexo-Trun State Save 1.0", 1 for "... 1.1" (each followed by a 0
-// byte), 255 for anything else, a header shorter than 25 bytes included.
-int checkSnapshotHeader(std::span<const uint8_t> header);
 
 // The version 1.1 file of the live machine, processor and timer.
 std::vector<uint8_t> buildSnapshot();
