@@ -9,7 +9,7 @@
 namespace vexo::test {
 namespace {
 
-constexpr uint32_t allFlags = 0xFFFFFFFFu;
+constexpr uint32_t allServiceFlags = 0xFFFFFFFFu;
 
 uint8_t portC0Value = 0;
 uint8_t lastOutPort = 0, lastOutValue = 0;
@@ -108,7 +108,7 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
 
     // Slot 2 holds a board without any flag; slot 4 one with all of them.
     place(2, 0);
-    place(4, allFlags);
+    place(4, allServiceFlags);
     for (const Refusal& c : cases) {
         for (int slot : {-1, 3, 16, 99}) {
             resetKeyboard();
@@ -323,7 +323,7 @@ TEST_F(ServicesTest, SoundCreateRecordsTheChannel) {
 }
 
 TEST_F(ServicesTest, PlaceholdersChangeNothingAndReturnZero) {
-    place(0, allFlags);
+    place(0, allServiceFlags);
     const int results[] = {
         vexotrun_ext_Sound_Play(0, 1),          vexotrun_ext_Sound_Stop(0, 1),
         vexotrun_dbg_getCpuInfomation(0, 1),    vexotrun_dbg_playControl(0, 1),

@@ -10,11 +10,11 @@ namespace {
 
 using PioTest = MachineFixture;
 
-constexpr uint32_t vkA = 0x41, vkB = 0x42, vkSpace = 0x20, vk0 = 0x30, vk1 = 0x31, vkF1 = 0x70;
+constexpr uint32_t keyA = 0x41, keyB = 0x42, keySpace = 0x20, key0 = 0x30, key1 = 0x31, keyF1 = 0x70;
 
 TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
-    keyEvent({vkSpace, KeyAction::press});  // row 3 bit 1
-    keyEvent({vkF1, KeyAction::press});     // row 0 bit 0
+    keyEvent({keySpace, KeyAction::press});  // row 3 bit 1
+    keyEvent({keyF1, KeyAction::press});     // row 0 bit 0
     struct Case {
         uint8_t e8;
         uint8_t expected;
@@ -27,7 +27,7 @@ TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
 }
 
 // Control bytes on EB and the resulting vector, monitor bits and pending flags.
-struct ControlCase {
+struct PioControlCase {
     const char* name;
     std::vector<uint8_t> bytes;
     uint8_t vector;
@@ -37,7 +37,7 @@ struct ControlCase {
 };
 
 TEST_F(PioTest, ControlProtocol) {
-    const ControlCase cases[] = {
+    const PioControlCase cases[] = {
         {"vector", {0x03, 0x40}, 0x40, 0, 0, 0},
         {"odd byte is no vector", {0x03, 0x41}, 0, 0, 1, 0},
         {"vector after waiting", {0x03, 0x41, 0x42}, 0x42, 0, 0, 0},
@@ -47,7 +47,7 @@ TEST_F(PioTest, ControlProtocol) {
         {"B7 is an enable with mask", {0xB7, 0x7F}, 0, 0x80, 0, 0},
         {"87 has no mask", {0x87, 0xFE}, 0, 0, 0, 0},
     };
-    for (const ControlCase& c : cases) {
+    for (const PioControlCase& c : cases) {
         SCOPED_TRACE(c.name);
         clearPioControl();
         for (uint8_t b : c.bytes) portOut(0xEB, b);
@@ -68,10 +68,10 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
         bool interrupts;
     };
     const Case cases[] = {
-        {vk1, KeyAction::press, false},   // another bit of row 8
-        {vkB, KeyAction::press, false},   // another row
-        {vk0, KeyAction::repeat, false},  // auto-repeat
-        {vk0, KeyAction::release, false}, {vk0, KeyAction::press, true},
+        {key1, KeyAction::press, false},   // another bit of row 8
+        {keyB, KeyAction::press, false},   // another row
+        {key0, KeyAction::repeat, false},  // auto-repeat
+        {key0, KeyAction::release, false}, {key0, KeyAction::press, true},
     };
     for (const Case& c : cases) {
         cpu.pendingRequests.store(0);
@@ -82,7 +82,7 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
 
     portOut(0xEB, 0xCF);
     cpu.pendingRequests.store(0);
-    keyEvent({vk0, KeyAction::press});
+    keyEvent({key0, KeyAction::press});
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
 }
 
@@ -96,7 +96,7 @@ TEST_F(PioTest, ModeInstallClearsControlStateButKeepsTheWatch) {
     EXPECT_EQ(pioVectorPending.load(), 0);
     // The watch still calls back; the cleared monitor bits match no key.
     cpu.pendingRequests.store(0);
-    keyEvent({vkA, KeyAction::press});
+    keyEvent({keyA, KeyAction::press});
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
 }
 
