@@ -134,8 +134,8 @@ TEST_F(VideoFixture, CommittedFontFilesLoad) {
         std::memset(m->fontGlyphs, 0, sizeof(m->fontGlyphs));
         const int loaded = font400 ? loadFont400(VEXO_ASSETS_DIR "/") : loadFont200(VEXO_ASSETS_DIR "/");
         ASSERT_EQ(loaded, 1);
-        EXPECT_FALSE(blank(m->fontGlyphs['A'])) << font400;
-        EXPECT_FALSE(blank(m->fontGlyphs['z'])) << font400;
+        EXPECT_FALSE(blank(m->fontGlyphs[uint8_t{'A'}])) << font400;
+        EXPECT_FALSE(blank(m->fontGlyphs[uint8_t{'z'}])) << font400;
         EXPECT_FALSE(blank(m->fontGlyphs[0xB1])) << font400;  // katakana A
         EXPECT_FALSE(blank(m->fontGlyphs[0xDD])) << font400;  // katakana N
         EXPECT_TRUE(blank(m->fontGlyphs[0x20])) << font400;
@@ -147,8 +147,8 @@ TEST_F(VideoFixture, CommittedFontFilesLoad) {
     }
     // "A": a bar across the middle of the cell (the 400-line rows are doubled).
     loadFont400(VEXO_ASSETS_DIR "/");
-    EXPECT_EQ(m->fontGlyphs['A'][6], 0x7C);
-    EXPECT_EQ(m->fontGlyphs['A'][7], 0x7C);
+    EXPECT_EQ(m->fontGlyphs[uint8_t{'A'}][6], 0x7C);
+    EXPECT_EQ(m->fontGlyphs[uint8_t{'A'}][7], 0x7C);
 }
 
 TEST_F(VideoFixture, BuildCopiesTheFontsNextToTheExecutables) {
