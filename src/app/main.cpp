@@ -1,4 +1,4 @@
-// Entry point: the command line, then the desktop front end or the headless runner.
+// Entry point: the command line, then the desktop window or the headless runner.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // matrix and loads a disk image, a tape or program file, a snapshot or the
 // program of an MZ-1R12 memory board.
 //
-// The front end starts bootThreadMain on its own thread after the main
+// The session starts bootThreadMain on its own thread after the main
 // window exists, and ends it with stopBootThread (then joins it). The IPL
 // restart and the mode switches wake the menu through wakeBootMenu
 // (machine/boot_request.h). The menu handles one state per 100 ms pass; the passes

@@ -1,6 +1,7 @@
-// The host behind one interface. The core (cpu/ .. frontend/) reaches the
-// window, dialogs, sound device, timers, dynamic libraries and clock only
-// through this class; platform/qt and platform/headless implement it.
+// The host behind one interface. The core (everything below app/ and
+// hosts/) reaches the window, dialogs, sound device, timers, dynamic
+// libraries and clock only through this class; hosts/qt and hosts/headless
+// implement it.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ enum class MessageAnswer { ok, cancel, yes, no };
 // One filter entry of an open-file dialog: ("Tape files", "*.mzt;*.mtw").
 using FileFilter = std::pair<std::string, std::string>;
 
-// A dialog's state, owned by the front end (frontend/dialog_models.h). The
+// A dialog's state, owned by the session (session/dialog_models.h). The
 // platform shows the dialog of that number modally, drives the model from its
 // controls, calls ok() or cancel() as the dialog ends and returns its result:
 // 1 for OK, 0 for cancel.
@@ -69,7 +70,7 @@ public:
     virtual void setFullScreen(bool on) = 0;
     virtual void showCursor(bool show) = 0;
     // The main window: shown once at start-up; dropped files accepted or not;
-    // the UI loop ends with exitCode once the front end has shut down.
+    // the UI loop ends with exitCode once the session has shut down.
     virtual void showWindow() {}
     virtual void acceptDroppedFiles(bool /*accept*/) {}
     virtual void quit(int /*exitCode*/) {}

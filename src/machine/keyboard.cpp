@@ -166,7 +166,7 @@ std::array<KeyEntry, 256> keyTable = standardTable();
 bool keyEvent(const HostKeyEvent& event) {
     const uint8_t vk = event.key;
     const KeyEntry e = keyTable[vk];
-    // Keys with Alt held are the front end's commands, not the machine's keys.
+    // Keys with Alt held are the session's commands, not the machine's keys.
     if (!event.alt) {
         switch (event.action) {
             case KeyAction::press: {

@@ -59,7 +59,7 @@ bool driveModified(int drive);
 std::string driveImagePath(int drive);
 
 // The DISK menu's write-back and eject commands: 404-407 write back drive
-// 1-4, 408-411 eject drive 1-4. Insert (400-403) needs the front end's file
+// 1-4, 408-411 eject drive 1-4. Insert (400-403) needs the session's file
 // dialog first and then insertDiskByName. False for other numbers.
 inline constexpr int commandInsertDisk1 = 400;
 inline constexpr int commandWriteBackDisk1 = 404;

@@ -7,7 +7,7 @@
 //   write 0x11  close the file;  read 0x11 gives 0
 //
 // The file's path is a setting: "vexotrun-diag.wav" in the program folder
-// unless the front end sets another (command-line option --diag-wave PATH).
+// unless the session sets another (command-line option --diag-wave PATH).
 #pragma once
 
 #include <cstdint>

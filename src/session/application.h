@@ -23,7 +23,7 @@ struct StartOptions {
     bool colourDisplay = false;
 };
 
-// Process-wide flags of the front end.
+// Process-wide flags of the session.
 extern std::atomic<uint32_t> fullScreen;  // 1 while the full-screen display is active
 
 // The program's folder (ending with "/"), set at start-up.

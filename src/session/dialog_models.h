@@ -3,7 +3,7 @@
 //
 // Each model is opened from the machine's settings when constructed, follows
 // its controls through the setters, and applies its result on ok() or
-// cancel(). The commands (frontend/commands.h) open them through
+// cancel(). The commands (session/commands.h) open them through
 // platform().runDialog, which returns 1 for OK and 0 for cancel after calling
 // ok() or cancel() itself.
 #pragma once

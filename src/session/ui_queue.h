@@ -1,6 +1,6 @@
 // The UI thread's message queue: what other threads (and the UI thread
 // itself) ask the main window to do. A platform drains it on its UI thread;
-// the front end's window procedure (frontend/window_procedure.h) runs each
+// the session's window procedure (session/window_procedure.h) runs each
 // message.
 //
 // post() queues and returns; send() queues and blocks until the UI thread has

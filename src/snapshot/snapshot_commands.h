@@ -1,5 +1,5 @@
 // The snapshot save (Alt+F8) and memory dump (Alt+F4) commands, for the
-// front end to bind to keys and menus. They run on the UI thread.
+// session to bind to keys and menus. They run on the UI thread.
 #pragma once
 
 namespace vexo {

@@ -2,7 +2,7 @@
 // refresh loop (refresh thread), written against the platform's
 // showFrame / showFrameRect / requestRepaint.
 //
-// Use: the front end calls handlePaint when the platform asks for a repaint
+// Use: the session calls handlePaint when the platform asks for a repaint
 // (and handleFocusGained when the window gets the focus), and runs
 // runRefreshLoop on its refresh thread; it sets refreshStop to end the loop
 // and waits until the loop has cleared it again. Tests drive refreshPass.
@@ -13,7 +13,7 @@
 
 namespace vexo {
 
-// Raised by the front end to end runRefreshLoop; the loop lowers it on its way out.
+// Raised by the session to end runRefreshLoop; the loop lowers it on its way out.
 extern std::atomic<uint32_t> refreshStop;
 
 // The full repaint of a paint request: frameChanged = 1, updateColourTable,

@@ -4,7 +4,7 @@
 // (OK; No for Yes/No questions); file dialogs answer cancelled; the five
 // dialogs end with their default button, OK. The frame is kept in memory;
 // title, menu marks, full screen and cursor are shown nowhere. Commands go
-// to the front end's UI queue, which runUiLoop drains on the calling thread. Sound exists only as a virtual device
+// to the session's UI queue, which runUiLoop drains on the calling thread. Sound exists only as a virtual device
 // recording to a WAV file when a path is given. Clock, timers, libraries, program folder and debug log come from
 // PosixHost.
 #pragma once

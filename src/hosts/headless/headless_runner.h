@@ -1,4 +1,4 @@
-// Runs the whole program without a window: the front end's start-up, the UI
+// Runs the whole program without a window: the session's start-up, the UI
 // loop on the calling thread, typed keys, and the files written at exit.
 #pragma once
 

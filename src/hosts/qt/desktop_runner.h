@@ -1,5 +1,5 @@
 // Runs the program with its desktop window: the Qt application, the platform,
-// the UI queue woken by queued calls, the front end's start-up, the event
+// the UI queue woken by queued calls, the session's start-up, the event
 // loop and the shutdown.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The five dialogs over their models (frontend/dialog_models.h). Each builder
+// The five dialogs over their models (session/dialog_models.h). Each builder
 // makes the dialog's controls, ranges and buttons and keeps the model in step
 // with them; runModelDialog runs the dialog of the model's id modally and
 // applies OK or cancel through the model. Controls carry object names so that

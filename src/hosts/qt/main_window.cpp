@@ -205,7 +205,7 @@ void MainWindow::focusInEvent(QFocusEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    // The front end decides: it may ask about modified disks and keep the window.
+    // The session decides: it may ask about modified disks and keep the window.
     e->ignore();
     uiQueue().post({UiMessageKind::close, 0, {}});
 }

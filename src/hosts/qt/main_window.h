@@ -33,7 +33,7 @@ public:
 
     // The menu item of a command, or nullptr.
     QAction* action(int command) const;
-    // The top-level popups in order (the front end's ten, then "View" and "Alt Keys").
+    // The top-level popups in order (the session's ten, then "View" and "Alt Keys").
     QList<QMenu*> popups() const;
     void setChecked(int command, bool checked);
     void setItemEnabled(int command, bool enabled);
