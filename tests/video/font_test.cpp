@@ -71,7 +71,9 @@ protected:
     std::filesystem::path folder;
     void SetUp() override {
         VideoFixture::SetUp();
-        folder = std::filesystem::path(::testing::TempDir()) / "vexo_fonts";
+        // One folder per test: ctest runs the tests of this suite side by side.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(::testing::TempDir()) / (std::string("vexo_fonts_") + test->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
