@@ -182,27 +182,24 @@ void rebuildMapFromFlags() {
 void writePioPortA2000(uint8_t, uint8_t value) {
     MachineContext& m = machine();
     IoLatches& l = *m.ioLatches;
-    if ((value ^ l.latchE8) & 0xC0) {
-        const bool vram = value & 0x80;
-        const bool text = value & 0x40;
-        if (vram && m.vramMapped) {
-            if (text) {
-                unmapGraphicsVram2000();
-                mapTextVram2000();
-            } else {
-                unmapTextVram2000();
-                mapGraphicsVram2000();
-            }
-        } else if (vram) {
-            if (text)
-                mapTextVram2000();
-            else
-                mapGraphicsVram2000();
-        } else if (m.vramMapped) {
+    // The port drives the decoding: every write applies bits 7 and 6, so the
+    // map follows whenever it differs from what they ask for (the latch may
+    // hold 1,1 from reset while every page is still RAM).
+    const bool vram = value & 0x80;
+    const bool text = value & 0x40;
+    const bool current = vram ? m.vramMapped && (m.textVramSelected != 0) == text : !m.vramMapped;
+    if (!current) {
+        if (m.vramMapped) {
             if (m.textVramSelected)
                 unmapTextVram2000();
             else
                 unmapGraphicsVram2000();
+        }
+        if (vram) {
+            if (text)
+                mapTextVram2000();
+            else
+                mapGraphicsVram2000();
         }
     }
     l.scanAllRows.store((value & 0x10) ? 0 : 1);
@@ -210,9 +207,14 @@ void writePioPortA2000(uint8_t, uint8_t value) {
 }
 
 void writePioPortA80b(uint8_t, uint8_t value) {
-    IoLatches& l = *machine().ioLatches;
-    if ((value ^ l.latchE8) & 0xC0) {
-        if (!(value & 0x80))
+    MachineContext& m = machine();
+    IoLatches& l = *m.ioLatches;
+    // As in MZ-2000 mode: the map follows the write whenever it differs. A
+    // mapped window sits where the latch's bit 6 put it.
+    const bool vram = value & 0x80;
+    const bool current = vram ? m.vramMapped && ((value ^ l.latchE8) & 0x40) == 0 : !m.vramMapped;
+    if (!current) {
+        if (!vram)
             unmapVram80b();
         else if (value & 0x40)
             mapVram80bLow();

@@ -49,8 +49,9 @@ void rebuildMapFromFlags();
 void switchGraphicsBank2000(uint8_t value);
 // The memory-map side of port F7: latchF7 = value AND 0F, then switchGraphicsBank2000(value).
 void writeBankPortMapOnly(uint8_t port, uint8_t value);
-// Port E8 in MZ-2000 mode / MZ-80B mode: the map follows bits 7 and 6 when
-// they change against latchE8; bit 4 selects the scan of all key rows.
+// Port E8 in MZ-2000 mode / MZ-80B mode: every write applies bits 7 and 6
+// to the map (changing it when it differs from what they ask); bit 4 selects
+// the scan of all key rows.
 void writePioPortA2000(uint8_t port, uint8_t value);
 void writePioPortA80b(uint8_t port, uint8_t value);
 // Port E8 read: latchE8.

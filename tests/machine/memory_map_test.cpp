@@ -23,7 +23,9 @@ struct MapCase {
 TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
     const MapCase cases[] = {
         {"2000 cold: RAM", 0, {}, 0xD000, 0, 0xD000},
-        {"2000 D3 after reset: still RAM", 0, {{0xE8, 0xD3}}, 0xD000, 0, 0xD000},
+        // The latch starts at D3 with every page RAM: a write of D3 still maps text memory.
+        {"2000 D3 after reset: text", 0, {{0xE8, 0xD3}}, 0xD000, 4, 0},
+        {"2000 read, mask, set after reset: text", 0, {{0xE8, 0xC0 | (0xD3 & 0x3F)}}, 0xD001, 4, 1},
         {"2000 text", 0, {{0xE8, 0x13}, {0xE8, 0xD3}}, 0xD005, 4, 5},
         {"2000 text dead half", 0, {{0xE8, 0x13}, {0xE8, 0xD3}}, 0xD900, 6, 0},
         {"2000 text leaves C000 RAM", 0, {{0xE8, 0x13}, {0xE8, 0xD3}}, 0xC000, 0, 0xC000},
@@ -107,7 +109,7 @@ TEST_F(MemoryMapTest, FlagsFollowTheMapAndPortE8Bit4SelectsTheScan) {
         uint32_t vramMapped, textSelected, scanAll;
     };
     const Step steps[] = {
-        {0xD3, 0, 1, 0},  // equals the reset latch
+        {0xD3, 1, 1, 0},  // equals the reset latch, and still maps text memory
         {0x03, 0, 1, 1}, {0xC3, 1, 1, 1}, {0x93, 1, 0, 0}, {0x13, 0, 0, 0},
     };
     for (const Step& s : steps) {

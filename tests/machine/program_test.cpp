@@ -29,7 +29,7 @@ TEST_F(ProgramTest, Mz2000MapFollowsPortsE8AndF7) {
     m->mainRam[0xC000] = 0x12;
     m->mainRam[0xFFFF] = 0x34;
     run("map2000");
-    EXPECT_EQ(results(7), (std::vector<uint8_t>{0x99, 0x41, 0x00, 0xFF, 0x12, 0x34, 0x13}));
+    EXPECT_EQ(results(7), (std::vector<uint8_t>{0x00, 0x41, 0x00, 0xFF, 0x12, 0x34, 0x13}));
     EXPECT_EQ(m->textVram[0], 0x41);
     EXPECT_EQ(m->textVram[0x100], 0);  // D900 was dropped
     EXPECT_EQ(m->graphicsPlane2[0], 0x55);

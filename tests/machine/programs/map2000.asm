@@ -2,9 +2,9 @@
 ; Results go to 8000h onwards, which stays RAM throughout.
         org 0
         ld a,0D3h
-        out (0E8h),a        ; equals the reset latch: text memory stays unmapped
+        out (0E8h),a        ; equals the reset latch, yet maps text memory at D000
         ld a,(0D000h)
-        ld (8000h),a        ; RAM byte at D000
+        ld (8000h),a        ; text byte 0, not the RAM byte at D000
         ld a,13h
         out (0E8h),a        ; bits 7,6 = 0,0
         ld a,0D3h
