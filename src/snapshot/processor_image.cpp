@@ -47,6 +47,8 @@ void loadProcessorImage(const uint8_t* p) {
     cpu.pendingRequests.store(readLe32(p + at::pendingRequests));
     cpu.dataBusByte.store(readLe32(p + at::dataBusByte));
     cpu.stopRequest.store(readLe32(p + at::stopRequest));
+    // A program that ended in HALT stays halted (every file carries the byte).
+    cpu.halted.store(readLe32(p + at::halted) != 0 ? 1 : 0);
 }
 
 }  // namespace vexo

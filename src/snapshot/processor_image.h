@@ -32,9 +32,10 @@ constexpr int stopRequest = 2316;
 // The image of the live processor record.
 std::array<uint8_t, processorImageSize> processorImage();
 
-// Restores what a snapshot brings back: the register block (bytes 2240-2271)
-// and pendingRequests, dataBusByte and stopRequest (2308-2319). halted, the
-// T-state count and the pacing values stay as they are.
+// Restores what a snapshot brings back: the register block (bytes 2240-2271),
+// halted (2292, any nonzero value = halted) and pendingRequests, dataBusByte
+// and stopRequest (2308-2319). The T-state count and the pacing values stay
+// as they are.
 void loadProcessorImage(const uint8_t* image);
 
 }  // namespace vexo

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "boot/loader.h"
+#include "cpu/processor.h"
 #include "media/tape_deck.h"
 #include "snapshot/snapshot_commands.h"
 #include "snapshot/snapshot_format.h"
@@ -191,6 +192,35 @@ TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
     EXPECT_EQ(m->mainRam[0x100], 0x99);
     EXPECT_EQ(std::string(m->currentFile), path("game.mzt"));
     EXPECT_EQ(m->processorHeld.load(), 0u);  // released by the loader's start step
+}
+
+// A program that shows its picture and ends in DI, HALT is saved halted; once
+// loaded it stays halted instead of running into what follows the HALT.
+TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {
+    const std::vector<uint8_t> program = {
+        0xF3,                          // DI
+        0x3E, 0xD3, 0xD3, 0xE8,        // LD A,D3h ; OUT (E8h),A   text memory at D000
+        0x3E, 'H',  0x32, 0x00, 0xD0,  // LD A,'H' ; LD (D000h),A
+        0x3E, 'I',  0x32, 0x01, 0xD0,  // LD A,'I' ; LD (D001h),A
+        0x76,                          // HALT
+        0x3E, 'X',  0x32, 0x00, 0xD0,  // what follows: LD A,'X' ; LD (D000h),A
+        0x18, 0xFE,                    // JR $
+    };
+    std::copy(program.begin(), program.end(), m->mainRam);
+    requestReset();
+    for (int i = 0; i < 1000 && !cpu.halted.load(); ++i) step();
+    ASSERT_TRUE(cpu.halted.load());
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
+    const uint16_t haltedAt = cpu.PC;
+    const std::string snapshot = path("halted.vexo");
+    ASSERT_TRUE(saveSnapshot(snapshot));
+
+    clearMachineAsLoaderDoes();
+    ASSERT_TRUE(loadFile(snapshot));
+    for (int i = 0; i < 1000; ++i) step();
+    EXPECT_TRUE(cpu.halted.load());
+    EXPECT_EQ(cpu.PC, haltedAt);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
 }
 
 }  // namespace
