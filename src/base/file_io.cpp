@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -16,6 +17,12 @@ namespace fs = std::filesystem;
 
 std::atomic<long long> faultAfterBytes{-1};
 std::atomic<unsigned> temporaryCounter{0};
+std::atomic<FileSyncHook> syncHook{nullptr};
+
+// A temporary file older than this is a crashed writer's leftover, not a
+// write going on now (a replacement takes well under a second).
+constexpr auto leftoverAge = std::chrono::minutes(1);
+constexpr std::size_t temporarySuffixLength = 13;  // ".xxxxxxxx.tmp"
 
 constexpr std::size_t writeChunk = 65536;
 constexpr int maxLinkHops = 40;
@@ -45,7 +52,69 @@ fs::path temporaryPath(const fs::path& target) {
     return temporary;
 }
 
+// True for "<target name>.<8 hex digits>.tmp".
+bool isTemporaryOf(const std::string& name, const std::string& targetName) {
+    if (name.size() != targetName.size() + temporarySuffixLength || !name.starts_with(targetName)) return false;
+    const std::string suffix = name.substr(targetName.size());
+    if (suffix[0] != '.' || !suffix.ends_with(".tmp")) return false;
+    return std::all_of(suffix.begin() + 1, suffix.begin() + 9,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files of earlier replacements of target that never
+// came to their rename (the program was killed or crashed in between).
+void removeLeftovers(const fs::path& target) {
+    std::error_code error;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string targetName = target.filename().string();
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const fs::path& candidate = it->path();
+        if (!isTemporaryOf(candidate.filename().string(), targetName)) continue;
+        std::error_code entryError;
+        if (!fs::is_regular_file(fs::symlink_status(candidate, entryError))) continue;
+        const auto written = fs::last_write_time(candidate, entryError);
+        if (!entryError && now - written > leftoverAge) fs::remove(candidate, entryError);
+    }
+}
+
 }  // namespace
+
+FileType fileTypeOf(const std::string& path) {
+    if (path.empty()) return FileType::missing;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    switch (status.type()) {
+        case fs::file_type::regular:
+            return FileType::regular;
+        case fs::file_type::directory:
+            return FileType::folder;
+        case fs::file_type::not_found:
+        case fs::file_type::none:  // cannot be looked at (no right to the folder)
+            return FileType::missing;
+        default:
+            return FileType::other;
+    }
+}
+
+std::string fileTypeProblem(const std::string& path) {
+    switch (fileTypeOf(path)) {
+        case FileType::regular:
+            return {};
+        case FileType::folder:
+            return path + " is a folder";
+        case FileType::other:
+            return path + " is not a regular file";
+        case FileType::missing:
+            break;
+    }
+    return "File not found: " + path;
+}
+
+std::FILE* openRegularFile(const std::string& path) {
+    if (fileTypeOf(path) != FileType::regular) return nullptr;
+    return std::fopen(path.c_str(), "rb");
+}
 
 std::vector<uint8_t> readBytes(std::FILE* file, std::size_t limit) {
     // Reads straight into the result, growing it by half again each time
@@ -63,9 +132,7 @@ std::vector<uint8_t> readBytes(std::FILE* file, std::size_t limit) {
 }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t limit) {
-    std::error_code error;
-    if (path.empty() || std::filesystem::is_directory(path, error)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFile(path);
     if (!file) return std::nullopt;
     std::vector<uint8_t> bytes = readBytes(file, limit);
     std::fclose(file);
@@ -77,6 +144,7 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
     if (!target.has_filename()) return FileWriteResult::openError;
     std::error_code error;
     const fs::file_status existing = fs::status(target, error);
+    removeLeftovers(target);
     const fs::path temporary = temporaryPath(target);
     std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
     if (!file) return FileWriteResult::openError;
@@ -94,6 +162,8 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
         written += length;
     }
     if (std::fflush(file) != 0) good = false;
+    // The data reaches the disk before the rename makes it the file.
+    if (const FileSyncHook sync = syncHook.load(); good && sync && !sync(file)) good = false;
     if (std::fclose(file) != 0) good = false;
 
     if (good) {
@@ -106,6 +176,8 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
     fs::remove(temporary, error);
     return FileWriteResult::writeError;
 }
+
+void setFileSyncHook(FileSyncHook hook) { syncHook.store(hook); }
 
 void setFileWriteFaultAfter(long long bytes) { faultAfterBytes.store(bytes); }
 

@@ -5,9 +5,16 @@
 // A replacement writes a temporary file ("<name>.<8 hex digits>.tmp") in the
 // target's folder and renames it over the target only when every byte was
 // written, so a failure at any point (no right to create files there, a full
-// disk) leaves the old file as it was and no temporary file behind. A
-// symbolic link stays a link: the file it points to is the one replaced. An
-// existing file keeps its permissions.
+// disk) leaves the old file as it was and no temporary file behind. The
+// temporary file is flushed to the disk (the host's sync hook) before the
+// rename, so a crash leaves either the old or the new contents; temporary
+// files a crashed writer left beside the target are removed by the next
+// replacement once they are a minute old. A symbolic link stays a link: the
+// file it points to is the one replaced. An existing file keeps its
+// permissions.
+//
+// Only regular files are read: a folder, a named pipe or a device is never
+// opened (opening a pipe would block until a writer comes).
 #pragma once
 
 #include <cstddef>
@@ -20,10 +27,24 @@
 
 namespace vexo {
 
+// What a path names, links followed.
+enum class FileType {
+    regular,
+    missing,
+    folder,
+    other,  // a named pipe, a device, a socket
+};
+FileType fileTypeOf(const std::string& path);
+// The message for a path that is not a regular file: "NAME is a folder",
+// "NAME is not a regular file" or "File not found: NAME"; empty for a regular file.
+std::string fileTypeProblem(const std::string& path);
+// Opens a regular file for reading ("rb"); nullptr for anything else.
+std::FILE* openRegularFile(const std::string& path);
+
 // At most `limit` bytes from the file's current position.
 std::vector<uint8_t> readBytes(std::FILE* file, std::size_t limit);
 // The first `limit` bytes of a file, or nothing when it cannot be opened for
-// reading (a folder counts as unopenable).
+// reading (anything but a regular file counts as unopenable).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::size_t limit);
 
 enum class FileWriteResult {
@@ -34,6 +55,12 @@ enum class FileWriteResult {
 
 // Replaces the file at path with bytes, through a temporary file and a rename.
 FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+
+// Flushes an open file's data to the disk (fsync on POSIX); false when that
+// failed. The host installs it at start; without one, only the C library's
+// buffers are flushed. Tests install a recorder.
+using FileSyncHook = bool (*)(std::FILE* file);
+void setFileSyncHook(FileSyncHook hook);
 
 // Fault injection for tests: replacements fail with writeError once this many
 // bytes went into the temporary file (negative = no fault, the default).

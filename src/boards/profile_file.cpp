@@ -300,7 +300,8 @@ namespace {
 std::optional<std::string> loadText(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::string();
-    if (std::filesystem::is_directory(path, error)) return std::nullopt;
+    // A folder cannot be read, and a named pipe or device would block the read.
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     try {
         std::ifstream file(path, std::ios::binary);
         if (!file) return std::nullopt;

@@ -70,6 +70,13 @@ unsigned mainMenuChoice() {
     }
 }
 
+// Why a file the loader does not take is not started: it is missing, a
+// folder or no regular file, or its kind is not loadable.
+std::string startFileProblem(const std::string& path) {
+    const std::string problem = fileTypeProblem(path);
+    return problem.empty() ? "Not a loadable file: " + path : problem;
+}
+
 // Digit keys 1-4 on the main keys (row 8) or the keypad (row 2); BREAK alone goes back.
 unsigned driveChoice() {
     static constexpr uint8_t patterns[4] = {0xFD, 0xFB, 0xF7, 0xEF};
@@ -111,9 +118,14 @@ void readBoard(MachineContext& m) {
 // direct tape image (which only inserts the tape), leads back to the menu
 // instead of being retried for ever.
 unsigned loadChosen(MachineContext& m) {
-    if (!loadFile(pathBuffer)) {
-        platform().messageBox(loaderCaption, "Not a loadable file: " + pathBuffer, MessageIcon::warning);
-        return 0;
+    switch (loadFileChecked(pathBuffer)) {
+        case LoadResult::notLoadable:
+            platform().messageBox(loaderCaption, startFileProblem(pathBuffer), MessageIcon::warning);
+            return 0;
+        case LoadResult::refused:
+            return 0;  // the loader said why; the machine is as it was
+        case LoadResult::loaded:
+            break;
     }
     return m.iplMenuActive.load() ? 0 : 99;
 }
@@ -211,6 +223,12 @@ void setStartFileArgument(const std::string& path) {
 
 bool bootMenuPass(MachineContext& m) {
     if (bootStopFlag.load() == 1 || m.iplMenuActive.load() == 0) return false;
+    // A wake-up while the menu runs (IPL SW. cleared video memory under it)
+    // starts the menu again from its first state, which draws it anew.
+    if (bootEvent.isSet()) {
+        bootEvent.reset();
+        bootMenuState = 0;
+    }
     if (modeChanged.exchange(0) == 1) {
         bootMenuState = 0;
     } else if (bootMenuState.load() >= 100) {
@@ -249,17 +267,15 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
         std::lock_guard<std::mutex> lock(startFileMutex);
         startFile.swap(startFileArgument);
     }
+    // Only a regular file is opened (a named pipe would block here for good);
+    // a file the loader refuses shows its message, and the menu follows.
     const FileKind kind = startFile.empty() ? FileKind::notLoadable : detectFileKind(startFile);
     if (kind == FileKind::notLoadable && !startFile.empty()) {
-        // Say why the named file is not started; the menu follows.
-        const bool opens = readFileBytes(startFile, 1).has_value();
-        platform().messageBox(loaderCaption, (opens ? "Not a loadable file: " : "File not found: ") + startFile,
-                              MessageIcon::warning);
+        platform().messageBox(loaderCaption, startFileProblem(startFile), MessageIcon::warning);
     }
-    if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage) {
+    if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage ||
+        loadFileChecked(startFile) != LoadResult::loaded) {
         host.postCommand(commandIplSw);
-    } else {
-        loadFile(startFile);
     }
     host.sleepMs(heldSleepMs);
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/file_io.h"
@@ -21,6 +21,7 @@
 #include "media/disk_drives.h"
 #include "media/tape_deck.h"
 #include "snapshot/snapshot_file.h"
+#include "snapshot/snapshot_format.h"
 #include "system/port_tables.h"
 #include "video/colour_table.h"
 
@@ -33,11 +34,97 @@ constexpr std::size_t tapeProgramPrefix = tapeHeaderSize + 0xFFFF;  // header an
 
 void report(const std::string& text) { platform().messageBox(loaderCaption, text, MessageIcon::none); }
 
-// Opens a file for reading; folders do not count as files.
-std::FILE* openForReading(const std::string& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) return nullptr;
-    return std::fopen(path.c_str(), "rb");
+// A file read and checked before anything of the running machine is
+// touched: what the per-kind step below places once the machine is cleared.
+struct PreparedFile {
+    FileKind kind = FileKind::notLoadable;
+    std::vector<uint8_t> bytes;
+    std::optional<TapeProgram> tape;  // .mzt, .mtw: spans into bytes
+    std::FILE* tapeFile = nullptr;    // .mtw, .mti: the tape the deck plays on
+    IntelHexImage hex;
+    DiskImageFile disk;
+    int drive = 0;
+
+    PreparedFile() = default;
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
+    ~PreparedFile() {
+        if (tapeFile) std::fclose(tapeFile);
+    }
+    // Hands the open tape over to the deck.
+    std::FILE* takeTape() { return std::exchange(tapeFile, nullptr); }
+};
+
+// Reads and checks a file of a known kind; the message when it cannot be used.
+std::string prepare(const std::string& path, PreparedFile& file) {
+    switch (file.kind) {
+        case FileKind::memoryImage: {
+            auto bytes = readFileBytes(path, memoryImageMaxSize);
+            if (!bytes) return "DAT Open Error";
+            if (bytes->empty()) return "DAT file is empty: " + path;
+            file.bytes = std::move(*bytes);
+            return {};
+        }
+        case FileKind::tapeFile: {
+            auto bytes = readFileBytes(path, tapeProgramPrefix);
+            if (!bytes) return "MZT Open Error";
+            file.bytes = std::move(*bytes);
+            const auto tape = parseTapeFile(file.bytes);
+            if (!tape) return "MZT file unusable: " + tape.error().message;
+            file.tape = tape.value();
+            return {};
+        }
+        case FileKind::tapeFileWithWave: {
+            file.tapeFile = openRegularFile(path);
+            if (!file.tapeFile) return "MTW Open Error";
+            file.bytes = readBytes(file.tapeFile, tapeProgramPrefix);
+            const auto tape = parseTapeFileWithWave(file.bytes);
+            if (!tape) return "MTW file unusable: " + tape.error().message;
+            file.tape = tape.value();
+            // The tape plays on from just behind the program.
+            if (std::fseek(file.tapeFile, static_cast<long>(tape->tapeOffset), SEEK_SET) != 0) return "MTW Open Error";
+            return {};
+        }
+        case FileKind::directTapeImage: {
+            file.tapeFile = openRegularFile(path);
+            if (!file.tapeFile) return "MTI Open Error";
+            uint8_t first[4] = {};
+            const std::size_t got = std::fread(first, 1, sizeof first, file.tapeFile);
+            file.bytes.assign(first, first + got);
+            std::rewind(file.tapeFile);  // the settings bytes play as samples too
+            return {};
+        }
+        case FileKind::snapshot: {
+            // Never more than a version 1.1 file; longer files are read that far.
+            auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11));
+            if (!bytes) return snapshotOpenErrorText;
+            file.bytes = std::move(*bytes);
+            return snapshotProblem(file.bytes);
+        }
+        case FileKind::intelHex: {
+            auto bytes = readFileBytes(path, intelHexMaxFileSize + 1);
+            if (!bytes) return "DAT Open Error";
+            file.hex = parseIntelHex(*bytes);
+            if (file.hex.records.empty()) {
+                const auto damaged =
+                    std::find_if(file.hex.diagnostics.begin(), file.hex.diagnostics.end(), [](const HexDiagnostic& d) {
+                        return d.problem == HexProblem::malformedRecord || d.problem == HexProblem::truncatedRecord;
+                    });
+                if (damaged != file.hex.diagnostics.end())
+                    return "HEX file has no usable record (" + hexDiagnosticText(*damaged) + ")";
+            }
+            return {};
+        }
+        case FileKind::d88DiskImage:
+        case FileKind::raw2dDiskImage: {
+            file.drive = selectedDrive.load() & 3;
+            file.disk = readDiskImageFile(path, file.kind == FileKind::d88DiskImage);
+            if (!file.disk.problem.empty()) return file.disk.problem;
+            return masterDiskProblem(file.disk);
+        }
+        default:
+            return "Not a loadable file: " + path;
+    }
 }
 
 // Places a tape program as its header says; machine-code programs loaded
@@ -64,77 +151,7 @@ void placeTapeProgram(const TapeProgram& tape, const char* kindName) {
     }
 }
 
-void loadMemoryImage(const std::string& path) {
-    const auto bytes = readFileBytes(path, memoryImageMaxSize);
-    if (!bytes) {
-        report("DAT Open Error");
-    } else {
-        const MemoryImage image = parseMemoryImage(*bytes);
-        std::copy(image.program.begin(), image.program.end(), machine().mainRam);
-    }
-    closeTape();
-}
-
-void loadTapeFile(const std::string& path) {
-    const auto bytes = readFileBytes(path, tapeProgramPrefix);
-    if (!bytes) {
-        report("MZT Open Error");
-    } else if (const auto tape = parseTapeFile(*bytes); !tape) {
-        report("MZT file unusable: " + tape.error().message);
-    } else {
-        placeTapeProgram(tape.value(), "MZT");
-    }
-    closeTape();
-}
-
-void loadTapeFileWithWave(const std::string& path) {
-    std::FILE* file = openForReading(path);
-    if (!file) {
-        report("MTW Open Error");
-        return;  // the old tape stays
-    }
-    const std::vector<uint8_t> prefix = readBytes(file, tapeProgramPrefix);
-    const auto tape = parseTapeFileWithWave(prefix);
-    if (!tape) {
-        std::fclose(file);
-        report("MTW file unusable: " + tape.error().message);
-        return;
-    }
-    if (tape->tapeSettings) {
-        machine().tapePitch.store(tape->tapeSettings->pitch);
-        machine().tapeThreshold.store(tape->tapeSettings->threshold);
-    }
-    placeTapeProgram(tape.value(), "MTW");
-    // The tape plays on from just behind the program.
-    std::fseek(file, static_cast<long>(tape->tapeOffset), SEEK_SET);
-    setTapeFile(file);
-}
-
-void loadDirectTapeImage(const std::string& path) {
-    std::FILE* file = openForReading(path);
-    if (!file) {
-        report("MTI Open Error");
-        return;  // the old tape stays
-    }
-    closeTape();
-    MachineContext& m = machine();
-    uint8_t first[4] = {};
-    const std::size_t got = std::fread(first, 1, sizeof first, file);
-    const DirectTapeImage image = parseDirectTapeImage(std::span<const uint8_t>(first, got));
-    m.tapePitch.store(image.tapeSettings.pitch);
-    m.tapeThreshold.store(image.tapeSettings.threshold);
-    std::rewind(file);  // the settings bytes play as samples too
-    setTapeFile(file);
-}
-
-void loadIntelHex(const std::string& path) {
-    const auto bytes = readFileBytes(path, intelHexMaxFileSize + 1);
-    if (!bytes) {
-        report("DAT Open Error");
-        closeTape();
-        return;
-    }
-    const IntelHexImage image = parseIntelHex(*bytes);
+void storeHex(const IntelHexImage& image) {
     storeIntelHex(image, std::span<uint8_t>(machine().mainRam, mainRamSize));
     // The debug log lists the first diagnostics; a badly damaged file would flood it.
     constexpr std::size_t listedDiagnostics = 100;
@@ -156,7 +173,61 @@ void loadIntelHex(const std::string& path) {
         report("HEX file: " + std::to_string(skipped) + " damaged record(s) not loaded (" + hexDiagnosticText(*first) +
                ")");
     }
-    closeTape();
+}
+
+// Puts a prepared file into the cleared machine.
+void place(const std::string& path, PreparedFile& file) {
+    MachineContext& m = machine();
+    switch (file.kind) {
+        case FileKind::memoryImage: {
+            m.tapePitch.store(defaultTapePitch);
+            m.tapeThreshold.store(defaultTapeThreshold);
+            const MemoryImage image = parseMemoryImage(file.bytes);
+            std::copy(image.program.begin(), image.program.end(), m.mainRam);
+            closeTape();
+            break;
+        }
+        case FileKind::tapeFile:
+            m.tapePitch.store(defaultTapePitch);
+            m.tapeThreshold.store(defaultTapeThreshold);
+            placeTapeProgram(*file.tape, "MZT");
+            closeTape();
+            break;
+        case FileKind::tapeFileWithWave:
+            if (file.tape->tapeSettings) {
+                m.tapePitch.store(file.tape->tapeSettings->pitch);
+                m.tapeThreshold.store(file.tape->tapeSettings->threshold);
+            }
+            placeTapeProgram(*file.tape, "MTW");
+            setTapeFile(file.takeTape());
+            break;
+        case FileKind::snapshot:
+            restoreSnapshotFile(path, file.bytes);  // reports a short file itself
+            platform().postCommand(commandMachineStateChanged);
+            closeTape();
+            break;
+        case FileKind::intelHex:
+            storeHex(file.hex);
+            closeTape();
+            break;
+        case FileKind::d88DiskImage:
+        case FileKind::raw2dDiskImage:
+            insertCheckedImage(file.drive, file.disk, path);
+            bootDrive = file.drive;
+            // The image was found bootable; should it fail all the same, the drives start empty.
+            if (!bootSector()) resetDrives();
+            m.mainRam[selectedDriveAddress] = static_cast<uint8_t>(file.drive);
+            break;
+        default:
+            break;
+    }
+}
+
+void rememberCurrentFile(const std::string& path) {
+    MachineContext& m = machine();
+    const std::size_t length = std::min(path.size(), static_cast<std::size_t>(currentFileSize - 1));
+    std::memcpy(m.currentFile, path.data(), length);
+    m.currentFile[length] = 0;
 }
 
 }  // namespace
@@ -181,19 +252,37 @@ void startLoadedProgram() {
     m.repaintRequest.store(1);
 }
 
-bool loadFile(const std::string& path) {
+LoadResult loadFileChecked(const std::string& path) {
     const FileKind kind = detectFileKind(path);
-    if (kind == FileKind::notLoadable) return false;
-    MachineContext& m = machine();
-    const std::size_t length = std::min(path.size(), static_cast<std::size_t>(currentFileSize - 1));
-    std::memcpy(m.currentFile, path.data(), length);
-    m.currentFile[length] = 0;
-    resetTapeBuffer();
+    if (kind == FileKind::notLoadable) return LoadResult::notLoadable;
 
+    // Everything is read and checked first: a file that cannot be used
+    // leaves the machine, its drives and its tape as they were.
+    PreparedFile file;
+    file.kind = kind;
+    if (const std::string problem = prepare(path, file); !problem.empty()) {
+        const bool disk = kind == FileKind::d88DiskImage || kind == FileKind::raw2dDiskImage;
+        platform().messageBox(disk ? diskCaption : loaderCaption, problem, MessageIcon::warning);
+        return LoadResult::refused;
+    }
+    // A modified image in the target drive is written back (or dropped) as the user says.
+    if ((kind == FileKind::d88DiskImage || kind == FileKind::raw2dDiskImage) &&
+        !confirmReplacingModifiedImage(file.drive)) {
+        return LoadResult::refused;
+    }
+
+    MachineContext& m = machine();
+    rememberCurrentFile(path);
+    resetTapeBuffer();
     if (kind == FileKind::directTapeImage) {
-        loadDirectTapeImage(path);
+        // Only the tape changes; the running program goes on.
+        closeTape();
+        const DirectTapeImage image = parseDirectTapeImage(file.bytes);
+        m.tapePitch.store(image.tapeSettings.pitch);
+        m.tapeThreshold.store(image.tapeSettings.threshold);
+        setTapeFile(file.takeTape());
         m.processorHeld.store(0);
-        return true;
+        return LoadResult::loaded;
     }
 
     holdProcessor();
@@ -206,42 +295,12 @@ bool loadFile(const std::string& path) {
     else
         installMz80bMode();
     mapAllRam();
-
-    switch (kind) {
-        case FileKind::memoryImage:
-            m.tapePitch.store(defaultTapePitch);
-            m.tapeThreshold.store(defaultTapeThreshold);
-            loadMemoryImage(path);
-            break;
-        case FileKind::tapeFile:
-            m.tapePitch.store(defaultTapePitch);
-            m.tapeThreshold.store(defaultTapeThreshold);
-            loadTapeFile(path);
-            break;
-        case FileKind::tapeFileWithWave:
-            loadTapeFileWithWave(path);
-            break;
-        case FileKind::snapshot:
-            loadSnapshot(path);  // reports its own failures
-            platform().postCommand(commandMachineStateChanged);
-            closeTape();
-            break;
-        case FileKind::intelHex:
-            loadIntelHex(path);
-            break;
-        case FileKind::d88DiskImage:
-        case FileKind::raw2dDiskImage: {
-            const int drive = selectedDrive.load() & 3;
-            insertAndBoot(drive, path, kind == FileKind::d88DiskImage);
-            m.mainRam[selectedDriveAddress] = static_cast<uint8_t>(drive);
-            break;
-        }
-        default:
-            break;
-    }
+    place(path, file);
     startLoadedProgram();
-    return true;
+    return LoadResult::loaded;
 }
+
+bool loadFile(const std::string& path) { return loadFileChecked(path) == LoadResult::loaded; }
 
 bool chooseTapeFile(std::string& path) {
     path = platform().openFileDialog("MZ-2000 TAPE File",

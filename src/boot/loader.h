@@ -12,8 +12,12 @@
 // a jump to its execution address at 0x0000 starts it; every other tape file
 // goes to 0x0000 and starts there.
 //
-// Failures are reported in message boxes captioned "Prog"; the machine still
-// starts (with cleared memory) unless the file was a direct tape image.
+// The file is read and checked whole before anything of the machine is
+// touched: one that cannot be used (unreadable, a damaged header, a disk that
+// is not a master diskette or larger than a drive holds) gets one message
+// (captioned "Prog", "DISK UNIT" for disks) and leaves the machine, its drives
+// and its tape as they were. A file that loads in part (a short program)
+// loads with a message.
 #pragma once
 
 #include <string>
@@ -24,9 +28,13 @@ namespace vexo {
 
 inline constexpr const char* loaderCaption = "Prog";
 
-// Loads a file of any loadable kind. False when the kind is not recognised
-// (or the file cannot be opened), in which case nothing changed; true
-// otherwise, even when the load itself failed with a message.
+enum class LoadResult {
+    notLoadable,  // not a kind the loader takes, or no regular file: nothing said, nothing changed
+    refused,      // the file cannot be used: one message, nothing changed
+    loaded,       // the machine starts the file (a direct tape image: the tape is in)
+};
+LoadResult loadFileChecked(const std::string& path);
+// The same; true only when the file was loaded.
 bool loadFile(const std::string& path);
 
 // The start step shared with the boot menu's board path: releases the

@@ -12,9 +12,10 @@ FileKind detectFileKind(const std::string& path) {
     if (kind == FileKind::notLoadable) {
         return kind;
     }
-    // A folder named like a file is not a file to load.
+    // Only a regular file is a file to load: a folder cannot be read, and a
+    // named pipe or device would block the open below.
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    if (!std::filesystem::is_regular_file(path, error)) {
         return FileKind::notLoadable;
     }
     std::ifstream file(path, std::ios::binary);

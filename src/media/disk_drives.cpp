@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "base/file_io.h"
@@ -42,9 +43,9 @@ std::string format(const char* pattern, Args... args) {
 
 void warn(const std::string& text) { platform().messageBox(diskCaption, text, MessageIcon::warning); }
 
-// Stores the complement of a found sector's 256 bytes in main RAM; bytes the
-// buffer does not hold read as zero.
-void copySectorToRam(const DiskDrive& drive, uint16_t address) {
+// Stores the complement of a found sector's 256 bytes in a 64 KB memory;
+// bytes the buffer does not hold read as zero.
+void copySectorToRam(const DiskDrive& drive, uint8_t* ram, uint16_t address) {
     uint8_t sector[256] = {};
     const auto capacity = static_cast<std::ptrdiff_t>(diskImageCapacity);
     const std::ptrdiff_t offset = drive.sectorData - drive.image.data();
@@ -53,8 +54,35 @@ void copySectorToRam(const DiskDrive& drive, uint16_t address) {
     if (to > from) {
         std::memcpy(sector + (from - offset), drive.image.data() + from, static_cast<std::size_t>(to - from));
     }
-    uint8_t* ram = machine().mainRam;
     for (int i = 0; i < 256; ++i) ram[(address + i) & 0xFFFF] = static_cast<uint8_t>(~sector[i]);
+}
+
+// Reads a master diskette's boot program into a 64 KB memory, as the disk
+// boot does; the message when the drive's image cannot boot.
+std::string readBootProgram(DiskDrive& drive, uint8_t* ram) {
+    if (findSector(drive, 0, 1) != 1) return "Boot sector not found.";
+    copySectorToRam(drive, ram, bootCopyAddress);
+    if (std::memcmp(ram + bootCopyAddress, masterMark, sizeof masterMark) != 0) return "This diskette is not master.";
+    const int size = ram[bootSizeAddress] | ram[bootSizeAddress + 1] << 8;
+    const int start = ram[bootStartAddress] | ram[bootStartAddress + 1] << 8;
+    int count = (size + 255) / 256;
+    if (count == 0) count = 256;
+    for (int i = 0; i < count; ++i) {
+        const int logical = start + i;
+        if (findSector(drive, logical / 16, (logical & 15) + 1) != 1) return "Disk data read error";
+        copySectorToRam(drive, ram, static_cast<uint16_t>(256 * i));
+    }
+    return {};
+}
+
+// Puts checked image bytes into a drive; a transfer on the old image ends here.
+void placeImage(int drive, std::span<const uint8_t> bytes, DiskImageKind kind, const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex());
+    DiskDrive& d = drives()[drive];
+    loadDiskImage(d, bytes, kind, path);
+    d.phase = 0;
+    d.sectorData = d.image.data();
+    d.dataSize = 0;
 }
 
 enum class WriteBack { nothing, written, failed };
@@ -86,7 +114,47 @@ std::recursive_mutex& driveMutex() {
     return mutex;
 }
 
-bool insertDisk(int drive, const std::string& path, bool isD88) {
+DiskImageFile readDiskImageFile(const std::string& path, bool isD88) {
+    DiskImageFile result;
+    result.kind = isD88 ? DiskImageKind::d88 : DiskImageKind::raw2d;
+    // One byte more than a drive holds tells a larger file from a full one.
+    auto bytes = readFileBytes(path, diskImageCapacity + 1);
+    if (!bytes) {
+        // A folder or a pipe is named as such; anything else could not be opened.
+        const FileType type = fileTypeOf(path);
+        result.problem = type == FileType::folder || type == FileType::other ? fileTypeProblem(path)
+                                                                             : "Disk image file read open error";
+        return result;
+    }
+    if (bytes->size() > diskImageCapacity) {
+        // A write-back would cut the image to what the drive holds.
+        result.problem =
+            format("Disk image \"%s\" is larger than a drive holds (512 KB); it was not inserted", path.c_str());
+        return result;
+    }
+    if (isD88) {
+        if (const auto layout = parseD88Image(*bytes); !layout) {
+            if (bytes->size() < d88MinimumSize) {
+                // Not even a track table: nothing of it can be read.
+                result.problem =
+                    format("Disk image \"%s\" cannot be used: %s", path.c_str(), layout.error().message.c_str());
+                return result;
+            }
+            result.damage = layout.error().message;
+        }
+    }
+    result.bytes = std::move(*bytes);
+    return result;
+}
+
+std::string masterDiskProblem(const DiskImageFile& image) {
+    auto drive = std::make_unique<DiskDrive>();
+    loadDiskImage(*drive, image.bytes, image.kind, {});
+    std::vector<uint8_t> ram(mainRamSize);
+    return readBootProgram(*drive, ram.data());
+}
+
+bool confirmReplacingModifiedImage(int drive) {
     drive = clampDrive(drive);
     std::string oldPath;
     bool askFirst;
@@ -96,36 +164,34 @@ bool insertDisk(int drive, const std::string& path, bool isD88) {
         askFirst = d.imageKind != DiskImageKind::none && d.modified == 1;
         oldPath = d.imageFile;
     }
-    if (askFirst) {
-        const MessageAnswer answer = platform().messageBox(
-            diskCaption, format("Drive %d image is modified. Write back to \"%s\" ?", drive + 1, oldPath.c_str()),
-            MessageIcon::question, MessageButtons::yesNo);
-        // When the user wants the changes kept and they cannot be written,
-        // keep the modified image rather than lose it under the new one.
-        if (answer == MessageAnswer::yes && !writeBackDisk(drive)) return false;
+    if (!askFirst) return true;
+    const MessageAnswer answer = platform().messageBox(
+        diskCaption, format("Drive %d image is modified. Write back to \"%s\" ?", drive + 1, oldPath.c_str()),
+        MessageIcon::question, MessageButtons::yesNo);
+    // When the user wants the changes kept and they cannot be written, keep
+    // the modified image rather than lose it under the new one.
+    return answer != MessageAnswer::yes || writeBackDisk(drive);
+}
+
+void insertCheckedImage(int drive, const DiskImageFile& image, const std::string& path) {
+    drive = clampDrive(drive);
+    placeImage(drive, image.bytes, image.kind, path);
+    if (!image.damage.empty()) {
+        // Still inserted: the sound tracks stay readable; the damaged ones read as "not found".
+        warn(format("Drive %d image \"%s\" is damaged: %s", drive + 1, path.c_str(), image.damage.c_str()));
     }
-    auto bytes = readFileBytes(path, diskImageCapacity);
-    if (!bytes) {
-        warn("Disk image file read open error");
+}
+
+bool insertDisk(int drive, const std::string& path, bool isD88) {
+    drive = clampDrive(drive);
+    // The file is read and checked before the drive is touched or anything asked.
+    const DiskImageFile image = readDiskImageFile(path, isD88);
+    if (!image.problem.empty()) {
+        warn(image.problem);
         return false;
     }
-    std::string damage;
-    if (isD88) {
-        const auto layout = parseD88Image(*bytes);
-        if (!layout) damage = layout.error().message;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
-        DiskDrive& d = drives()[drive];
-        loadDiskImage(d, *bytes, isD88 ? DiskImageKind::d88 : DiskImageKind::raw2d, path);
-        d.phase = 0;  // a transfer on the old image ends here
-        d.sectorData = d.image.data();
-        d.dataSize = 0;
-    }
-    if (!damage.empty()) {
-        // Still inserted: the sound tracks stay readable; the damaged ones read as "not found".
-        warn(format("Drive %d image \"%s\" is damaged: %s", drive + 1, path.c_str(), damage.c_str()));
-    }
+    if (!confirmReplacingModifiedImage(drive)) return false;
+    insertCheckedImage(drive, image, path);
     return true;
 }
 
@@ -169,29 +235,7 @@ bool bootSector() {
         if (index < 0 || index >= driveCount) {
             message = "Boot sector not found.";
         } else {
-            DiskDrive& drive = drives()[index];
-            uint8_t* ram = machine().mainRam;
-            if (findSector(drive, 0, 1) != 1) {
-                message = "Boot sector not found.";
-            } else {
-                copySectorToRam(drive, bootCopyAddress);
-                if (std::memcmp(ram + bootCopyAddress, masterMark, sizeof masterMark) != 0) {
-                    message = "This diskette is not master.";
-                } else {
-                    const int size = ram[bootSizeAddress] | ram[bootSizeAddress + 1] << 8;
-                    const int start = ram[bootStartAddress] | ram[bootStartAddress + 1] << 8;
-                    int count = (size + 255) / 256;
-                    if (count == 0) count = 256;
-                    for (int i = 0; i < count; ++i) {
-                        const int logical = start + i;
-                        if (findSector(drive, logical / 16, (logical & 15) + 1) != 1) {
-                            message = "Disk data read error";
-                            break;
-                        }
-                        copySectorToRam(drive, static_cast<uint16_t>(256 * i));
-                    }
-                }
-            }
+            message = readBootProgram(drives()[index], machine().mainRam);
         }
     }
     if (message.empty()) return true;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "media/disk_drive.h"
 
@@ -30,10 +31,33 @@ extern std::atomic<int> selectedDrive;
 // The drive the disk boot reads, -1 = none.
 extern std::atomic<int> bootDrive;
 
-// Puts the image file at path into a drive. When the drive holds a modified
-// image, asks whether to write it back first; if the user says Yes and the
-// write-back fails, nothing changes and false is returned. False with a
-// message when the file cannot be read; the old image then stays.
+// An image file read and checked before any drive is touched. `problem` says
+// why it cannot be used: it cannot be read, it is larger than a drive holds
+// (a write-back would cut it), or a D88 file too short for its track table.
+// `damage` describes a D88 image that is inserted all the same (its sound
+// tracks stay readable).
+struct DiskImageFile {
+    std::vector<uint8_t> bytes;
+    DiskImageKind kind = DiskImageKind::none;
+    std::string problem;
+    std::string damage;
+};
+DiskImageFile readDiskImageFile(const std::string& path, bool isD88);
+// Why a checked image cannot boot ("Boot sector not found.", "This diskette
+// is not master.", "Disk data read error"); empty when it can.
+std::string masterDiskProblem(const DiskImageFile& image);
+// When the drive holds a modified image, asks whether to write it back
+// first. False when the user said Yes and the write-back failed (after its
+// message): the modified image must then stay.
+bool confirmReplacingModifiedImage(int drive);
+// Puts a checked image into a drive (any transfer on the old one ends) and
+// warns about its damage, if any.
+void insertCheckedImage(int drive, const DiskImageFile& image, const std::string& path);
+
+// Puts the image file at path into a drive: reads and checks it, then asks
+// about a modified image in the drive (confirmReplacingModifiedImage). False
+// with one message when the file cannot be used, and false when the
+// write-back the user asked for failed; the old image then stays.
 bool insertDisk(int drive, const std::string& path, bool isD88);
 // The same, with the format chosen by the extension (.d88/.d20 D88, else raw 2D).
 bool insertDiskByName(int drive, const std::string& path);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/file_io.h"
 #include "host/platform.h"
 
 namespace vexo {
@@ -60,8 +61,7 @@ void wavePortOut(uint8_t port, uint8_t) {
         std::lock_guard<std::mutex> lock(waveMutex);
         closeLocked();  // a second open replaces the first and does not leak it
         const std::string path = pathLocked();
-        std::error_code error;
-        waveFile = std::filesystem::is_directory(path, error) ? nullptr : std::fopen(path.c_str(), "rb");
+        waveFile = openRegularFile(path);  // never a folder, pipe or device
         failed = waveFile == nullptr;
     }
     if (failed) platform().messageBox("Prog", "WAV Open Error", MessageIcon::none, MessageButtons::ok);

@@ -63,35 +63,50 @@ bool saveSnapshot(const std::string& path) {
     return replaceFileBytes(path, file) == FileWriteResult::ok;
 }
 
+std::string snapshotProblem(std::span<const uint8_t> bytes) {
+    const int version = checkSnapshotHeader(bytes);
+    if (version == snapshotUnknown) return snapshotBadHeaderText;
+    // The records come back only from a file that holds the processor and context images.
+    const SnapshotBlockPlace context = snapshotBlockPlace(version, SnapshotBlock::machineContext);
+    if (bytes.size() < context.offset + context.size) return snapshotTooShortText;
+    return {};
+}
+
+void restoreSnapshotFile(const std::string& path, std::span<const uint8_t> bytes) {
+    holdProcessor();
+    const SnapshotRestoreResult result = restoreSnapshot(bytes);
+    if (result.recordsRestored) {
+        // currentFile keeps the stored path for the information screen;
+        // saves go next to it only when that path is usable here.
+        std::lock_guard<std::mutex> guard(savePathOverride.lock);
+        savePathOverride.active = !isUsableSavePath(result.storedCurrentFile);
+        savePathOverride.storedPath = result.storedCurrentFile;
+        std::error_code error;
+        const fs::path own = fs::absolute(path, error);
+        savePathOverride.replacement = error ? path : own.string();
+    }
+    if (result.status == SnapshotRestoreStatus::badHeader) {
+        platform().messageBox(snapshotLoadCaption, snapshotBadHeaderText, MessageIcon::warning);
+    } else if (!result.recordsRestored) {
+        platform().messageBox(snapshotLoadCaption, snapshotTooShortText, MessageIcon::warning);
+    } else if (result.status == SnapshotRestoreStatus::truncated) {
+        platform().messageBox(snapshotLoadCaption, snapshotTruncatedText, MessageIcon::warning);
+    }
+    if (tapeInserted()) closeTape();
+    platform().sleepMs(holdWaitMs);
+}
+
 bool loadSnapshot(const std::string& path) {
-    bool used = false;
     // Never more than a version 1.1 file; longer files are read that far.
     const auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11));
     if (!bytes) {
         platform().messageBox(snapshotLoadCaption, snapshotOpenErrorText, MessageIcon::none, MessageButtons::ok);
-    } else {
-        holdProcessor();
-        const SnapshotRestoreResult result = restoreSnapshot(*bytes);
-        used = result.recordsRestored;
-        if (result.recordsRestored) {
-            // currentFile keeps the stored path for the information screen;
-            // saves go next to it only when that path is usable here.
-            std::lock_guard<std::mutex> guard(savePathOverride.lock);
-            savePathOverride.active = !isUsableSavePath(result.storedCurrentFile);
-            savePathOverride.storedPath = result.storedCurrentFile;
-            std::error_code error;
-            const fs::path own = fs::absolute(path, error);
-            savePathOverride.replacement = error ? path : own.string();
-        }
-        if (result.status == SnapshotRestoreStatus::badHeader) {
-            platform().messageBox(snapshotLoadCaption, snapshotBadHeaderText, MessageIcon::warning);
-        } else if (result.status == SnapshotRestoreStatus::truncated) {
-            platform().messageBox(snapshotLoadCaption, snapshotTruncatedText, MessageIcon::warning);
-        }
+        if (tapeInserted()) closeTape();
+        platform().sleepMs(holdWaitMs);
+        return false;
     }
-    if (tapeInserted()) closeTape();
-    platform().sleepMs(holdWaitMs);
-    return used;
+    restoreSnapshotFile(path, *bytes);
+    return snapshotProblem(*bytes).empty();
 }
 
 }  // namespace vexo

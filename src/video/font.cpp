@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/file_io.h"
 #include "host/platform.h"
 #include "machine/machine_context.h"
 #include "video/frame_render.h"
@@ -14,21 +14,17 @@ namespace vexo {
 
 namespace {
 
-// Reads up to limit bytes of a file; nothing when it cannot be opened.
-std::optional<std::vector<uint8_t>> readFileHead(const std::string& path, int limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<size_t>(limit));
-    in.read(reinterpret_cast<char*>(bytes.data()), limit);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
-}
-
-int loadFontFile(const std::string& folder, const char* name, int limit, int glyphRows) {
-    auto bytes = readFileHead(folder + name, limit);
-    if (!bytes) return 0;
+// Loads a font file into fontGlyphs; the reason when it cannot be used: it
+// is missing, not a regular file (a folder in its place), or it holds no
+// glyph bytes (an empty file), any of which would leave the screen blank.
+std::string loadFontFile(const std::string& folder, const char* name, int limit, int glyphRows) {
+    const std::string path = folder + name;
+    if (const std::string problem = fileTypeProblem(path); !problem.empty()) return problem;
+    const auto bytes = readFileBytes(path, static_cast<std::size_t>(limit));
+    if (!bytes) return "cannot read " + path;
+    if (bytes->size() <= static_cast<std::size_t>(fontDataOffset)) return path + " holds no glyphs";
     decodeFont(*bytes, glyphRows, machine().fontGlyphs);
-    return 1;
+    return {};
 }
 
 }  // namespace
@@ -48,12 +44,24 @@ void decodeFont(std::span<const uint8_t> file, int glyphRows, uint8_t (&glyphs)[
     }
 }
 
-int loadFont400(const std::string& folder) { return loadFontFile(folder, font400FileName, font400ReadLimit, 16); }
+int loadFont400(const std::string& folder) {
+    const std::string problem = loadFontFile(folder, font400FileName, font400ReadLimit, 16);
+    // A missing 400-line font is the usual case; one that is there but cannot be used is logged.
+    if (!problem.empty() && fileTypeOf(folder + font400FileName) != FileType::missing) {
+        platform().debugLog("Font: " + problem + "; the 200-line font is used\n");
+    }
+    return problem.empty() ? 1 : 0;
+}
 
 int loadFont200(const std::string& folder) {
-    if (loadFontFile(folder, font200FileName, font200ReadLimit, 8)) return 1;
+    const std::string problem = loadFontFile(folder, font200FileName, font200ReadLimit, 8);
+    if (problem.empty()) return 1;
     std::memset(machine().fontGlyphs, 0, sizeof(machine().fontGlyphs));
-    platform().messageBox("Vexo-Trun", "FontFile Open Error", MessageIcon::none, MessageButtons::ok);
+    platform().debugLog("Font: " + problem + "\n");
+    // A file that is there but unusable is named; a missing one keeps the plain message.
+    const bool present = fileTypeOf(folder + font200FileName) != FileType::missing;
+    platform().messageBox("Vexo-Trun", present ? "FontFile Open Error: " + problem : "FontFile Open Error",
+                          MessageIcon::none, MessageButtons::ok);
     return 0;
 }
 

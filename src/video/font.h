@@ -26,10 +26,13 @@ constexpr int font200ReadLimit = 4096;
 void decodeFont(std::span<const uint8_t> file, int glyphRows, uint8_t (&glyphs)[256][16]);
 
 // Loads "2000font400.bmp" from folder (empty: the current folder) into
-// fontGlyphs; 1 when it was opened, 0 when it cannot be opened.
+// fontGlyphs; 1 when it was loaded, 0 when it is missing or cannot be used
+// (not a regular file, or no glyph bytes: the debug log says which).
 int loadFont400(const std::string& folder = {});
-// Loads "2000font.bmp"; when it cannot be opened, shows "FontFile Open Error"
-// and leaves every glyph empty. Returns 1 when it was opened.
+// Loads "2000font.bmp"; when it is missing, shows "FontFile Open Error";
+// when it is there but cannot be used (a folder in its place, an empty file)
+// the message names the reason. Either way every glyph is empty. Returns 1
+// when it was loaded.
 int loadFont200(const std::string& folder = {});
 // Start-up order: the 400-line font, else the 200-line font; sets font400 and
 // selects the matching glyph painters.

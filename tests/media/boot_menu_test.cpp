@@ -7,6 +7,8 @@
 #include "disk_helpers.h"
 #include "host/ui_commands.h"
 #include "media_fixture.h"
+#include "snapshot/snapshot_file.h"
+#include "snapshot/snapshot_format.h"
 
 namespace vexo::test {
 namespace {
@@ -130,13 +132,20 @@ TEST_F(BootMenu, VexoPathAndACancelledDialog) {
     ASSERT_TRUE(bootMenuPass(*m));  // cancelled
     EXPECT_EQ(bootMenuState.load(), 0u);
 
-    const auto path = file("s.vexo", {0});
-    host.dialogAnswers = {path};
+    // A file that is no snapshot: the loader's one message, and the menu again.
+    host.dialogAnswers = {file("s.vexo", {0})};
     bootMenuState = 32;
     stepTo(99);
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(std::string(m->currentFile), path) << "the chosen snapshot went to the loader";
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    EXPECT_EQ(bootMenuState.load(), 0u);
+    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+    EXPECT_EQ(host.messageTexts(), std::vector<std::string>{snapshotBadHeaderText});
+
+    host.dialogAnswers = {file("good.vexo", buildSnapshot())};
+    bootMenuState = 32;
+    stepTo(99);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(m->iplMenuActive.load(), 0u) << "the chosen snapshot went to the loader";
 }
 
 TEST_F(BootMenu, FilesTheLoaderDoesNotStartLeadBackToTheMenu) {

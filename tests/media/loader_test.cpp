@@ -1,7 +1,10 @@
 // loadFile: the hold/reset/install/start sequence and the per-kind loaders.
+#include "disk_helpers.h"
 #include "formats/disk_layout.h"
 #include "machine/processor_hold.h"
 #include "media_fixture.h"
+#include "snapshot/snapshot_file.h"
+#include "snapshot/snapshot_format.h"
 
 namespace vexo::test {
 namespace {
@@ -108,10 +111,10 @@ TEST_F(Loader, TruncatedTapeFilesLoadWhatIsThereWithAMessage) {
     EXPECT_EQ(host.messages[0].text, "MZT file ends early: 3 of 100 program bytes loaded");
 
     const auto shortHeader = file("head.mzt", {1, 2, 3});
-    ASSERT_TRUE(loadFile(shortHeader));
+    EXPECT_EQ(loadFileChecked(shortHeader), LoadResult::refused);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text, "MZT file unusable: tape header truncated: 3 of 128 bytes");
-    EXPECT_EQ(m->processorHeld.load(), 0u) << "the machine still starts";
+    EXPECT_EQ(m->mainRam[2], 3) << "the machine is left as it was";
 
     const auto tooHigh = file("high.mzt", withTail(tapeHeaderBytes(1, 8, 0xFFFC, 0xFFFC), std::vector<uint8_t>(8, 9)));
     ASSERT_TRUE(loadFile(tooHigh));
@@ -190,16 +193,74 @@ TEST_F(Loader, TapeFileWithWaveSetsTheDeckBehindTheProgram) {
     EXPECT_FALSE(tapeInserted());
 }
 
-// A snapshot that cannot be used reports through the snapshot reader; the
-// tape is removed and the processor released all the same.
+// A snapshot goes through the snapshot reader, which removes the tape.
 TEST_F(Loader, SnapshotGoesThroughTheSnapshotReaderAndRemovesTheTape) {
+    const auto path = file("state.vexo", buildSnapshot());
     ASSERT_TRUE(loadFile(file("t.mti", {1, 2, 3})));
     ASSERT_TRUE(tapeInserted());
-    const auto path = file("state.vexo", {0});
     ASSERT_TRUE(loadFile(path));
-    ASSERT_FALSE(host.messages.empty());
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(tapeInserted());
     EXPECT_EQ(m->processorHeld.load(), 0u);
+}
+
+// A file that cannot be used is read and checked before anything is
+// touched: one message, and the running machine, its drives and its tape
+// stay as they were.
+TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
+    const auto good = file("good.d88", masterDisk(textWriterProgram("GOOD")).d88());
+    const auto other = file("other.2D", masterDisk({0x76}).raw());
+    std::vector<uint8_t> tooLarge = masterDisk({0x76}).raw();
+    tooLarge.resize(diskImageCapacity + 1, 0xE5);
+    std::vector<uint8_t> cutSnapshot = buildSnapshot();
+    cutSnapshot.resize(100);  // inside the processor image
+    const struct {
+        const char* name;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"10-byte D88", file("bad.d88", std::vector<uint8_t>(10, 0x41)),
+         "Disk image \"" + (dir / "bad.d88").string() +
+             "\" cannot be used: D88 header truncated: 10 bytes, the track table needs 368"},
+        {"larger than a drive", file("big.2D", tooLarge),
+         "Disk image \"" + (dir / "big.2D").string() + "\" is larger than a drive holds (512 KB); it was not inserted"},
+        {"not a master diskette", file("data.2D", std::vector<uint8_t>(8192, 0xFF)), "This diskette is not master."},
+        {"tape header cut short", file("head.mzt", {1, 2, 3}),
+         "MZT file unusable: tape header truncated: 3 of 128 bytes"},
+        {"wave tape header cut short", file("head.mtw", {1, 2}), ""},
+        {"no snapshot", file("junk.vexo", std::vector<uint8_t>(40, 0x20)), snapshotBadHeaderText},
+        {"snapshot without its records", file("cut.vexo", cutSnapshot), snapshotTooShortText},
+        {"empty memory image", file("empty.dat", {}), "DAT file is empty: " + (dir / "empty.dat").string()},
+        {"hex without a usable record", file("junk.hex", {':', 'Z', 'Z', '\n'}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The demo runs: a disk in drives 1 and 2, a tape, a program in memory.
+        ASSERT_TRUE(loadFile(good));
+        ASSERT_TRUE(insertDisk(1, other, false));
+        ASSERT_TRUE(loadFile(file("t.mti", {1, 2, 3})));
+        runUntilHalt();
+        ASSERT_EQ(textAt(0, 4), "GOOD");
+        const std::vector<uint8_t> ram(m->mainRam, m->mainRam + mainRamSize);
+        const std::string current = m->currentFile;
+        const uint16_t pc = cpu.PC;
+        host.messages.clear();
+
+        EXPECT_EQ(loadFileChecked(c.path), LoadResult::refused);
+        ASSERT_EQ(host.messages.size(), 1u);
+        if (!c.message.empty()) {
+            EXPECT_EQ(host.messages[0].text, c.message);
+        }
+        EXPECT_EQ(std::vector<uint8_t>(m->mainRam, m->mainRam + mainRamSize), ram);
+        EXPECT_EQ(textAt(0, 4), "GOOD");
+        EXPECT_EQ(cpu.PC, pc);
+        EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, 0u) << "no reset";
+        EXPECT_EQ(m->processorHeld.load(), 0u);
+        EXPECT_EQ(std::string(m->currentFile), current);
+        EXPECT_EQ(driveImagePath(0), good);
+        EXPECT_EQ(driveImagePath(1), other);
+        EXPECT_TRUE(tapeInserted());
+    }
 }
 
 TEST_F(Loader, DialogsUseTheirTitlesAndFilters) {

@@ -331,7 +331,7 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
         EXPECT_TRUE(loadSnapshot(file));
 
         expectSameMachine(before, view());
-        EXPECT_EQ(cpu.halted.load(), 0u);  // a halted processor resumes at the stored PC
+        EXPECT_EQ(cpu.halted.load(), 1u);  // a halted processor stays halted
         EXPECT_EQ(m->processorHeld.load(), 1u);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
@@ -407,8 +407,8 @@ TEST_F(SnapshotFormatTest, ShortFileRestoresWhatItHolds) {
     };
     const Case cases[] = {
         {"inside the header", 24, false, false, 0, 0, snapshotBadHeaderText},
-        {"inside the processor image", 100, false, false, 0, 0, snapshotTruncatedText},
-        {"inside the context image", 7000, false, false, 0, 0, snapshotTruncatedText},
+        {"inside the processor image", 100, false, false, 0, 0, snapshotTooShortText},
+        {"inside the context image", 7000, false, false, 0, 0, snapshotTooShortText},
         {"inside the latches", 7313 + 10, true, false, 0, 0, snapshotTruncatedText},
         {"inside main RAM", 7341 + 1000, true, true, 1000, 0, snapshotTruncatedText},
         {"one byte short", 146604, true, true, 65536, 16383, snapshotTruncatedText},
@@ -450,12 +450,13 @@ TEST_F(SnapshotFormatTest, ShortFileRestoresWhatItHolds) {
     }
 }
 
-TEST_F(SnapshotFormatTest, ProcessorImageReadsBackOnlyItsRegisterAndRequestBlocks) {
+TEST_F(SnapshotFormatTest, ProcessorImageReadsBackOnlyItsRegisterHaltAndRequestBlocks) {
     prepareMachine(modeMz2000);
     std::array<uint8_t, processorImageSize> image = processorImage();
     // Host values and pacing fields in a hostile image are ignored.
     std::fill(image.begin(), image.begin() + 2240, 0xAB);
     std::fill(image.begin() + 2272, image.begin() + 2308, 0xCD);
+    image[2292] = image[2293] = image[2294] = image[2295] = 0;  // halted: running
     image[2308] = requestInterruptBit;
     const auto tablesBefore = cpu.tables[0];
     const int32_t perTick = cpu.tStatesPerTick.load();

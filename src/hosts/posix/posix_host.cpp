@@ -9,7 +9,18 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/file_io.h"
+
 namespace vexo {
+
+namespace {
+
+// Replaced files reach the disk before their rename.
+bool syncToDisk(std::FILE* file) { return ::fsync(::fileno(file)) == 0; }
+
+}  // namespace
+
+PosixHost::PosixHost() { setFileSyncHook(syncToDisk); }
 
 PosixHost::~PosixHost() { stopTimers(); }
 

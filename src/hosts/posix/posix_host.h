@@ -17,6 +17,8 @@ namespace vexo {
 
 class PosixHost : public Platform {
 public:
+    // Installs fsync as the flush of replaced files (base/file_io.h).
+    PosixHost();
     ~PosixHost() override;
 
     // Turns the debug log on stderr on or off (off at start).
