@@ -244,6 +244,13 @@ VEXOTRUN_SERVICE int vexotrun_writeProfileDword(int slot, const char* key, int32
 /* Writes text (null deletes the key); non-zero on success. A null key, or
  * a key or text with line breaks, is not written (returns 0). [0] */
 VEXOTRUN_SERVICE int vexotrun_writeProgileString(int slot, const char* key, const char* text);
+/* Replaces the file at path with size bytes of data the host's safe way: a
+ * temporary file beside it, flushed to the disk and renamed over it, links
+ * followed and permissions kept. A failure leaves the old file as it was and
+ * is reported to the user (message and debug log) naming the file and the
+ * reason; returns 1 on success, 0 on failure. A null path, or null data with
+ * a size, returns 0. [0] */
+VEXOTRUN_SERVICE int vexotrun_replaceFile(int slot, const char* path, const uint8_t* data, uint32_t size);
 /* Fills entries[0..15] with pages 0-15; returns 1. VEXOTRUN_FLAG_MEMORY_SEGMENT. [0] */
 VEXOTRUN_SERVICE int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries);
 /* Installs up to 16 entries in order until one whose pageNumber AND 15 is 0

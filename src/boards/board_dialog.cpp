@@ -21,7 +21,7 @@ std::string fieldText(const char (&field)[N]) {
 std::vector<BoardDialogEntry> boardDialogEntries() {
     std::vector<BoardDialogEntry> entries;
     for (int s = 0; s < boardSlotCount; ++s) {
-        if (presentBoard(s) == nullptr) continue;
+        if (presentBoard(s) == nullptr && boardLoadProblem(s).empty()) continue;
         char label[16];
         std::snprintf(label, sizeof label, "%02d/%02d", s + 1, boardSlotCount);
         entries.push_back({label, s});
@@ -31,7 +31,19 @@ std::vector<BoardDialogEntry> boardDialogEntries() {
 
 std::optional<BoardDialogPage> boardDialogPage(int slot) {
     const BoardSlot* board = presentBoard(slot);
-    if (board == nullptr) return std::nullopt;
+    if (board == nullptr) {
+        // A library named in the configuration that could not be loaded is
+        // listed with the reason, so that it is not missed without a word.
+        const std::string problem = boardLoadProblem(slot);
+        if (problem.empty()) return std::nullopt;
+        BoardDialogPage page;
+        page.dllName = fieldText(boardTable[slot].libraryName);
+        page.boardName = notLoadedBoardName;
+        page.comment = problem;
+        page.portAddress = boardPortAddressText(0, 0);
+        page.loadProblem = problem;
+        return page;
+    }
     const BoardInformation& info = *board->information;
     BoardDialogPage page;
     page.dllName = fieldText(board->libraryName);

@@ -29,12 +29,19 @@ struct BoardDialogPage {
     std::array<bool, 32> flags{};       // bit i of serviceFlags
     bool useInterrupt = false;          // bit 0
     bool customSettingEnabled = false;  // bit 31
+    std::string loadProblem;            // a library that could not be loaded: why (boardLoadProblem)
 };
 
-// The present boards in slot order; empty when none is present.
+// The board name shown for a slot whose library could not be loaded.
+inline constexpr const char* notLoadedBoardName = "(not loaded)";
+
+// The present boards in slot order, and the slots whose library could not
+// be loaded; empty when there are none.
 std::vector<BoardDialogEntry> boardDialogEntries();
 
-// The page of a present board; nothing for an empty slot or one out of range.
+// The page of a present board, or of a slot whose library could not be
+// loaded (boardName "(not loaded)", the reason as comment, no ports);
+// nothing for an empty slot or one out of range.
 std::optional<BoardDialogPage> boardDialogPage(int slot);
 
 // "Not Present." for no ports, "$%02X" for one, "$%02X - $%02X" for more

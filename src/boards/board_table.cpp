@@ -3,7 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
+#include "base/file_io.h"
 #include "boards/host_services.h"
 #include "boards/profile_file.h"
 #include "cpu/processor.h"
@@ -39,6 +42,20 @@ int defaultOnBreakPoint(intptr_t) { return 0; }
 template <typename Proc>
 void lookUp(void* library, const char* name, Proc& entry) {
     if (void* symbol = platform().findSymbol(library, name)) entry = reinterpret_cast<Proc>(symbol);
+}
+
+// Why the library a slot names was not loaded, for the debug log and the
+// board dialog; empty when nothing went wrong.
+std::mutex problemMutex;
+std::array<std::string, boardSlotCount> loadProblems;
+
+void noteLoadProblem(int s, const std::string& name, const std::string& reason) {
+    char key[16];
+    std::snprintf(key, sizeof key, "ExtBoard%d", s);
+    const std::string text = "Board library \"" + name + "\" (" + key + ") was not loaded: " + reason;
+    platform().debugLog(text + "\n");
+    std::lock_guard<std::mutex> lock(problemMutex);
+    loadProblems[s] = text;
 }
 
 bool isBareName(const std::string& name) { return name.find('/') == std::string::npos; }
@@ -83,12 +100,22 @@ bool loadSlot(int s, const std::string& folder, std::string_view configText, int
     char key[16];
     std::snprintf(key, sizeof key, "ExtBoard%d", s);
     const std::string name = findProfileValue(configText, boardListSection, key).value_or(std::string());
+    if (name.empty()) return false;
     // A name that does not fit the table would be opened cut short: a different file.
-    if (name.empty() || name.size() >= sizeof slot.libraryName) return false;
+    if (name.size() >= sizeof slot.libraryName) {
+        noteLoadProblem(s, name,
+                        "the name is longer than " + std::to_string(sizeof slot.libraryName - 1) + " characters");
+        return false;
+    }
     std::memcpy(slot.libraryName, name.c_str(), name.size() + 1);
 
     void* library = openBoardLibrary(name, folder);
-    if (library == nullptr) return false;
+    if (library == nullptr) {
+        const std::string path = boardLibraryPath(name, folder);
+        const std::string problem = fileTypeProblem(path);
+        noteLoadProblem(s, name, problem.empty() ? path + " is not a board library that can be loaded" : problem);
+        return false;
+    }
     slot.libraryHandle = library;
 
     lookUp(library, "IntializeBoard", slot.intializeBoard);
@@ -123,6 +150,12 @@ bool loadSlot(int s, const std::string& folder, std::string_view configText, int
 }  // namespace
 
 const std::string& boardConfigFile() { return configFile; }
+
+std::string boardLoadProblem(int slot) {
+    if (slot < 0 || slot >= boardSlotCount) return {};
+    std::lock_guard<std::mutex> lock(problemMutex);
+    return loadProblems[slot];
+}
 
 std::string boardLibraryPath(const std::string& name, const std::string& programFolder) {
     if (name.empty()) return {};
@@ -159,6 +192,10 @@ void loadBoards() {
     unloadBoards();
     const std::string folder = platform().programFolder();
     configFile = folder + boardConfigFileName;
+    {
+        std::lock_guard<std::mutex> lock(problemMutex);
+        for (std::string& problem : loadProblems) problem.clear();
+    }
     int nextSoundChannel = 1;
     // Read once, and again after each board library ran its code, since it may edit the file.
     std::string configText = readProfileFileText(configFile);

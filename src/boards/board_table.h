@@ -58,9 +58,15 @@ const std::string& boardConfigFile();
 
 // Loads the boards listed in the configuration file in the program folder
 // (platform().programFolder()). Boards already loaded are unloaded first.
-// Failures are silent: a slot whose library cannot be loaded, or that declines,
-// stays empty.
+// A slot whose library cannot be loaded, or that declines, stays empty; a
+// library that cannot be loaded is named in the debug log and in
+// boardLoadProblem (the board dialog shows it).
 void loadBoards();
+
+// Why the library slot names was not loaded by the last loadBoards ("Board
+// library "NAME" (ExtBoardN) was not loaded: REASON"); empty when it was, or
+// when the slot names none.
+std::string boardLoadProblem(int slot);
 
 // Finalises and unloads every present board, taking its ports back first.
 void unloadBoards();

@@ -10,8 +10,10 @@
 
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 
+#include "base/file_io.h"
 #include "boards/board_table.h"
 #include "boards/profile_file.h"
 #include "cpu/processor.h"
@@ -162,6 +164,24 @@ int vexotrun_writeProgileString(int slot, const char* key, const char* text) {
     return writeProfileString(section.c_str(), key, text, boardConfigFile()) != 0 ? 1 : 0;
 }
 
+int vexotrun_replaceFile(int slot, const char* path, const uint8_t* data, uint32_t size) {
+    const BoardSlot* board = boardFor(slot);
+    if (board == nullptr || path == nullptr || (data == nullptr && size != 0)) return 0;
+    const std::span<const uint8_t> bytes(data, data == nullptr ? 0 : size);
+    const FileWriteResult result = replaceFileBytes(path, bytes);
+    if (result == FileWriteResult::ok) return 1;
+    // The board has no way to tell the user: the host does, naming file and reason.
+    const std::string boardName(board->information->boardName,
+                                strnlen(board->information->boardName, sizeof board->information->boardName));
+    const std::string reason = result == FileWriteResult::openError
+                                   ? "it cannot be created there (a read-only or missing folder)"
+                                   : "writing failed (the disk may be full)";
+    const std::string text = "The file \"" + std::string(path) + "\" could not be saved: " + reason + ".";
+    platform().debugLog(boardName + ": " + text + "\n");
+    platform().messageBox(boardName, text, MessageIcon::warning);
+    return 0;
+}
+
 int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
     if (boardFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT) == nullptr || entries == nullptr) return 0;
     for (uint32_t page = 0; page < 16; ++page) {
@@ -229,6 +249,7 @@ const std::array<HostService, hostServiceCount>& hostServices() {
         {"vexotrun_readProgileString", reinterpret_cast<void*>(&vexotrun_readProgileString)},
         {"vexotrun_writeProfileDword", reinterpret_cast<void*>(&vexotrun_writeProfileDword)},
         {"vexotrun_writeProgileString", reinterpret_cast<void*>(&vexotrun_writeProgileString)},
+        {"vexotrun_replaceFile", reinterpret_cast<void*>(&vexotrun_replaceFile)},
         {"vexotrun_getMemorySegmentInfo", reinterpret_cast<void*>(&vexotrun_getMemorySegmentInfo)},
         {"vexotrun_setMemorySegmentInfo", reinterpret_cast<void*>(&vexotrun_setMemorySegmentInfo)},
         {"vexotrun_ext_Sound_Create", reinterpret_cast<void*>(&vexotrun_ext_Sound_Create)},

@@ -8,14 +8,14 @@
 
 namespace vexo {
 
-constexpr int hostServiceCount = 31;
+constexpr int hostServiceCount = 32;
 
 struct HostService {
     const char* name;
     void* address;
 };
 
-// All 31 services, in the order of board.h.
+// All 32 services, in the order of board.h.
 const std::array<HostService, hostServiceCount>& hostServices();
 
 }  // namespace vexo

@@ -2,8 +2,11 @@
 #include "base/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -103,6 +106,114 @@ TEST_F(FileIoTest, AMissingFolderFailsToOpen) {
     EXPECT_EQ(replaceFileBytes((folder / "no" / "such" / "x.dat").string(), old), FileWriteResult::openError);
     EXPECT_EQ(replaceFileBytes("", old), FileWriteResult::openError);
     EXPECT_TRUE(names().empty());
+}
+
+// What the sync hook saw: the temporary file's bytes at the time of the
+// flush, and whether the target still held the old contents then.
+struct SyncRecord {
+    int calls = 0;
+    std::vector<uint8_t> flushed;
+    std::vector<uint8_t> targetThen;
+    fs::path target;
+    bool fail = false;
+};
+SyncRecord syncRecord;
+
+bool recordSync(std::FILE*) {
+    ++syncRecord.calls;
+    syncRecord.flushed.clear();
+    // The temporary file is open for writing only: it is read by name.
+    for (const auto& entry : fs::directory_iterator(syncRecord.target.parent_path())) {
+        if (entry.path().extension() == ".tmp") {
+            std::ifstream in(entry.path(), std::ios::binary);
+            syncRecord.flushed = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        }
+    }
+    std::ifstream in(syncRecord.target, std::ios::binary);
+    syncRecord.targetThen = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !syncRecord.fail;
+}
+
+TEST_F(FileIoTest, TheNewBytesReachTheDiskBeforeTheRename) {
+    const fs::path file = folder / "card.bin";
+    writeAll(file, old);
+    syncRecord = {};
+    syncRecord.target = file;
+    setFileSyncHook(recordSync);
+    const std::vector<uint8_t> fresh = {7, 7, 7, 7};
+    EXPECT_EQ(replaceFileBytes(file.string(), fresh), FileWriteResult::ok);
+    EXPECT_EQ(syncRecord.calls, 1);
+    EXPECT_EQ(syncRecord.flushed, fresh) << "every byte written before the flush";
+    EXPECT_EQ(syncRecord.targetThen, old) << "the flush comes before the rename";
+    EXPECT_EQ(readAll(file), fresh);
+
+    // A failed flush (the disk is full after all) keeps the old file.
+    syncRecord.fail = true;
+    EXPECT_EQ(replaceFileBytes(file.string(), std::vector<uint8_t>{1}), FileWriteResult::writeError);
+    EXPECT_EQ(readAll(file), fresh);
+    EXPECT_EQ(names(), std::vector<std::string>{"card.bin"});
+    setFileSyncHook(nullptr);
+}
+
+TEST_F(FileIoTest, LeftoversOfCrashedWritesAreRemovedOnceOld) {
+    const fs::path file = folder / "disk.d88";
+    writeAll(file, old);
+    const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const struct {
+        const char* name;
+        bool stale;  // written an hour ago
+        bool removed;
+    } entries[] = {
+        {"disk.d88.0123abcd.tmp", true, true},    // a crashed writer's leftover
+        {"disk.d88.89abcdef.tmp", false, false},  // another writer at work right now
+        {"disk.d88.tmp", true, false},            // not our name pattern
+        {"other.d88.0123abcd.tmp", true, false},  // another file's
+        {"disk.d88.0123ABCD.tmp", true, false},   // upper-case digits are never written
+        {"disk.d88.0123abcd.tmp.keep", true, false},
+    };
+    for (const auto& e : entries) {
+        writeAll(folder / e.name, {1});
+        if (e.stale) fs::last_write_time(folder / e.name, hourAgo);
+    }
+    ASSERT_EQ(replaceFileBytes(file.string(), std::vector<uint8_t>{5}), FileWriteResult::ok);
+    for (const auto& e : entries) EXPECT_EQ(fs::exists(folder / e.name), !e.removed) << e.name;
+    EXPECT_EQ(readAll(file), std::vector<uint8_t>{5});
+}
+
+TEST_F(FileIoTest, OnlyRegularFilesAreRead) {
+    writeAll(folder / "plain.dat", old);
+    fs::create_directory(folder / "sub.dat");
+    const fs::path pipe = folder / "pipe.dat";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("plain.dat", folder / "link.dat");
+    const struct {
+        const char* name;
+        FileType type;
+        std::string problem;
+    } cases[] = {
+        {"plain.dat", FileType::regular, ""},
+        {"link.dat", FileType::regular, ""},
+        {"sub.dat", FileType::folder, " is a folder"},
+        {"pipe.dat", FileType::other, " is not a regular file"},
+        {"none.dat", FileType::missing, "File not found: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder / c.name).string();
+        EXPECT_EQ(fileTypeOf(path), c.type);
+        const std::string problem = fileTypeProblem(path);
+        if (c.type == FileType::missing) {
+            EXPECT_EQ(problem, c.problem + path);
+        } else {
+            EXPECT_EQ(problem, c.problem.empty() ? "" : path + c.problem);
+        }
+        // A pipe without a writer would block an open for good: it is never opened.
+        const auto bytes = readFileBytes(path, 100);
+        EXPECT_EQ(bytes.has_value(), c.type == FileType::regular);
+        if (bytes) {
+            EXPECT_EQ(*bytes, old);
+        }
+    }
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ public:
         dlclose(library);
     }
     std::string programFolder() override { return folder; }
+
+    std::vector<std::string> messages;  // "caption: text"
+    std::string debugText;
+    MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
+                             MessageButtons) override {
+        messages.push_back(caption + ": " + text);
+        return MessageAnswer::ok;
+    }
+    void debugLog(const std::string& text) override { debugText += text; }
 };
 
 inline std::string testBoardPath(const char* name) { return std::string(TEST_BOARD_DIR) + "/" + name + ".so"; }

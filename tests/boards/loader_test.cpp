@@ -1,5 +1,6 @@
 // Loading boards from the configuration file, their entry points, sound
 // channels, port installation and ownership, the settings dialog and unloading.
+#include "boards/board_dialog.h"
 #include "boards_fixture.h"
 #include "machine/lifecycle.h"
 #include "system/port_tables.h"
@@ -71,6 +72,45 @@ TEST_F(LoaderTest, LibrariesThatCannotBeLoadedOrAreNoBoardsAreSkipped) {
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(reinterpret_cast<int (*)()>(dlsym(library, "notABoardFinalizeCalls"))(), 0);
     dlclose(library);
+}
+
+// A library named in the configuration but missing is not skipped without a
+// word: the debug log names it, and the board dialog lists its slot with the reason.
+TEST_F(LoaderTest, LibrariesThatCannotBeLoadedAreNamedInTheLogAndTheDialog) {
+    std::filesystem::create_directory(folderPath / "Folder.so");
+    configureBoards({{0, "/nonexistent/Missing.so"}, {3, "Folder.so"}, {5, linkBoard("TestBoardA", "A.so")}});
+    loadBoards();
+    ASSERT_EQ(presentSlots(), std::vector<int>{5});
+    const struct {
+        int slot;
+        std::string problem;
+    } cases[] = {
+        {0,
+         "Board library \"/nonexistent/Missing.so\" (ExtBoard0) was not loaded: File not found: "
+         "/nonexistent/Missing.so"},
+        {3, "Board library \"Folder.so\" (ExtBoard3) was not loaded: " + boardHost.folder + "Folder.so is a folder"},
+        {5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        EXPECT_EQ(boardLoadProblem(c.slot), c.problem);
+        if (c.problem.empty()) continue;
+        EXPECT_NE(boardHost.debugText.find(c.problem + "\n"), std::string::npos) << boardHost.debugText;
+        const auto page = boardDialogPage(c.slot);
+        ASSERT_TRUE(page.has_value());
+        EXPECT_EQ(page->boardName, notLoadedBoardName);
+        EXPECT_EQ(page->comment, c.problem);
+        EXPECT_FALSE(page->customSettingEnabled);
+    }
+    std::vector<int> listed;
+    for (const BoardDialogEntry& e : boardDialogEntries()) listed.push_back(e.slot);
+    EXPECT_EQ(listed, (std::vector<int>{0, 3, 5}));
+
+    // A configuration that no longer names them forgets them.
+    configureBoards({});
+    loadBoards();
+    EXPECT_TRUE(boardDialogEntries().empty());
+    EXPECT_EQ(boardLoadProblem(0), "");
 }
 
 TEST_F(LoaderTest, LibraryPathsResolveAgainstTheProgramFolder) {

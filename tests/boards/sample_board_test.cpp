@@ -2,6 +2,7 @@
 // file, and the boot menu's "/" choice starting the program on its card.
 #include <cstring>
 
+#include "base/file_io.h"
 #include "boards/board_dialog.h"
 #include "boards_fixture.h"
 #include "boot/boot_menu.h"
@@ -82,6 +83,39 @@ TEST_F(SampleBoardTest, WrittenCardGoesBackToItsFileAtShutdown) {
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folderPath / "cards")) ++files;
     EXPECT_EQ(files, 1);  // no temporary file left behind
+}
+
+// A card that cannot be saved at shutdown is reported, naming the file and
+// the reason; the old card file stays as it was.
+TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
+    const struct {
+        const char* name;
+        bool folderGone;  // the card's folder was removed meanwhile
+        long long fault;  // the disk fills up after this many bytes
+        std::string reason;
+    } cases[] = {
+        {"missing folder", true, -1, "it cannot be created there (a read-only or missing folder)"},
+        {"full disk", false, 1000, "writing failed (the disk may be full)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boardHost.messages.clear();
+        install();
+        portOut(0xFA, 0x55);
+        if (c.folderGone) std::filesystem::remove_all(folderPath / "cards");
+        setFileWriteFaultAfter(c.fault);
+        unloadBoards();
+        setFileWriteFaultAfter(-1);
+        const std::string text =
+            "The file \"" + boardHost.folder + "cards/program.card\" could not be saved: " + c.reason + ".";
+        EXPECT_EQ(boardHost.messages, std::vector<std::string>{"MZ-1R12 32KB Memory Card: " + text});
+        EXPECT_NE(boardHost.debugText.find(text), std::string::npos);
+        if (!c.folderGone) {
+            EXPECT_EQ(readFile(cardPath), sampleCard());
+        }
+        std::filesystem::remove_all(folderPath);
+        std::filesystem::create_directories(folderPath);
+    }
 }
 
 TEST_F(SampleBoardTest, UnwrittenCardIsNotRewritten) {

@@ -340,7 +340,7 @@ TEST_F(ServicesTest, PlaceholdersChangeNothingAndReturnZero) {
 
 TEST_F(ServicesTest, AllServicesAreExportedByName) {
     const auto& services = hostServices();
-    ASSERT_EQ(services.size(), 31u);
+    ASSERT_EQ(services.size(), 32u);  // the 31 of the board interface and vexotrun_replaceFile
     void* self = dlopen(nullptr, RTLD_NOW);
     ASSERT_NE(self, nullptr);
     for (const HostService& s : services) {

@@ -1,5 +1,7 @@
 // The boot menu: stepped pass by pass with keys held in the key matrix and
 // dialog answers from the test platform; and the boot thread's start-up.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -173,6 +175,21 @@ TEST_F(BootMenu, ModeChangeRestartsAtStateZero) {
     EXPECT_FALSE(bootMenuPass(*m));
 }
 
+// IPL SW. clears video memory under a menu that waits for its key: the next
+// pass draws the menu again instead of leaving the screen black.
+TEST_F(BootMenu, IplSwitchWhileTheMenuIsShownDrawsItAgain) {
+    ASSERT_TRUE(bootMenuPass(*m));
+    ASSERT_EQ(bootMenuState.load(), 1u);
+    ASSERT_TRUE(bootMenuPass(*m));  // waiting for F, C, E or /
+    iplSwitch();                    // no disk in any drive: the menu's turn
+    ASSERT_EQ(m->iplMenuActive.load(), 1u);
+    ASSERT_EQ(textAt(textTitle.offset, std::strlen(textTitle.text)), std::string(std::strlen(textTitle.text), '\0'));
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_EQ(bootMenuState.load(), 1u);
+    EXPECT_EQ(textAt(textTitle.offset, std::strlen(textTitle.text)), textTitle.text);
+    EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
+}
+
 // The window decides: a window that is not full screen ignores the command.
 TEST_F(BootMenu, FullScreenIsLeftBeforeADialog) {
     bootMenuState = 10;
@@ -258,12 +275,24 @@ TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
 TEST_F(BootThread, StartFilesThatCannotBeStartedAreReported) {
     const std::string missing = file("gone.mzt", {1});
     std::remove(missing.c_str());
+    // Only regular files are opened: a named pipe would block the thread for good.
+    const std::string folder = (dir / "folder.mzt").string();
+    std::filesystem::create_directory(folder);
+    const std::string pipe = (dir / "pipe.mzt").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string bad = file("bad.d88", std::vector<uint8_t>(10, 0x41));
     const struct {
         std::string path;
         std::string message;
-    } cases[] = {{missing, "File not found: " + missing},
-                 {file("x.bin", {1}), "Not a loadable file: " + file("x.bin", {1})},
-                 {file("t.mti", {1}), ""}};
+        std::string caption = "Prog";
+    } cases[] = {
+        {missing, "File not found: " + missing},
+        {file("x.bin", {1}), "Not a loadable file: " + file("x.bin", {1})},
+        {file("t.mti", {1}), ""},
+        {folder, folder + " is a folder"},
+        {pipe, pipe + " is not a regular file"},
+        {bad, "Disk image \"" + bad + "\" cannot be used: D88 header truncated: 10 bytes, the track table needs 368",
+         "DISK UNIT"}};
     for (const auto& c : cases) {
         host.posted.clear();
         host.messages.clear();
@@ -279,7 +308,7 @@ TEST_F(BootThread, StartFilesThatCannotBeStartedAreReported) {
             EXPECT_TRUE(host.messages.empty()) << c.path;
         } else {
             ASSERT_EQ(host.messages.size(), 1u) << c.path;
-            EXPECT_EQ(host.messages[0].caption, "Prog");
+            EXPECT_EQ(host.messages[0].caption, c.caption);
             EXPECT_EQ(host.messages[0].text, c.message);
         }
     }

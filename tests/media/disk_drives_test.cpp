@@ -195,6 +195,43 @@ TEST_F(Drives, InsertOfAnUnreadableFileKeepsTheOldImage) {
     EXPECT_EQ(driveImagePath(0), path);
 }
 
+// An image larger than a drive holds would be cut short at write-back: it is
+// refused on insertion with a message; one that fits is held and written
+// back byte for byte.
+TEST_F(Drives, ImagesLargerThanADriveAreRefusedAndOthersWriteBackWhole) {
+    const auto old = file("old.2D", masterDisk({0x76}).raw());
+    const struct {
+        const char* name;
+        std::size_t size;
+        bool inserted;
+    } cases[] = {{"full drive", diskImageCapacity, true},
+                 {"one byte more", diskImageCapacity + 1, false},
+                 {"twice as large", 2 * diskImageCapacity, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(insertDisk(0, old, false));
+        host.messages.clear();
+        std::vector<uint8_t> image(c.size);
+        for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + i / 4096);
+        const auto path = file("large.2D", image);
+
+        EXPECT_EQ(insertDisk(0, path, false), c.inserted);
+        if (!c.inserted) {
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(host.messages[0].text,
+                      "Disk image \"" + path + "\" is larger than a drive holds (512 KB); it was not inserted");
+            EXPECT_EQ(driveImagePath(0), old);
+            EXPECT_EQ(contents(path), image);
+            continue;
+        }
+        EXPECT_TRUE(host.messages.empty());
+        modify(0);
+        ASSERT_TRUE(writeBackDisk(0));
+        image[0x300] ^= 0xFF;
+        EXPECT_EQ(contents(path), image) << "same size, only the written byte changed";
+    }
+}
+
 TEST_F(Drives, Eject) {
     const auto original = masterDisk({1}).d88();
     const auto path = file("e.d88", original);

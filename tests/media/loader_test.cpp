@@ -291,5 +291,40 @@ TEST_F(Loader, Mz80bModeIsReinstalled) {
     EXPECT_EQ(m->machineMode.load(), modeMz80b);
 }
 
+// A program maps text memory as real software does, reading port E8,
+// keeping its low bits and setting bits 7 and 6 (the latch already holds
+// 1,1 after a reset), then writes its title. Started from a tape file and
+// from a master disk, it shows the same text.
+TEST_F(Loader, ProgramMappingTextByReadingPortE8ShowsItsTitleFromTapeAndDisk) {
+    const std::string title = "VEXO TITLE";
+    std::vector<uint8_t> program = {
+        0xDB, 0xE8,  // IN A,(E8h)
+        0xE6, 0x3F,  // AND 3Fh
+        0xF6, 0xC0,  // OR C0h
+        0xD3, 0xE8,  // OUT (E8h),A
+        0x21, 0x00,
+        0x00,  // LD HL,title (set below)
+        0x11, 0x00,
+        0xD0,  // LD DE,D000h
+        0x01, static_cast<uint8_t>(title.size()),
+        0x00,        // LD BC,length
+        0xED, 0xB0,  // LDIR
+        0x76,        // HALT
+    };
+    program[9] = static_cast<uint8_t>(program.size());  // the title follows the code
+    program.insert(program.end(), title.begin(), title.end());
+    const auto tape =
+        file("title.mzt", withTail(tapeHeaderBytes(0x01, static_cast<uint16_t>(program.size()), 0, 0), program));
+    const auto disk = file("title.d88", masterDisk(program).d88());
+    for (const std::string& path : {tape, disk}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(loadFile(path));
+        runUntilHalt();
+        EXPECT_EQ(textAt(0, title.size()), title);
+        EXPECT_EQ(m->mainRam[0xD000], 0) << "not written into RAM";
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
 }  // namespace
 }  // namespace vexo::test

@@ -194,6 +194,37 @@ TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
     EXPECT_EQ(m->processorHeld.load(), 0u);  // released by the loader's start step
 }
 
+// Every file the machine writes goes through the safe replacement: through
+// a symbolic link the target is replaced and the link stays; the replaced
+// file keeps its permissions; no temporary file is left.
+TEST_F(SnapshotFileTest, WritersReplaceTheTargetOfALinkAndKeepItsMode) {
+    namespace fs = std::filesystem;
+    using p = fs::perms;
+    setCurrentFile(path("prog"));
+    const struct {
+        const char* name;
+        std::string link;
+        void (*write)(const std::string& link);
+    } cases[] = {
+        {"snapshot", path("state.vexo"), [](const std::string& link) { ASSERT_TRUE(saveSnapshot(link)); }},
+        {"memory dump", path("prog.dat"), [](const std::string&) { memoryDumpCommand(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder / "real");
+        const fs::path target = folder / "real" / (std::string(c.name) + ".bin");
+        writeAll(target.string(), {1, 2, 3});
+        fs::permissions(target, p::owner_read | p::owner_write | p::group_read);
+        fs::create_symlink(target, c.link);
+        c.write(c.link);
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.link)));
+        EXPECT_GT(fs::file_size(target), 3u);
+        EXPECT_EQ(fs::status(target).permissions(), p::owner_read | p::owner_write | p::group_read);
+        EXPECT_EQ(filesIn(folder / "real"), 1u) << "no temporary file left";
+        fs::remove_all(folder / "real");
+    }
+}
+
 // A program that shows its picture and ends in DI, HALT is saved halted; once
 // loaded it stays halted instead of running into what follows the HALT.
 TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {

@@ -96,6 +96,48 @@ TEST_F(FontFiles, MissingFontsGiveTheMessageAndEmptyGlyphs) {
     EXPECT_EQ(m->fontGlyphs[0x41][0], 0x00);
 }
 
+// A font file that is there but cannot be used (empty, no glyph bytes, a
+// folder in its place) would leave the screen blank: the message names it.
+TEST_F(FontFiles, UnusableFontFilesAreReportedNotShownBlank) {
+    const struct {
+        const char* name;
+        bool folder;
+        std::size_t size;
+        std::string reason;  // after the path
+    } cases[] = {
+        {"empty file", false, 0, " holds no glyphs"},
+        {"headers only", false, fontDataOffset, " holds no glyphs"},
+        {"folder", true, 0, " is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / font200FileName);
+        if (c.folder) {
+            std::filesystem::create_directory(folder / font200FileName);
+        } else {
+            write(font200FileName, std::vector<uint8_t>(c.size, 0x00));
+        }
+        host.messages.clear();
+        m->fontGlyphs[0x41][0] = 0xFF;
+        loadFonts(dir());
+        const std::string problem = dir() + font200FileName + c.reason;
+        EXPECT_EQ(host.messages, std::vector<std::string>{"Vexo-Trun: FontFile Open Error: " + problem});
+        EXPECT_NE(host.debugText.find(problem), std::string::npos);
+        EXPECT_EQ(m->fontGlyphs[0x41][0], 0x00);
+    }
+}
+
+// An unusable 400-line font falls back to the 200-line one, noted in the debug log.
+TEST_F(FontFiles, AnUnusable400LineFontFallsBackWithALogLine) {
+    write(font200FileName, fontFile(8));
+    std::filesystem::create_directory(folder / font400FileName);
+    loadFonts(dir());
+    EXPECT_EQ(m->font400, 0u);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_NE(host.debugText.find(dir() + font400FileName + " is a folder; the 200-line font is used"),
+              std::string::npos);
+}
+
 TEST_F(FontFiles, The200LineFontAloneIsUsedSilently) {
     auto file = fontFile(8);
     file[fontDataOffset + 16 * 127] = 0x7F;  // code 0, row 0: leftmost dot

@@ -45,6 +45,8 @@ public:
         messages.push_back(caption + ": " + text);
         return MessageAnswer::ok;
     }
+    std::string debugText;
+    void debugLog(const std::string& text) override { debugText += text; }
     void setMenuChecked(int command, bool checked) override { menuChecks[command] = checked; }
     void showFrame(const uint8_t*, const uint32_t* colourTable) override {
         ++fullFrames;

@@ -11,7 +11,8 @@
  * in VexoTrunIoBox.INI (default "MZ1R12.card"; a relative name is taken from
  * the emulator's folder). The file is read when the board starts, a shorter
  * file filling the card from address 0, and written back at shutdown when the
- * card was written, through a temporary file renamed over the old one.
+ * card was written, through the host's safe file replacement, which reports
+ * a card that cannot be saved.
  */
 #include <stdio.h>
 #include <string.h>
@@ -104,17 +105,11 @@ static void readCard(void) {
     fclose(file);
 }
 
+/* The host replaces the file safely (flushed, renamed, links followed) and
+ * tells the user when it cannot be saved. */
 static void writeCard(void) {
-    char temporary[PATH_SIZE + 8];
-    FILE* file;
-    int written;
     if (cardPath[0] == '\0') return;
-    if (snprintf(temporary, sizeof temporary, "%s.tmp", cardPath) >= (int)sizeof temporary) return;
-    file = fopen(temporary, "wb");
-    if (file == NULL) return;
-    written = fwrite(card, 1, sizeof card, file) == sizeof card;
-    if (fclose(file) != 0) written = 0;
-    if (!written || rename(temporary, cardPath) != 0) remove(temporary);
+    vexotrun_replaceFile(boardSlot, cardPath, card, sizeof card);
 }
 
 VEXOTRUN_BOARD_ENTRY int BoardInfomationService(BoardInformation** info, int slot) {
