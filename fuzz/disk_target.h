@@ -59,7 +59,8 @@ inline void runDiskTarget(const uint8_t* data, size_t size, bool isD88) {
         clearDiskImage(drive);
     }
     selectedDrive.store(0);
-    if (!loadFile(path)) __builtin_trap();
+    // A file of a loadable kind is loaded or refused with a message, never ignored.
+    if (loadFileChecked(path) == LoadResult::notLoadable) __builtin_trap();
     resetDrives();
 }
 

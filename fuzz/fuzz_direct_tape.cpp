@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     const DirectTapeImage image = parseDirectTapeImage(bytes);
     if (image.tapeSamples.size() != size) __builtin_trap();
-    if (!loadFile(fuzz::writeScratchFile("tape.mti", bytes))) __builtin_trap();
+    // A file of a loadable kind is loaded or refused with a message, never ignored.
+    if (loadFileChecked(fuzz::writeScratchFile("tape.mti", bytes)) == LoadResult::notLoadable) __builtin_trap();
     if (m.tapePitch.load() != image.tapeSettings.pitch) __builtin_trap();
     if (!tapeInserted()) __builtin_trap();
     startPlay();

@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeScratchFile(font400FileName, bytes);
     fuzz::writeScratchFile(font200FileName, bytes);
     const std::string& folder = fuzz::fuzzPlatform().folder;
-    if (loadFont400(folder) != 1 || loadFont200(folder) != 1) __builtin_trap();  // both files exist
+    // Both files exist; they are used when they hold glyph bytes past the headers.
+    const int usable = size > static_cast<size_t>(fontDataOffset) ? 1 : 0;
+    if (loadFont400(folder) != usable || loadFont200(folder) != usable) __builtin_trap();
     return 0;
 }

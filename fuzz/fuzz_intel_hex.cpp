@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static std::vector<uint8_t> memory(65536);
     storeIntelHex(image, memory);
-    if (!loadFile(fuzz::writeScratchFile("program.hex", bytes))) __builtin_trap();
+    // A file of a loadable kind is loaded or refused with a message, never ignored.
+    if (loadFileChecked(fuzz::writeScratchFile("program.hex", bytes)) == LoadResult::notLoadable) __builtin_trap();
     return 0;
 }

@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     const MemoryImage image = parseMemoryImage(bytes);
     if (image.program.size() > memoryImageMaxSize || image.program.size() > size) __builtin_trap();
-    if (!loadFile(fuzz::writeScratchFile("image.dat", bytes))) __builtin_trap();
+    // A file of a loadable kind is loaded or refused with a message, never ignored.
+    if (loadFileChecked(fuzz::writeScratchFile("image.dat", bytes)) == LoadResult::notLoadable) __builtin_trap();
     // The image lands at 0x0000, cut at 64 KB.
     if (std::memcmp(m.mainRam, data, image.program.size()) != 0) __builtin_trap();
     return 0;

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto header = writeTapeHeader(tape->header);
         if (!std::equal(header.begin(), header.end(), data)) __builtin_trap();
     }
-    if (!loadFile(fuzz::writeScratchFile("tape.mzt", bytes))) __builtin_trap();
+    // A file of a loadable kind is loaded or refused with a message, never ignored.
+    if (loadFileChecked(fuzz::writeScratchFile("tape.mzt", bytes)) == LoadResult::notLoadable) __builtin_trap();
     return 0;
 }

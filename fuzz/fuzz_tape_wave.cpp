@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto tape = parseTapeFileWithWave(bytes); tape) {
         if (tape->tapeOffset > size || tape->tapeSamples.size() != size - tape->tapeOffset) __builtin_trap();
     }
-    if (!loadFile(fuzz::writeScratchFile("tape.mtw", bytes))) __builtin_trap();
+    // A file of a loadable kind is loaded or refused with a message, never ignored.
+    if (loadFileChecked(fuzz::writeScratchFile("tape.mtw", bytes)) == LoadResult::notLoadable) __builtin_trap();
     m.processorHeld.store(0);
     startPlay();
     fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
