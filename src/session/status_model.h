@@ -19,6 +19,8 @@ struct DriveStatus {
     bool loaded = false;
     bool lit = false;
     std::string imageName;  // file name without folder; empty when no image
+
+    bool operator==(const DriveStatus&) const = default;
 };
 
 struct TapeStatus {
@@ -26,6 +28,8 @@ struct TapeStatus {
     bool playing = false;
     std::string name;  // the name of the tape file loaded last
     int seconds = 0;   // position in the recording
+
+    bool operator==(const TapeStatus&) const = default;
 };
 
 struct StatusSnapshot {
