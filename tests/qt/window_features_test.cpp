@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
@@ -19,6 +20,7 @@
 #include "hosts/qt/status_bar.h"
 #include "media/disk_drives.h"
 #include "media/floppy_controller.h"
+#include "media/tape_deck.h"
 #include "qt_fixture.h"
 #include "session/recent_files.h"
 #include "session/turbo.h"
@@ -231,6 +233,61 @@ TEST_F(WindowFeaturesTest, StatusBarShowsModeSpeedAndTurbo) {
     EXPECT_FALSE(bar.shown().turbo);
     EXPECT_EQ(speedPercentOf(40000, 10), 100);  // 4 MHz for 10 ms
     EXPECT_EQ(speedPercentOf(80000, 10), 200);
+}
+
+TEST_F(WindowFeaturesTest, StatusBarShowsTheTapeAndItsPosition) {
+    const QString tapeFile = path("song.mti");
+    {
+        QFile f(tapeFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, '\x80'));
+    }
+    noteFileLoaded(tapeFile.toStdString());
+    setTapeFile(std::fopen(tapeFile.toLocal8Bit().constData(), "rb"));
+    m->tapePitch.store(60);  // 24000 samples a second
+    std::vector<uint8_t> samples(30000);
+    ASSERT_EQ(readTapeSamples(samples.data(), 30000), 30000);
+    StatusBar& bar = features().statusBar();
+    bar.refresh(0);
+    auto* tape = bar.findChild<QLabel*>("tape");
+    ASSERT_NE(tape, nullptr);
+    EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  STOP 1s");
+    ASSERT_EQ(readTapeSamples(samples.data(), 30000), 30000);
+    startPlay();
+    bar.refresh(10);
+    EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  PLAY 2s");
+    stopDeck();
+    resetTapeDeck();
+}
+
+TEST(StatusTexts, SpeedAndTapeAsShown) {
+    struct Case {
+        StatusSnapshot s;
+        const char* speed;
+        const char* tape;
+    };
+    StatusSnapshot running;
+    running.mode = "MZ-2000";
+    running.speedPercent = 100;
+    StatusSnapshot turbo = running;
+    turbo.turbo = true;
+    turbo.speedPercent = 812;
+    StatusSnapshot paused = running;
+    paused.mode = "MZ-80B";
+    paused.paused = true;
+    paused.tape = {true, false, "", 0};
+    StatusSnapshot playing = running;
+    playing.tape = {true, true, "a.mzt", 75};
+    const Case cases[] = {
+        {running, "MZ-2000  100%", ""},
+        {turbo, "MZ-2000  812% TURBO", ""},
+        {paused, "MZ-80B  PAUSE", "TAPE  STOP 0s"},
+        {playing, "MZ-2000  100%", "TAPE a.mzt  PLAY 75s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.s.speedText(), c.speed);
+        EXPECT_EQ(c.s.tapeText(), c.tape);
+    }
 }
 
 TEST_F(WindowFeaturesTest, TurboHoldsWhileAnySourceAsksAndMutesTheSound) {

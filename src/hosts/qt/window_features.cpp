@@ -16,6 +16,7 @@
 #include "hosts/qt/recent_files_menu.h"
 #include "hosts/qt/screenshot.h"
 #include "hosts/qt/status_bar.h"
+#include "machine/machine_context.h"
 #include "session/commands.h"
 #include "session/turbo.h"
 
@@ -104,12 +105,16 @@ void WindowFeatures::restore(QSettings& store, bool keepDisplay) {
             }
         }
     }
-    // The clock waits for the host's measured top speed.
+    // The clock waits for the host's measured top speed, and one poll more:
+    // the measurement sets 4 MHz again just after it publishes the speed.
     if (!current.applyClock()) {
         clockWait = new QTimer(this);
         clockWait->setInterval(clockWaitMs);
-        connect(clockWait, &QTimer::timeout, this, [this] {
-            if (current.applyClock()) clockWait->stop();
+        connect(clockWait, &QTimer::timeout, this, [this, measuredBefore = false]() mutable {
+            const MachineContext* m = machinePointer();
+            const bool measured = m != nullptr && m->maxClockCount.load() != 0;
+            if (measured && measuredBefore && current.applyClock()) clockWait->stop();
+            measuredBefore = measured;
         });
         clockWait->start();
     }
