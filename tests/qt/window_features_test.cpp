@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSettings>
@@ -301,6 +302,31 @@ TEST_F(WindowFeaturesTest, TurboHoldsWhileAnySourceAsksAndMutesTheSound) {
     setTurbo(TurboSource::menu, false);
     EXPECT_FALSE(turboActive());
     EXPECT_EQ(cpu.tStatesPerTick.load(), m->cpuClockKhz.load() * 10);
+}
+
+TEST_F(WindowFeaturesTest, F11HeldIsTurboAndNeverReachesTheMachine) {
+    m->maxClockCount.store(500000);
+    auto key = [&](QEvent::Type type, Qt::KeyboardModifiers modifiers, bool repeat = false) {
+        QKeyEvent e(type, Qt::Key_F11, modifiers, QString(), repeat);
+        QCoreApplication::sendEvent(&window(), &e);
+    };
+    key(QEvent::KeyPress, Qt::NoModifier);
+    EXPECT_TRUE(turboActive());
+    key(QEvent::KeyRelease, Qt::NoModifier, true);  // auto-repeat's release: still held
+    EXPECT_TRUE(turboActive());
+    key(QEvent::KeyRelease, Qt::NoModifier);
+    EXPECT_FALSE(turboActive());
+    EXPECT_TRUE(postedCommands().empty());
+
+    key(QEvent::KeyPress, Qt::AltModifier);  // Alt+F11 stays the Color / Green command
+    EXPECT_FALSE(turboActive());
+    EXPECT_EQ(postedCommands(), std::vector<int>{commandColourDisplay});
+    key(QEvent::KeyRelease, Qt::AltModifier);
+
+    key(QEvent::KeyPress, Qt::NoModifier);
+    QEvent away(QEvent::WindowDeactivate);  // the release would go to another window
+    QCoreApplication::sendEvent(&window(), &away);
+    EXPECT_FALSE(turboActive());
 }
 
 TEST_F(WindowFeaturesTest, ScreenshotWritesThePngOfTheFrame) {
