@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   z80asm
+  libpng-dev
   clang-format
 )
 # The desktop front end (Qt 6), when its sources are present: the platform

@@ -1,6 +1,8 @@
 // Floppy disk controller: registers, commands, status timing and transfers.
 #include "media/floppy_controller.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <random>
@@ -30,6 +32,13 @@ constexpr int readAddressTries = 17;
 std::minstd_rand indexRandom{0x80B};
 
 IoLatches& latches() { return *machine().ioLatches; }
+
+std::array<std::atomic<uint32_t>, driveCount> transferCounts{};
+
+void noteTransfer() {
+    std::atomic<uint32_t>& count = transferCounts[latches().fdcDrive & 3];
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 bool ready() { return (latches().fdcDrive & 0x84) == 0x84; }
 
@@ -62,6 +71,12 @@ void positioned(DiskDrive& drive) {
 }  // namespace
 
 void seedFdcRandom(uint32_t seed) { indexRandom.seed(seed); }
+
+uint32_t fdcTransferCount(int drive) {
+    return drive >= 0 && drive < driveCount
+               ? transferCounts[static_cast<std::size_t>(drive)].load(std::memory_order_relaxed)
+               : 0;
+}
 
 void selectFdcDrive(uint8_t value) {
     IoLatches& l = latches();
@@ -180,6 +195,7 @@ uint8_t readFdcData() {
         if (drive.bytePos < drive.dataSize && drive.sectorData) {
             l.fdcData = drive.sectorData[drive.bytePos];
             ++drive.bytePos;
+            noteTransfer();
         }
         if (drive.bytePos >= drive.dataSize) {
             clearLowStatus();
@@ -228,6 +244,7 @@ void writeFdcData(uint8_t value) {
             noteSectorWritten(drive);
         }
         ++drive.bytePos;
+        noteTransfer();
     }
     if (drive.bytePos >= drive.dataSize) {
         if (drive.phase == 3) {

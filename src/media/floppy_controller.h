@@ -24,6 +24,10 @@ uint8_t readFdcData();
 void writeFdcData(uint8_t value);
 void selectFdcDrive(uint8_t value);
 
+// Data bytes the controller has moved to or from a drive (0-3) since start;
+// the window's drive lamps light while this count moves. Any thread.
+uint32_t fdcTransferCount(int drive);
+
 // Seeds the index-pulse random source (tests).
 void seedFdcRandom(uint32_t seed);
 

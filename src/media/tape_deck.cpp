@@ -32,6 +32,7 @@ struct TapeDeck {
     std::atomic<int> deckSequence{0};
     std::atomic<uint8_t> windArmed{0};
     std::atomic<uint8_t> lastBit6{0};
+    std::atomic<uint64_t> samplesPlayed{0};
 };
 
 TapeDeck& deck() {
@@ -63,11 +64,13 @@ int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
         const int count = d.bufferFill;
         std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(count));
         d.bufferFill = 0;
+        d.samplesPlayed.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
         return count;
     }
     std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(n));
     d.bufferPos += n;
     d.bufferFill -= n;
+    d.samplesPlayed.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
     return n;
 }
 
@@ -90,6 +93,7 @@ void setTapeFile(std::FILE* file) {
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.file && d.file != file) std::fclose(d.file);
     d.file = file;
+    d.samplesPlayed.store(0);
     noteTapeSet(d);
 }
 
@@ -233,7 +237,8 @@ void clearDeckSequence() { deck().deckSequence = 0; }
 TapeDeckStatus tapeDeckStatus() {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
-    return TapeDeckStatus{d.file != nullptr, d.playing != 0, d.winding != 0, d.deckSequence, d.windArmed, d.lastBit6};
+    return TapeDeckStatus{d.file != nullptr, d.playing != 0, d.winding != 0,        d.deckSequence,
+                          d.windArmed,       d.lastBit6,     d.samplesPlayed.load()};
 }
 
 void resetTapeDeck() {

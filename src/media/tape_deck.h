@@ -55,7 +55,8 @@ struct TapeDeckStatus {
     bool winding = false;
     int deckSequence = 0;
     uint8_t windArmed = 0;
-    uint8_t lastBit6 = 0;  // 0 or 0x40
+    uint8_t lastBit6 = 0;        // 0 or 0x40
+    uint64_t samplesPlayed = 0;  // samples taken from the tape since it was set (its position)
 };
 TapeDeckStatus tapeDeckStatus();
 

@@ -11,7 +11,9 @@
 #include "machine/machine_context.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
+#include "session/recent_files.h"
 #include "session/subsystem_calls.h"
+#include "session/turbo.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
 #include "system/machine_setup.h"
@@ -76,7 +78,9 @@ bool applicationRunning() { return running.load(); }
 
 void pacingTimerTick() {
     MachineContext* m = machinePointer();
-    if (m != nullptr && m->processorHeld.load() == 0) pacingTick();
+    if (m == nullptr || m->processorHeld.load() != 0) return;
+    keepTurboClock();
+    pacingTick();
 }
 
 void soundTimerTickCallback() { soundTimerTick(); }
@@ -129,6 +133,10 @@ void startApplication(const StartOptions& options) {
     // The start mode is switched before any worker thread runs, so the cold
     // start never overlaps the host-speed measurement or the start file's load.
     if (options.modeMz80b) onCommand(commandMz80b);
+
+    std::error_code error;
+    if (!options.startFile.empty() && std::filesystem::is_regular_file(options.startFile, error))
+        noteFileLoaded(options.startFile);
 
     running.store(true);
     processorThread = std::thread(processorBody);

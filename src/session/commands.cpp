@@ -2,16 +2,19 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "cpu/processor.h"
 #include "host/platform.h"
 #include "machine/keyboard.h"
+#include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/processor_hold.h"
 #include "session/alt_keys.h"
 #include "session/dialog_models.h"
 #include "session/host_keys.h"
 #include "session/menu_state.h"
+#include "session/recent_files.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "system/machine_commands.h"
@@ -81,6 +84,9 @@ const std::array<FilterPair, 3> driveFilters = {{
     {"All files(*.*)", "*.*"},
 }};
 
+const FilterPair allLoadableFilter = {"All loadable files", "*.dat;*.mzt;*.mtw;*.mti;*.vexo;*.hex;*.d88;*.D20;*.2D"};
+const FilterPair allDiskImagesFilter = {"All disk images", "*.d88;*.D20;*.2D"};
+
 std::atomic<int> volumeSetting{16};
 
 namespace {
@@ -91,9 +97,11 @@ constexpr const char* defaultCaption = "Error";
 
 std::atomic<int> echoLevel{0};
 
+// The dialog's filters behind the one that lists every kind it takes.
 template <size_t N>
-std::vector<FileFilter> filtersOf(const std::array<FilterPair, N>& pairs) {
+std::vector<FileFilter> filtersOf(const FilterPair& first, const std::array<FilterPair, N>& pairs) {
     std::vector<FileFilter> f;
+    f.emplace_back(first.text, first.pattern);
     for (const FilterPair& p : pairs) f.emplace_back(p.text, p.pattern);
     return f;
 }
@@ -112,10 +120,11 @@ void fullRepaintRequest() {
 
 void loadCommand() {
     holdProcessor();
-    const std::string path = platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(loadFilters), "dat");
+    const std::string path =
+        platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(allLoadableFilter, loadFilters), "dat");
     bool loaded = false;
     if (!path.empty())
-        loaded = loadFileAt(path);
+        loaded = loadChosenFile(path);
     else
         platform().sleepMs(holdWaitMs);
     if (!loaded) releaseUnlessPaused();
@@ -167,8 +176,8 @@ void guardedDialog(Flag& open, DialogModel& model) {
 }
 
 void insertCommand(int drive) {
-    const std::string title = "Drive " + std::to_string(drive + 1) + " image file";
-    const std::string path = platform().openFileDialog(title, filtersOf(driveFilters), "d88");
+    const std::string title = driveDialogTitle(drive);
+    const std::string path = platform().openFileDialog(title, filtersOf(allDiskImagesFilter, driveFilters), "d88");
     if (path.empty()) return;
     insertChosenImage(drive, path);
 }
@@ -187,7 +196,30 @@ void delayPlayCommand() {
 
 int currentEchoLevel() { return echoLevel.load(); }
 
-bool loadChosenFile(const std::string& path) { return loadFileAt(path); }
+std::string driveDialogTitle(int drive) {
+    const bool mz80b = machine().machineMode.load() != modeMz2000;
+    return "Drive " + std::to_string(drive + 1) + " image file (" + (mz80b ? "MZ-80B" : "MZ-2000") + ")";
+}
+
+bool loadChosenFile(const std::string& path) {
+    const bool loaded = loadFileAt(path);
+    if (loaded) noteFileLoaded(path);
+    return loaded;
+}
+
+bool openRecentFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        recentFiles().remove(path);
+        platform().messageBox(recentFileCaption, "\"" + path + "\" no longer exists and is removed from the list.",
+                              MessageIcon::warning);
+        return false;
+    }
+    const bool loaded = loadChosenFile(path);
+    machine().frameChanged.store(1);
+    refreshMenuState();  // a snapshot brings its mode and monitor back
+    return loaded;
+}
 
 void insertChosenImage(int drive, const std::string& path) {
     const size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
@@ -198,11 +230,11 @@ void insertChosenImage(int drive, const std::string& path) {
     }
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "d88" || ext == "d20")
-        insertDiskImage(drive, path, true);
-    else if (ext == "2d")
-        insertDiskImage(drive, path, false);
-    else
+    if (ext == "d88" || ext == "d20") {
+        if (insertDiskImage(drive, path, true)) noteFileLoaded(path);
+    } else if (ext == "2d") {
+        if (insertDiskImage(drive, path, false)) noteFileLoaded(path);
+    } else
         platform().messageBox(defaultCaption, "Unknown extention filename", MessageIcon::warning);
 }
 

@@ -64,6 +64,12 @@ struct FilterPair {
 };
 extern const std::array<FilterPair, 9> loadFilters;
 extern const std::array<FilterPair, 3> driveFilters;
+// The first filter of each dialog: every kind LOAD takes, every disk image kind.
+extern const FilterPair allLoadableFilter;
+extern const FilterPair allDiskImagesFilter;
+
+// The drive dialog's title, naming the current machine: "Drive 3 image file (MZ-2000)".
+std::string driveDialogTitle(int drive);
 
 // The echo level the menu shows (0 echo off, 1 Level6 ... 6 Level1).
 int currentEchoLevel();
@@ -82,9 +88,14 @@ void setInitialMenuState();
 // The DISK popup is about to open: WriteBack and EJECT follow the drives.
 void updateDriveMenu();
 
-// Loads a file as LOAD does after its dialog (also drops and the start-up).
-// False when nothing was loaded.
+// Loads a file as LOAD does after its dialog (also drops and the start-up);
+// a loaded file joins the recent files. False when nothing was loaded.
 bool loadChosenFile(const std::string& path);
+
+// An entry of the recent files was chosen: a file that no longer exists is
+// removed from the list with a message; any other is loaded as a drop is.
+bool openRecentFile(const std::string& path);
+inline constexpr const char* recentFileCaption = "Vexo-Trun";
 
 // Inserts an image file into drive (0-3) as the Insert/Change command does after its dialog.
 void insertChosenImage(int drive, const std::string& path);

@@ -137,7 +137,7 @@ TEST_F(QtMenu, AltKeyItemsActAsTheirKeys) {
 TEST_F(QtMenu, ViewScaleSizesTheClientArea) {
     EXPECT_EQ(window().viewScale(), 1);
     EXPECT_EQ(window().frameView().size(), QSize(640, 400));
-    const QList<QAction*> scales = window().popups()[10]->actions();
+    const QList<QAction*> scales = window().popups()[10]->actions().mid(0, 3);  // the scales come first
     ASSERT_EQ(scales.size(), 3);
     EXPECT_TRUE(scales[0]->isChecked());
     scales[2]->trigger();

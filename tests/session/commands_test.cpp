@@ -313,7 +313,7 @@ TEST_F(Commands, DriveImageExtensions) {
         host.messages.clear();
         host.fileAnswers = {c.path};
         runCommand(commandInsertDrive1 + 2);
-        EXPECT_EQ(host.fileDialogTitles.back(), "Drive 3 image file");
+        EXPECT_EQ(host.fileDialogTitles.back(), "Drive 3 image file (MZ-2000)");
         ASSERT_EQ(host.messages.size(), 1u) << c.path;
         EXPECT_EQ(host.messages[0], c.message) << c.path;
     }

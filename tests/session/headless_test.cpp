@@ -1,6 +1,7 @@
 // The headless platform's pieces (PNG, WAV, key text) and whole runs of the
 // built program as a user starts it.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,23 +31,39 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-TEST(Png, ChecksumsMatchKnownValues) {
-    const std::string text = "123456789";
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    EXPECT_EQ(crc32(bytes), 0xCBF43926u);
-    EXPECT_EQ(adler32(bytes), 0x091E01DEu);
+// Decodes a PNG as 8-bit RGB through libpng's simplified reader.
+std::vector<uint8_t> decodeRgb(const std::vector<uint8_t>& file, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return rgb;
 }
 
-TEST(Png, StoredBlocksSplitAt65535) {
-    std::vector<uint8_t> data(70000, 0xAB);
-    const std::vector<uint8_t> z = zlibStored(data);
-    ASSERT_EQ(z.size(), 2 + 5 + 65535 + 5 + (70000 - 65535) + 4);
-    EXPECT_EQ(z[2], 0);              // first block not final
-    EXPECT_EQ(z[3], 0xFF);           // LEN 65535
-    EXPECT_EQ(z[5], 0x00);           // NLEN
-    EXPECT_EQ(z[2 + 5 + 65535], 1);  // final block
-    const std::vector<uint8_t> empty = zlibStored({});
-    EXPECT_EQ(empty.size(), 2u + 5u + 4u);
+TEST(Png, PixelsComeBackThroughTheirPalette) {
+    std::array<uint32_t, 256> palette{};
+    palette[1] = 0x00FF8000;
+    palette[255] = 0x00123456;
+    const std::vector<uint8_t> pixels = {0, 1, 255, 1, 0, 255};
+    int width = 0, height = 0;
+    const std::vector<uint8_t> rgb = decodeRgb(encodeIndexedPng(3, 2, pixels, palette), width, height);
+    ASSERT_EQ(rgb.size(), 18u);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    const std::vector<uint8_t> expected = {0,    0,    0, 0xFF, 0x80, 0, 0x12, 0x34, 0x56,
+                                           0xFF, 0x80, 0, 0,    0,    0, 0x12, 0x34, 0x56};
+    EXPECT_EQ(rgb, expected);
+}
+
+TEST(Png, TooFewPixelsGiveNoFile) {
+    std::array<uint32_t, 256> palette{};
+    const std::vector<uint8_t> pixels(5);
+    EXPECT_TRUE(encodeIndexedPng(3, 2, pixels, palette).empty());
+    EXPECT_TRUE(encodeIndexedPng(0, 2, pixels, palette).empty());
 }
 
 TEST(Png, IndexedImageLayout) {
@@ -144,8 +161,12 @@ TEST_F(Program, BootMenuTextAndScreenshot) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
     EXPECT_EQ(text.find('\n'), 40u);  // the boot menu's 40-column screen
     const std::string png = readFile(folder / "out.png");
-    ASSERT_GT(png.size(), 256000u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
+    int width = 0, height = 0;
+    const std::vector<uint8_t> rgb = decodeRgb(std::vector<uint8_t>(png.begin(), png.end()), width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 400);
+    // The boot menu's text is on the screen: not every pixel is black.
+    EXPECT_NE(std::count(rgb.begin(), rgb.end(), 0), static_cast<std::ptrdiff_t>(rgb.size()));
 }
 
 TEST_F(Program, TypedKeyReachesTheBootMenu) {

@@ -117,7 +117,7 @@ bool writeScreenshot(const std::string& path) {
     const std::vector<uint8_t> pixels = activePlatform->framePixels();
     const std::array<uint32_t, 256> colours = activePlatform->frameColours();
     const std::vector<uint8_t> png = encodeIndexedPng(frameWidth, frameHeight, pixels, colours);
-    if (replaceFileBytes(path, png) == FileWriteResult::ok) return true;
+    if (!png.empty() && replaceFileBytes(path, png) == FileWriteResult::ok) return true;
     std::fprintf(stderr, "vexotrun: cannot write %s\n", path.c_str());
     return false;
 }

@@ -1,12 +1,14 @@
 #include "hosts/qt/desktop_runner.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
 
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
+#include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
 
 namespace vexo {
@@ -32,8 +34,11 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     QCoreApplication* app = QCoreApplication::instance();
     uiQueue().setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
     startApplication(options.start);
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun");
+    host.features().restore(settings, options.start.colourDisplay);
     if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
     const int exitCode = QCoreApplication::exec();
+    host.features().store(settings);
     finishApplication();  // also forgets the wake function
     host.window().hide();
     setPlatform(nullptr);

@@ -9,6 +9,7 @@
 #include "hosts/qt/dialogs.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_sound.h"
+#include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
 
 namespace vexo {
@@ -35,7 +36,8 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
 
 }  // namespace
 
-QtPlatform::QtPlatform() : mainWindow(std::make_unique<MainWindow>()) {}
+QtPlatform::QtPlatform()
+    : mainWindow(std::make_unique<MainWindow>()), windowFeatures(new WindowFeatures(*mainWindow)) {}
 
 QtPlatform::~QtPlatform() { stopTimers(); }
 
@@ -98,13 +100,17 @@ std::string QtPlatform::openFileDialog(const std::string& title, const std::vect
                                        const std::string& defaultExtension) {
     std::string chosen;
     onUiThreadWait([&] {
-        QFileDialog dialog(mainWindow.get(), QString::fromStdString(title), QDir::currentPath());
+        // Each kind of dialog (named by its default extension) opens where it was left.
+        const QString kind = QString::fromStdString(defaultExtension);
+        QFileDialog dialog(mainWindow.get(), QString::fromStdString(title), windowFeatures->dialogFolder(kind));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setNameFilters(nameFilters(filters));
         dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = dialog.selectedFiles().front().toStdString();
+            windowFeatures->setDialogFolder(kind, dialog.directory().absolutePath());
+        }
     });
     return chosen;
 }

@@ -18,6 +18,7 @@
 namespace vexo {
 
 class MainWindow;
+class WindowFeatures;
 
 class QtPlatform : public PosixHost {
 public:
@@ -25,6 +26,8 @@ public:
     ~QtPlatform() override;
 
     MainWindow& window() { return *mainWindow; }
+    // Status bar, recent files, turbo, screenshots, dialog folders and settings.
+    WindowFeatures& features() { return *windowFeatures; }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -60,6 +63,7 @@ private:
     void onUiThreadLater(std::function<void()> f);
 
     std::unique_ptr<MainWindow> mainWindow;
+    WindowFeatures* windowFeatures;  // owned by the window
 };
 
 }  // namespace vexo

@@ -1,0 +1,124 @@
+#include "hosts/qt/app_settings.h"
+
+#include <QSettings>
+#include <algorithm>
+
+#include "cpu/processor.h"
+#include "machine/machine_context.h"
+#include "session/commands.h"
+#include "session/dialog_models.h"
+#include "session/recent_files.h"
+#include "session/subsystem_calls.h"
+#include "session/window_procedure.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int minClockKhz = 1000, maxClockKhz = 100000;
+
+int readInt(QSettings& store, const char* key, int fallback, int low, int high) {
+    const QVariant v = store.value(key);
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok && n >= low && n <= high ? n : fallback;
+}
+
+bool readBool(QSettings& store, const char* key, bool fallback) {
+    const QVariant v = store.value(key);
+    if (!v.isValid()) return fallback;
+    const QString text = v.toString().toLower();
+    if (text == "true" || text == "1") return true;
+    if (text == "false" || text == "0") return false;
+    return fallback;
+}
+
+}  // namespace
+
+AppSettings AppSettings::read(QSettings& store) {
+    AppSettings s;
+    s.colourDisplay = readBool(store, "display/colour", s.colourDisplay);
+    s.physicalView = readBool(store, "display/physicalView", s.physicalView);
+    s.viewScale = readInt(store, "view/scale", s.viewScale, 1, 3);
+    s.statusBarShown = readBool(store, "view/statusBar", s.statusBarShown);
+    const QVariant position = store.value("window/position");
+    if (position.canConvert<QPoint>() && position.toPoint() != QPoint()) s.windowPosition = position.toPoint();
+    s.volume = readInt(store, "sound/volume", s.volume, 0, 32);
+    s.soundMode = readInt(store, "sound/mode", s.soundMode, 0, 2);
+    s.clockKhz = readInt(store, "cpu/clockKhz", s.clockKhz, minClockKhz, maxClockKhz);
+    s.tapePitch = readInt(store, "tape/pitch", s.tapePitch, TapeDialogModel::pitchMin, TapeDialogModel::pitchMax);
+    s.tapeThreshold =
+        readInt(store, "tape/threshold", s.tapeThreshold, TapeDialogModel::thresholdMin, TapeDialogModel::thresholdMax);
+    store.beginGroup("folders");
+    for (const QString& key : store.childKeys()) {
+        const QString folder = store.value(key).toString();
+        if (!folder.isEmpty()) s.folders[key] = folder;
+    }
+    store.endGroup();
+    s.screenshotFolder = store.value("screenshots/folder").toString();
+    s.recentFiles = store.value("recent/files").toStringList();
+    s.recentFiles.removeAll(QString());
+    while (s.recentFiles.size() > static_cast<int>(RecentFiles::capacity)) s.recentFiles.removeLast();
+    return s;
+}
+
+void AppSettings::write(QSettings& store) const {
+    store.setValue("display/colour", colourDisplay);
+    store.setValue("display/physicalView", physicalView);
+    store.setValue("view/scale", viewScale);
+    store.setValue("view/statusBar", statusBarShown);
+    if (windowPosition) store.setValue("window/position", *windowPosition);
+    store.setValue("sound/volume", volume);
+    store.setValue("sound/mode", soundMode);
+    store.setValue("cpu/clockKhz", clockKhz);
+    store.setValue("tape/pitch", tapePitch);
+    store.setValue("tape/threshold", tapeThreshold);
+    store.remove("folders");
+    for (auto it = folders.begin(); it != folders.end(); ++it) store.setValue("folders/" + it.key(), it.value());
+    store.setValue("screenshots/folder", screenshotFolder);
+    store.setValue("recent/files", recentFiles);
+    store.sync();
+}
+
+void AppSettings::takeFromMachine() {
+    if (const MachineContext* m = machinePointer()) {
+        colourDisplay = m->colourMonitor.load() != 0;
+        physicalView = m->physicalView.load() != 0;
+        soundMode = std::clamp<int>(m->soundMode.load(), 0, 2);
+        clockKhz = std::clamp<int>(m->cpuClockKhz.load(), minClockKhz, maxClockKhz);
+        tapePitch = static_cast<int>(m->tapePitch.load());
+        tapeThreshold = static_cast<int>(m->tapeThreshold.load());
+    }
+    volume = volumeSetting.load();
+    recentFiles.clear();
+    for (const std::string& path : vexo::recentFiles().entries()) recentFiles << QString::fromStdString(path);
+}
+
+void AppSettings::applyToMachine(bool keepDisplay) const {
+    MachineContext* m = machinePointer();
+    if (m == nullptr) return;
+    if (!keepDisplay && colourDisplay != (m->colourMonitor.load() != 0))
+        onCommand(colourDisplay ? commandColourDisplay : commandGreenDisplay);
+    if (physicalView != (m->physicalView.load() != 0)) onCommand(commandPhysical);
+    if (soundMode != m->soundMode.load()) onCommand(commandSoundOff + soundMode);
+    volumeSetting.store(volume);
+    soundVolumeChanged(volume);
+    m->tapePitch.store(static_cast<uint32_t>(tapePitch));
+    m->tapeThreshold.store(static_cast<uint32_t>(tapeThreshold));
+    std::vector<std::string> paths;
+    for (const QString& p : recentFiles) paths.push_back(p.toStdString());
+    vexo::recentFiles().assign(paths);
+}
+
+bool AppSettings::applyClock() const {
+    MachineContext* m = machinePointer();
+    if (m == nullptr || m->maxClockCount.load() == 0) return false;
+    const auto top = static_cast<int>(std::min<uint64_t>(m->maxClockCount.load() / 10, maxClockKhz));
+    const int khz = std::max(minClockKhz, std::min(clockKhz, top));
+    m->cpuClockKhz.store(khz);
+    setClock(khz);
+    soundClockChanged(khz);
+    return true;
+}
+
+}  // namespace vexo

@@ -1,0 +1,47 @@
+// The settings the window remembers between runs, kept with QSettings:
+// display, view scale, window position, sound, clock, tape, the last folder
+// of each file dialog, the screenshot folder and the recent files. A value
+// that is missing, of the wrong type or out of range reads as its default,
+// without a message.
+#pragma once
+
+#include <QMap>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QSettings;
+
+namespace vexo {
+
+struct AppSettings {
+    bool colourDisplay = false;
+    bool physicalView = false;
+    int viewScale = 1;
+    std::optional<QPoint> windowPosition;
+    int volume = 16;    // 0-32
+    int soundMode = 1;  // 0 off, 1 MUSIC, 2 PWM
+    int clockKhz = 4000;
+    int tapePitch = 60;
+    int tapeThreshold = 138;
+    bool statusBarShown = true;
+    QMap<QString, QString> folders;  // last folder of each file dialog, by its kind
+    QString screenshotFolder;        // empty: not chosen yet
+    QStringList recentFiles;
+
+    bool operator==(const AppSettings&) const = default;
+
+    static AppSettings read(QSettings& store);
+    void write(QSettings& store) const;
+
+    // The machine's side (UI thread): read from / applied to the machine,
+    // the volume, the sound mode and the recent files. The clock is applied
+    // apart (applyClock), once the host's top speed is known.
+    void takeFromMachine();
+    void applyToMachine(bool keepDisplay) const;
+    // Sets the clock within the host's measured top speed; false while that is unknown.
+    bool applyClock() const;
+};
+
+}  // namespace vexo

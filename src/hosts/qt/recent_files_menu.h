@@ -1,0 +1,25 @@
+// The FILE menu's "Recent Files": the session's recent files, newest first,
+// rebuilt whenever the list has changed since the menu last opened, and
+// "Clear list". Choosing an entry loads it as a drop does (a file that no
+// longer exists is removed with a message).
+#pragma once
+
+#include <QMenu>
+
+namespace vexo {
+
+class RecentFilesMenu : public QMenu {
+public:
+    static constexpr const char* title = "Recent Files";
+    static constexpr const char* clearText = "Clear list";
+
+    explicit RecentFilesMenu(QWidget* parent = nullptr);
+
+    // Builds the entries from the list when it has changed (also on opening).
+    void rebuild();
+
+private:
+    unsigned builtRevision = ~0u;
+};
+
+}  // namespace vexo

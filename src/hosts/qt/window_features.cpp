@@ -1,0 +1,157 @@
+#include "hosts/qt/window_features.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/recent_files_menu.h"
+#include "hosts/qt/screenshot.h"
+#include "hosts/qt/status_bar.h"
+#include "machine/machine_context.h"
+#include "session/commands.h"
+#include "session/turbo.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int messageMs = 5000;
+constexpr int clockWaitMs = 200;
+
+QMenu* popupTitled(MainWindow& window, const QString& title) {
+    for (QMenu* m : window.popups())
+        if (m->title() == title) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+WindowFeatures::WindowFeatures(MainWindow& w)
+    : QObject(&w), window(w), status(new StatusBar(&w)), recent(new RecentFilesMenu(&w)) {
+    window.setStatusBar(status);
+
+    if (QMenu* file = popupTitled(window, "FILE")) {
+        file->insertMenu(window.action(commandExit), recent);
+        file->insertSeparator(window.action(commandExit));
+    }
+    if (QMenu* cpu = popupTitled(window, "CPU")) {
+        turboItem = cpu->addAction("Turbo\tF11");
+        turboItem->setCheckable(true);
+        connect(turboItem, &QAction::toggled, this, [](bool on) { setTurbo(TurboSource::menu, on); });
+    }
+    if (QMenu* view = popupTitled(window, viewPopup)) {
+        view->addSeparator();
+        statusBarItem = view->addAction("Status Bar");
+        statusBarItem->setCheckable(true);
+        statusBarItem->setChecked(true);
+        connect(statusBarItem, &QAction::toggled, this, [this](bool on) { setStatusBarShown(on); });
+        view->addSeparator();
+        connect(view->addAction("Screenshot\tF12"), &QAction::triggered, this, [this] { takeScreenshot(0); });
+        connect(view->addAction("Screenshot 1x"), &QAction::triggered, this, [this] { takeScreenshot(1); });
+        connect(view->addAction("Screenshot Folder..."), &QAction::triggered, this,
+                [this] { chooseScreenshotFolder(); });
+    }
+    window.installEventFilter(this);
+}
+
+void WindowFeatures::setStatusBarShown(bool shown) {
+    current.statusBarShown = shown;
+    status->setVisible(shown);
+    if (statusBarItem) statusBarItem->setChecked(shown);
+}
+
+bool WindowFeatures::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &window) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::WindowDeactivate) {
+        setTurbo(TurboSource::key, false);  // its release goes to another window
+        return false;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers().testFlag(Qt::AltModifier)) return false;  // Alt+F11 and Alt+F12 are commands
+    const bool pressed = type == QEvent::KeyPress;
+    if (key->key() == turboKey) {
+        if (!key->isAutoRepeat()) setTurbo(TurboSource::key, pressed);
+        return true;
+    }
+    if (key->key() == screenshotKey) {
+        if (pressed && !key->isAutoRepeat()) takeScreenshot(0);
+        return true;
+    }
+    return false;
+}
+
+void WindowFeatures::restore(QSettings& store, bool keepDisplay) {
+    current = AppSettings::read(store);
+    current.applyToMachine(keepDisplay);
+    window.setViewScale(current.viewScale);
+    setStatusBarShown(current.statusBarShown);
+    if (current.windowPosition) {
+        // Only onto a screen that is still there.
+        for (const QScreen* s : QGuiApplication::screens()) {
+            if (s->availableGeometry().contains(*current.windowPosition)) {
+                window.move(*current.windowPosition);
+                break;
+            }
+        }
+    }
+    // The clock waits for the host's measured top speed, and one poll more:
+    // the measurement sets 4 MHz again just after it publishes the speed.
+    if (!current.applyClock()) {
+        clockWait = new QTimer(this);
+        clockWait->setInterval(clockWaitMs);
+        connect(clockWait, &QTimer::timeout, this, [this, measuredBefore = false]() mutable {
+            const MachineContext* m = machinePointer();
+            const bool measured = m != nullptr && m->maxClockCount.load() != 0;
+            if (measured && measuredBefore && current.applyClock()) clockWait->stop();
+            measuredBefore = measured;
+        });
+        clockWait->start();
+    }
+}
+
+void WindowFeatures::store(QSettings& store) {
+    current.takeFromMachine();
+    current.viewScale = window.viewScale();
+    if (!window.isFullScreen()) current.windowPosition = window.pos();
+    current.write(store);
+}
+
+QString WindowFeatures::dialogFolder(const QString& kind) const {
+    const QString folder = current.folders.value(kind);
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::currentPath();
+}
+
+void WindowFeatures::setDialogFolder(const QString& kind, const QString& folder) {
+    if (!folder.isEmpty()) current.folders[kind] = folder;
+}
+
+void WindowFeatures::chooseScreenshotFolder() {
+    QString start = current.screenshotFolder;
+    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString folder = QFileDialog::getExistingDirectory(&window, "Screenshot Folder", start);
+    if (!folder.isEmpty()) current.screenshotFolder = folder;
+}
+
+QString WindowFeatures::takeScreenshot(int scale) {
+    if (current.screenshotFolder.isEmpty()) chooseScreenshotFolder();
+    if (current.screenshotFolder.isEmpty()) return {};
+    const QString path = saveScreenshot(window.frameView().frameImage(), scale > 0 ? scale : window.viewScale(),
+                                        current.screenshotFolder, QDateTime::currentDateTime());
+    status->showMessage(path.isEmpty() ? "Screenshot not saved: cannot write to " + current.screenshotFolder
+                                       : "Screenshot saved: " + path,
+                        messageMs);
+    return path;
+}
+
+}  // namespace vexo

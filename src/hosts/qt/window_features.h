@@ -1,0 +1,69 @@
+// What the desktop window adds around the machine's own menus: the status
+// bar (View > "Status Bar"), the recent files in FILE, turbo (CPU > "Turbo",
+// or F11 held), screenshots (View > "Screenshot" at the view's scale and
+// "Screenshot 1x", F12 at the view's scale), the folder each file dialog
+// used last, and the settings remembered between runs.
+//
+// F11 and F12 reach no key of the emulated keyboards; with Alt held they stay
+// the Alt-key commands. UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "hosts/qt/app_settings.h"
+
+class QAction;
+class QSettings;
+class QTimer;
+
+namespace vexo {
+
+class MainWindow;
+class StatusBar;
+class RecentFilesMenu;
+
+class WindowFeatures : public QObject {
+public:
+    static constexpr int turboKey = Qt::Key_F11;
+    static constexpr int screenshotKey = Qt::Key_F12;
+
+    explicit WindowFeatures(MainWindow& window);
+
+    StatusBar& statusBar() { return *status; }
+    RecentFilesMenu& recentMenu() { return *recent; }
+    QAction* statusBarAction() const { return statusBarItem; }
+    QAction* turboAction() const { return turboItem; }
+
+    // Settings: restore applies them to the window and the machine (the
+    // display stays as it is when keepDisplay); store takes them from both.
+    void restore(QSettings& store, bool keepDisplay);
+    void store(QSettings& store);
+    const AppSettings& settings() const { return current; }
+
+    // The folder a file dialog of this kind opens in, and the one it was left in.
+    QString dialogFolder(const QString& kind) const;
+    void setDialogFolder(const QString& kind, const QString& folder);
+
+    // Saves the frame (scale 0: the view's scale) into the screenshot folder,
+    // asking for the folder the first time; shows the file's name in the
+    // status bar. Returns the path, empty when nothing was saved.
+    QString takeScreenshot(int scale);
+    void chooseScreenshotFolder();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setStatusBarShown(bool shown);
+
+    MainWindow& window;
+    StatusBar* status;
+    RecentFilesMenu* recent;
+    QAction* statusBarItem = nullptr;
+    QAction* turboItem = nullptr;
+    AppSettings current;
+    QTimer* clockWait = nullptr;
+};
+
+}  // namespace vexo

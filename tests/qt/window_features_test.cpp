@@ -1,0 +1,367 @@
+// The window's additions: settings kept between runs, recent files, the
+// status bar's drive lamp, screenshots and turbo.
+#include "hosts/qt/window_features.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+
+#include "../media/disk_helpers.h"
+#include "cpu/processor.h"
+#include "hosts/qt/app_settings.h"
+#include "hosts/qt/recent_files_menu.h"
+#include "hosts/qt/screenshot.h"
+#include "hosts/qt/status_bar.h"
+#include "media/disk_drives.h"
+#include "media/floppy_controller.h"
+#include "media/tape_deck.h"
+#include "qt_fixture.h"
+#include "session/recent_files.h"
+#include "session/turbo.h"
+
+namespace vexo::test {
+namespace {
+
+class WindowFeaturesTest : public QtFixture {
+protected:
+    QTemporaryDir folder;
+
+    void SetUp() override {
+        QtFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        recentFiles().clear();
+        forgetTurbo();
+    }
+    void TearDown() override {
+        resetDrives();
+        recentFiles().clear();
+        forgetTurbo();
+        QtFixture::TearDown();
+    }
+    QString path(const QString& name) const { return folder.filePath(name); }
+    WindowFeatures& features() { return host->features(); }
+};
+
+TEST_F(WindowFeaturesTest, SettingsSurviveARestart) {
+    AppSettings written;
+    written.colourDisplay = true;
+    written.physicalView = true;
+    written.viewScale = 3;
+    written.windowPosition = QPoint(120, 80);
+    written.volume = 7;
+    written.soundMode = 2;
+    written.clockKhz = 8000;
+    written.tapePitch = 75;
+    written.tapeThreshold = 200;
+    written.statusBarShown = false;
+    written.folders["dat"] = "/tmp/programs";
+    written.folders["d88"] = "/tmp/disks";
+    written.screenshotFolder = "/tmp/pictures";
+    written.recentFiles = {"/tmp/a.mzt", "/tmp/b.d88"};
+    {
+        QSettings store(path("a.ini"), QSettings::IniFormat);
+        written.write(store);
+    }
+    QSettings again(path("a.ini"), QSettings::IniFormat);  // a new run reads the file anew
+    EXPECT_EQ(AppSettings::read(again), written);
+}
+
+TEST_F(WindowFeaturesTest, UnreadableSettingsFallBackToTheirDefaults) {
+    struct Case {
+        const char* key;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"view/scale", 7},
+        {"view/scale", "big"},
+        {"sound/volume", 33},
+        {"sound/volume", "loud"},
+        {"sound/mode", -1},
+        {"cpu/clockKhz", 500},
+        {"cpu/clockKhz", 200000},
+        {"tape/pitch", 5},
+        {"tape/threshold", 241},
+        {"display/colour", "perhaps"},
+        {"view/statusBar", "sometimes"},
+        {"window/position", "here"},
+    };
+    const AppSettings defaults;
+    for (const Case& c : cases) {
+        const QString file = path(QString("bad-%1.ini").arg(&c - cases));
+        {
+            QSettings store(file, QSettings::IniFormat);
+            store.setValue(c.key, c.value);
+        }
+        QSettings store(file, QSettings::IniFormat);
+        EXPECT_EQ(AppSettings::read(store), defaults) << c.key << " = " << c.value.toString().toStdString();
+    }
+}
+
+TEST_F(WindowFeaturesTest, TheWindowStoresAndRestoresTheMachineSettings) {
+    runCommand(commandColourDisplay);
+    runCommand(commandPwmMode);
+    volumeSetting.store(5);
+    m->tapePitch.store(90);
+    m->cpuClockKhz.store(12000);
+    window().setViewScale(2);
+    recentFiles().add("/tmp/x.mzt");
+    features().setDialogFolder("dat", folder.path());
+    {
+        QSettings store(path("run.ini"), QSettings::IniFormat);
+        features().store(store);
+    }
+    // Back to the start-up state, as a new run begins.
+    runCommand(commandGreenDisplay);
+    runCommand(commandMusicMode);
+    volumeSetting.store(16);
+    m->tapePitch.store(60);
+    m->cpuClockKhz.store(4000);
+    window().setViewScale(1);
+    recentFiles().clear();
+
+    QSettings store(path("run.ini"), QSettings::IniFormat);
+    features().restore(store, false);
+    EXPECT_EQ(m->colourMonitor.load(), 1u);
+    EXPECT_EQ(m->soundMode.load(), 2);
+    EXPECT_EQ(volumeSetting.load(), 5);
+    EXPECT_EQ(m->tapePitch.load(), 90u);
+    EXPECT_EQ(m->cpuClockKhz.load(), 12000);
+    EXPECT_EQ(window().viewScale(), 2);
+    EXPECT_EQ(recentFiles().entries(), std::vector<std::string>{"/tmp/x.mzt"});
+    EXPECT_EQ(features().dialogFolder("dat"), folder.path());
+    EXPECT_EQ(features().dialogFolder("never-used"), QDir::currentPath());
+}
+
+TEST(RecentFilesList, NewestFirstWithoutRepeatsAndAtMostTen) {
+    RecentFiles list;
+    for (int i = 0; i < 12; ++i) list.add("/f" + std::to_string(i));
+    list.add("/f5");
+    const std::vector<std::string> e = list.entries();
+    ASSERT_EQ(e.size(), 10u);
+    EXPECT_EQ(e.front(), "/f5");
+    EXPECT_EQ(e[1], "/f11");
+    EXPECT_EQ(std::count(e.begin(), e.end(), "/f5"), 1);
+    EXPECT_EQ(std::find(e.begin(), e.end(), "/f0"), e.end());  // the oldest fell off
+    list.assign({"/a", "", "/a", "/b"});
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"/a", "/b"}));
+}
+
+TEST_F(WindowFeaturesTest, RecentFilesMenuListsLoadsAndForgetsMissingFiles) {
+    const std::string gone = path("gone.mzt").toStdString();
+    const std::string there = path("there.mzt").toStdString();
+    recentFiles().add(gone);
+    recentFiles().add(there);
+    RecentFilesMenu& menu = features().recentMenu();
+    menu.rebuild();
+    QList<QAction*> items = menu.actions();
+    ASSERT_EQ(items.size(), 4);  // two files, a separator, "Clear list"
+    EXPECT_EQ(items[0]->data().toString().toStdString(), there);
+    EXPECT_EQ(items[1]->data().toString().toStdString(), gone);
+    EXPECT_EQ(items[3]->text(), RecentFilesMenu::clearText);
+
+    QString shown;
+    whenModalOpens([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
+        w->close();
+    });
+    items[1]->trigger();
+    EXPECT_TRUE(shown.contains("gone.mzt")) << shown.toStdString();
+    EXPECT_EQ(recentFiles().entries(), std::vector<std::string>{there});
+
+    menu.rebuild();
+    menu.actions().last()->trigger();  // "Clear list"
+    EXPECT_TRUE(recentFiles().entries().empty());
+    menu.rebuild();
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_FALSE(menu.actions()[0]->isEnabled());
+}
+
+TEST_F(WindowFeaturesTest, DriveLampLightsWhileTheControllerReadsTheDisk) {
+    LogicalDisk disk;
+    disk.sectors[0] = std::vector<uint8_t>(256, 0xA5);
+    const std::string image = path("lamp.d88").toStdString();
+    {
+        const std::vector<uint8_t> bytes = disk.d88();
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(insertDisk(0, image, true));
+    StatusBar& bar = features().statusBar();
+    auto* lamp1 = bar.findChild<QLabel*>("driveLamp1");
+    auto* lamp2 = bar.findChild<QLabel*>("driveLamp2");
+    ASSERT_NE(lamp1, nullptr);
+    ASSERT_NE(lamp2, nullptr);
+    bar.refresh(1000);
+    EXPECT_FALSE(lamp1->property("lit").toBool());
+    EXPECT_EQ(lamp1->toolTip(), "lamp.d88");
+
+    // Read sector 1 of track 0 on drive 1, as the disk boot does.
+    fdcPortOut(0xDC, 0x84);
+    fdcPortOut(0xDD, 0x01);
+    fdcPortOut(0xDA, static_cast<uint8_t>(~1));
+    fdcPortOut(0xD8, static_cast<uint8_t>(~0x80));
+    for (int i = 0; i < 11; ++i) fdcPortIn(0xD8);
+    uint8_t first = 0;
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t b = fdcPortIn(0xDB);  // the disk holds the data complemented
+        if (i == 0) first = b;
+    }
+    EXPECT_EQ(first, 0xA5);
+    bar.refresh(1100);
+    EXPECT_TRUE(lamp1->property("lit").toBool());
+    EXPECT_FALSE(lamp2->property("lit").toBool());
+    bar.refresh(1100 + StatusProbe::lampHoldMs + 1);  // no transfer since: the lamp goes out
+    EXPECT_FALSE(lamp1->property("lit").toBool());
+}
+
+TEST_F(WindowFeaturesTest, StatusBarShowsModeSpeedAndTurbo) {
+    StatusBar& bar = features().statusBar();
+    bar.refresh(0);
+    EXPECT_EQ(bar.shown().mode, "MZ-2000");
+    setTurbo(TurboSource::key, true);
+    bar.refresh(10);
+    EXPECT_TRUE(bar.shown().turbo);
+    EXPECT_NE(bar.findChild<QLabel*>("speed")->text().indexOf("TURBO"), -1);
+    setTurbo(TurboSource::key, false);
+    bar.refresh(20);
+    EXPECT_FALSE(bar.shown().turbo);
+    EXPECT_EQ(speedPercentOf(40000, 10), 100);  // 4 MHz for 10 ms
+    EXPECT_EQ(speedPercentOf(80000, 10), 200);
+}
+
+TEST_F(WindowFeaturesTest, StatusBarShowsTheTapeAndItsPosition) {
+    const QString tapeFile = path("song.mti");
+    {
+        QFile f(tapeFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, '\x80'));
+    }
+    noteFileLoaded(tapeFile.toStdString());
+    setTapeFile(std::fopen(tapeFile.toLocal8Bit().constData(), "rb"));
+    m->tapePitch.store(60);  // 24000 samples a second
+    std::vector<uint8_t> samples(30000);
+    ASSERT_EQ(readTapeSamples(samples.data(), 30000), 30000);
+    StatusBar& bar = features().statusBar();
+    bar.refresh(0);
+    auto* tape = bar.findChild<QLabel*>("tape");
+    ASSERT_NE(tape, nullptr);
+    EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  STOP 1s");
+    ASSERT_EQ(readTapeSamples(samples.data(), 30000), 30000);
+    startPlay();
+    bar.refresh(10);
+    EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  PLAY 2s");
+    stopDeck();
+    resetTapeDeck();
+}
+
+TEST(StatusTexts, SpeedAndTapeAsShown) {
+    struct Case {
+        StatusSnapshot s;
+        const char* speed;
+        const char* tape;
+    };
+    StatusSnapshot running;
+    running.mode = "MZ-2000";
+    running.speedPercent = 100;
+    StatusSnapshot turbo = running;
+    turbo.turbo = true;
+    turbo.speedPercent = 812;
+    StatusSnapshot paused = running;
+    paused.mode = "MZ-80B";
+    paused.paused = true;
+    paused.tape = {true, false, "", 0};
+    StatusSnapshot playing = running;
+    playing.tape = {true, true, "a.mzt", 75};
+    const Case cases[] = {
+        {running, "MZ-2000  100%", ""},
+        {turbo, "MZ-2000  812% TURBO", ""},
+        {paused, "MZ-80B  PAUSE", "TAPE  STOP 0s"},
+        {playing, "MZ-2000  100%", "TAPE a.mzt  PLAY 75s"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.s.speedText(), c.speed);
+        EXPECT_EQ(c.s.tapeText(), c.tape);
+    }
+}
+
+TEST_F(WindowFeaturesTest, TurboHoldsWhileAnySourceAsksAndMutesTheSound) {
+    m->maxClockCount.store(500000);
+    volumeSetting.store(12);
+    setTurbo(TurboSource::menu, true);
+    setTurbo(TurboSource::key, true);
+    setTurbo(TurboSource::key, false);
+    EXPECT_TRUE(turboActive());  // the menu item still holds it
+    EXPECT_EQ(cpu.tStatesPerTick.load(), 500000 * 10);
+    setTurbo(TurboSource::menu, false);
+    EXPECT_FALSE(turboActive());
+    EXPECT_EQ(cpu.tStatesPerTick.load(), m->cpuClockKhz.load() * 10);
+}
+
+TEST_F(WindowFeaturesTest, F11HeldIsTurboAndNeverReachesTheMachine) {
+    m->maxClockCount.store(500000);
+    auto key = [&](QEvent::Type type, Qt::KeyboardModifiers modifiers, bool repeat = false) {
+        QKeyEvent e(type, Qt::Key_F11, modifiers, QString(), repeat);
+        QCoreApplication::sendEvent(&window(), &e);
+    };
+    key(QEvent::KeyPress, Qt::NoModifier);
+    EXPECT_TRUE(turboActive());
+    key(QEvent::KeyRelease, Qt::NoModifier, true);  // auto-repeat's release: still held
+    EXPECT_TRUE(turboActive());
+    key(QEvent::KeyRelease, Qt::NoModifier);
+    EXPECT_FALSE(turboActive());
+    EXPECT_TRUE(postedCommands().empty());
+
+    key(QEvent::KeyPress, Qt::AltModifier);  // Alt+F11 stays the Color / Green command
+    EXPECT_FALSE(turboActive());
+    EXPECT_EQ(postedCommands(), std::vector<int>{commandColourDisplay});
+    key(QEvent::KeyRelease, Qt::AltModifier);
+
+    key(QEvent::KeyPress, Qt::NoModifier);
+    QEvent away(QEvent::WindowDeactivate);  // the release would go to another window
+    QCoreApplication::sendEvent(&window(), &away);
+    EXPECT_FALSE(turboActive());
+}
+
+TEST_F(WindowFeaturesTest, ScreenshotWritesThePngOfTheFrame) {
+    std::vector<uint8_t> pixels(640 * 400, 0);
+    for (int x = 0; x < 640; ++x) pixels[static_cast<size_t>(10 * 640 + x)] = 1;  // line 10 in colour 1
+    std::array<uint32_t, 256> colours{};
+    colours[1] = 0x00FF8000;
+    host->showFrame(pixels.data(), colours.data());
+    {
+        QSettings store(path("shots.ini"), QSettings::IniFormat);
+        store.setValue("screenshots/folder", path("pictures"));
+        store.sync();
+        features().restore(store, false);
+    }
+    window().setViewScale(2);
+    const QString scaled = features().takeScreenshot(0);
+    const QString single = features().takeScreenshot(1);
+    ASSERT_FALSE(scaled.isEmpty());
+    ASSERT_FALSE(single.isEmpty());
+    EXPECT_TRUE(scaled.endsWith("-2x.png")) << scaled.toStdString();
+    EXPECT_TRUE(QFileInfo(single).fileName().startsWith("vexotrun-"));
+    const QImage big(scaled), small(single);
+    EXPECT_EQ(big.size(), QSize(1280, 800));
+    EXPECT_EQ(small.size(), QSize(640, 400));
+    EXPECT_EQ(small.pixel(5, 10) & 0xFFFFFF, 0xFF8000u);
+    EXPECT_EQ(small.pixel(5, 11) & 0xFFFFFF, 0u);
+    EXPECT_EQ(big.pixel(9, 21) & 0xFFFFFF, 0xFF8000u);
+    EXPECT_TRUE(features().statusBar().currentMessage().contains(QFileInfo(single).fileName()));
+}
+
+TEST(ScreenshotNames, CarryTheTimeAndScale) {
+    const QDateTime at(QDate(2026, 12, 15), QTime(15, 45, 12));
+    EXPECT_EQ(screenshotName(at, 1), "vexotrun-20261215-154512.png");
+    EXPECT_EQ(screenshotName(at, 3), "vexotrun-20261215-154512-3x.png");
+}
+
+}  // namespace
+}  // namespace vexo::test
