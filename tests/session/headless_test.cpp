@@ -262,7 +262,7 @@ TEST_F(Program, RunsAreByteIdenticalWhateverTheHostLoad) {
     const auto run = [&](const std::string& name, const std::string& extra) {
         fs::create_directories(folder / name);
         const ProgramRun r = runProgram(
-            "--headless --run-for 3 " + extra +
+            "--headless --run-for 4.5 " + extra +
                 " --keys '{WAITTEXT PRESS ANY KEY} {WAIT 0.5}10 PRINT \"A+B\";(2*3)' --text t.txt --screenshot s.png "
                 "--record-wav s.wav --save-snapshot s.vexo --screenshot-at 1.25:m.png '" +
                 demo + "'",

@@ -43,9 +43,11 @@ constexpr double longestSlice = 0.05;
 // 100 ms of wall time, so while it holds the processor keys stay down longer.
 constexpr double keyHold = 0.08, keyGap = 0.06;
 constexpr double menuKeyHold = 0.25, menuKeyGap = 0.15;
+constexpr double modifierLead = 0.03;  // SHIFT, CTRL or GRPH before the key they change
 // After the start file's program was released, the loader finishes its own
 // work before the command-line settings and the first slice.
 constexpr int loaderSettleMs = 20;
+constexpr int settleLimitMs = 500;  // the refresh thread's last copy at the end
 
 // T-states per 10 ms at 100 MHz, the top of the clock range.
 constexpr uint64_t topClockCount = 1000000;
@@ -101,7 +103,7 @@ private:
 
     // Key script.
     size_t keyIndex = 0;
-    bool keyDown = false;
+    enum class KeyPhase { none, modifiersDown, allDown } keyPhase = KeyPhase::none;
     std::vector<uint8_t> keysHeld;
     uint64_t keyDue = 0;
     size_t shotIndex = 0;
@@ -168,22 +170,37 @@ private:
 
     bool screenShows(const std::string& text) const { return textScreenDump().find(text) != std::string::npos; }
 
+    void releaseHeldKeys() {
+        for (auto k = keysHeld.rbegin(); k != keysHeld.rend(); ++k) keyEvent({*k, KeyAction::release, false});
+        keysHeld.clear();
+    }
+
     void typeDueKeys() {
         const bool held = m.processorHeld.load() == 1;
         while (keyIndex < o.keys.size() && now >= keyDue) {
             const KeyStep& step = o.keys[keyIndex];
-            if (keyDown) {
-                for (auto k = keysHeld.rbegin(); k != keysHeld.rend(); ++k) keyEvent({*k, KeyAction::release, false});
-                keyDown = false;
+            if (keyPhase == KeyPhase::allDown) {
+                releaseHeldKeys();
+                keyPhase = KeyPhase::none;
                 keyDue = now + at(held ? menuKeyGap : keyGap);
                 ++keyIndex;
                 continue;
             }
             switch (step.kind) {
                 case KeyStep::Kind::keys:
-                    keysHeld = step.keys;
-                    for (uint8_t k : keysHeld) keyEvent({k, KeyAction::press, false});
-                    keyDown = true;
+                    if (keyPhase == KeyPhase::none && step.keys.size() > 1) {
+                        // Modifiers go down first, as a user's fingers do: a
+                        // key scan that reads the modifier row before the
+                        // key's row then sees both.
+                        keysHeld.assign(step.keys.begin(), step.keys.end() - 1);
+                        for (uint8_t k : keysHeld) keyEvent({k, KeyAction::press, false});
+                        keyPhase = KeyPhase::modifiersDown;
+                        keyDue = now + at(modifierLead);
+                        return;
+                    }
+                    keysHeld.push_back(step.keys.back());
+                    keyEvent({step.keys.back(), KeyAction::press, false});
+                    keyPhase = KeyPhase::allDown;
                     keyDue = now + at(held ? menuKeyHold : keyHold);
                     break;
                 case KeyStep::Kind::wait:
@@ -275,14 +292,20 @@ void Driver::run() {
             }
         }
     }
-    if (keyDown)
-        for (auto k = keysHeld.rbegin(); k != keysHeld.rend(); ++k) keyEvent({*k, KeyAction::release, false});
+    releaseHeldKeys();
     writeOutputs();
     host.setQuickSleeps(true);  // the shutdown that follows
 }
 
 void Driver::writeOutputs() {
-    // The processor takes no more ticks: the machine stands still for the dumps.
+    // The processor takes no more ticks: the machine stands still for the
+    // dumps. The refresh thread copies what is left, then one full repaint
+    // brings the frame, the colour tables and the dirty marks up to date, so
+    // the pictures and the snapshot hold the same bytes however far behind
+    // the display was when the run ended.
+    for (int waited = 0; waited < settleLimitMs && m.refreshRequest.load() != 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    handlePaint();
     const std::string text = textScreenDump();
     if (!o.textPath.empty()) outputsOk &= writeText(o.textPath, text);
     for (const std::string& expected : o.expectTexts) {
@@ -290,7 +313,6 @@ void Driver::writeOutputs() {
         std::fprintf(stderr, "vexotrun: expected text not on the screen: \"%s\"\n", expected.c_str());
         outputsOk = false;
     }
-    if (!o.screenshotPath.empty() || o.framesHash) handlePaint();
     if (!o.screenshotPath.empty()) outputsOk &= writeScreenshot(o.screenshotPath);
     if (o.framesHash) {
         const std::vector<uint8_t> pixels = host.framePixels();
