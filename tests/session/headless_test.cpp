@@ -207,6 +207,21 @@ TEST_F(Program, SnapshotAndSoundFilesAtExit) {
     EXPECT_EQ(readFile(folder / "out.txt").find("MZ-80B") != std::string::npos, true);
 }
 
+// A snapshot start file restores the display and the clock it was saved with;
+// the command line's choices are applied after it.
+TEST_F(Program, CommandLineSettingsApplyAfterTheStartFile) {
+    ASSERT_EQ(runProgram("--headless --turbo --run-for 0.5 --save-snapshot green.vexo", folder).exitCode, 0);
+    const ProgramRun r =
+        runProgram("--headless --turbo --run-for 0.5 --colour --clock 8 --save-snapshot out.vexo green.vexo", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string image = readFile(folder / "out.vexo");
+    constexpr size_t machineBlock = 25 + 48 + 2352;  // header, interval timer, processor
+    ASSERT_GT(image.size(), machineBlock + 188);
+    EXPECT_EQ(image[machineBlock + 76], 1);  // colour display
+    EXPECT_EQ(static_cast<uint8_t>(image[machineBlock + 184]) | static_cast<uint8_t>(image[machineBlock + 185]) << 8,
+              8000);  // kHz
+}
+
 // Every way a run can end, with the code a script sees and what it is told.
 TEST_F(Program, ExitCodesNameTheirCause) {
     std::ofstream(folder / "empty.mzt").close();
