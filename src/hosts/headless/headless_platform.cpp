@@ -40,7 +40,9 @@ MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std
     if (buttons == MessageButtons::yesNo && quietAnswer.load() != 0)
         return static_cast<MessageAnswer>(quietAnswer.load() - 1);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    if (buttons != MessageButtons::yesNo) messages.fetch_add(1);
+    if (buttons != MessageButtons::yesNo &&
+        std::find(countedCaptions.begin(), countedCaptions.end(), caption) != countedCaptions.end())
+        messages.fetch_add(1);
     switch (buttons) {
         case MessageButtons::yesNo:
             return MessageAnswer::no;

@@ -42,7 +42,9 @@ public:
     void setQuickSleeps(bool on) { quickSleeps.store(on); }
     void sleepMs(int milliseconds) override;
 
-    // Message boxes other than questions shown so far.
+    // Message boxes with one of these captions are counted (set before start-up).
+    void countMessagesCaptioned(std::vector<std::string> captions) { countedCaptions = std::move(captions); }
+    // Counted message boxes other than questions shown so far.
     int messagesShown() const { return messages.load(); }
     // The sound device while it is open (nullptr otherwise).
     HeadlessSoundOutput* soundOutput() const;
@@ -93,6 +95,7 @@ private:
     std::array<uint32_t, 256> colours{};
     std::string wavPath;
     HeadlessSoundOutput* sound = nullptr;
+    std::vector<std::string> countedCaptions;
     std::atomic<int> messages{0};
     std::atomic<int> quietAnswer{0};  // 0: none, else MessageAnswer + 1
     std::atomic<bool> soundFailed{false};

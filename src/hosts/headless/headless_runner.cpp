@@ -13,12 +13,14 @@
 
 #include "base/file_io.h"
 #include "boot/boot_menu.h"
+#include "boot/loader.h"
 #include "cpu/processor.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/headless_sound.h"
 #include "hosts/headless/png_writer.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
+#include "media/disk_drives.h"
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/subsystem_calls.h"
@@ -115,7 +117,9 @@ private:
 
     bool stopWanted() {
         if (signalSeen.load() != 0 || uiLoopEnded.load()) return true;
-        if (std::chrono::duration<double>(Clock::now() - wallStart).count() >= o.wallLimitSeconds) {
+        // Only a run with an end can fail to reach it; one without runs until it is stopped.
+        if (o.runForSeconds >= 0 &&
+            std::chrono::duration<double>(Clock::now() - wallStart).count() >= o.wallLimitSeconds) {
             if (!wallLimitHit)
                 std::fprintf(stderr, "vexotrun: the wall limit of %g seconds was reached before the run's end\n",
                              o.wallLimitSeconds);
@@ -390,6 +394,8 @@ int runHeadless(const HeadlessOptions& options) {
     StartOptions start;
     start.startFile = options.startFile;
     start.modeMz80b = options.mode80b;
+    // What the start file's loading says when it fails (a snapshot's load shares the loader's caption).
+    host.countMessagesCaptioned({loaderCaption, diskCaption});
     host.setQuickSleeps(true);  // start-up, until the driver has seen it through
     startApplication(start);
 

@@ -36,7 +36,7 @@ struct ScreenshotAt {
 
 struct HeadlessOptions {
     double runForSeconds = -1;      // emulated seconds; < 0: until interrupted (or the wall limit)
-    double wallLimitSeconds = 600;  // wall-clock seconds before a run is given up (exit 4)
+    double wallLimitSeconds = 600;  // wall-clock seconds before a --run-for run is given up (exit 4)
     bool turbo = false;             // run the processor unthrottled
     std::vector<KeyStep> keys;      // the parsed key script, typed after start-up
     std::string screenshotPath, textPath, snapshotPath, wavPath;
