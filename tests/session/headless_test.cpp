@@ -222,6 +222,40 @@ TEST_F(Program, CommandLineSettingsApplyAfterTheStartFile) {
               8000);  // kHz
 }
 
+// A master disk whose program writes sector 1 of track 0 (through the
+// controller's complemented registers), then halts.
+TEST_F(Program, ModifiedDisksAreDroppedWithALineOrWrittenBack) {
+    const std::vector<uint8_t> program = {
+        0x3E, 0x84, 0xD3, 0xDC,                          // drive 1, motor on
+        0x3E, 0x01, 0xD3, 0xDD,                          // side
+        0x3E, 0xFE, 0xD3, 0xDA,                          // sector 1
+        0x3E, 0x5F, 0xD3, 0xD8,                          // write sector
+        0x06, 0x10, 0xDB, 0xD8, 0x10, 0xFC,              // the data request comes after ten status reads
+        0x06, 0x00, 0x3E, 0xAA, 0xD3, 0xDB, 0x10, 0xFC,  // 256 bytes of AA
+        0xF3, 0x76};                                     // DI, HALT
+    std::ofstream(folder / "w.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+    const std::string mkdisk = "'" + std::string(VEXO_BIN_DIR) + "/mkdisk' --disk '" + (folder / "w.d88").string() +
+                               "' '" + (folder / "w.bin").string() + "'";
+    ASSERT_EQ(std::system(mkdisk.c_str()), 0);
+    const std::string original = readFile(folder / "w.d88");
+
+    ProgramRun r = runProgram("--headless --turbo --run-for 0.5 w.d88", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("drive 1: changes to " + (folder / "w.d88").string() + " dropped"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Write back"), std::string::npos) << r.err;  // no unanswerable question
+    EXPECT_TRUE(readFile(folder / "w.d88") == original);
+
+    r = runProgram("--headless --turbo --run-for 0.5 --disk-write-back yes w.d88", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("dropped"), std::string::npos) << r.err;
+    const std::string written = readFile(folder / "w.d88");
+    EXPECT_EQ(written.size(), original.size());
+    EXPECT_FALSE(written == original);
+    EXPECT_NE(written.find(std::string(256, '\x55')), std::string::npos);  // stored complemented
+}
+
 // Every way a run can end, with the code a script sees and what it is told.
 TEST_F(Program, ExitCodesNameTheirCause) {
     std::ofstream(folder / "empty.mzt").close();
