@@ -153,6 +153,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
     }
     if (!headlessOnly.empty() && !cl.headless) return fail(headlessOnly + " needs --headless");
+    for (const ScreenshotAt& shot : cl.options.screenshotsAt)
+        if (cl.options.runForSeconds >= 0 && shot.seconds > cl.options.runForSeconds)
+            return fail("--screenshot-at " + shot.path + ": its time is after the end of the run");
     if (!keySource.empty()) {
         const KeyScript script = parseKeyScript(keyScript);
         if (script.error)

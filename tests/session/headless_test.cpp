@@ -116,16 +116,16 @@ TEST(HeadlessSound, StopsAtTheSizeLimitAndReportsAnUnwritableFile) {
 
 struct ProgramRun {
     int exitCode;
-    std::string err;
+    std::string err, out;
 };
 
 ProgramRun runProgram(const std::string& arguments, const fs::path& folder, const std::string& prefix = "") {
-    const fs::path errFile = folder / "stderr.txt";
+    const fs::path errFile = folder / "stderr.txt", outFile = folder / "stdout.txt";
     std::ostringstream command;
     command << "cd '" << folder.string() << "' && " << prefix << "'" << VEXO_BIN_DIR << "/vexotrun' " << arguments
-            << " 2>'" << errFile.string() << "' >/dev/null";
+            << " 2>'" << errFile.string() << "' >'" << outFile.string() << "'";
     const int status = std::system(command.str().c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile), readFile(outFile)};
 }
 
 class Program : public ::testing::Test {
@@ -140,12 +140,26 @@ protected:
 };
 
 TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
-    for (const char* args :
-         {"--bogus", "--headless --run-for", "--headless --run-for x", "--headless --mode 2000", "--headless --clock 0",
-          "--headless --clock 101", "--headless --keys '{NOPE}'", "--headless a.dat b.dat", "--headless --text",
-          "--run-for 1", "--turbo", "--keys a", "--headless --screenshot-at 1", "--headless --screenshot-at x:a.png",
-          "--headless --disk-write-back maybe", "--headless --wall-limit 0", "--headless --keys-file missing.txt",
-          "--headless --keys a --keys b", "--headless --expect-text ''"}) {
+    for (const char* args : {"--bogus",
+                             "--headless --run-for",
+                             "--headless --run-for x",
+                             "--headless --mode 2000",
+                             "--headless --clock 0",
+                             "--headless --clock 101",
+                             "--headless --keys '{NOPE}'",
+                             "--headless a.dat b.dat",
+                             "--headless --text",
+                             "--run-for 1",
+                             "--turbo",
+                             "--keys a",
+                             "--headless --screenshot-at 1",
+                             "--headless --screenshot-at x:a.png",
+                             "--headless --disk-write-back maybe",
+                             "--headless --wall-limit 0",
+                             "--headless --keys-file missing.txt",
+                             "--headless --keys a --keys b",
+                             "--headless --expect-text ''",
+                             "--headless --run-for 1 --screenshot-at 2:late.png"}) {
         const ProgramRun r = runProgram(args, folder);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
@@ -160,11 +174,9 @@ TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
 
 TEST_F(Program, HelpAndVersion) {
     EXPECT_EQ(runProgram("--help", folder).exitCode, 0);
-    EXPECT_EQ(runProgram("--version", folder).exitCode, 0);
-    std::ostringstream command;
-    command << "'" << VEXO_BIN_DIR << "/vexotrun' --version > '" << (folder / "version.txt").string() << "'";
-    EXPECT_EQ(std::system(command.str().c_str()), 0);
-    EXPECT_EQ(readFile(folder / "version.txt"), "Vexo-Trun pre Beta Version 0.460\n");
+    const ProgramRun r = runProgram("--version", folder);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Vexo-Trun pre Beta Version 0.460\n");
 }
 
 TEST_F(Program, BootMenuTextAndScreenshot) {
@@ -297,11 +309,18 @@ TEST_F(Program, ExitCodesNameTheirCause) {
 TEST_F(Program, ScreenshotsDuringTheRunAndFrameHash) {
     const ProgramRun r = runProgram(
         "--headless --turbo --run-for 1 --screenshot-at 0.5:a.png --screenshot-at 0.9:b.png --frames-hash "
-        "--screenshot end.png > hash.txt",
+        "--screenshot end.png",
         folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(folder / "a.png").substr(1, 3), "PNG");
-    EXPECT_EQ(readFile(folder / "b.png"), readFile(folder / "end.png"));  // the menu stands still
+    EXPECT_TRUE(readFile(folder / "b.png") == readFile(folder / "end.png"));  // the menu stands still
+    const std::string hash = r.out;
+    ASSERT_EQ(hash.size(), 12u + 16u + 1u) << hash;
+    EXPECT_EQ(hash.substr(0, 12), "frames-hash ");
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef", 12), 28u) << hash;
+    // Another picture gives another hash; the same picture the same one.
+    EXPECT_NE(runProgram("--headless --turbo --run-for 1 --colour --frames-hash", folder).out, hash);
+    EXPECT_EQ(runProgram("--headless --turbo --run-for 1 --frames-hash", folder).out, hash);
 }
 
 // The same command gives the same bytes: paced or in turbo, on a quiet or a

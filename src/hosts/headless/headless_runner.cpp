@@ -260,6 +260,7 @@ void Driver::run() {
     const uint64_t end = o.runForSeconds < 0 ? std::numeric_limits<uint64_t>::max() : at(o.runForSeconds);
 
     Clock::time_point paceWall = Clock::now(), lastWall = paceWall;
+    bool started = false;
     uint64_t paceT = now;
     while (!stopWanted()) {
         typeDueKeys();
@@ -280,6 +281,14 @@ void Driver::run() {
             continue;
         }
         lastWall = wall;
+        if (!started) {
+            // The first tick after the start-up may only end the run the host
+            // measurement stopped (its budget then waits for the next tick):
+            // one T-state is all that can carry over into the first real slice.
+            now += runSlice(1);
+            started = true;
+            continue;
+        }
         now += runSlice(next - now);
         feedSound();
         if (!o.turbo) {
