@@ -133,14 +133,23 @@ echo_tune:
 ; Keyboard
 
 ; Reads the twelve key rows and queues the character of every key that went
-; down since the last scan. Keeps all registers.
+; down since the last scan; with SHIFT (row 11 bit 2) down, the shifted
+; character. Keeps all registers.
 scan_keys:
         push af
         push bc
         push de
         push hl
-        ld hl,prev_rows
+        ld a,(e8base)
+        or 11
+        out (PIO_A),a
+        in a,(PIO_B)
         ld de,key_chars
+        bit 2,a
+        jr nz,scan_unshifted
+        ld de,key_chars_shift
+scan_unshifted:
+        ld hl,prev_rows
         ld c,0
 scan_row:
         ld a,(e8base)
@@ -227,6 +236,21 @@ key_chars:
         db '0', '1', '2', '3', '4', '5', '6', '7'
         db '8', '9', ':', ';', '-', '@', '[', 0
         db ']', 0, 0, 0, 0, 0, 0, 0
+        db 0, 0, 0, 0, 0, 0, 0, 0                       ; tab, shift and the like
+
+; The same with SHIFT held: the symbols over the digits and punctuation keys.
+key_chars_shift:
+        db 0, 0, 0, 0, 0, 0, 0, 0                       ; F1-F8
+        db 0, 0, '8', '9', 0, '.', '+', '-'             ; F9, F10, keypad
+        db '0', '1', '2', '3', '4', '5', '6', '7'       ; keypad
+        db 0, ' ', 0Dh, 0, 0, 0, 0, 08h                 ; space, return, cursor, break/back
+        db '?', 'A', 'B', 'C', 'D', 'E', 'F', 'G'
+        db 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O'
+        db 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W'
+        db 'X', 'Y', 'Z', '~', '|', '_', '>', '<'
+        db 0, '!', 22h, '#', '$', '%', '&', 27h
+        db '(', ')', '*', '+', '=', '`', '{', 0
+        db '}', 0, 0, 0, 0, 0, 0, 0
         db 0, 0, 0, 0, 0, 0, 0, 0                       ; tab, shift and the like
 
 ;------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace vexo {
 
@@ -25,10 +27,21 @@ bool parseMhz(const std::string& text, int& mhz) {
 const char* usageText() {
     return "usage: vexotrun [FILE]                         desktop window; FILE is the start file\n"
            "       vexotrun --headless [OPTIONS] [FILE]    no window, no sound device\n"
-           "         --run-for SECONDS     run that long (wall time), then exit 0\n"
-           "         --keys TEXT           after start-up, type TEXT on the emulated keyboard\n"
-           "                               (letters, digits, space, / . , -, Enter as \\n)\n"
+           "         --run-for SECONDS     run that many emulated seconds, then write the files and exit\n"
+           "         --wall-limit SECONDS  give up a --run-for run after that much wall time\n"
+           "                               (exit 4; default 600)\n"
+           "         --turbo               run the processor as fast as the host allows\n"
+           "         --keys SCRIPT         after start-up, type SCRIPT on the emulated keyboard:\n"
+           "                               characters as typed (SHIFT added for \" ! + * ( ) = ...),\n"
+           "                               \\n or a line end for Enter, \\\\ \\{ \\} for \\ { },\n"
+           "                               {ENTER} {BREAK} {SHIFT} {CTRL} {F1}..{F10} {UP} {DOWN}\n"
+           "                               {LEFT} {RIGHT} {HOME} {DEL} {INS} {GRPH} {KANA} {CTRL+C},\n"
+           "                               {WAIT 1.5} (emulated seconds), {WAITTEXT Ready}\n"
+           "         --keys-file PATH      the key script from a file\n"
+           "         --expect-text TEXT    at exit, TEXT must be on the text screen (else exit 1)\n"
            "         --screenshot PATH     at exit, write the screen (colour table applied) as PNG\n"
+           "         --screenshot-at S:PATH  write the screen as PNG at S emulated seconds\n"
+           "         --frames-hash         at exit, print a hash of the final frame\n"
            "         --text PATH           at exit, write the 25 rows of text video memory as lines\n"
            "         --colour              colour display instead of the green display\n"
            "         --mode 80b            start in MZ-80B mode\n"
@@ -36,7 +49,10 @@ const char* usageText() {
            "         --save-snapshot PATH  at exit, save the machine as a snapshot file (.vexo)\n"
            "         --record-wav PATH     write what the sound generator puts into the output\n"
            "                               buffer as a 48 kHz 8-bit mono WAV file\n"
+           "         --disk-write-back yes|no  at exit, write modified disk images back (default no)\n"
            "         --debug-log           debugger output on stderr (also VEXOTRUN_DEBUG_LOG=1)\n"
+           "       exit codes: 0 ok, 1 an output or expectation failed, 2 bad command line,\n"
+           "                   3 the start file could not be loaded, 4 wall limit, 130/143 SIGINT/SIGTERM\n"
            "       vexotrun --version | --help\n";
 }
 
@@ -48,6 +64,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return cl;
     };
     bool fileSeen = false;
+    std::string headlessOnly;  // the first option that needs --headless
+    std::string keyScript, keySource;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -64,42 +82,85 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             return cl;
         } else if (a == "--headless") {
             cl.headless = true;
-        } else if (a == "--run-for") {
-            if (!value(v) || !parseSeconds(v, cl.options.runForSeconds))
-                return fail("--run-for needs a number of seconds");
-        } else if (a == "--keys") {
-            if (!value(cl.options.keys)) return fail("--keys needs a text");
-            std::vector<uint8_t> keys;
-            char bad = 0;
-            if (!keysForText(cl.options.keys, keys, bad))
-                return fail(std::string("--keys: cannot type the character '") + bad + "'");
-        } else if (a == "--screenshot") {
-            if (!value(cl.options.screenshotPath) || cl.options.screenshotPath.empty())
-                return fail("--screenshot needs a path");
-        } else if (a == "--text") {
-            if (!value(cl.options.textPath) || cl.options.textPath.empty()) return fail("--text needs a path");
         } else if (a == "--colour") {
             cl.options.colour = true;
         } else if (a == "--mode") {
             if (!value(v) || v != "80b") return fail("--mode takes only 80b");
             cl.options.mode80b = true;
-        } else if (a == "--clock") {
-            if (!value(v) || !parseMhz(v, cl.options.clockMhz))
-                return fail("--clock needs a whole number of MHz from 1 to 100");
-        } else if (a == "--save-snapshot") {
-            if (!value(cl.options.snapshotPath) || cl.options.snapshotPath.empty())
-                return fail("--save-snapshot needs a path");
-        } else if (a == "--record-wav") {
-            if (!value(cl.options.wavPath) || cl.options.wavPath.empty()) return fail("--record-wav needs a path");
         } else if (a == "--debug-log") {
             cl.options.debugLog = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            return fail("unknown option " + a);
+            // ---- the options of headless runs ----
+            if (headlessOnly.empty()) headlessOnly = a;
+            if (a == "--run-for") {
+                if (!value(v) || !parseSeconds(v, cl.options.runForSeconds))
+                    return fail("--run-for needs a number of seconds");
+            } else if (a == "--wall-limit") {
+                if (!value(v) || !parseSeconds(v, cl.options.wallLimitSeconds) || cl.options.wallLimitSeconds <= 0)
+                    return fail("--wall-limit needs a number of seconds above 0");
+            } else if (a == "--turbo") {
+                cl.options.turbo = true;
+            } else if (a == "--keys" || a == "--keys-file") {
+                if (!keySource.empty()) return fail("only one of --keys and --keys-file may be given, once");
+                keySource = a;
+                if (!value(v)) return fail(a + (a == "--keys" ? " needs a script" : " needs a path"));
+                if (a == "--keys") {
+                    keyScript = v;
+                } else {
+                    std::ifstream in(v, std::ios::binary);
+                    if (!in) return fail("--keys-file: cannot read " + v);
+                    std::ostringstream text;
+                    text << in.rdbuf();  // an empty file is an empty script
+                    if (in.bad()) return fail("--keys-file: cannot read " + v);
+                    keyScript = text.str();
+                }
+            } else if (a == "--expect-text") {
+                if (!value(v) || v.empty()) return fail("--expect-text needs a text");
+                cl.options.expectTexts.push_back(v);
+            } else if (a == "--screenshot") {
+                if (!value(cl.options.screenshotPath) || cl.options.screenshotPath.empty())
+                    return fail("--screenshot needs a path");
+            } else if (a == "--screenshot-at") {
+                const size_t colon = value(v) ? v.find(':') : std::string::npos;
+                ScreenshotAt shot;
+                if (colon == std::string::npos || !parseSeconds(v.substr(0, colon), shot.seconds) ||
+                    colon + 1 >= v.size())
+                    return fail("--screenshot-at needs SECONDS:PATH");
+                shot.path = v.substr(colon + 1);
+                cl.options.screenshotsAt.push_back(shot);
+            } else if (a == "--frames-hash") {
+                cl.options.framesHash = true;
+            } else if (a == "--text") {
+                if (!value(cl.options.textPath) || cl.options.textPath.empty()) return fail("--text needs a path");
+            } else if (a == "--clock") {
+                if (!value(v) || !parseMhz(v, cl.options.clockMhz))
+                    return fail("--clock needs a whole number of MHz from 1 to 100");
+            } else if (a == "--save-snapshot") {
+                if (!value(cl.options.snapshotPath) || cl.options.snapshotPath.empty())
+                    return fail("--save-snapshot needs a path");
+            } else if (a == "--record-wav") {
+                if (!value(cl.options.wavPath) || cl.options.wavPath.empty()) return fail("--record-wav needs a path");
+            } else if (a == "--disk-write-back") {
+                if (!value(v) || (v != "yes" && v != "no")) return fail("--disk-write-back takes yes or no");
+                cl.options.diskWriteBack = v == "yes";
+            } else {
+                return fail("unknown option " + a);
+            }
         } else {
             if (fileSeen) return fail("only one FILE may be given");
             cl.options.startFile = a;
             fileSeen = true;
         }
+    }
+    if (!headlessOnly.empty() && !cl.headless) return fail(headlessOnly + " needs --headless");
+    for (const ScreenshotAt& shot : cl.options.screenshotsAt)
+        if (cl.options.runForSeconds >= 0 && shot.seconds > cl.options.runForSeconds)
+            return fail("--screenshot-at " + shot.path + ": its time is after the end of the run");
+    if (!keySource.empty()) {
+        const KeyScript script = parseKeyScript(keyScript);
+        if (script.error)
+            return fail(keySource + ": " + script.error->describe(keyScript.find('\n') != std::string::npos));
+        cl.options.keys = script.steps;
     }
     return cl;
 }

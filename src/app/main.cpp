@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
             return 0;
         case CommandLine::Action::error:
             std::fprintf(stderr, "vexotrun: %s (see --help)\n", cl.error.c_str());
-            return 2;
+            return vexo::exitBadCommandLine;
         case CommandLine::Action::run:
             break;
     }
@@ -37,6 +37,11 @@ int main(int argc, char** argv) {
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
         if (!ec) *path = absolute.lexically_normal().string();
+    }
+    for (vexo::ScreenshotAt& shot : cl.options.screenshotsAt) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(shot.path, ec);
+        if (!ec) shot.path = absolute.lexically_normal().string();
     }
     const char* debugEnv = std::getenv("VEXOTRUN_DEBUG_LOG");
     if (debugEnv && *debugEnv && std::string(debugEnv) != "0") cl.options.debugLog = true;

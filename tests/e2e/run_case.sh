@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# Runs one end-to-end case: starts the emulator headless as a user would and
-# compares what it left with the case's reference files.
+# Runs one end-to-end case: starts the emulator headless as a user would, on
+# emulated time and unthrottled (--turbo), and compares what it left with the
+# case's reference files. Every case is deterministic: the same bytes on every
+# run, whatever the host's load.
 #   run_case.sh VEXOTRUN SOURCE_ROOT CASE_DIR OUT_DIR
 #
 # CASE_DIR/case.conf, one name=value per line (# starts a comment line):
 #   file=PATH        start file; relative to SOURCE_ROOT, @CASE@ is CASE_DIR
-#   run-for=SECONDS  wall time to run
-#   keys=TEXT        typed after start-up (as --keys takes it)
+#   run-for=SECONDS  emulated seconds to run
+#   keys=SCRIPT      typed after start-up (a --keys script)
+#   expect-text=TEXT must be on the text screen at the end (repeatable)
+#   exit=CODE        the exit code the run must end with (default 0)
 #   colour=yes       colour display
 #   screenshot=yes   compare the screen with CASE_DIR/screen.png
 #   sound=yes        record the sound and require something audible
 # References: text.txt (the text dump), stderr.txt (the messages, with CASE_DIR
-# written as @CASE@), screen.png. The run must exit with 0.
+# written as @CASE@), screen.png.
 # VEXO_E2E_REBASELINE=1 writes the results over the references instead.
 set -u
 vexotrun=$1 root=$2 case_dir=$3 out=$4
 rm -rf "$out" && mkdir -p "$out" || exit 1
 
-file= run_for=2 keys= colour=no screenshot=no sound=no
+file= run_for=2 keys= colour=no screenshot=no sound=no exit_code=0 expects=()
 while IFS= read -r line || [ -n "$line" ]; do
     case $line in '#'* | '') continue ;; esac
     value=${line#*=}
@@ -25,6 +29,8 @@ while IFS= read -r line || [ -n "$line" ]; do
         file) file=${value//@CASE@/$case_dir} ;;
         run-for) run_for=$value ;;
         keys) keys=$value ;;
+        expect-text) expects+=(--expect-text "$value") ;;
+        exit) exit_code=$value ;;
         colour) colour=$value ;;
         screenshot) screenshot=$value ;;
         sound) sound=$value ;;
@@ -32,7 +38,7 @@ while IFS= read -r line || [ -n "$line" ]; do
     esac
 done < "$case_dir/case.conf"
 
-args=(--headless --run-for "$run_for" --text "$out/text.txt")
+args=(--headless --turbo --run-for "$run_for" --text "$out/text.txt" "${expects[@]}")
 [ -n "$keys" ] && args+=(--keys "$keys")
 [ "$colour" = yes ] && args+=(--colour)
 [ "$screenshot" = yes ] && args+=(--screenshot "$out/screen.png")
@@ -49,7 +55,7 @@ sed "s|$case_dir|@CASE@|g" "$out/stderr.raw" > "$out/stderr.txt"
 
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+[ "$rc" -eq "$exit_code" ] || fail "exit code $rc (expected $exit_code)"
 
 references=(text.txt stderr.txt)
 [ "$screenshot" = yes ] && references+=(screen.png)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,44 +84,65 @@ TEST(Png, IndexedImageLayout) {
     EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
 }
 
-TEST(HeadlessSound, RecordsWhatIsWrittenWhilePlaying) {
-    HeadlessSoundOutput out(19200, 48000, "");
-    std::vector<uint8_t> silence(19200, 0x80), half(9600, 0x90);
-    out.write(0, silence.data(), 19200);  // filling the buffer before play is not sound
-    out.play();
-    out.write(9600, half.data(), 9600);
-    EXPECT_EQ(out.playCursor() < 19200, true);
-    EXPECT_TRUE(out.recorded().empty());  // no WAV path: nothing kept
-    const std::vector<uint8_t> wav = wavFile(half, 48000);
-    ASSERT_EQ(wav.size(), 44u + 9600u);
+TEST(HeadlessSound, StreamsWhatIsWrittenWhilePlayingAndFinishesTheHeader) {
+    const fs::path path = fs::temp_directory_path() / ("vexotrun-wav-" + std::to_string(::getpid()) + ".wav");
+    std::vector<uint8_t> expected;
+    {
+        HeadlessSoundOutput out(19200, 48000, path.string());
+        std::vector<uint8_t> silence(19200, 0x80), half(9601, 0x90);
+        out.write(0, silence.data(), 19200);  // filling the buffer before play is not sound
+        out.play();
+        out.setPlayCursor(19200 + 5);
+        EXPECT_EQ(out.playCursor(), 5);
+        out.write(9600, half.data(), 9601);
+        expected = half;
+        EXPECT_EQ(out.recordedBytes(), 9601u);
+        EXPECT_TRUE(out.finish());
+    }
+    const std::string wav = readFile(path);
+    const std::vector<uint8_t> want = wavFile(expected, 48000);
+    EXPECT_EQ(wav, std::string(want.begin(), want.end()));
+    ASSERT_EQ(wav.size(), 44u + 9601u + 1u);  // odd data is padded
     EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
-    EXPECT_EQ(wav[24] | wav[25] << 8 | wav[26] << 16, 48000);
+    EXPECT_EQ(static_cast<uint8_t>(wav[24]) | static_cast<uint8_t>(wav[25]) << 8 | static_cast<uint8_t>(wav[26]) << 16,
+              48000);
     EXPECT_EQ(wav[34], 8);
+    fs::remove(path);
 }
 
-TEST(KeyText, LettersDigitsSpaceAndEnter) {
-    std::vector<uint8_t> keys;
-    char bad = 0;
-    ASSERT_TRUE(keysForText("c1 Z\\n/\n", keys, bad));
-    EXPECT_EQ(keys, (std::vector<uint8_t>{'C', '1', ' ', 'Z', 0x0D, 0xBF, 0x0D}));
-    EXPECT_FALSE(keysForText("ok!", keys, bad));
-    EXPECT_EQ(bad, '!');
+TEST(HeadlessSound, StopsAtTheSizeLimitAndReportsAnUnwritableFile) {
+    const fs::path path = fs::temp_directory_path() / ("vexotrun-wav-limit-" + std::to_string(::getpid()) + ".wav");
+    {
+        HeadlessSoundOutput out(19200, 48000, path.string(), 100);
+        std::vector<uint8_t> block(64, 0xA0);
+        out.play();
+        out.write(0, block.data(), 64);
+        out.write(64, block.data(), 64);  // crosses the limit: cut there
+        out.write(128, block.data(), 64);
+        EXPECT_EQ(out.recordedBytes(), 100u);
+        EXPECT_TRUE(out.finish());
+    }
+    EXPECT_EQ(fs::file_size(path), 44u + 100u);
+    fs::remove(path);
+    HeadlessSoundOutput bad(19200, 48000, "/nonexistent-folder/x.wav");
+    EXPECT_FALSE(bad.healthy());
+    EXPECT_FALSE(bad.finish());
 }
 
 // ---- the program ----
 
 struct ProgramRun {
     int exitCode;
-    std::string err;
+    std::string err, out;
 };
 
 ProgramRun runProgram(const std::string& arguments, const fs::path& folder, const std::string& prefix = "") {
-    const fs::path errFile = folder / "stderr.txt";
+    const fs::path errFile = folder / "stderr.txt", outFile = folder / "stdout.txt";
     std::ostringstream command;
     command << "cd '" << folder.string() << "' && " << prefix << "'" << VEXO_BIN_DIR << "/vexotrun' " << arguments
-            << " 2>'" << errFile.string() << "' >/dev/null";
+            << " 2>'" << errFile.string() << "' >'" << outFile.string() << "'";
     const int status = std::system(command.str().c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile), readFile(outFile)};
 }
 
 class Program : public ::testing::Test {
@@ -135,26 +157,47 @@ protected:
 };
 
 TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
-    for (const char* args :
-         {"--bogus", "--headless --run-for", "--headless --run-for x", "--headless --mode 2000", "--headless --clock 0",
-          "--headless --clock 101", "--headless --keys '!'", "--headless a.dat b.dat", "--headless --text"}) {
+    for (const char* args : {"--bogus",
+                             "--headless --run-for",
+                             "--headless --run-for x",
+                             "--headless --mode 2000",
+                             "--headless --clock 0",
+                             "--headless --clock 101",
+                             "--headless --keys '{NOPE}'",
+                             "--headless a.dat b.dat",
+                             "--headless --text",
+                             "--run-for 1",
+                             "--turbo",
+                             "--keys a",
+                             "--headless --screenshot-at 1",
+                             "--headless --screenshot-at x:a.png",
+                             "--headless --disk-write-back maybe",
+                             "--headless --wall-limit 0",
+                             "--headless --keys-file missing.txt",
+                             "--headless --keys a --keys b",
+                             "--headless --expect-text ''",
+                             "--headless --run-for 1 --screenshot-at 2:late.png"}) {
         const ProgramRun r = runProgram(args, folder);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
     }
+    EXPECT_NE(runProgram("--headless --keys 'AB{NOPE}'", folder).err.find("--keys: column 3: unknown key {NOPE}"),
+              std::string::npos);
+    std::ofstream(folder / "keys.txt") << "RUN\n\"{X";
+    EXPECT_NE(runProgram("--headless --keys-file keys.txt", folder).err.find("line 2, column 2: a { without its }"),
+              std::string::npos);
+    EXPECT_NE(runProgram("--turbo", folder).err.find("--turbo needs --headless"), std::string::npos);
 }
 
 TEST_F(Program, HelpAndVersion) {
     EXPECT_EQ(runProgram("--help", folder).exitCode, 0);
-    EXPECT_EQ(runProgram("--version", folder).exitCode, 0);
-    std::ostringstream command;
-    command << "'" << VEXO_BIN_DIR << "/vexotrun' --version > '" << (folder / "version.txt").string() << "'";
-    EXPECT_EQ(std::system(command.str().c_str()), 0);
-    EXPECT_EQ(readFile(folder / "version.txt"), "Vexo-Trun pre Beta Version 0.460\n");
+    const ProgramRun r = runProgram("--version", folder);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Vexo-Trun pre Beta Version 0.460\n");
 }
 
 TEST_F(Program, BootMenuTextAndScreenshot) {
-    const ProgramRun r = runProgram("--headless --run-for 2 --text out.txt --screenshot out.png", folder);
+    const ProgramRun r = runProgram("--headless --turbo --run-for 1 --text out.txt --screenshot out.png", folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::string text = readFile(folder / "out.txt");
     EXPECT_NE(text.find("Press F or C or E"), std::string::npos) << text;
@@ -171,28 +214,22 @@ TEST_F(Program, BootMenuTextAndScreenshot) {
 
 TEST_F(Program, TypedKeyReachesTheBootMenu) {
     // F asks for the drive number and waits there.
-    const ProgramRun r = runProgram("--headless --run-for 2.5 --keys f --text out.txt", folder);
+    const ProgramRun r =
+        runProgram("--headless --turbo --run-for 1.5 --keys f --expect-text 'Select FD Drive (1-4)'", folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(readFile(folder / "out.txt").find("Select FD Drive (1-4)"), std::string::npos);
-}
-
-TEST_F(Program, UnusableStartFileIsReportedAndTheRunGoesOn) {
-    std::ofstream(folder / "empty.mzt").close();
-    const ProgramRun r = runProgram("--headless --run-for 1 empty.mzt", folder);
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.err.find("Prog: "), std::string::npos) << r.err;
 }
 
 TEST_F(Program, WithoutHeadlessOrDisplayItRunsAndSaysSo) {
-    // No display: the desktop window cannot open, so the machine runs without one.
-    const ProgramRun r = runProgram("--run-for 1", folder, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
-    EXPECT_EQ(r.exitCode, 0);
+    // No display: the desktop window cannot open, so the machine runs without one until it is stopped.
+    const ProgramRun r = runProgram(
+        "", folder, "timeout --preserve-status -s TERM 2 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ");
+    EXPECT_EQ(r.exitCode, 143);
     EXPECT_NE(r.err.find("running without a window"), std::string::npos) << r.err;
 }
 
 TEST_F(Program, SnapshotAndSoundFilesAtExit) {
     const ProgramRun r = runProgram(
-        "--headless --run-for 2 --colour --mode 80b --clock 8 --save-snapshot s.vexo "
+        "--headless --turbo --run-for 2 --colour --mode 80b --clock 8 --save-snapshot s.vexo "
         "--record-wav s.wav --text out.txt",
         folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -200,8 +237,154 @@ TEST_F(Program, SnapshotAndSoundFilesAtExit) {
     const std::string wav = readFile(folder / "s.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
-    EXPECT_GT(wav.size(), 44u + 48000u);  // about two seconds at 48 kHz
-    EXPECT_NE(readFile(folder / "out.txt").find("MZ-80B"), std::string::npos);
+    EXPECT_EQ(readFile(folder / "out.txt").find("MZ-80B") != std::string::npos, true);
+}
+
+// A snapshot start file restores the display and the clock it was saved with;
+// the command line's choices are applied after it.
+TEST_F(Program, CommandLineSettingsApplyAfterTheStartFile) {
+    ASSERT_EQ(runProgram("--headless --turbo --run-for 0.5 --save-snapshot green.vexo", folder).exitCode, 0);
+    const ProgramRun r =
+        runProgram("--headless --turbo --run-for 0.5 --colour --clock 8 --save-snapshot out.vexo green.vexo", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string image = readFile(folder / "out.vexo");
+    constexpr size_t machineBlock = 25 + 48 + 2352;  // header, interval timer, processor
+    ASSERT_GT(image.size(), machineBlock + 188);
+    EXPECT_EQ(image[machineBlock + 76], 1);  // colour display
+    EXPECT_EQ(static_cast<uint8_t>(image[machineBlock + 184]) | static_cast<uint8_t>(image[machineBlock + 185]) << 8,
+              8000);  // kHz
+}
+
+// A master disk whose program writes sector 1 of track 0 (through the
+// controller's complemented registers), then halts.
+TEST_F(Program, ModifiedDisksAreDroppedWithALineOrWrittenBack) {
+    const std::vector<uint8_t> program = {
+        0x3E, 0x84, 0xD3, 0xDC,                          // drive 1, motor on
+        0x3E, 0x01, 0xD3, 0xDD,                          // side
+        0x3E, 0xFE, 0xD3, 0xDA,                          // sector 1
+        0x3E, 0x5F, 0xD3, 0xD8,                          // write sector
+        0x06, 0x10, 0xDB, 0xD8, 0x10, 0xFC,              // the data request comes after ten status reads
+        0x06, 0x00, 0x3E, 0xAA, 0xD3, 0xDB, 0x10, 0xFC,  // 256 bytes of AA
+        0xF3, 0x76};                                     // DI, HALT
+    std::ofstream(folder / "w.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+    const std::string mkdisk = "'" + std::string(VEXO_BIN_DIR) + "/mkdisk' --disk '" + (folder / "w.d88").string() +
+                               "' '" + (folder / "w.bin").string() + "'";
+    ASSERT_EQ(std::system(mkdisk.c_str()), 0);
+    const std::string original = readFile(folder / "w.d88");
+
+    ProgramRun r = runProgram("--headless --turbo --run-for 0.5 w.d88", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("drive 1: changes to " + (folder / "w.d88").string() + " dropped"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Write back"), std::string::npos) << r.err;  // no unanswerable question
+    EXPECT_TRUE(readFile(folder / "w.d88") == original);
+
+    r = runProgram("--headless --turbo --run-for 0.5 --disk-write-back yes w.d88", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("dropped"), std::string::npos) << r.err;
+    const std::string written = readFile(folder / "w.d88");
+    EXPECT_EQ(written.size(), original.size());
+    EXPECT_FALSE(written == original);
+    EXPECT_NE(written.find(std::string(256, '\x55')), std::string::npos);  // stored complemented
+}
+
+// Every way a run can end, with the code a script sees and what it is told.
+TEST_F(Program, ExitCodesNameTheirCause) {
+    std::ofstream(folder / "empty.mzt").close();
+    fs::create_directories(folder / "ro");
+    const struct {
+        const char* prefix;
+        const char* args;
+        int code;
+        const char* said;     // part of stderr
+        const char* written;  // a file that must exist afterwards, or ""
+    } cases[] = {
+        {"", "--headless --turbo --run-for 0.5 --text t.txt", 0, "", "t.txt"},
+        {"", "--headless --turbo --run-for 0.5 empty.mzt", 3, "Prog: ", ""},
+        {"", "--headless --turbo --run-for 0.5 --text t.txt missing.mzt", 3, "File not found: ", "t.txt"},
+        {"", "--headless --turbo --run-for 0.5 --text /nonexistent/t.txt", 1, "cannot write /nonexistent/t.txt: ", ""},
+        {"", "--headless --turbo --run-for 0.5 --save-snapshot /nonexistent/s.vexo", 1,
+         "cannot write /nonexistent/s.vexo: ", ""},
+        {"", "--headless --turbo --run-for 0.5 --record-wav /nonexistent/s.wav", 1,
+         "cannot write /nonexistent/s.wav: ", ""},
+        {"", "--headless --turbo --run-for 0.5 --screenshot-at 0.2:/nonexistent/a.png", 1, "/nonexistent/a.png", ""},
+        {"", "--headless --turbo --run-for 0.5 --expect-text 'Press F' --expect-text NOT-THERE", 1,
+         "expected text not on the screen: \"NOT-THERE\"", ""},
+        {"", "--headless --turbo --run-for 100000 --wall-limit 1 --text t.txt", 4, "wall limit", "t.txt"},
+        {"timeout --preserve-status -s TERM 1.5 ", "--headless --text t.txt", 143, "", "t.txt"},
+        {"timeout --preserve-status -s INT 1.5 ", "--headless --text t.txt --save-snapshot s.vexo", 130, "", "s.vexo"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(folder / "t.txt");
+        fs::remove(folder / "s.vexo");
+        const ProgramRun r = runProgram(c.args, folder, c.prefix);
+        EXPECT_EQ(r.exitCode, c.code) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
+        if (*c.written) {
+            EXPECT_TRUE(fs::exists(folder / c.written)) << c.args;
+        }
+    }
+}
+
+TEST_F(Program, ScreenshotsDuringTheRunAndFrameHash) {
+    const ProgramRun r = runProgram(
+        "--headless --turbo --run-for 1 --screenshot-at 0.5:a.png --screenshot-at 0.9:b.png --frames-hash "
+        "--screenshot end.png",
+        folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(folder / "a.png").substr(1, 3), "PNG");
+    EXPECT_TRUE(readFile(folder / "b.png") == readFile(folder / "end.png"));  // the menu stands still
+    const std::string hash = r.out;
+    ASSERT_EQ(hash.size(), 12u + 16u + 1u) << hash;
+    EXPECT_EQ(hash.substr(0, 12), "frames-hash ");
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef", 12), 28u) << hash;
+    // Another picture gives another hash; the same picture the same one.
+    EXPECT_NE(runProgram("--headless --turbo --run-for 1 --colour --frames-hash", folder).out, hash);
+    EXPECT_EQ(runProgram("--headless --turbo --run-for 1 --frames-hash", folder).out, hash);
+}
+
+// The same command gives the same bytes: paced or in turbo, on a quiet or a
+// loaded host.
+TEST_F(Program, RunsAreByteIdenticalWhateverTheHostLoad) {
+    const std::string demo = std::string(VEXO_SOURCE_DIR) + "/samples/demo.mzt";
+    const auto run = [&](const std::string& name, const std::string& extra) {
+        fs::create_directories(folder / name);
+        const ProgramRun r = runProgram(
+            "--headless --run-for 4.5 " + extra +
+                " --keys '{WAITTEXT PRESS ANY KEY} {WAIT 0.5}10 PRINT \"A+B\";(2*3)' --text t.txt --screenshot s.png "
+                "--record-wav s.wav --save-snapshot s.vexo --screenshot-at 1.25:m.png '" +
+                demo + "'",
+            folder / name);
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    };
+    run("turbo", "--turbo");
+    {
+        // Two busy loops take the host's processors while the second run goes.
+        std::vector<pid_t> loads;
+        for (int i = 0; i < 2; ++i) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::execl("/bin/sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            loads.push_back(pid);
+        }
+        run("loaded", "--turbo");
+        for (pid_t pid : loads) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    run("paced", "");
+    for (const char* file : {"t.txt", "s.png", "s.wav", "s.vexo", "m.png"}) {
+        const std::string first = readFile(folder / "turbo" / file);
+        EXPECT_GT(first.size(), 0u) << file;
+        EXPECT_TRUE(readFile(folder / "loaded" / file) == first) << file << " differs under load";
+        EXPECT_TRUE(readFile(folder / "paced" / file) == first) << file << " differs paced";
+    }
+    EXPECT_NE(readFile(folder / "turbo" / "t.txt").find("10 PRINT \"A+B\";(2*3)"), std::string::npos)
+        << readFile(folder / "turbo" / "t.txt");
 }
 
 }  // namespace

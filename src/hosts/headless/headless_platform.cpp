@@ -1,5 +1,6 @@
 #include "hosts/headless/headless_platform.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "hosts/headless/headless_sound.h"
@@ -11,11 +12,19 @@ namespace vexo {
 namespace {
 constexpr int frameWidthPixels = 640, frameHeightPixels = 400;
 constexpr int idleWakeMs = 20;
+constexpr int quickSleepMs = 10;
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform() : frame(static_cast<size_t>(frameWidthPixels) * frameHeightPixels, 0) {}
 
-HeadlessPlatform::~HeadlessPlatform() { stopTimers(); }
+HeadlessPlatform::~HeadlessPlatform() = default;
+
+void HeadlessPlatform::sleepMs(int milliseconds) {
+    PosixHost::sleepMs(quickSleeps.load() ? std::min(milliseconds, quickSleepMs) : milliseconds);
+}
+
+void HeadlessPlatform::startTimers(std::function<void()>) {}
+void HeadlessPlatform::stopTimers() {}
 
 int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
     UiQueue& q = uiQueue();
@@ -28,7 +37,12 @@ int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
 
 MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std::string& text, MessageIcon,
                                            MessageButtons buttons) {
+    if (buttons == MessageButtons::yesNo && quietAnswer.load() != 0)
+        return static_cast<MessageAnswer>(quietAnswer.load() - 1);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    if (buttons != MessageButtons::yesNo &&
+        std::find(countedCaptions.begin(), countedCaptions.end(), caption) != countedCaptions.end())
+        messages.fetch_add(1);
     switch (buttons) {
         case MessageButtons::yesNo:
             return MessageAnswer::no;
@@ -81,10 +95,27 @@ void HeadlessPlatform::requestRepaint() { uiQueue().post({UiMessageKind::paint, 
 
 SoundOutput* HeadlessPlatform::openSoundOutput(int bufferBytes, int sampleRate) {
     if (wavPath.empty()) return nullptr;  // no sound device
-    return new HeadlessSoundOutput(bufferBytes, sampleRate, wavPath);
+    auto* output = new HeadlessSoundOutput(bufferBytes, sampleRate, wavPath);
+    if (!output->healthy()) soundFailed.store(true);
+    std::lock_guard lock(mutex);
+    sound = output;
+    return output;
 }
 
-void HeadlessPlatform::closeSoundOutput(SoundOutput* output) { delete output; }
+void HeadlessPlatform::closeSoundOutput(SoundOutput* output) {
+    {
+        std::lock_guard lock(mutex);
+        if (output == sound) sound = nullptr;
+    }
+    if (auto* own = dynamic_cast<HeadlessSoundOutput*>(output); own != nullptr && !own->finish())
+        soundFailed.store(true);
+    delete output;
+}
+
+HeadlessSoundOutput* HeadlessPlatform::soundOutput() const {
+    std::lock_guard lock(mutex);
+    return sound;
+}
 
 std::vector<uint8_t> HeadlessPlatform::framePixels() const {
     std::lock_guard lock(mutex);

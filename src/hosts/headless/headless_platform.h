@@ -1,15 +1,19 @@
 // The platform without window or sound device: tests, automation and CI.
 //
 // Message boxes print "caption: text" on stderr and take the default answer
-// (OK; No for Yes/No questions); file dialogs answer cancelled; the five
-// dialogs end with their default button, OK. The frame is kept in memory;
-// title, menu marks, full screen and cursor are shown nowhere. Commands go
-// to the session's UI queue, which runUiLoop drains on the calling thread. Sound exists only as a virtual device
-// recording to a WAV file when a path is given. Clock, timers, libraries, program folder and debug log come from
-// PosixHost.
+// (OK; No for Yes/No questions, unless the runner set the answer of the disk
+// write-back question); file dialogs answer cancelled; the five dialogs end
+// with their default button, OK. The frame is kept in memory; title, menu
+// marks, full screen and cursor are shown nowhere. Commands go to the
+// session's UI queue, which runUiLoop drains on the calling thread. Sound
+// exists only as a virtual device recording to a WAV file when a path is
+// given. There is no timer thread: the runner drives the processor and the
+// sound feed on emulated time itself. Clock, libraries, program folder and
+// debug log come from PosixHost.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,6 +33,23 @@ public:
 
     // Option: the WAV file sound is recorded to (empty: no sound device).
     void setRecordWav(const std::string& path) { wavPath = path; }
+    // Yes/No questions are answered quietly with this answer (the runner reports what it did).
+    void answerQuestionsQuietly(MessageAnswer answer) { quietAnswer.store(static_cast<int>(answer) + 1); }
+
+    // While on, sleeps last at most 10 ms: the pauses of start-up and shutdown
+    // give a window, a sound card or a timer thread time to settle, and none
+    // of them exists here. The processor is held or stopped meanwhile.
+    void setQuickSleeps(bool on) { quickSleeps.store(on); }
+    void sleepMs(int milliseconds) override;
+
+    // Message boxes with one of these captions are counted (set before start-up).
+    void countMessagesCaptioned(std::vector<std::string> captions) { countedCaptions = std::move(captions); }
+    // Counted message boxes other than questions shown so far.
+    int messagesShown() const { return messages.load(); }
+    // The sound device while it is open (nullptr otherwise).
+    HeadlessSoundOutput* soundOutput() const;
+    // False once the WAV file could not be opened or written.
+    bool soundRecordingHealthy() const { return !soundFailed.load(); }
 
     // Drains the UI queue on the calling thread until a quit message arrives;
     // every 20 ms without messages it runs idle (the request check, timed work).
@@ -39,6 +60,11 @@ public:
     std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                const std::string& defaultExtension) override;
     int runDialog(DialogModel& model) override;
+
+    // The session's 10 ms tick is kept, not run on a timer: the runner calls
+    // its parts on emulated time.
+    void startTimers(std::function<void()> tick) override;
+    void stopTimers() override;
 
     void postCommand(int command) override;
     void sendCommand(int command) override;
@@ -68,6 +94,12 @@ private:
     std::vector<uint8_t> frame;
     std::array<uint32_t, 256> colours{};
     std::string wavPath;
+    HeadlessSoundOutput* sound = nullptr;
+    std::vector<std::string> countedCaptions;
+    std::atomic<int> messages{0};
+    std::atomic<int> quietAnswer{0};  // 0: none, else MessageAnswer + 1
+    std::atomic<bool> soundFailed{false};
+    std::atomic<bool> quickSleeps{false};
 };
 
 }  // namespace vexo

@@ -1,33 +1,59 @@
 // Runs the whole program without a window: the session's start-up, the UI
-// loop on the calling thread, typed keys, and the files written at exit.
+// loop on the calling thread, and a driver thread that runs the processor on
+// emulated time, types the key script, takes the pictures and writes the
+// files at the end.
+//
+// Emulated time is the processor's own T-state total at the set clock; while
+// the boot menu holds the processor it advances with the wall clock at that
+// rate, so the menu still reads typed keys. Paced runs keep emulated time in
+// step with the wall clock; --turbo runs it as fast as the host allows. Every
+// output depends on emulated time only, so a run gives the same bytes paced
+// or in turbo, on a quiet or a loaded host.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "session/key_script.h"
 
 namespace vexo {
 
+// Exit codes of a headless run.
+constexpr int exitOk = 0;
+constexpr int exitOutputFailed = 1;  // an output could not be written or an expected text is missing
+constexpr int exitBadCommandLine = 2;
+constexpr int exitStartFileFailed = 3;
+constexpr int exitWallLimit = 4;
+constexpr int exitInterrupted = 130;  // SIGINT
+constexpr int exitTerminated = 143;   // SIGTERM
+
+struct ScreenshotAt {
+    double seconds = 0;
+    std::string path;
+};
+
 struct HeadlessOptions {
-    double runForSeconds = -1;  // < 0: until interrupted
-    std::string keys;           // typed after start-up
+    double runForSeconds = -1;      // emulated seconds; < 0: until interrupted (or the wall limit)
+    double wallLimitSeconds = 600;  // wall-clock seconds before a --run-for run is given up (exit 4)
+    bool turbo = false;             // run the processor unthrottled
+    std::vector<KeyStep> keys;      // the parsed key script, typed after start-up
     std::string screenshotPath, textPath, snapshotPath, wavPath;
-    std::string startFile;  // resolved against the starting folder
+    std::vector<ScreenshotAt> screenshotsAt;
+    std::vector<std::string> expectTexts;  // each must be on the text screen at the end
+    bool framesHash = false;               // print the hash of the final frame on stdout
+    bool diskWriteBack = false;            // write modified disk images back at the end
+    std::string startFile;                 // resolved against the starting folder
     bool colour = false;
     bool mode80b = false;
     int clockMhz = 0;  // 0: the default clock
     bool debugLog = false;
 };
 
-// Runs until the time is up (or SIGINT / SIGTERM), writes the files and shuts
-// down. Returns 0, or 1 when an output file could not be written.
+// Runs until the emulated time is up (or SIGINT / SIGTERM, or the wall
+// limit), writes the files and shuts down. Returns one of the exit codes above.
 int runHeadless(const HeadlessOptions& options);
-
-// One key of typed text: a Windows virtual-key code.
-// Letters (either case), digits, space, "/", ".", ",", "-", and Enter as a
-// newline or the two characters "\n". Returns false with the offending
-// character in bad when the text holds anything else.
-bool keysForText(const std::string& text, std::vector<uint8_t>& keys, char& bad);
 
 // The 25 text rows as the screen shows them (80 or 40 columns by port E8 bit 5),
 // printable ASCII as is and every other code as ".", each row ending with "\n".
@@ -35,5 +61,8 @@ std::string textScreenDump();
 
 // The kept frame through its colour table as a PNG file.
 bool writeScreenshot(const std::string& path);
+
+// FNV-1a 64 of the frame as 0x00RRGGBB words, row by row: equal pictures give equal hashes.
+uint64_t frameHash(const std::vector<uint8_t>& pixels, const uint32_t* colours);
 
 }  // namespace vexo

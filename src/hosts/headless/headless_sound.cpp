@@ -1,9 +1,9 @@
 #include "hosts/headless/headless_sound.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include "base/byte_order.h"
-#include "base/file_io.h"
 
 namespace vexo {
 
@@ -17,11 +17,10 @@ void putTag(std::vector<uint8_t>& out, const char* tag) {
 }
 }  // namespace
 
-std::vector<uint8_t> wavFile(const std::vector<uint8_t>& samples, int rate) {
+std::vector<uint8_t> wavHeader(uint32_t dataSize, int rate) {
     std::vector<uint8_t> out;
-    const uint32_t dataSize = static_cast<uint32_t>(samples.size());
     putTag(out, "RIFF");
-    putLittle(out, 36 + dataSize, 4);
+    putLittle(out, 36 + dataSize + (dataSize & 1), 4);
     putTag(out, "WAVE");
     putTag(out, "fmt ");
     putLittle(out, 16, 4);                           // format block size
@@ -33,35 +32,71 @@ std::vector<uint8_t> wavFile(const std::vector<uint8_t>& samples, int rate) {
     putLittle(out, 8, 2);                            // bits per sample
     putTag(out, "data");
     putLittle(out, dataSize, 4);
-    for (uint8_t b : samples) out.push_back(b);
-    if (dataSize & 1) out.push_back(0);  // chunks are padded to even length
     return out;
 }
 
-HeadlessSoundOutput::HeadlessSoundOutput(int bufferBytes, int sampleRate, std::string wavPath)
-    : size(bufferBytes), rate(sampleRate), path(std::move(wavPath)), buffer(static_cast<size_t>(bufferBytes), 0x80) {}
+std::vector<uint8_t> wavFile(const std::vector<uint8_t>& samples, int rate) {
+    std::vector<uint8_t> out = wavHeader(static_cast<uint32_t>(samples.size()), rate);
+    out.insert(out.end(), samples.begin(), samples.end());
+    if (samples.size() & 1) out.push_back(0);  // chunks are padded to even length
+    return out;
+}
+
+HeadlessSoundOutput::HeadlessSoundOutput(int bufferBytes, int sampleRate, std::string wavPath, uint64_t dataLimit)
+    : size(bufferBytes), rate(sampleRate), path(std::move(wavPath)), limit(dataLimit) {
+    std::lock_guard lock(mutex);
+    if (!path.empty()) openFile();
+}
 
 HeadlessSoundOutput::~HeadlessSoundOutput() { finish(); }
 
-int HeadlessSoundOutput::playCursor() const {
-    std::lock_guard lock(mutex);
-    if (!playing) return 0;
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    const int64_t played = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * rate / 1000000;
-    return static_cast<int>(played % size);
+void HeadlessSoundOutput::fail(const char* what, int error) {
+    if (!failed) std::fprintf(stderr, "vexotrun: cannot %s %s: %s\n", what, path.c_str(), std::strerror(error));
+    failed = true;
 }
 
-void HeadlessSoundOutput::write(int offset, const uint8_t* data, int length) {
+bool HeadlessSoundOutput::openFile() {
+    // Written in place rather than through a temporary file: the recording
+    // streams for as long as the run lasts. A link is followed to its target.
+    file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        fail("write", errno);
+        return false;
+    }
+    const std::vector<uint8_t> header = wavHeader(0, rate);
+    if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) fail("write", errno);
+    return !failed;
+}
+
+int HeadlessSoundOutput::playCursor() const {
     std::lock_guard lock(mutex);
-    for (int i = 0; i < length; ++i) buffer[static_cast<size_t>((offset + i) % size)] = data[i];
-    if (playing && !path.empty()) samples.insert(samples.end(), data, data + length);
+    return playing ? cursor : 0;
+}
+
+void HeadlessSoundOutput::setPlayCursor(int position) {
+    std::lock_guard lock(mutex);
+    cursor = ((position % size) + size) % size;
+}
+
+void HeadlessSoundOutput::write(int, const uint8_t* data, int length) {
+    std::lock_guard lock(mutex);
+    if (!playing || file == nullptr || failed || finished || limitReached || length <= 0) return;
+    uint64_t take = static_cast<uint64_t>(length);
+    if (dataBytes + take > limit) {
+        take = limit - dataBytes;
+        limitReached = true;
+        std::fprintf(stderr, "vexotrun: %s reached the 4 GB a WAV file can hold; recording stopped\n", path.c_str());
+    }
+    if (take > 0 && std::fwrite(data, 1, take, file) != take) {
+        fail("write", errno);
+        return;
+    }
+    dataBytes += take;
 }
 
 void HeadlessSoundOutput::play() {
     std::lock_guard lock(mutex);
-    if (playing) return;
     playing = true;
-    started = std::chrono::steady_clock::now();
 }
 
 void HeadlessSoundOutput::stop() {
@@ -69,19 +104,30 @@ void HeadlessSoundOutput::stop() {
     playing = false;
 }
 
-std::vector<uint8_t> HeadlessSoundOutput::recorded() const {
+uint64_t HeadlessSoundOutput::recordedBytes() const {
     std::lock_guard lock(mutex);
-    return samples;
+    return dataBytes;
+}
+
+bool HeadlessSoundOutput::healthy() const {
+    std::lock_guard lock(mutex);
+    return !failed;
 }
 
 bool HeadlessSoundOutput::finish() {
     std::lock_guard lock(mutex);
-    if (finished || path.empty()) return true;
+    if (finished || file == nullptr) return !failed;
     finished = true;
-    const std::vector<uint8_t> file = wavFile(samples, rate);
-    if (replaceFileBytes(path, file) == FileWriteResult::ok) return true;
-    std::fprintf(stderr, "vexotrun: cannot write %s\n", path.c_str());
-    return false;
+    if (!failed) {
+        if (dataBytes & 1) std::fputc(0, file);  // chunks are padded to even length
+        const std::vector<uint8_t> header = wavHeader(static_cast<uint32_t>(dataBytes), rate);
+        if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
+            std::fflush(file) != 0)
+            fail("write", errno);
+    }
+    if (std::fclose(file) != 0) fail("write", errno);
+    file = nullptr;
+    return !failed;
 }
 
 }  // namespace vexo

@@ -1,0 +1,51 @@
+// Key scripts: what --keys and --keys-file type on the emulated keyboard.
+//
+// Characters are typed as a user types them on the machine's keyboard, with
+// SHIFT held for the shifted symbols ("!", "\"", "+", "*", "(", ")", "=", ...).
+// Braces name a key or give an instruction:
+//   {ENTER} {BREAK} {SHIFT} {CTRL} {F1}..{F10} {UP} {DOWN} {LEFT} {RIGHT}
+//   {HOME} {DEL} {INS} {GRPH} {KANA} {SPACE} {TAB}, and MOD+KEY with MOD one of SHIFT,
+//   CTRL, GRPH ({CTRL+C}, {SHIFT+F1});
+//   {WAIT 1.5}       wait 1.5 emulated seconds;
+//   {WAITTEXT Ready} wait until the text shows anywhere on the 25 text rows.
+// "\n" and a line end are Enter; "\\", "\{" and "\}" type "\", "{" and "}".
+// Parsing is pure: no machine is touched.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexo {
+
+struct KeyStep {
+    enum class Kind { keys, wait, waitText } kind = Kind::keys;
+    // Kind::keys: virtual-key codes pressed together (modifiers first) and released together.
+    std::vector<uint8_t> keys;
+    double seconds = 0;  // Kind::wait
+    std::string text;    // Kind::waitText
+    bool operator==(const KeyStep&) const = default;
+};
+
+struct KeyScriptError {
+    int line = 1;    // 1-based
+    int column = 1;  // 1-based, within the line
+    std::string message;
+    // "line L, column C: message" ("column C: message" for a one-line script).
+    std::string describe(bool multiLine) const;
+};
+
+struct KeyScript {
+    std::vector<KeyStep> steps;
+    std::optional<KeyScriptError> error;  // set when the script cannot be used; steps are then empty
+};
+
+KeyScript parseKeyScript(const std::string& text);
+
+// Virtual-key codes the script uses for the keys it names.
+constexpr uint8_t vkScriptShift = 0x10;
+constexpr uint8_t vkScriptCtrl = 0x11;
+constexpr uint8_t vkScriptEnter = 0x0D;
+
+}  // namespace vexo

@@ -1,0 +1,132 @@
+// Key scripts: characters to keys (with SHIFT where the machine needs it),
+// named keys, waits, and errors with their place.
+#include "session/key_script.h"
+
+#include <gtest/gtest.h>
+
+namespace vexo::test {
+namespace {
+
+using Keys = std::vector<uint8_t>;
+constexpr uint8_t shift = 0x10;
+
+Keys only(const std::string& script) {
+    const KeyScript s = parseKeyScript(script);
+    EXPECT_FALSE(s.error) << script << ": " << s.error->describe(false);
+    EXPECT_EQ(s.steps.size(), 1u) << script;
+    if (s.steps.size() != 1) return {};
+    EXPECT_EQ(s.steps[0].kind, KeyStep::Kind::keys);
+    return s.steps[0].keys;
+}
+
+TEST(KeyScript, CharactersTypeTheirKeys) {
+    const struct {
+        const char* script;
+        Keys keys;
+    } cases[] = {
+        {"a", {'A'}},
+        {"Z", {'Z'}},
+        {"7", {'7'}},
+        {" ", {0x20}},
+        {"\\n", {0x0D}},
+        {"\n", {0x0D}},
+        {"/", {0xBF}},
+        {".", {0xBE}},
+        {",", {0xBC}},
+        {"-", {0xBD}},
+        {":", {0xBA}},
+        {";", {0xBB}},
+        {"@", {0xC0}},
+        {"_", {0xE2}},
+        {"\\\\", {0xDC}},
+        {"\"", {shift, 0x32}},
+        {"!", {shift, 0x31}},
+        {"(", {shift, 0x38}},
+        {")", {shift, 0x39}},
+        {"=", {shift, 0xBD}},
+        {"+", {shift, 0xBB}},
+        {"*", {shift, 0xBA}},
+        {"?", {shift, 0xBF}},
+        {"<", {shift, 0xBC}},
+        {">", {shift, 0xBE}},
+        {"$", {shift, 0x34}},
+        {"'", {shift, 0x37}},
+        {"\\{", {shift, 0xDB}},
+        {"\\}", {shift, 0xDD}},
+        {"{ENTER}", {0x0D}},
+        {"{break}", {0x13}},
+        {"{F1}", {0x70}},
+        {"{F10}", {0x79}},
+        {"{UP}", {0x26}},
+        {"{DOWN}", {0x28}},
+        {"{LEFT}", {0x25}},
+        {"{RIGHT}", {0x27}},
+        {"{HOME}", {0x24}},
+        {"{DEL}", {0x2E}},
+        {"{INS}", {shift, 0x2D}},
+        {"{SHIFT}", {shift}},
+        {"{CTRL}", {0x11}},
+        {"{GRPH}", {0x1D}},
+        {"{KANA}", {0x14}},
+        {"{CTRL+C}", {0x11, 'C'}},
+        {"{SHIFT+F2}", {shift, 0x71}},
+        {"{SHIFT++}", {shift, 0xBB}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(only(c.script), c.keys) << c.script;
+}
+
+TEST(KeyScript, BasicLineIsOneStepPerCharacter) {
+    const KeyScript s = parseKeyScript("10 PRINT \"A+B\";(2*3)\\n");
+    ASSERT_FALSE(s.error);
+    ASSERT_EQ(s.steps.size(), 21u);
+    EXPECT_EQ(s.steps[9].keys, (Keys{shift, 0x32}));   // "
+    EXPECT_EQ(s.steps[11].keys, (Keys{shift, 0xBB}));  // +
+    EXPECT_EQ(s.steps[14].keys, (Keys{0xBB}));         // ;
+    EXPECT_EQ(s.steps[17].keys, (Keys{shift, 0xBA}));  // *
+    EXPECT_EQ(s.steps.back().keys, (Keys{0x0D}));
+}
+
+TEST(KeyScript, WaitsAndWaitText) {
+    const KeyScript s = parseKeyScript("{WAITTEXT Ready}DIR{wait 1.5}\r\n");
+    ASSERT_FALSE(s.error);
+    ASSERT_EQ(s.steps.size(), 6u);
+    EXPECT_EQ(s.steps[0].kind, KeyStep::Kind::waitText);
+    EXPECT_EQ(s.steps[0].text, "Ready");
+    EXPECT_EQ(s.steps[4].kind, KeyStep::Kind::wait);
+    EXPECT_DOUBLE_EQ(s.steps[4].seconds, 1.5);
+    EXPECT_EQ(s.steps[5].keys, (Keys{0x0D}));
+}
+
+TEST(KeyScript, ErrorsNameTheirColumn) {
+    const struct {
+        const char* script;
+        int line, column;
+        const char* part;
+    } cases[] = {
+        {"AB{NOPE}", 1, 3, "unknown key {NOPE}"},
+        {"{WAIT}", 1, 1, "{WAIT S}"},
+        {"{WAIT -1}", 1, 1, "{WAIT S}"},
+        {"{WAIT x}", 1, 1, "{WAIT S}"},
+        {"{WAITTEXT}", 1, 1, "{WAITTEXT TEXT}"},
+        {"A{ENTER", 1, 2, "without its }"},
+        {"A}", 1, 2, "without its {"},
+        {"\\q", 1, 1, "unknown escape"},
+        {"ok\\", 1, 3, "lone"},
+        {"12\n3\xC3\xA9", 2, 2, "byte 0xC3"},
+        {"\t", 1, 1, "byte 0x09"},
+        {"{ALT+X}", 1, 1, "unknown modifier ALT"},
+    };
+    for (const auto& c : cases) {
+        const KeyScript s = parseKeyScript(c.script);
+        ASSERT_TRUE(s.error) << c.script;
+        EXPECT_TRUE(s.steps.empty());
+        EXPECT_EQ(s.error->line, c.line) << c.script;
+        EXPECT_EQ(s.error->column, c.column) << c.script;
+        EXPECT_NE(s.error->message.find(c.part), std::string::npos) << c.script << ": " << s.error->message;
+    }
+    EXPECT_EQ(parseKeyScript("A{XY}").error->describe(false), "column 2: unknown key {XY}");
+    EXPECT_EQ(parseKeyScript("\nA{XY}").error->describe(true), "line 2, column 2: unknown key {XY}");
+}
+
+}  // namespace
+}  // namespace vexo::test
