@@ -31,6 +31,7 @@ MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     switch (buttons) {
         case MessageButtons::yesNo:
+        case MessageButtons::yesNoCancel:
             return MessageAnswer::no;
         case MessageButtons::ok:
         case MessageButtons::okCancel:

@@ -69,6 +69,10 @@ MessageAnswer QtPlatform::messageBox(const std::string& caption, const std::stri
             case MessageButtons::yesNo:
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
                 break;
+            case MessageButtons::yesNoCancel:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                box.setEscapeButton(QMessageBox::Cancel);  // Escape and the close box
+                break;
         }
         const int r = box.exec();  // Esc of an OK box answers OK
         answer = r == QMessageBox::Cancel ? MessageAnswer::cancel
