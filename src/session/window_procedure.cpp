@@ -46,10 +46,17 @@ void onFocusGained() {
 }
 
 void onActivate(bool active) {
-    if (active)
+    if (active) {
         installKeyboardHook();
-    else
+    } else {
         removeKeyboardHook();
+        releaseAllKeys();
+    }
+    checkMachineRequests();
+}
+
+void onKeyboardLost() {
+    releaseAllKeys();
     checkMachineRequests();
 }
 

@@ -19,7 +19,12 @@ void dispatchUiMessage(const UiMessage& message);
 // Window events. Each ends with the request check.
 void onPaint();
 void onFocusGained();
+// Deactivation releases every emulated key, as onKeyboardLost does.
 void onActivate(bool active);
+// The window no longer gets the keyboard (a dialog or a menu opened, the
+// focus moved away): the releases of the keys held now would go elsewhere,
+// so every emulated key is released.
+void onKeyboardLost();
 void onCommand(int command);
 void onInitMenuPopup(int position);
 void onDropFiles(const std::vector<std::string>& paths);

@@ -57,6 +57,7 @@ MessageAnswer QtPlatform::messageBox(const std::string& caption, const std::stri
                                      MessageButtons buttons) {
     MessageAnswer answer = MessageAnswer::ok;
     onUiThreadWait([&] {
+        mainWindow->releaseHeldKeys();
         QMessageBox box(iconOf(icon), QString::fromStdString(caption), QString::fromStdString(text),
                         QMessageBox::NoButton, mainWindow.get());
         switch (buttons) {
@@ -102,6 +103,7 @@ std::string QtPlatform::openFileDialog(const std::string& title, const std::vect
                                        const std::string& defaultExtension) {
     std::string chosen;
     onUiThreadWait([&] {
+        mainWindow->releaseHeldKeys();
         QFileDialog dialog(mainWindow.get(), QString::fromStdString(title), QDir::currentPath());
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -115,7 +117,10 @@ std::string QtPlatform::openFileDialog(const std::string& title, const std::vect
 
 int QtPlatform::runDialog(DialogModel& model) {
     int result = 0;
-    onUiThreadWait([&] { result = runModelDialog(model, mainWindow.get()); });
+    onUiThreadWait([&] {
+        mainWindow->releaseHeldKeys();
+        result = runModelDialog(model, mainWindow.get());
+    });
     return result;
 }
 
