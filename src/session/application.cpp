@@ -31,11 +31,11 @@ std::atomic<bool> running{false};
 std::atomic<bool> shutDown{false};
 
 std::thread processorThread, refreshThread, bootThread;
+std::atomic<bool> processorExit{false};
+std::atomic<bool> processorDone{false};
 
 // How often shutdown looks whether a worker thread has answered its stop flag.
 constexpr int stopPollMs = 5;
-std::atomic<bool> processorExit{false};
-std::atomic<bool> processorDone{false};
 
 void processorBody() {
     platform().raiseThreadPriority();
