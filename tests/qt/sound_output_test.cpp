@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "cpu/processor.h"
 #include "hosts/qt/desktop_runner.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
@@ -197,6 +198,10 @@ std::vector<double> windowPitches(const std::vector<uint8_t>& recording) {
 
 TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
     const fs::path dir = fs::temp_directory_path() / ("vexo-qt-sound-" + std::to_string(::getpid()));
+    struct RemoveAtEnd {
+        fs::path dir;
+        ~RemoveAtEnd() { fs::remove_all(dir); }
+    } removeAtEnd{dir};
     PulseServer server(dir / "pulse");
     const std::string why = server.start();
     if (!why.empty()) GTEST_SKIP() << why;
@@ -212,7 +217,13 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
 
     DesktopOptions options;
     options.start.startFile = VEXO_DEMO_DISK;
-    int polls = 0, pressedAt = -1;
+    // The tune is over within 6 s of emulated time after the key (the picture is
+    // finished first); the output then lags by up to half a second. Counting
+    // emulated time keeps a slow host from cutting the tune short.
+    constexpr uint64_t tuneTStates = 6 * 4'000'000;
+    constexpr int lagPolls = 20;
+    int polls = 0, pressedAt = -1, tuneOverAt = -1;
+    uint64_t pressedTStates = 0;
     const int exitCode = runDesktopSession(options, [&](QtPlatform& host) {
         auto* poll = new QTimer(&host.window());
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
@@ -223,15 +234,18 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
                 QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, " ");
                 QCoreApplication::sendEvent(&host.window(), &e);
             };
-            // Half a second after the demo started, a key held for 200 ms starts the tune;
-            // the tune lasts 1.2 s and the output lags by up to half a second.
+            // Half a second after the demo started, a key held for 200 ms starts the tune.
             if (pressedAt < 0 && started && polls >= 10) {
                 pressedAt = polls;
+                pressedTStates = getTotalTStates();
                 key(QEvent::KeyPress);
             } else if (pressedAt > 0 && polls == pressedAt + 4) {
                 key(QEvent::KeyRelease);
             }
-            if ((pressedAt > 0 && polls < pressedAt + 80) || (pressedAt < 0 && polls < 1200)) return;
+            if (pressedAt > 0 && tuneOverAt < 0 && getTotalTStates() - pressedTStates >= tuneTStates)
+                tuneOverAt = polls;
+            const bool done = tuneOverAt > 0 && polls >= tuneOverAt + lagPolls;
+            if (!done && polls < 1200) return;  // a minute at most
             poll->stop();
             host.window().close();
         });
@@ -241,6 +255,7 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
     unsetenv("PULSE_SERVER");
     EXPECT_EQ(exitCode, 0);
     ASSERT_GT(pressedAt, 0) << "the demo did not start";
+    ASSERT_GT(tuneOverAt, 0) << "the demo ran too slowly to finish its tune";
 
     std::ifstream in(raw, std::ios::binary);
     const std::vector<uint8_t> recording((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -265,7 +280,6 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
     }
     EXPECT_EQ(heard, (std::vector<std::string>{"C5", "E5", "G5", "C6"}))
         << "pitches of the loud 50 ms windows: " << all.str();
-    fs::remove_all(dir);
 }
 
 }  // namespace
