@@ -14,6 +14,9 @@ packages=(
 # recommendation of libqt6gui6, and the menus and dialogs need a Japanese font.
 if [ -d "$(dirname "$0")/../src/hosts/qt" ]; then
   packages+=(qt6-base-dev qt6-multimedia-dev libgl-dev qt6-qpa-plugins fonts-ipafont-gothic)
+  # The sound test plays through Qt into a PulseAudio null sink it starts
+  # itself and records the sink's monitor (parec).
+  packages+=(pulseaudio pulseaudio-utils)
 fi
 # Fuzzing and the sanitizer runtimes of clang (libFuzzer lives in the
 # versioned runtime package; the unversioned one pulls in the default version).

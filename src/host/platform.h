@@ -13,7 +13,8 @@
 namespace vexo {
 
 enum class MessageIcon { none, information, warning, error, question };
-enum class MessageButtons { ok, okCancel, yesNo };
+// yesNoCancel: Escape and the close box answer cancel.
+enum class MessageButtons { ok, okCancel, yesNo, yesNoCancel };
 enum class MessageAnswer { ok, cancel, yes, no };
 
 // One filter entry of an open-file dialog: ("Tape files", "*.mzt;*.mtw").

@@ -11,7 +11,8 @@ namespace vexo {
 class QuietPlatform : public Platform {
 public:
     MessageAnswer messageBox(const std::string&, const std::string&, MessageIcon, MessageButtons buttons) override {
-        return buttons == MessageButtons::yesNo ? MessageAnswer::no : MessageAnswer::ok;
+        const bool question = buttons == MessageButtons::yesNo || buttons == MessageButtons::yesNoCancel;
+        return question ? MessageAnswer::no : MessageAnswer::ok;
     }
     std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
         return {};

@@ -239,6 +239,11 @@ void toggleTenKey0As00() {
     applyKeyOptions();
 }
 
+void releaseAllKeys() {
+    for (auto& r : keyMatrix) r.store(0xFF);
+    pendingOneShot.store(0);
+}
+
 void resetKeyboard() {
     for (auto& r : keyMatrix) r.store(0xFF);
     keyTable = standardTable();

@@ -49,6 +49,9 @@ void applyKeyOptions();
 void toggleCursorAs2468();
 void toggleCursorAs00135();
 void toggleTenKey0As00();
+// Lets go of every key (matrix all FF, no pending one-shot key): the host
+// lost the keyboard and will not see the releases of the keys held now.
+void releaseAllKeys();
 // Restores the cold keyboard: matrix all FF, standard table, no watch, no
 // pending one-shot key. The program never calls it; tests do.
 void resetKeyboard();

@@ -36,6 +36,9 @@ std::thread processorThread, refreshThread, bootThread;
 std::atomic<bool> processorExit{false};
 std::atomic<bool> processorDone{false};
 
+// How often shutdown looks whether a worker thread has answered its stop flag.
+constexpr int stopPollMs = 5;
+
 void processorBody() {
     platform().raiseThreadPriority();
     // The execution loop runs until a stop request; the boot thread's speed
@@ -148,32 +151,32 @@ void startApplication(const StartOptions& options) {
 void shutdownApplication() {
     if (shutDown.exchange(true)) return;  // the sequence runs once
     Platform& p = platform();
+    // Each step waits for what it depends on, never for a fixed time, so the
+    // window closes at once: stopTimers returns once no tick runs any more
+    // (no feed touches the sound output after it), the sound output is
+    // stopped and released synchronously, and the two stoppable threads
+    // answer through their flags.
     p.stopTimers();
-    p.sleepMs(100);
     soundStopPlaying();
-    p.sleepMs(400);
     soundShutdown();
     refreshStop.store(1);
     raiseBootStop();
     // Only a running thread lowers its flag again.
     if (refreshThread.joinable())
-        while (refreshStop.load() != 0) p.sleepMs(100);
+        while (refreshStop.load() != 0) p.sleepMs(stopPollMs);
     refreshStop.store(0);
     signalBootEvent();
     if (bootThread.joinable())
-        while (bootStopPending()) p.sleepMs(100);
-    p.sleepMs(400);
+        while (bootStopPending()) p.sleepMs(stopPollMs);
     removeKeyboardHook();
     if (fullScreen.load() == 1) {
         p.setFullScreen(false);
         p.showCursor(true);
         fullScreen.store(0);
     }
-    p.sleepMs(400);
     destroyFrame();
     enterProgramFolder();
     stopBoards();
-    p.sleepMs(400);
     running.store(false);
     p.quit(0);
 }

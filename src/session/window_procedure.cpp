@@ -46,10 +46,17 @@ void onFocusGained() {
 }
 
 void onActivate(bool active) {
-    if (active)
+    if (active) {
         installKeyboardHook();
-    else
+    } else {
         removeKeyboardHook();
+        releaseAllKeys();
+    }
+    checkMachineRequests();
+}
+
+void onKeyboardLost() {
+    releaseAllKeys();
     checkMachineRequests();
 }
 
@@ -74,17 +81,26 @@ void onDropFiles(const std::vector<std::string>& paths) {
 }
 
 bool onClose() {
-    // A modified disk image would be lost with the program: offer to write it back.
+    // A modified disk image would be lost with the program: offer to write it
+    // back. Every question is answered before anything is written, so Cancel
+    // (also Escape and the question's close box) leaves every disk as it was.
+    bool writeBack[4] = {};
     for (int d = 0; d < 4; ++d) {
         if (!driveHoldsImage(d) || !driveIsModified(d)) continue;
         const std::string question =
             "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" + driveImageFile(d) + "\" ?";
-        if (platform().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNo) ==
-            MessageAnswer::yes) {
-            if (!writeBackDiskImage(d)) {  // its message was shown; keep the program open
-                checkMachineRequests();
-                return false;
-            }
+        const MessageAnswer answer =
+            platform().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNoCancel);
+        if (answer == MessageAnswer::cancel) {
+            checkMachineRequests();
+            return false;
+        }
+        writeBack[d] = answer == MessageAnswer::yes;
+    }
+    for (int d = 0; d < 4; ++d) {
+        if (writeBack[d] && !writeBackDiskImage(d)) {  // its message was shown; keep the program open
+            checkMachineRequests();
+            return false;
         }
     }
     destroyWindow();

@@ -19,12 +19,18 @@ void dispatchUiMessage(const UiMessage& message);
 // Window events. Each ends with the request check.
 void onPaint();
 void onFocusGained();
+// Deactivation releases every emulated key, as onKeyboardLost does.
 void onActivate(bool active);
+// The window no longer gets the keyboard (a dialog or a menu opened, the
+// focus moved away): the releases of the keys held now would go elsewhere,
+// so every emulated key is released.
+void onKeyboardLost();
 void onCommand(int command);
 void onInitMenuPopup(int position);
 void onDropFiles(const std::vector<std::string>& paths);
-// The user closes the window (close box, "終了"): offers to write back
-// modified disk images, then destroys the window. False when the close was cancelled.
+// The user closes the window (close box, "終了"): asks Yes / No / Cancel for
+// each modified disk image, writes back those answered Yes, then destroys the
+// window. False when a question was cancelled or a write-back failed.
 bool onClose();
 
 // A host key event. Runs the keyboard hook while it is installed, then the

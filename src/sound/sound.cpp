@@ -75,9 +75,8 @@ void soundClose() {
     state.available.store(0);
     if (SoundOutput* output = state.output.exchange(nullptr)) {
         if (state.playing.exchange(false)) output->stop();
-        platform().closeSoundOutput(output);
+        platform().closeSoundOutput(output);  // returns once the output is released
     }
-    platform().sleepMs(100);
     fillRing(silenceLevel);
 }
 

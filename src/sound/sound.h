@@ -64,7 +64,7 @@ int soundOpen();
 void soundStart();
 // Stops playback if it runs.
 void soundStop();
-// Stops and releases the output, waits 100 ms and returns to the closed state.
+// Stops and releases the output and returns to the closed state.
 void soundClose();
 
 // Timer thread, every 10 ms: refills the output half that is not playing.

@@ -2,6 +2,7 @@
 // CANCEL leave in the settings; message boxes asked from another thread.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -189,27 +190,52 @@ TEST_F(QtDialogs, OptionCardsListPresentBoardsAndShowTheChosenOne) {
 }
 
 TEST_F(QtDialogs, QuestionsFromAnotherThreadAreAnsweredOnTheUiThread) {
+    // How the user answers: a button, the Escape key or the box's close box.
+    enum class Way { button, escape, closeBox };
     struct Case {
+        MessageButtons buttons;
+        Way way;
         QMessageBox::StandardButton button;
         MessageAnswer answer;
     };
-    for (const Case& c : {Case{QMessageBox::Yes, MessageAnswer::yes}, Case{QMessageBox::No, MessageAnswer::no}}) {
+    const Case cases[] = {
+        {MessageButtons::yesNo, Way::button, QMessageBox::Yes, MessageAnswer::yes},
+        {MessageButtons::yesNo, Way::button, QMessageBox::No, MessageAnswer::no},
+        {MessageButtons::yesNoCancel, Way::button, QMessageBox::Yes, MessageAnswer::yes},
+        {MessageButtons::yesNoCancel, Way::button, QMessageBox::No, MessageAnswer::no},
+        {MessageButtons::yesNoCancel, Way::button, QMessageBox::Cancel, MessageAnswer::cancel},
+        {MessageButtons::yesNoCancel, Way::escape, QMessageBox::NoButton, MessageAnswer::cancel},
+        {MessageButtons::yesNoCancel, Way::closeBox, QMessageBox::NoButton, MessageAnswer::cancel},
+    };
+    for (const Case& c : cases) {
         std::atomic<bool> done{false};
-        MessageAnswer answer = MessageAnswer::cancel;
+        MessageAnswer answer = MessageAnswer::ok;
         QString text;
         whenModalOpens([&](QWidget* d) {
             auto* box = static_cast<QMessageBox*>(d);
             text = box->text();
-            box->button(c.button)->click();
+            switch (c.way) {
+                case Way::button:
+                    box->button(c.button)->click();
+                    break;
+                case Way::escape: {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(box, &escape);
+                    break;
+                }
+                case Way::closeBox:
+                    box->close();
+                    break;
+            }
         });
         std::thread asker([&] {
-            answer = host->messageBox("DISK UNIT", "Write back?", MessageIcon::question, MessageButtons::yesNo);
+            answer = host->messageBox("DISK UNIT", "Write back?", MessageIcon::question, c.buttons);
             done.store(true);
         });
         while (!done.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         asker.join();
         EXPECT_EQ(text, "Write back?");
-        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(answer, c.answer) << static_cast<int>(c.way) << " " << c.button;
     }
 }
 

@@ -1,8 +1,12 @@
 // Host keys: the Qt key table, and key events on the main window reaching the
 // key matrix as presses, repeats and releases, Alt-held keys as commands, and
-// keys held across a loss of focus.
+// keys held when the window loses the keyboard (focus, a dialog) let go.
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <atomic>
+#include <thread>
 
 #include "hosts/qt/key_map.h"
 #include "qt_fixture.h"
@@ -144,20 +148,84 @@ TEST_F(QtKeys, KeysWithAltHeldAreCommandsNotMatrixKeys) {
     EXPECT_FALSE(window().isFullScreen());
 }
 
-TEST_F(QtKeys, AKeyHeldWhileTheWindowLosesFocusStaysPressed) {
-    press(Qt::Key_D);
-    EXPECT_EQ(keyRow(4), 0xEF);
-    QEvent deactivate(QEvent::WindowDeactivate);
-    QCoreApplication::sendEvent(&window(), &deactivate);
-    EXPECT_FALSE(keyboardHookInstalled());
-    EXPECT_EQ(keyRow(4), 0xEF);
-    QEvent activate(QEvent::WindowActivate);
-    QCoreApplication::sendEvent(&window(), &activate);
-    EXPECT_TRUE(keyboardHookInstalled());
-    EXPECT_EQ(keyRow(4), 0xEF);  // still down until it is pressed and released again
-    press(Qt::Key_D);
-    release(Qt::Key_D);
-    EXPECT_EQ(keyRow(4), 0xFF);
+TEST_F(QtKeys, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
+    struct Case {
+        const char* name;
+        QEvent::Type type;
+    };
+    const Case cases[] = {{"deactivation", QEvent::WindowDeactivate}, {"focus out", QEvent::FocusOut}};
+    for (const Case& c : cases) {
+        press(Qt::Key_D);
+        press(Qt::Key_Shift, Qt::ShiftModifier);
+        EXPECT_EQ(keyRow(4), 0xEF);
+        if (c.type == QEvent::FocusOut) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(&window(), &out);
+        } else {
+            QEvent deactivate(c.type);
+            QCoreApplication::sendEvent(&window(), &deactivate);
+        }
+        // The releases will go elsewhere: nothing stays held in the machine.
+        EXPECT_EQ(keyRow(4), 0xFF) << c.name;
+        EXPECT_EQ(keyRow(11), 0xFF) << c.name;
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&window(), &activate);
+        EXPECT_TRUE(keyboardHookInstalled());
+        // The held key's late repeat and release change nothing; its next press is a press again.
+        press(Qt::Key_D, Qt::NoModifier, true);
+        release(Qt::Key_D);
+        release(Qt::Key_Shift);
+        EXPECT_EQ(keyRow(4), 0xFF) << c.name;
+        press(Qt::Key_D);
+        EXPECT_EQ(keyRow(4), 0xEF) << c.name;
+        release(Qt::Key_D);
+        EXPECT_EQ(keyRow(4), 0xFF) << c.name;
+    }
+}
+
+// The 1 key chooses drive 1 in the boot menu, whose thread then opens the
+// file dialog while the key is still down: the key is let go in the machine,
+// and its repeats and release do not reach the dialog.
+TEST_F(QtKeys, TheKeyThatOpensADialogNeitherTypesIntoItNorStaysHeld) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
+    QCoreApplication::sendEvent(&window(), &down);
+    ASSERT_EQ(keyRow(8), 0xFD);
+    uint8_t rowInDialog = 0;
+    QString typed = "not seen";
+    whenModalOpens([&](QWidget* d) {
+        rowInDialog = keyRow(8);
+        auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) name = d->findChild<QLineEdit*>();
+        if (name != nullptr) {
+            name->setFocus();
+            for (int i = 0; i < 3; ++i) {  // the held key repeats into the dialog, then is let go
+                QKeyEvent repeat(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1", true);
+                QCoreApplication::sendEvent(name, &repeat);
+            }
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, "1");
+            QCoreApplication::sendEvent(name, &up);
+            typed = name->text();
+            // A new press after the release types as usual.
+            QKeyEvent again(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
+            QCoreApplication::sendEvent(name, &again);
+            if (name->text() != typed + "2") typed = "a later key was swallowed";
+        }
+        static_cast<QDialog*>(d)->reject();
+    });
+    std::atomic<bool> done{false};
+    std::thread boot([&] {
+        host->openFileDialog("Disk Image File", {{"D88", "*.d88"}}, "d88");
+        done.store(true);
+    });
+    while (!done.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    boot.join();
+    EXPECT_EQ(rowInDialog, 0xFF);
+    EXPECT_EQ(typed.toStdString(), "");
+    EXPECT_EQ(keyRow(8), 0xFF);
+    press(Qt::Key_1);  // the window takes the key again
+    EXPECT_EQ(keyRow(8), 0xFD);
+    release(Qt::Key_1);
+    EXPECT_EQ(keyRow(8), 0xFF);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// Closing the window with a modified disk image: the question per drive, the
-// write-back on Yes, and a failed write-back keeping the program open.
+// Closing the window with modified disk images: one Yes / No / Cancel
+// question per drive, write-back on Yes, Cancel and a failed write-back
+// keeping the program open with every disk as it was, and a shutdown that
+// waits for no fixed time.
 #include <cstdio>
 #include <fstream>
 
@@ -26,6 +28,10 @@ protected:
         d.modified = 1;
         d.imageFile = path;
     }
+    static std::string fileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
 };
 
 TEST_F(Close, FailedWriteBackKeepsTheProgramOpen) {
@@ -39,18 +45,49 @@ TEST_F(Close, FailedWriteBackKeepsTheProgramOpen) {
     EXPECT_TRUE(driveModified(1));
 }
 
-TEST_F(Close, YesWritesBackThenTheProgramEnds) {
-    const std::string path = ::testing::TempDir() + "frontend-close.d88";
-    modifiedImage(3, path);
-    host.questionAnswer = MessageAnswer::yes;
+// Only Cancel keeps the program; every question comes before any write.
+TEST_F(Close, CancelLeavesEveryDiskAsItWas) {
+    const std::string first = ::testing::TempDir() + "session-close-cancel-1.d88";
+    const std::string third = ::testing::TempDir() + "session-close-cancel-3.d88";
+    for (const std::string& p : {first, third}) std::remove(p.c_str());
+    modifiedImage(0, first);
+    modifiedImage(2, third);
+    // Cancel (also Escape and the question's close box) at the first or at a later question.
+    const std::vector<std::deque<MessageAnswer>> scripts = {{MessageAnswer::cancel},
+                                                            {MessageAnswer::yes, MessageAnswer::cancel}};
+    for (const auto& script : scripts) {
+        host.messages.clear();
+        host.buttonSets.clear();
+        host.questionAnswers = script;
+        EXPECT_FALSE(onClose());
+        EXPECT_EQ(host.messages.size(), script.size());
+        for (MessageButtons b : host.buttonSets) EXPECT_EQ(b, MessageButtons::yesNoCancel);
+        EXPECT_EQ(host.quits, 0);
+        EXPECT_TRUE(driveModified(0));
+        EXPECT_TRUE(driveModified(2));
+        EXPECT_EQ(fileBytes(first), "");
+        EXPECT_EQ(fileBytes(third), "");
+    }
+}
+
+TEST_F(Close, YesWritesBackNoDropsThenTheProgramEndsAtOnce) {
+    const std::string first = ::testing::TempDir() + "session-close-yes-1.d88";
+    const std::string third = ::testing::TempDir() + "session-close-no-3.d88";
+    for (const std::string& p : {first, third}) std::remove(p.c_str());
+    modifiedImage(0, first);
+    modifiedImage(2, third);
+    host.questionAnswers = {MessageAnswer::yes, MessageAnswer::no};
+    host.sleptMs = 0;
     EXPECT_TRUE(onClose());
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, std::string(16, 'Z'));
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(fileBytes(first), std::string(16, 'Z'));
+    EXPECT_EQ(fileBytes(third), "");
     EXPECT_EQ(host.quits, 1);
+    // No worker thread runs here: the shutdown has nothing to wait for and sleeps not at all.
+    EXPECT_EQ(host.sleptMs, 0);
     onClose();  // the shutdown sequence runs once
     EXPECT_EQ(host.quits, 1);
-    std::remove(path.c_str());
+    std::remove(first.c_str());
 }
 
 }  // namespace

@@ -34,12 +34,14 @@ namespace vexo::test {
 class RecordingPlatform : public QuietPlatform {
 public:
     std::map<int, bool> checks, enables;
-    std::vector<std::string> messages;  // "caption: text"
+    std::vector<std::string> messages;       // "caption: text"
+    std::vector<MessageButtons> buttonSets;  // of each message
     std::vector<std::string> titles;
     std::vector<int> dialogs;  // ids in the order run
     std::vector<std::string> fileDialogTitles;
     std::deque<std::string> fileAnswers;  // paths the file dialogs answer, then cancelled
     MessageAnswer questionAnswer = MessageAnswer::no;
+    std::deque<MessageAnswer> questionAnswers;  // answered first, one per question, then questionAnswer
     // Drives a dialog: returns its result after calling ok() / cancel() (default: OK).
     std::function<int(DialogModel&)> dialogScript = [](DialogModel& d) {
         d.ok();
@@ -56,7 +58,13 @@ public:
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
                              MessageButtons buttons) override {
         messages.push_back(caption + ": " + text);
-        return buttons == MessageButtons::yesNo ? questionAnswer : MessageAnswer::ok;
+        buttonSets.push_back(buttons);
+        const bool question = buttons == MessageButtons::yesNo || buttons == MessageButtons::yesNoCancel;
+        if (!question) return MessageAnswer::ok;
+        if (questionAnswers.empty()) return questionAnswer;
+        const MessageAnswer a = questionAnswers.front();
+        questionAnswers.pop_front();
+        return a;
     }
     std::string openFileDialog(const std::string& title, const std::vector<FileFilter>&, const std::string&) override {
         fileDialogTitles.push_back(title);

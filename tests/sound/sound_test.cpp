@@ -296,7 +296,7 @@ TEST_F(SoundTest, OutputLifeFollowsOpenPlayStopClose) {
     soundClose();
     EXPECT_FALSE(out->playing);
     EXPECT_EQ(host.closed, std::vector<FakeSoundOutput*>{out});
-    EXPECT_EQ(host.sleeps, std::vector<int>{100});
+    EXPECT_TRUE(host.sleeps.empty());  // releasing the output is the whole wait
     EXPECT_EQ(soundState().available.load(), 0u);
     // Closed: nothing more happens.
     speakerAt(1000, true);

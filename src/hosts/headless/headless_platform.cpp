@@ -45,6 +45,7 @@ MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std
         messages.fetch_add(1);
     switch (buttons) {
         case MessageButtons::yesNo:
+        case MessageButtons::yesNoCancel:
             return MessageAnswer::no;
         case MessageButtons::ok:
         case MessageButtons::okCancel:

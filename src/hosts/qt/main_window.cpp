@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -31,6 +32,13 @@ namespace {
 
 constexpr int idleMs = 20;
 
+// What tells a press and its release apart from other keys: the native scan
+// code, or the Qt key where there is none (synthesised events).
+quint64 keyIdentity(const QKeyEvent* e) {
+    if (e->nativeScanCode() != 0) return e->nativeScanCode();
+    return (quint64{1} << 32) | static_cast<quint32>(e->key());
+}
+
 // Alt alone must not move into the menu bar: the emulated keyboard uses it.
 class NoAltMenuStyle : public QProxyStyle {
 public:
@@ -54,6 +62,26 @@ MainWindow::MainWindow() : view(new FrameView(this)) {
     idleTimer.setInterval(idleMs);
     connect(&idleTimer, &QTimer::timeout, this, [] { checkMachineRequests(); });
     idleTimer.start();
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void MainWindow::releaseHeldKeys() {
+    swallowedKeys.insert(heldKeys.begin(), heldKeys.end());
+    heldKeys.clear();
+    pressedKeys.clear();
+    onKeyboardLost();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    const QEvent::Type type = e->type();
+    if (swallowedKeys.empty() ||
+        (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+        return QMainWindow::eventFilter(watched, e);
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const auto it = swallowedKeys.find(keyIdentity(key));
+    if (it == swallowedKeys.end()) return QMainWindow::eventFilter(watched, e);
+    if (type == QEvent::KeyRelease && !key->isAutoRepeat()) swallowedKeys.erase(it);
+    return true;
 }
 
 QMenu* MainWindow::popupFor(const QString& path) {
@@ -164,6 +192,7 @@ bool MainWindow::event(QEvent* e) {
             onActivate(true);
             break;
         case QEvent::WindowDeactivate:
+            releaseHeldKeys();
             onActivate(false);
             break;
         default:
@@ -176,6 +205,10 @@ void MainWindow::hostKey(QKeyEvent* e, bool released) {
     e->accept();
     // Held keys repeat as further key-downs; the releases between them are not keys.
     if (released && e->isAutoRepeat()) return;
+    if (released)
+        heldKeys.erase(keyIdentity(e));
+    else
+        heldKeys.insert(keyIdentity(e));
     const quint32 scan = e->nativeScanCode();
     HostKey key = hostKeyFor(e->key(), e->modifiers());
     if (scan != 0) {
@@ -202,6 +235,11 @@ void MainWindow::keyReleaseEvent(QKeyEvent* e) { hostKey(e, true); }
 void MainWindow::focusInEvent(QFocusEvent* e) {
     QMainWindow::focusInEvent(e);
     onFocusGained();
+}
+
+void MainWindow::focusOutEvent(QFocusEvent* e) {
+    QMainWindow::focusOutEvent(e);
+    releaseHeldKeys();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

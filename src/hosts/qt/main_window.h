@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <map>
+#include <set>
 
 #include "hosts/qt/frame_view.h"
 
@@ -43,11 +44,19 @@ public:
     int viewScale() const { return view->scale(); }
     void setCursorShown(bool shown);
 
+    // The window gives up the keyboard (a dialog opens, focus leaves): every
+    // emulated key is released, and the further events of the keys held now
+    // (repeats, their release) are swallowed wherever they go, so the key
+    // that opened a dialog never types into it.
+    void releaseHeldKeys();
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -65,6 +74,10 @@ private:
     QList<QAction*> scaleActions;
     // The code a key got when pressed, by its native scan code: its release uses the same.
     std::map<quint32, uint8_t> pressedKeys;
+    // Keys down now, by native scan code or, without one, by Qt key code with bit 32 set.
+    std::set<quint64> heldKeys;
+    // Keys held when the keyboard was given up: their events are swallowed until their release.
+    std::set<quint64> swallowedKeys;
     QTimer idleTimer;
 };
 

@@ -59,6 +59,7 @@ MessageAnswer QtPlatform::messageBox(const std::string& caption, const std::stri
                                      MessageButtons buttons) {
     MessageAnswer answer = MessageAnswer::ok;
     onUiThreadWait([&] {
+        mainWindow->releaseHeldKeys();
         QMessageBox box(iconOf(icon), QString::fromStdString(caption), QString::fromStdString(text),
                         QMessageBox::NoButton, mainWindow.get());
         switch (buttons) {
@@ -70,6 +71,10 @@ MessageAnswer QtPlatform::messageBox(const std::string& caption, const std::stri
                 break;
             case MessageButtons::yesNo:
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+                break;
+            case MessageButtons::yesNoCancel:
+                box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                box.setEscapeButton(QMessageBox::Cancel);  // Escape and the close box
                 break;
         }
         const int r = box.exec();  // Esc of an OK box answers OK
@@ -100,6 +105,7 @@ std::string QtPlatform::openFileDialog(const std::string& title, const std::vect
                                        const std::string& defaultExtension) {
     std::string chosen;
     onUiThreadWait([&] {
+        mainWindow->releaseHeldKeys();
         // Each kind of dialog (named by its default extension) opens where it was left.
         const QString kind = QString::fromStdString(defaultExtension);
         QFileDialog dialog(mainWindow.get(), QString::fromStdString(title), windowFeatures->dialogFolder(kind));
@@ -117,7 +123,10 @@ std::string QtPlatform::openFileDialog(const std::string& title, const std::vect
 
 int QtPlatform::runDialog(DialogModel& model) {
     int result = 0;
-    onUiThreadWait([&] { result = runModelDialog(model, mainWindow.get()); });
+    onUiThreadWait([&] {
+        mainWindow->releaseHeldKeys();
+        result = runModelDialog(model, mainWindow.get());
+    });
     return result;
 }
 

@@ -14,8 +14,11 @@ namespace vexo {
 
 namespace {
 
-// The sink's own buffer: 40 ms ahead of the ear keeps the read position close to what is heard.
-constexpr int sinkBufferMs = 40;
+// The sink's own buffer. The read position runs ahead of the ear by at most
+// this much, and the feed writes each half 100 to 200 ms ahead of the read
+// position. It must still hold several of the backend's 20 ms periods: with
+// 40 ms the PulseAudio backend pulls one period and never asks again.
+constexpr int sinkBufferMs = 100;
 constexpr uint8_t silence = 0x80;
 
 // Runs f on the UI thread, where the sink lives, waiting for it.
@@ -72,7 +75,10 @@ QtSoundOutput* QtSoundOutput::open(int bufferBytes, int sampleRate) {
 }
 
 QtSoundOutput::QtSoundOutput(int bufferBytes, QAudioSink* s) : device(bufferBytes), sink(s) {
-    device.open(QIODevice::ReadOnly);
+    // Unbuffered: a buffered device would read 16 KB (340 ms) ahead into
+    // QIODevice's own buffer, so the cursor would jump past the half the feed
+    // is about to write and the sink would play what it read before.
+    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 QtSoundOutput::~QtSoundOutput() {

@@ -1,6 +1,7 @@
 // The sound output: a looping buffer of 8-bit mono samples played by a
 // QAudioSink that pulls from it. The play cursor is the read position of the
-// device the sink pulls from; writes and reads share one mutex.
+// device the sink pulls from, which the sink advances in steps of its 20 ms
+// periods; writes and reads share one mutex.
 #pragma once
 
 #include <QIODevice>
