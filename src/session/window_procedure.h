@@ -22,6 +22,7 @@ void onFocusGained();
 void onActivate(bool active);
 void onCommand(int command);
 void onInitMenuPopup(int position);
+// Files dropped on the window, in the order given (session/drop_plan.h).
 void onDropFiles(const std::vector<std::string>& paths);
 // The user closes the window (close box, "終了"): offers to write back
 // modified disk images, then destroys the window. False when the close was cancelled.
