@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
 #include "session/ui_queue.h"
@@ -43,6 +44,7 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
 int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexo-Trun");
+    applyLanguage(savedLanguage());  // before the window: its menus are made in the language
     // Ctrl+C or a termination request closes the window as the close box does.
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -121,8 +121,7 @@ void FrameView::paintEvent(QPaintEvent* event) {
         QFont font = painter.font();
         font.setPointSize(std::max(10, target.height() / 30));
         painter.setFont(font);
-        const QRect band(0, height() / 2 - painter.fontMetrics().height(), width(),
-                         painter.fontMetrics().height() * 2);
+        const QRect band(0, height() / 2 - painter.fontMetrics().height(), width(), painter.fontMetrics().height() * 2);
         painter.fillRect(band, QColor(0, 0, 0, 200));
         painter.setPen(Qt::white);
         painter.drawText(band, Qt::AlignCenter, hint);

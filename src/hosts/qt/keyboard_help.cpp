@@ -16,7 +16,7 @@ namespace vexo {
 
 namespace {
 
-constexpr float fn = 1.5f;   // function-key pitch
+constexpr float fn = 1.5f;    // function-key pitch
 constexpr float pad = 19.5f;  // left edge of the numeric pad
 constexpr float arrows = 15.75f;
 constexpr float drawingWidth = pad + 4.0f, drawingHeight = 6.3f;
@@ -158,8 +158,7 @@ QString KeyboardHelp::heading() const {
     if (options & 2) inForce << itemText(commandKeyCursor00135);
     if (options & 4) inForce << itemText(commandKeyTenKey0);
     if (inForce.isEmpty()) inForce << tx("cursor keys as cursor keys");
-    return tx("Host keys for the keys of the %1 (KEY menu: %2)")
-        .arg(mz80b ? "MZ-80B" : "MZ-2000", inForce.join(", "));
+    return tx("Host keys for the keys of the %1 (KEY menu: %2)").arg(mz80b ? "MZ-80B" : "MZ-2000", inForce.join(", "));
 }
 
 void KeyboardHelp::paintEvent(QPaintEvent*) {

@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QSettings>
@@ -41,11 +41,12 @@ bool applyLanguage(UiLanguage language) {
         next = std::make_unique<QTranslator>();
         if (!next->load(englishTranslation)) return false;
     }
-    // Removing and installing each send LanguageChange to every window.
     if (s.translator) QCoreApplication::removeTranslator(s.translator.get());
     s.translator = std::move(next);
     if (s.translator) QCoreApplication::installTranslator(s.translator.get());
     s.current = language;
+    // The windows' LanguageChange events come later: the menus change now.
+    for (QWidget* w : QApplication::topLevelWidgets()) retranslateMenus(w);
     return true;
 }
 

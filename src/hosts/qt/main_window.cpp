@@ -242,9 +242,6 @@ bool MainWindow::event(QEvent* e) {
         case QEvent::WindowDeactivate:
             onActivate(false);
             break;
-        case QEvent::LanguageChange:
-            retranslateMenus(this);
-            break;
         default:
             break;
     }
