@@ -4,8 +4,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "hosts/qt/view_geometry.h"
+#include "hosts/qt/view_settings.h"
 #include "qt_fixture.h"
 
 namespace vexo::test {
@@ -145,6 +148,36 @@ TEST_F(QtView, LeavingFullScreenRestoresPlaceAndSize) {
     EXPECT_FALSE(window().isFullScreen());
     EXPECT_EQ(window().geometry(), before);
     window().hide();
+}
+
+TEST_F(QtView, AspectAndScalingChosenInTheMenuAreRemembered) {
+    QStandardPaths::setTestModeEnabled(true);  // a test folder, not the user's settings
+    QSettings().remove("view");
+    QAction* fourByThree = nullptr;
+    QAction* integer = nullptr;
+    for (QAction* a : window().popups()[10]->actions()) {
+        if (a->text() == "4:3") fourByThree = a;
+        if (a->text() == "Integer Scaling") integer = a;
+    }
+    ASSERT_TRUE(fourByThree != nullptr && integer != nullptr);
+    EXPECT_TRUE(integer->isChecked());
+    fourByThree->trigger();
+    integer->trigger();
+    EXPECT_FALSE(window().frameView().integerScaling());
+
+    MainWindow next;  // the next run's window
+    EXPECT_EQ(next.frameView().aspect(), ViewAspect::squarePixels);
+    restoreViewChoices(next);
+    EXPECT_EQ(next.frameView().aspect(), ViewAspect::fourByThree);
+    EXPECT_FALSE(next.frameView().integerScaling());
+    EXPECT_EQ(next.frameView().size(), QSize(640, 480));
+
+    QSettings().setValue("view/aspect", 17);  // unreadable: the default stays
+    MainWindow third;
+    restoreViewChoices(third);
+    EXPECT_EQ(third.frameView().aspect(), ViewAspect::squarePixels);
+    QSettings().remove("view");
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 }  // namespace

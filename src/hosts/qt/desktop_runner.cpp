@@ -8,6 +8,7 @@
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
+#include "hosts/qt/view_settings.h"
 #include "session/ui_queue.h"
 
 namespace vexo {
@@ -53,7 +54,7 @@ int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
         if (interrupted.exchange(false)) uiQueue().post({UiMessageKind::close, 0, {}});
     });
     signalPoll.start(signalPollMs);
-    return runDesktopSession(options);
+    return runDesktopSession(options, [](QtPlatform& host) { restoreViewChoices(host.window()); });
 }
 
 }  // namespace vexo

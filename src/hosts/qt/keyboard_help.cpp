@@ -139,7 +139,6 @@ QStringList hostKeysFor(uint8_t row, uint8_t bit) {
 
 KeyboardHelp::KeyboardHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("keyboardHelp");
-    setWindowTitle(tx("Keyboard"));
     setMinimumSize(720, 300);
     resize(1100, 400);
 }
@@ -191,6 +190,7 @@ void KeyboardHelp::paintEvent(QPaintEvent*) {
 
 void KeyboardHelp::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    setWindowTitle(tx("Keyboard"));  // in the language in force now
     if (refreshTimer == 0) refreshTimer = startTimer(refreshMs);
 }
 

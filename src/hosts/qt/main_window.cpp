@@ -16,6 +16,7 @@
 #include "hosts/qt/key_map.h"
 #include "hosts/qt/keyboard_help.h"
 #include "hosts/qt/language.h"
+#include "hosts/qt/view_settings.h"
 #include "session/commands.h"
 #include "session/drop_plan.h"
 #include "session/host_keys.h"
@@ -149,13 +150,22 @@ void MainWindow::buildViewMenu() {
         aspects->addAction(a);
     }
     squarePixelsAction->setChecked(true);
-    connect(squarePixelsAction, &QAction::triggered, this, [this] { setViewAspect(ViewAspect::squarePixels); });
-    connect(fourByThreeAction, &QAction::triggered, this, [this] { setViewAspect(ViewAspect::fourByThree); });
+    connect(squarePixelsAction, &QAction::triggered, this, [this] {
+        setViewAspect(ViewAspect::squarePixels);
+        saveViewChoices(*this);
+    });
+    connect(fourByThreeAction, &QAction::triggered, this, [this] {
+        setViewAspect(ViewAspect::fourByThree);
+        saveViewChoices(*this);
+    });
     integerScalingAction = menu->addAction(QString());
     trackText(integerScalingAction, "Integer Scaling");
     integerScalingAction->setCheckable(true);
     integerScalingAction->setChecked(view->integerScaling());
-    connect(integerScalingAction, &QAction::toggled, this, [this](bool on) { setIntegerScaling(on); });
+    connect(integerScalingAction, &QAction::triggered, this, [this](bool on) {
+        setIntegerScaling(on);
+        saveViewChoices(*this);
+    });
     menu->addSeparator();
     addLanguageMenu(menu);
 }

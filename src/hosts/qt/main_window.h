@@ -31,6 +31,7 @@ public:
     MainWindow();
 
     FrameView& frameView() { return *view; }
+    const FrameView& frameView() const { return *view; }
 
     // The menu item of a command, or nullptr.
     QAction* action(int command) const;
