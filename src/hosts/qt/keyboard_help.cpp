@@ -22,6 +22,16 @@ constexpr float arrows = 15.75f;
 constexpr float drawingWidth = pad + 4.0f, drawingHeight = 6.3f;
 constexpr int refreshMs = 500;  // the KEY menu may change the table while the window is open
 
+// The font made smaller (to 6 pixels at least) until text fits width x height.
+QFont fitted(QFont font, const QString& text, qreal width, qreal height) {
+    while (font.pixelSize() > 6) {
+        const QRectF need = QFontMetricsF(font).boundingRect(QRectF(0, 0, 1e6, 1e6), 0, text);
+        if (need.width() <= width && need.height() <= height) break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
+}
+
 }  // namespace
 
 // Rows of the matrix by bit, as the key table places the host keys.
@@ -172,7 +182,7 @@ void KeyboardHelp::paintEvent(QPaintEvent*) {
     QFont captionFont = font(), hostFont = font();
     captionFont.setBold(true);
     captionFont.setPixelSize(std::max(8, static_cast<int>(unit * 0.28f)));
-    hostFont.setPixelSize(std::max(7, static_cast<int>(unit * 0.2f)));
+    hostFont.setPixelSize(std::max(7, static_cast<int>(unit * 0.22f)));
     for (const EmulatedKey& k : emulatedKeyboard) {
         const QRectF box(8 + k.x * unit, top + k.y * unit, k.width * unit - 3, unit - 3);
         const QStringList hosts = hostKeysFor(k.row, k.bit);
@@ -180,11 +190,16 @@ void KeyboardHelp::paintEvent(QPaintEvent*) {
         painter.setBrush(hosts.isEmpty() ? palette().color(QPalette::Mid) : palette().color(QPalette::Base));
         painter.drawRoundedRect(box, 4, 4);
         const QRectF inner = box.adjusted(3, 2, -3, -2);
-        painter.setFont(captionFont);
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(k.caption));
-        painter.setFont(hostFont);
+        const QString caption = QString::fromUtf8(k.caption);
+        painter.setFont(fitted(captionFont, caption, inner.width(), inner.height() * 0.45));
+        const QRectF captionArea(inner.x(), inner.y(), inner.width(), inner.height() * 0.45);
+        painter.drawText(captionArea, Qt::AlignLeft | Qt::AlignTop, caption);
+        // One host key a line, below the caption; the font shrinks until all fit.
+        const QString names = hosts.join('\n');
+        const QRectF hostArea(inner.x(), captionArea.bottom(), inner.width(), inner.bottom() - captionArea.bottom());
+        painter.setFont(fitted(hostFont, names, hostArea.width(), hostArea.height()));
         painter.setPen(palette().color(QPalette::Link));
-        painter.drawText(inner, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, hosts.join(" "));
+        painter.drawText(hostArea, Qt::AlignLeft | Qt::AlignBottom, names);
     }
 }
 
