@@ -12,11 +12,14 @@ packages=(
 # The desktop front end (Qt 6), when its sources are present: the platform
 # plugins (xcb for a desktop or xvfb, offscreen for the tests) are only a
 # recommendation of libqt6gui6, and the menus and dialogs need a Japanese font.
+# lrelease (qt6-l10n-tools) and its CMake functions (qt6-tools-dev) compile the
+# window's English texts.
 if [ -d "$(dirname "$0")/../src/hosts/qt" ]; then
   packages+=(qt6-base-dev qt6-multimedia-dev libgl-dev qt6-qpa-plugins fonts-ipafont-gothic)
   # The sound test plays through Qt into a PulseAudio null sink it starts
   # itself and records the sink's monitor (parec).
   packages+=(pulseaudio pulseaudio-utils)
+  packages+=(qt6-l10n-tools qt6-tools-dev)
 fi
 # Fuzzing and the sanitizer runtimes of clang (libFuzzer lives in the
 # versioned runtime package; the unversioned one pulls in the default version).

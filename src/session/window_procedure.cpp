@@ -6,6 +6,7 @@
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
+#include "session/drop_plan.h"
 #include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/subsystem_calls.h"
@@ -71,9 +72,15 @@ void onInitMenuPopup(int position) {
 }
 
 void onDropFiles(const std::vector<std::string>& paths) {
+    const DropPlan plan = planDrop(paths);
+    if (!plan.disks.empty()) {
+        // Drives 2-4 first; the first disk then boots as one dropped disk does.
+        for (size_t d = 1; d < plan.disks.size(); ++d) insertChosenImage(static_cast<int>(d), plan.disks[d]);
+        loadChosenFile(plan.disks.front());
+    } else if (!plan.load.empty()) {
+        loadChosenFile(plan.load.substr(0, dropPathLimit));
+    }
     if (!paths.empty()) {
-        const std::string path = paths.front().substr(0, dropPathLimit);  // further files are ignored
-        loadChosenFile(path);
         machine().frameChanged.store(1);
         refreshMenuState();  // a snapshot brings its mode and monitor back
     }

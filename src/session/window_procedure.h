@@ -27,6 +27,7 @@ void onActivate(bool active);
 void onKeyboardLost();
 void onCommand(int command);
 void onInitMenuPopup(int position);
+// Files dropped on the window, in the order given (session/drop_plan.h).
 void onDropFiles(const std::vector<std::string>& paths);
 // The user closes the window (close box, "終了"): asks Yes / No / Cancel for
 // each modified disk image, writes back those answered Yes, then destroys the

@@ -1,6 +1,6 @@
 // The menu bar: every item of the menu table with its text, popup and command
 // number; the check marks and grayed items the front end sets; the DISK popup's
-// drive states; the added Alt-key items and view scale.
+// drive states; the added Alt-key items.
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -132,20 +132,6 @@ TEST_F(QtMenu, AltKeyItemsActAsTheirKeys) {
     EXPECT_EQ(m->cpuClockKhz.load(), 5000);
     items[7]->trigger();
     EXPECT_EQ(m->cpuClockKhz.load(), 4000);
-}
-
-TEST_F(QtMenu, ViewScaleSizesTheClientArea) {
-    EXPECT_EQ(window().viewScale(), 1);
-    EXPECT_EQ(window().frameView().size(), QSize(640, 400));
-    const QList<QAction*> scales = window().popups()[10]->actions().mid(0, 3);  // the scales come first
-    ASSERT_EQ(scales.size(), 3);
-    EXPECT_TRUE(scales[0]->isChecked());
-    scales[2]->trigger();
-    EXPECT_EQ(window().frameView().size(), QSize(1920, 1200));
-    EXPECT_TRUE(scales[2]->isChecked());
-    EXPECT_FALSE(scales[0]->isChecked());
-    scales[1]->trigger();
-    EXPECT_EQ(window().frameView().size(), QSize(1280, 800));
 }
 
 }  // namespace

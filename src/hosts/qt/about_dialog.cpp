@@ -1,13 +1,17 @@
 // Dialog 104 "Version Infomation": product lines, name, the version in a
-// read-only field, and OK. Only OK ends it: Esc and the close box do not.
+// read-only field, the platform the program runs on, and OK. Only OK ends it:
+// Esc and the close box do not.
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QVBoxLayout>
 
 #include "hosts/qt/dialogs.h"
+#include "hosts/qt/language.h"
 
 namespace vexo {
 
@@ -42,6 +46,12 @@ std::unique_ptr<QDialog> makeAboutDialog(AboutDialogModel&, QWidget* parent) {
     version->setAlignment(Qt::AlignCenter);
     version->setMinimumWidth(260);
     layout->addWidget(version);
+    const QString platform = QSysInfo::prettyProductName() + ", " + QSysInfo::currentCpuArchitecture() + ", Qt " +
+                             qVersion() + " (" + QGuiApplication::platformName() + ")";
+    auto* runsOn = new QLabel(tx("Platform: %1").arg(platform), d);
+    runsOn->setObjectName("platformText");
+    runsOn->setAlignment(Qt::AlignCenter);
+    layout->addWidget(runsOn);
     auto* row = new QHBoxLayout;
     row->addStretch();
     QObject::connect(addButton(*d, *row, "okButton", "OK", true), &QPushButton::clicked, d, &QDialog::accept);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "hosts/qt/dialogs.h"
+#include "hosts/qt/language.h"
 
 namespace vexo {
 
@@ -14,7 +15,7 @@ std::unique_ptr<QDialog> makeClockDialog(ClockDialogModel& model, QWidget* paren
     auto dialog = std::make_unique<QDialog>(parent);
     setUpDialog(*dialog, ClockDialogModel::title);
     auto* layout = new QVBoxLayout(dialog.get());
-    layout->addWidget(new QLabel(QString::fromUtf8(ClockDialogModel::prompt), dialog.get()));
+    layout->addWidget(new QLabel(tx(ClockDialogModel::prompt), dialog.get()));
 
     auto* spin = new QSpinBox(dialog.get());
     spin->setObjectName("clockEdit");
@@ -30,7 +31,7 @@ std::unique_ptr<QDialog> makeClockDialog(ClockDialogModel& model, QWidget* paren
     auto* row = new QHBoxLayout;
     QDialog* d = dialog.get();
     QObject::connect(addButton(*d, *row, "okButton", "OK", true), &QPushButton::clicked, d, &QDialog::accept);
-    QObject::connect(addButton(*d, *row, "cancelButton", QString::fromUtf8("ｷｬﾝｾﾙ"), false), &QPushButton::clicked, d,
+    QObject::connect(addButton(*d, *row, "cancelButton", tx("ｷｬﾝｾﾙ"), false), &QPushButton::clicked, d,
                      &QDialog::reject);
     layout->addLayout(row);
     return dialog;

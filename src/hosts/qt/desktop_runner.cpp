@@ -6,8 +6,10 @@
 #include <atomic>
 #include <csignal>
 
+#include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
+#include "hosts/qt/view_settings.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
 
@@ -48,6 +50,7 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
 int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexo-Trun");
+    applyLanguage(savedLanguage());  // before the window: its menus are made in the language
     // Ctrl+C or a termination request closes the window as the close box does.
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -56,7 +59,7 @@ int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
         if (interrupted.exchange(false)) uiQueue().post({UiMessageKind::close, 0, {}});
     });
     signalPoll.start(signalPollMs);
-    return runDesktopSession(options);
+    return runDesktopSession(options, [](QtPlatform& host) { restoreViewChoices(host.window()); });
 }
 
 }  // namespace vexo

@@ -3,10 +3,12 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "hosts/qt/language.h"
+
 namespace vexo {
 
 void setUpDialog(QDialog& dialog, const char* title) {
-    dialog.setWindowTitle(QString::fromUtf8(title));
+    dialog.setWindowTitle(tx(title));
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialog.setModal(true);
 }

@@ -13,10 +13,13 @@ FrameView::FrameView(QWidget* parent) : QWidget(parent), image(frameWidth, frame
     image.fill(0);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(sizeHint());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-QSize FrameView::sizeHint() const { return {frameWidth * windowScale, frameHeight * windowScale}; }
+QSize FrameView::sizeHint() const { return pictureSize(windowScale, viewAspect); }
+
+// Small enough for any screen; the picture scales down inside.
+QSize FrameView::minimumSizeHint() const { return {frameWidth / 4, frameHeight / 4}; }
 
 void FrameView::takeColours(const uint32_t* colourTable) {
     if (std::equal(colours.begin(), colours.end(), colourTable)) return;
@@ -58,52 +61,71 @@ void FrameView::scheduleUpdate(QRect frameArea) {
     QMetaObject::invokeMethod(
         this,
         [this, frameArea] {
-            const QRect target = targetRect();
-            const int s = target.width() / frameWidth;
-            update(QRect(target.x() + frameArea.x() * s, target.y() + frameArea.y() * s, frameArea.width() * s,
-                         frameArea.height() * s));
+            const QRect target = pictureArea();
+            if (target.isEmpty()) return;
+            // The frame area in view pixels, rounded outwards, plus one pixel for smooth filtering.
+            const auto x = [&](int fx) { return target.x() + fx * target.width() / frameWidth; };
+            const auto y = [&](int fy) { return target.y() + fy * target.height() / frameHeight; };
+            update(QRect(QPoint(x(frameArea.left()) - 1, y(frameArea.top()) - 1),
+                         QPoint(x(frameArea.right() + 1) + 1, y(frameArea.bottom() + 1) + 1)));
         },
         Qt::QueuedConnection);
 }
 
 void FrameView::setScale(int scale) {
-    windowScale = std::clamp(scale, 1, 3);
-    if (!filling) setFixedSize(sizeHint());
+    windowScale = std::clamp(scale, 1, maxWindowScale);
+    updateGeometry();
+}
+
+void FrameView::setAspect(ViewAspect aspect) {
+    viewAspect = aspect;
+    updateGeometry();
     update();
 }
 
-void FrameView::setFilling(bool fill) {
-    filling = fill;
-    if (fill) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    } else {
-        setFixedSize(sizeHint());
-    }
+void FrameView::setIntegerScaling(bool on) {
+    wholeScales = on;
     update();
 }
 
-QRect FrameView::targetRect() const {
-    int s = windowScale;
-    if (filling) s = std::max(1, std::min(width() / frameWidth, height() / frameHeight));
-    const int w = frameWidth * s, h = frameHeight * s;
-    return {(width() - w) / 2, (height() - h) / 2, w, h};
+void FrameView::setDropHint(const QString& text) {
+    if (text == hint) return;
+    hint = text;
+    update();
 }
 
 void FrameView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QRect target = targetRect();
+    const QRect target = pictureArea();
     if (!target.contains(event->rect())) painter.fillRect(rect(), Qt::black);
     const QRect dirty = event->rect().intersected(target);
-    if (dirty.isEmpty()) return;
-    // Only the frame pixels under the dirty area are converted and drawn.
-    const int s = target.width() / frameWidth;
-    const int x0 = (dirty.left() - target.left()) / s, y0 = (dirty.top() - target.top()) / s;
-    const int x1 = (dirty.right() - target.left()) / s + 1, y1 = (dirty.bottom() - target.top()) / s + 1;
-    const QRect source(x0, y0, x1 - x0, y1 - y0);
-    std::lock_guard lock(mutex);
-    painter.drawImage(QRect(target.left() + x0 * s, target.top() + y0 * s, source.width() * s, source.height() * s),
-                      image, source);
+    if (!dirty.isEmpty()) {
+        const int s = target.width() / frameWidth;
+        if (target.width() == frameWidth * s && target.height() == frameHeight * s) {
+            // A whole scale: only the frame pixels under the dirty area are converted and drawn.
+            const int x0 = (dirty.left() - target.left()) / s, y0 = (dirty.top() - target.top()) / s;
+            const int x1 = (dirty.right() - target.left()) / s + 1, y1 = (dirty.bottom() - target.top()) / s + 1;
+            const QRect source(x0, y0, x1 - x0, y1 - y0);
+            std::lock_guard lock(mutex);
+            painter.drawImage(
+                QRect(target.left() + x0 * s, target.top() + y0 * s, source.width() * s, source.height() * s), image,
+                source);
+        } else {
+            // Any other size (4:3, smooth scaling): the whole frame, filtered, clipped to the dirty area.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, !wholeScales);
+            std::lock_guard lock(mutex);
+            painter.drawImage(target, image);
+        }
+    }
+    if (!hint.isEmpty()) {
+        QFont font = painter.font();
+        font.setPointSize(std::max(10, target.height() / 30));
+        painter.setFont(font);
+        const QRect band(0, height() / 2 - painter.fontMetrics().height(), width(), painter.fontMetrics().height() * 2);
+        painter.fillRect(band, QColor(0, 0, 0, 200));
+        painter.setPen(Qt::white);
+        painter.drawText(band, Qt::AlignCenter, hint);
+    }
 }
 
 QImage FrameView::frameImage() const {

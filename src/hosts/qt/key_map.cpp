@@ -145,4 +145,19 @@ HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
     return {};
 }
 
+int qtKeyFor(uint8_t virtualKey, bool& keypad) {
+    keypad = false;
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) return virtualKey;
+    // Keypad digits and operators first: the separate block's keys share Enter and the arrows' codes.
+    for (const KeyPair& k : keypadKeys) {
+        if (k.virtualKey == virtualKey && virtualKey >= 0x60 && virtualKey <= 0x6F) {
+            keypad = true;
+            return k.qtKey;
+        }
+    }
+    for (const KeyPair& k : otherKeys)
+        if (k.virtualKey == virtualKey) return k.qtKey;
+    return 0;
+}
+
 }  // namespace vexo

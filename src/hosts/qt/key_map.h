@@ -18,4 +18,8 @@ struct HostKey {
 
 HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 
+// The Qt key that gives a virtual-key code, the unshifted one first (0: none);
+// keypad is set when it is a key of the numeric pad.
+int qtKeyFor(uint8_t virtualKey, bool& keypad);
+
 }  // namespace vexo

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -14,7 +15,11 @@
 #include <QUrl>
 
 #include "hosts/qt/key_map.h"
+#include "hosts/qt/keyboard_help.h"
+#include "hosts/qt/language.h"
+#include "hosts/qt/view_settings.h"
 #include "session/commands.h"
+#include "session/drop_plan.h"
 #include "session/host_keys.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
@@ -58,7 +63,9 @@ MainWindow::MainWindow() : view(new FrameView(this)) {
     style->setParent(this);
     menuBar()->setStyle(style);
     buildMenus();
-    layout()->setSizeConstraint(QLayout::SetFixedSize);  // no sizing frame: the client area is the frame
+    resize(sizeHint());  // the picture at 1x; the window may then be resized and maximised
+    layout()->activate();
+    setAcceptDrops(true);
     idleTimer.setInterval(idleMs);
     connect(&idleTimer, &QTimer::timeout, this, [] { checkMachineRequests(); });
     idleTimer.start();
@@ -89,12 +96,14 @@ QMenu* MainWindow::popupFor(const QString& path) {
     const int slash = path.lastIndexOf('/');
     QMenu* menu = nullptr;
     if (slash < 0) {
-        menu = menuBar()->addMenu(path);
+        menu = menuBar()->addMenu(QString());
+        trackTitle(menu, path.toUtf8().constData());
         const int position = static_cast<int>(topLevel.size());
         topLevel.push_back(menu);
         connect(menu, &QMenu::aboutToShow, this, [position] { onInitMenuPopup(position); });
     } else {
-        menu = popupFor(path.left(slash))->addMenu(path.mid(slash + 1));
+        menu = popupFor(path.left(slash))->addMenu(QString());
+        trackTitle(menu, path.mid(slash + 1).toUtf8().constData());
     }
     popupsByPath[path] = menu;
     return menu;
@@ -102,23 +111,22 @@ QMenu* MainWindow::popupFor(const QString& path) {
 
 void MainWindow::buildMenus() {
     for (const MenuItem& item : menuItems) {
-        QAction* a = popupFor(QString::fromUtf8(item.popup))->addAction(QString::fromUtf8(item.text));
+        QAction* a = popupFor(QString::fromUtf8(item.popup))->addAction(QString());
+        trackText(a, item.text);
         a->setData(item.command);
         a->setEnabled(!item.grayed);
         const int command = item.command;
         connect(a, &QAction::triggered, this, [command] { onCommand(command); });
         actions[command] = a;
     }
-    QMenu* scale = popupFor(viewPopup);
-    auto* group = new QActionGroup(this);
-    for (int s = 1; s <= 3; ++s) {
-        QAction* a = scale->addAction(QString("%1x").arg(s));
-        a->setCheckable(true);
-        a->setChecked(s == 1);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, s] { setViewScale(s); });
-        scaleActions.push_back(a);
-    }
+    QAction* keys = popupFor("HELP")->addAction(QString());
+    trackText(keys, "Keyboard…");
+    connect(keys, &QAction::triggered, this, [this] {
+        QWidget* help = keyboardHelp();
+        help->show();
+        help->raise();
+    });
+    buildViewMenu();
     QMenu* alt = popupFor(altKeysPopup);
     for (const AltKeyItem& item : altKeyItems) {
         QAction* a = alt->addAction(QString::fromUtf8(item.text));
@@ -146,28 +154,106 @@ void MainWindow::setItemEnabled(int command, bool enabled) {
     if (QAction* a = action(command)) a->setEnabled(enabled);
 }
 
+void MainWindow::buildViewMenu() {
+    QMenu* menu = popupFor(viewPopup);
+    auto* scales = new QActionGroup(this);
+    for (int s = 1; s <= maxWindowScale; ++s) {
+        QAction* a = menu->addAction(QString("%1x").arg(s));
+        a->setCheckable(true);
+        a->setChecked(s == 1);
+        scales->addAction(a);
+        connect(a, &QAction::triggered, this, [this, s] { setViewScale(s); });
+        scaleActions.push_back(a);
+    }
+    // Only the scales whose window the screen holds are offered.
+    connect(menu, &QMenu::aboutToShow, this, [this] { updateScaleItems(); });
+    menu->addSeparator();
+    auto* aspects = new QActionGroup(this);
+    squarePixelsAction = menu->addAction(QString());
+    trackText(squarePixelsAction, "Square Pixels");
+    fourByThreeAction = menu->addAction(QString());
+    trackText(fourByThreeAction, "4:3");
+    for (QAction* a : {squarePixelsAction, fourByThreeAction}) {
+        a->setCheckable(true);
+        aspects->addAction(a);
+    }
+    squarePixelsAction->setChecked(true);
+    connect(squarePixelsAction, &QAction::triggered, this, [this] {
+        setViewAspect(ViewAspect::squarePixels);
+        saveViewChoices(*this);
+    });
+    connect(fourByThreeAction, &QAction::triggered, this, [this] {
+        setViewAspect(ViewAspect::fourByThree);
+        saveViewChoices(*this);
+    });
+    integerScalingAction = menu->addAction(QString());
+    trackText(integerScalingAction, "Integer Scaling");
+    integerScalingAction->setCheckable(true);
+    integerScalingAction->setChecked(view->integerScaling());
+    connect(integerScalingAction, &QAction::triggered, this, [this](bool on) {
+        setIntegerScaling(on);
+        saveViewChoices(*this);
+    });
+    menu->addSeparator();
+    addLanguageMenu(menu);
+}
+
+int MainWindow::largestScaleOnScreen() const {
+    const QScreen* s = screen();
+    if (s == nullptr) return maxWindowScale;
+    // What the window adds around the picture: menu bar, status bar, and a title bar and frame of the usual size.
+    constexpr int decoration = 40;
+    const QSize chrome = size() - view->size() + QSize(decoration / 4, decoration);
+    return largestFittingScale(s->availableGeometry().size(), chrome.expandedTo(QSize(0, 0)), view->aspect());
+}
+
+void MainWindow::updateScaleItems() {
+    const int fits = largestScaleOnScreen();
+    for (int i = 0; i < scaleActions.size(); ++i) scaleActions[i]->setEnabled(i + 1 <= fits);
+}
+
 void MainWindow::setFullScreenMode(bool on) {
     if (on == isFullScreen()) return;
     if (on) {
+        geometryBeforeFullScreen = saveGeometry();
         menuBar()->hide();
-        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
-        view->setFilling(true);
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // Without a window manager (a bare X server) the request alone does not resize.
         if (QScreen* s = screen()) setGeometry(s->geometry());
         showFullScreen();
     } else {
         showNormal();
         menuBar()->show();
-        view->setFilling(false);
-        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        // Back where and as large as it was (the full-screen geometry is not kept).
+        if (!geometryBeforeFullScreen.isEmpty()) restoreGeometry(geometryBeforeFullScreen);
     }
 }
 
 void MainWindow::setViewScale(int scale) {
-    view->setScale(scale);
+    if (isFullScreen()) setFullScreenMode(false);
+    if (isMaximized()) showNormal();
+    view->setScale(std::min(scale, largestScaleOnScreen()));
+    // The window's size for the picture: the layout's wish with the view's new one.
+    layout()->invalidate();
+    resize(sizeHint());
+    layout()->activate();  // a hidden window lays its view out now too
     for (int i = 0; i < scaleActions.size(); ++i) scaleActions[i]->setChecked(i + 1 == view->scale());
+}
+
+void MainWindow::setViewAspect(ViewAspect aspect) {
+    view->setAspect(aspect);
+    squarePixelsAction->setChecked(aspect == ViewAspect::squarePixels);
+    fourByThreeAction->setChecked(aspect == ViewAspect::fourByThree);
+    if (!isFullScreen() && !isMaximized()) setViewScale(view->scale());  // the window follows the new shape
+}
+
+void MainWindow::setIntegerScaling(bool on) {
+    view->setIntegerScaling(on);
+    integerScalingAction->setChecked(on);
+}
+
+QWidget* MainWindow::keyboardHelp() {
+    if (keyboardWindow == nullptr) keyboardWindow = new KeyboardHelp(this);
+    return keyboardWindow;
 }
 
 void MainWindow::setCursorShown(bool shown) {
@@ -248,14 +334,51 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     uiQueue().post({UiMessageKind::close, 0, {}});
 }
 
+namespace {
+
+std::vector<std::string> localPaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+QString fileNames(const std::vector<std::string>& paths) {
+    QStringList names;
+    for (const std::string& p : paths) names << QFileInfo(QString::fromStdString(p)).fileName();
+    return names.join(", ");
+}
+
+}  // namespace
+
+// While files are dragged over the window, the picture says what a drop would do.
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    const DropPlan plan = planDrop(localPaths(e->mimeData()));
+    if (!dropIsUseful(plan)) {
+        if (!plan.load.empty()) view->setDropHint(tx("Not a file Vexo-Trun loads: %1").arg(fileNames({plan.load})));
+        e->ignore();
+        return;
+    }
+    view->setDropHint(plan.disks.empty() ? tx("Drop to load: %1").arg(fileNames({plan.load}))
+                                         : tx("Drop to insert: %1").arg(fileNames(plan.disks)));
+    e->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* e) {
+    if (dropIsUseful(planDrop(localPaths(e->mimeData()))))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void MainWindow::dragLeaveEvent(QDragLeaveEvent* e) {
+    view->setDropHint({});
+    QMainWindow::dragLeaveEvent(e);
 }
 
 void MainWindow::dropEvent(QDropEvent* e) {
-    std::vector<std::string> paths;
-    for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    view->setDropHint({});
+    const std::vector<std::string> paths = localPaths(e->mimeData());
     e->acceptProposedAction();
     onDropFiles(paths);
 }

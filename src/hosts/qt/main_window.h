@@ -10,6 +10,7 @@
 #include <set>
 
 #include "hosts/qt/frame_view.h"
+#include "hosts/qt/view_geometry.h"
 
 class QAction;
 class QMenu;
@@ -31,6 +32,7 @@ public:
     MainWindow();
 
     FrameView& frameView() { return *view; }
+    const FrameView& frameView() const { return *view; }
 
     // The menu item of a command, or nullptr.
     QAction* action(int command) const;
@@ -40,8 +42,16 @@ public:
     void setItemEnabled(int command, bool enabled);
 
     void setFullScreenMode(bool on);
+    // Sizes the window for the picture at a whole scale; a scale larger than
+    // the screen holds becomes the largest that fits.
     void setViewScale(int scale);
     int viewScale() const { return view->scale(); }
+    void setViewAspect(ViewAspect aspect);
+    void setIntegerScaling(bool on);
+    // The largest scale whose window fits the screen's free area.
+    int largestScaleOnScreen() const;
+    // HELP "Keyboard…" (made on first use).
+    QWidget* keyboardHelp();
     void setCursorShown(bool shown);
 
     // The window gives up the keyboard (a dialog opens, focus leaves): every
@@ -59,6 +69,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab is a key of the machine
 
@@ -66,12 +78,20 @@ private:
     void buildMenus();
     QMenu* popupFor(const QString& path);
     void hostKey(QKeyEvent* event, bool released);
+    void buildViewMenu();
+    void updateScaleItems();
 
     FrameView* view;
     std::map<int, QAction*> actions;
     std::map<QString, QMenu*> popupsByPath;
     QList<QMenu*> topLevel;
     QList<QAction*> scaleActions;
+    QAction* squarePixelsAction = nullptr;
+    QAction* fourByThreeAction = nullptr;
+    QAction* integerScalingAction = nullptr;
+    QWidget* keyboardWindow = nullptr;
+    // Where the window was before full screen (restored on leaving it).
+    QByteArray geometryBeforeFullScreen;
     // The code a key got when pressed, by its native scan code: its release uses the same.
     std::map<quint32, uint8_t> pressedKeys;
     // Keys down now, by native scan code or, without one, by Qt key code with bit 32 set.

@@ -14,13 +14,14 @@
 #include <string>
 
 #include "hosts/qt/dialogs.h"
+#include "hosts/qt/language.h"
 
 namespace vexo {
 
 namespace {
 
 QLineEdit* addField(QWidget* owner, QGridLayout& grid, int row, const char* caption, const char* objectName) {
-    auto* label = new QLabel(caption, owner);
+    auto* label = new QLabel(tx(caption), owner);
     label->setAlignment(Qt::AlignCenter);
     auto* field = new QLineEdit(owner);
     field->setObjectName(objectName);
@@ -38,7 +39,7 @@ std::unique_ptr<QDialog> makeOptionCardDialog(OptionCardDialogModel& model, QWid
     QDialog* d = dialog.get();
     setUpDialog(*d, OptionCardDialogModel::title);
     auto* layout = new QVBoxLayout(d);
-    auto* heading = new QLabel("Vexo-Trun Option Card Infomation", d);
+    auto* heading = new QLabel(tx("Vexo-Trun Option Card Infomation"), d);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
 
@@ -53,7 +54,7 @@ std::unique_ptr<QDialog> makeOptionCardDialog(OptionCardDialogModel& model, QWid
     selector->addStretch();
     layout->addLayout(selector);
 
-    auto* board = new QGroupBox("BOARD INFOMATION", d);
+    auto* board = new QGroupBox(tx("BOARD INFOMATION"), d);
     auto* boardGrid = new QGridLayout(board);
     QLineEdit* libraryName = addField(board, *boardGrid, 0, "DLL Name", "dllName");
     QLineEdit* boardName = addField(board, *boardGrid, 1, "Board Name", "boardName");
@@ -67,7 +68,7 @@ std::unique_ptr<QDialog> makeOptionCardDialog(OptionCardDialogModel& model, QWid
     custom->setObjectName("customSetting");
     boardGrid->addWidget(useInterrupt, 4, 0);
     boardGrid->addWidget(custom, 4, 1);
-    auto* flagsBox = new QGroupBox("Use Flg", board);
+    auto* flagsBox = new QGroupBox(tx("Use Flg"), board);
     auto* flagsGrid = new QGridLayout(flagsBox);
     flagsGrid->setHorizontalSpacing(2);
     flagsGrid->addWidget(new QLabel("0-15", flagsBox), 0, 0);
@@ -82,7 +83,7 @@ std::unique_ptr<QDialog> makeOptionCardDialog(OptionCardDialogModel& model, QWid
     boardGrid->addWidget(flagsBox, 5, 0, 1, 2);
     layout->addWidget(board);
 
-    auto* maker = new QGroupBox("Maker Infomation", d);
+    auto* maker = new QGroupBox(tx("Maker Infomation"), d);
     auto* makerGrid = new QGridLayout(maker);
     QLineEdit* copyright = addField(maker, *makerGrid, 0, "Copyright", "copyright");
     QLineEdit* url = addField(maker, *makerGrid, 1, "URL", "url");

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "hosts/qt/dialogs.h"
+#include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_sound.h"
 #include "hosts/qt/window_features.h"
@@ -60,8 +61,7 @@ MessageAnswer QtPlatform::messageBox(const std::string& caption, const std::stri
     MessageAnswer answer = MessageAnswer::ok;
     onUiThreadWait([&] {
         mainWindow->releaseHeldKeys();
-        QMessageBox box(iconOf(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                        QMessageBox::NoButton, mainWindow.get());
+        QMessageBox box(iconOf(icon), tx(caption), tx(text), QMessageBox::NoButton, mainWindow.get());
         switch (buttons) {
             case MessageButtons::ok:
                 box.setStandardButtons(QMessageBox::Ok);

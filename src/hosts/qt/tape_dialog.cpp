@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "hosts/qt/dialogs.h"
+#include "hosts/qt/language.h"
 
 namespace vexo {
 
@@ -20,7 +21,7 @@ struct Trackbar {
 
 Trackbar addTrackbar(QDialog& dialog, QVBoxLayout& layout, const char* caption, const char* sliderName,
                      const char* valueName, int low, int high) {
-    auto* box = new QGroupBox(QString::fromUtf8(caption), &dialog);
+    auto* box = new QGroupBox(tx(caption), &dialog);
     auto* inner = new QVBoxLayout(box);
     auto* slider = new QSlider(Qt::Horizontal, box);
     slider->setObjectName(sliderName);
