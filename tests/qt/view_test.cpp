@@ -114,6 +114,8 @@ TEST_F(QtView, ScalesTheScreenHoldsAreOfferedAndSizeTheClientArea) {
 
 TEST_F(QtView, ResizedWindowKeepsThePictureAspectOnBlack) {
     window().show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window().frameView().size(), QSize(640, 400));  // the status bar takes no room from the picture
     window().resize(window().size() + QSize(300, 100));
     QCoreApplication::processEvents();
     const QSize area = window().frameView().size();

@@ -37,11 +37,10 @@ int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
 
 MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std::string& text, MessageIcon,
                                            MessageButtons buttons) {
-    if (buttons == MessageButtons::yesNo && quietAnswer.load() != 0)
-        return static_cast<MessageAnswer>(quietAnswer.load() - 1);
+    const bool question = buttons == MessageButtons::yesNo || buttons == MessageButtons::yesNoCancel;
+    if (question && quietAnswer.load() != 0) return static_cast<MessageAnswer>(quietAnswer.load() - 1);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    if (buttons != MessageButtons::yesNo &&
-        std::find(countedCaptions.begin(), countedCaptions.end(), caption) != countedCaptions.end())
+    if (!question && std::find(countedCaptions.begin(), countedCaptions.end(), caption) != countedCaptions.end())
         messages.fetch_add(1);
     switch (buttons) {
         case MessageButtons::yesNo:

@@ -54,6 +54,7 @@ WindowFeatures::WindowFeatures(MainWindow& w)
         statusBarItem->setCheckable(true);
         statusBarItem->setChecked(true);
         connect(statusBarItem, &QAction::toggled, this, [this](bool on) { setStatusBarShown(on); });
+        setStatusBarShown(true);
         view->addSeparator();
         connect(view->addAction("Screenshot\tF12"), &QAction::triggered, this, [this] { takeScreenshot(0); });
         connect(view->addAction("Screenshot 1x"), &QAction::triggered, this, [this] { takeScreenshot(1); });
@@ -67,6 +68,8 @@ void WindowFeatures::setStatusBarShown(bool shown) {
     current.statusBarShown = shown;
     status->setVisible(shown);
     if (statusBarItem) statusBarItem->setChecked(shown);
+    // The bar adds to the window, not takes from the picture.
+    if (!window.isFullScreen() && !window.isMaximized()) window.setViewScale(window.viewScale());
 }
 
 bool WindowFeatures::eventFilter(QObject* watched, QEvent* event) {
