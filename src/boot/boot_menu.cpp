@@ -256,10 +256,12 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
         platform().messageBox(loaderCaption, (opens ? "Not a loadable file: " : "File not found: ") + startFile,
                               MessageIcon::warning);
     }
-    if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage) {
+    if (kind == FileKind::notLoadable || (kind == FileKind::directTapeImage && !isTapeRecording(startFile))) {
         host.postCommand(commandIplSw);
     } else {
         loadFile(startFile);
+        // A recording that did not boot (a message said why) leaves the menu to follow.
+        if (m.iplMenuActive.load() == 1) host.postCommand(commandIplSw);
     }
     host.sleepMs(heldSleepMs);
 

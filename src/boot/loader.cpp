@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "cpu/processor.h"
 #include "formats/intel_hex.h"
 #include "formats/tape_formats.h"
+#include "formats/tape_recording.h"
 #include "host/platform.h"
 #include "host/ui_commands.h"
 #include "machine/lifecycle.h"
@@ -159,7 +161,148 @@ void loadIntelHex(const std::string& path) {
     closeTape();
 }
 
+// Cassette recordings. A recording is decoded and checked completely before
+// anything in the machine changes, so a bad one leaves the running machine as
+// it was.
+
+// A recording read, decoded and converted for the deck; nullopt after a message.
+struct Recording {
+    std::string name;  // the file name, for messages and the information screen
+    DecodedRecording decoded;
+    std::vector<uint8_t> deck;  // the deck's stream
+};
+
+std::string baseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::optional<Recording> readRecording(const std::string& path) {
+    Recording recording;
+    recording.name = baseName(path);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && size > recordingMaxFileSize) {
+        report(recording.name + ": recording too large (over 1 GB)");
+        return std::nullopt;
+    }
+    const auto bytes = readFileBytes(path, recordingMaxFileSize);
+    if (!bytes) {
+        report("WAV Open Error");
+        return std::nullopt;
+    }
+    const auto signal = readWaveSignal(*bytes);
+    if (!signal) {
+        report(recording.name + ": " + signal.error().message);
+        return std::nullopt;
+    }
+    recording.decoded = decodeTapeSignal(signal.value());
+    if (recording.decoded.files.empty()) {
+        report("no MZ tape signal found in " + recording.name);
+        return std::nullopt;
+    }
+    recording.deck = deckSamples(signal.value(), recording.decoded.inverted);
+    return recording;
+}
+
+std::string failedBlockText(const Recording& recording, const char* block, double seconds) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%.1f", seconds);
+    return recording.name + ": " + block + " checksum failed at " + at + " s in both copies";
+}
+
+void insertRecording(Recording& recording, double fromSeconds) {
+    MachineContext& m = machine();
+    m.tapePitch.store(defaultTapePitch);
+    m.tapeThreshold.store(defaultTapeThreshold);
+    const auto start = static_cast<std::size_t>(std::max(0.0, fromSeconds) * deckSampleRate);
+    setTapeRecording(std::move(recording.deck), recording.name, start);
+}
+
+void noteCurrentFile(const std::string& path) {
+    MachineContext& m = machine();
+    const std::size_t length = std::min(path.size(), static_cast<std::size_t>(currentFileSize - 1));
+    std::memcpy(m.currentFile, path.data(), length);
+    m.currentFile[length] = 0;
+}
+
+// The reset every program load performs: processor held and reset, memory and
+// video cleared, the mode's ports and an all-RAM map installed.
+void resetForRecording() {
+    MachineContext& m = machine();
+    holdProcessor();
+    requestReset();
+    clearVideoState();
+    updateColourTable();
+    clearMainRam();
+    if (m.machineMode.load() == modeMz2000)
+        installMz2000Mode();
+    else
+        installMz80bMode();
+    mapAllRam();
+}
+
+// Boots a recording as the boot ROM boots a tape: its first file is placed and
+// started, and the tape stays in the deck behind that file.
+void bootTapeRecording(const std::string& path) {
+    auto recording = readRecording(path);
+    if (!recording) return;
+    const DecodedTapeFile& first = recording->decoded.files.front();
+    if (!first.headerBlock.ok) {
+        report(failedBlockText(*recording, "header", first.headerBlock.seconds));
+        return;
+    }
+    const std::string fileName = tapeFileName(first.header);
+    if (first.header.attribute != tapeAttributeMachineCode) {
+        char text[200];
+        if (first.header.attribute == tapeAttributeBasicText) {
+            std::snprintf(
+                text, sizeof text,
+                "%s: \"%s\" is BASIC text; load a BASIC interpreter first. The tape is inserted at its start.",
+                recording->name.c_str(), fileName.c_str());
+        } else {
+            std::snprintf(
+                text, sizeof text,
+                "%s: \"%s\" (attribute %02X) is not a machine-code program. The tape is inserted at its start.",
+                recording->name.c_str(), fileName.c_str(), first.header.attribute);
+        }
+        insertRecording(*recording, 0);
+        report(text);
+        return;
+    }
+    if (!first.dataBlock.ok) {
+        report(failedBlockText(*recording, "data", first.dataBlock.seconds));
+        return;
+    }
+    const std::vector<uint8_t> mzt = first.mztBytes();
+    const auto program = parseTapeFile(mzt);
+    if (!program) {
+        report(recording->name + ": " + program.error().message);
+        return;
+    }
+    noteCurrentFile(path);
+    resetTapeBuffer();
+    resetForRecording();
+    placeTapeProgram(program.value(), "WAV");
+    insertRecording(*recording, first.endSeconds);
+    startLoadedProgram();
+}
+
 }  // namespace
+
+bool isTapeRecording(const std::string& path) {
+    const FileKind kind = fileKindFromName(path);
+    if (kind == FileKind::tapeRecording) return true;
+    if (kind != FileKind::directTapeImage) return false;
+    const auto start = readFileBytes(path, 4);
+    return start && looksLikeRecording(*start);
+}
+
+bool insertTapeRecording(const std::string& path) {
+    auto recording = readRecording(path);
+    if (!recording) return false;
+    insertRecording(*recording, 0);
+    return true;
+}
+
+namespace {}  // namespace
 
 void startLoadedProgram() {
     MachineContext& m = machine();
@@ -184,6 +327,10 @@ void startLoadedProgram() {
 bool loadFile(const std::string& path) {
     const FileKind kind = detectFileKind(path);
     if (kind == FileKind::notLoadable) return false;
+    if (isTapeRecording(path)) {
+        bootTapeRecording(path);
+        return true;
+    }
     MachineContext& m = machine();
     const std::size_t length = std::min(path.size(), static_cast<std::size_t>(currentFileSize - 1));
     std::memcpy(m.currentFile, path.data(), length);
@@ -248,7 +395,8 @@ bool chooseTapeFile(std::string& path) {
                                      {{"memory DATa(*.dat)", "*.dat"},
                                       {"MZ Tape(*.mzt)", "*.mzt"},
                                       {"Mz Tape with Wave(*.mtw)", "*.mtw"},
-                                      {"Intel Hex(*.hex)", "*.hex"}},
+                                      {"Intel Hex(*.hex)", "*.hex"},
+                                      {"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}},
                                      "dat");
     return !path.empty();
 }
