@@ -37,6 +37,10 @@ const char* usageText() {
            "         --record-wav PATH     write what the sound generator puts into the output\n"
            "                               buffer as a 48 kHz 8-bit mono WAV file\n"
            "         --debug-log           debugger output on stderr (also VEXOTRUN_DEBUG_LOG=1)\n"
+           "       vexotrun --decode-tape RECORDING --out DIR\n"
+           "                               write each file of a cassette recording (WAV) as DIR/NN-NAME.mzt\n"
+           "       vexotrun --encode-tape FILE.mzt --out FILE.wav\n"
+           "                               write a tape file as a standard recording (44.1 kHz, 8-bit mono)\n"
            "       vexotrun --version | --help\n";
 }
 
@@ -93,6 +97,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!value(cl.options.wavPath) || cl.options.wavPath.empty()) return fail("--record-wav needs a path");
         } else if (a == "--debug-log") {
             cl.options.debugLog = true;
+        } else if (a == "--decode-tape" || a == "--encode-tape") {
+            // Tape tools: a separate action, not combined with running the machine.
+            if (cl.action != CommandLine::Action::run) return fail("only one of --decode-tape and --encode-tape");
+            cl.action = a == "--decode-tape" ? CommandLine::Action::decodeTape : CommandLine::Action::encodeTape;
+            if (!value(cl.tapeInput) || cl.tapeInput.empty()) return fail(a + " needs a file");
+        } else if (a == "--out") {
+            if (!value(cl.tapeOutput) || cl.tapeOutput.empty()) return fail("--out needs a path");
         } else if (a.size() > 1 && a[0] == '-') {
             return fail("unknown option " + a);
         } else {
@@ -100,6 +111,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.options.startFile = a;
             fileSeen = true;
         }
+    }
+    if (cl.action == CommandLine::Action::decodeTape || cl.action == CommandLine::Action::encodeTape) {
+        if (cl.tapeOutput.empty()) return fail("--decode-tape and --encode-tape need --out");
+        if (cl.headless || fileSeen) return fail("--decode-tape and --encode-tape take no other options");
+    } else if (!cl.tapeOutput.empty()) {
+        return fail("--out goes with --decode-tape or --encode-tape");
     }
     return cl;
 }
