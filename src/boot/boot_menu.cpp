@@ -258,10 +258,11 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     }
     if (kind == FileKind::notLoadable || (kind == FileKind::directTapeImage && !isTapeRecording(startFile))) {
         host.postCommand(commandIplSw);
+    } else if (isTapeRecording(startFile)) {
+        // A recording that did not boot (a message said why): the menu follows.
+        if (!bootTapeRecording(startFile)) host.postCommand(commandIplSw);
     } else {
         loadFile(startFile);
-        // A recording that did not boot (a message said why) leaves the menu to follow.
-        if (m.iplMenuActive.load() == 1) host.postCommand(commandIplSw);
     }
     host.sleepMs(heldSleepMs);
 

@@ -241,13 +241,13 @@ void resetForRecording() {
 
 // Boots a recording as the boot ROM boots a tape: its first file is placed and
 // started, and the tape stays in the deck behind that file.
-void bootTapeRecording(const std::string& path) {
+bool startRecording(const std::string& path) {
     auto recording = readRecording(path);
-    if (!recording) return;
+    if (!recording) return false;
     const DecodedTapeFile& first = recording->decoded.files.front();
     if (!first.headerBlock.ok) {
         report(failedBlockText(*recording, "header", first.headerBlock.seconds));
-        return;
+        return false;
     }
     const std::string fileName = tapeFileName(first.header);
     if (first.header.attribute != tapeAttributeMachineCode) {
@@ -265,17 +265,17 @@ void bootTapeRecording(const std::string& path) {
         }
         insertRecording(*recording, 0);
         report(text);
-        return;
+        return false;
     }
     if (!first.dataBlock.ok) {
         report(failedBlockText(*recording, "data", first.dataBlock.seconds));
-        return;
+        return false;
     }
     const std::vector<uint8_t> mzt = first.mztBytes();
     const auto program = parseTapeFile(mzt);
     if (!program) {
         report(recording->name + ": " + program.error().message);
-        return;
+        return false;
     }
     noteCurrentFile(path);
     resetTapeBuffer();
@@ -283,6 +283,7 @@ void bootTapeRecording(const std::string& path) {
     placeTapeProgram(program.value(), "WAV");
     insertRecording(*recording, first.endSeconds);
     startLoadedProgram();
+    return true;
 }
 
 }  // namespace
@@ -294,6 +295,8 @@ bool isTapeRecording(const std::string& path) {
     const auto start = readFileBytes(path, 4);
     return start && looksLikeRecording(*start);
 }
+
+bool bootTapeRecording(const std::string& path) { return startRecording(path); }
 
 bool insertTapeRecording(const std::string& path) {
     auto recording = readRecording(path);

@@ -40,6 +40,10 @@ bool loadFile(const std::string& path);
 // A cassette recording: a .wav file, or a .mti file that begins with RIFF.
 bool isTapeRecording(const std::string& path);
 
+// Boots a recording (loadFile does this for one); false after a message when
+// it did not start a program, the machine then as it was.
+bool bootTapeRecording(const std::string& path);
+
 // Inserts a recording into the deck at its start without a reset; false after
 // a message when it cannot be read or holds no tape signal.
 bool insertTapeRecording(const std::string& path);
