@@ -174,7 +174,9 @@ struct Recording {
 
 std::string baseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
-std::optional<Recording> readRecording(const std::string& path) {
+// Booting needs a decoded file; a plain insertion takes any readable recording
+// (a program may read blocks of its own format from it).
+std::optional<Recording> readRecording(const std::string& path, bool needFiles = true) {
     Recording recording;
     recording.name = baseName(path);
     std::error_code error;
@@ -194,7 +196,7 @@ std::optional<Recording> readRecording(const std::string& path) {
         return std::nullopt;
     }
     recording.decoded = decodeTapeSignal(signal.value());
-    if (recording.decoded.files.empty()) {
+    if (needFiles && recording.decoded.files.empty()) {
         report("no MZ tape signal found in " + recording.name);
         return std::nullopt;
     }
@@ -299,7 +301,7 @@ bool isTapeRecording(const std::string& path) {
 bool bootTapeRecording(const std::string& path) { return startRecording(path); }
 
 bool insertTapeRecording(const std::string& path) {
-    auto recording = readRecording(path);
+    auto recording = readRecording(path, false);
     if (!recording) return false;
     insertRecording(*recording, 0);
     return true;

@@ -130,6 +130,8 @@ TEST_F(RecordingLoader, InsertingARecordingKeepsTheMachineRunning) {
     EXPECT_EQ(deck.position, 0u);
     EXPECT_GT(deck.length, 7u * deckSampleRate);
     EXPECT_FALSE(insertTapeRecording(file("noise.wav", {1, 2, 3})));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "noise.wav: not a RIFF WAV file");
     EXPECT_TRUE(tapeDeckStatus().recording) << "the old tape stays";
 }
 
