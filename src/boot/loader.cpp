@@ -190,17 +190,17 @@ std::optional<Recording> readRecording(const std::string& path, bool needFiles =
         report("WAV Open Error");
         return std::nullopt;
     }
-    const auto signal = readWaveSignal(*bytes);
-    if (!signal) {
-        report(recording.name + ": " + signal.error().message);
+    auto decoded = decodeTapeRecording(*bytes);
+    if (!decoded) {
+        report(recording.name + ": " + decoded.error().message);
         return std::nullopt;
     }
-    recording.decoded = decodeTapeSignal(signal.value());
+    recording.decoded = std::move(decoded.value());
     if (needFiles && recording.decoded.files.empty()) {
         report("no MZ tape signal found in " + recording.name);
         return std::nullopt;
     }
-    recording.deck = deckSamples(signal.value(), recording.decoded.inverted);
+    recording.deck = deckSamples(*bytes, recording.decoded.inverted);
     return recording;
 }
 

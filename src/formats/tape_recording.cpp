@@ -69,23 +69,45 @@ float sampleAt(const uint8_t* p, int bits, bool isFloat) {
     }
 }
 
+// Samples of a recording, read where they lie: floats in memory, or one
+// channel of the WAV bytes.
+struct FloatSource {
+    const float* samples;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    float operator()(std::size_t n) const { return samples[n]; }
+};
+
+struct PcmSource {
+    const uint8_t* data = nullptr;
+    std::size_t frames = 0;
+    std::size_t stride = 0;  // bytes per frame
+    std::size_t offset = 0;  // of the channel within a frame
+    int bits = 0;
+    bool isFloat = false;
+    std::size_t size() const { return frames; }
+    float operator()(std::size_t n) const { return sampleAt(data + n * stride + offset, bits, isFloat); }
+};
+
 // First-order high-pass at 50 Hz: removes DC offset and slow drift, barely
-// touches the 1500 and 3000 Hz cycles.
-std::vector<float> highPass(const WaveSignal& signal) {
-    std::vector<float> y(signal.samples.size());
-    if (y.empty()) return y;
-    const double rc = 1.0 / (2 * 3.141592653589793 * 50);
-    const float a = static_cast<float>(rc / (rc + 1.0 / signal.sampleRate));
-    float prevX = signal.samples[0];
-    float prevY = 0;
-    for (std::size_t n = 0; n < y.size(); ++n) {
-        const float x = signal.samples[n];
-        prevY = a * (prevY + x - prevX);
-        prevX = x;
-        y[n] = prevY;
+// touches the 1500 and 3000 Hz cycles. Fed one sample at a time.
+class HighPass {
+public:
+    HighPass(uint32_t rate, float first) : prevX_(first) {
+        const double rc = 1.0 / (2 * 3.141592653589793 * 50);
+        a_ = static_cast<float>(rc / (rc + 1.0 / rate));
     }
-    return y;
-}
+    float operator()(float x) {
+        prevY_ = a_ * (prevY_ + x - prevX_);
+        prevX_ = x;
+        return prevY_;
+    }
+
+private:
+    float a_ = 1;
+    float prevX_;
+    float prevY_ = 0;
+};
 
 // Edge times (in samples) of the sliced signal: up edges and down edges.
 struct Edges {
@@ -93,8 +115,16 @@ struct Edges {
     std::vector<double> down;
 };
 
-Edges findEdges(const std::vector<float>& y, uint32_t rate) {
+template <typename Source>
+Edges findEdges(const Source& source, uint32_t rate) {
     Edges edges;
+    const std::size_t count = source.size();
+    if (count == 0) return edges;
+    // About 3000 edges of each direction per second at most.
+    const std::size_t expected = static_cast<std::size_t>(static_cast<double>(count) / rate * 3300) + 16;
+    edges.up.reserve(expected);
+    edges.down.reserve(expected);
+    HighPass highPass(rate, source(0));
     const float attack = static_cast<float>(1 - std::exp(-1.0 / (rate * 0.0002)));
     const float decay = static_cast<float>(std::exp(-1.0 / (rate * 0.01)));
     constexpr float floorLevel = 0.01f;
@@ -104,8 +134,8 @@ Edges findEdges(const std::vector<float>& y, uint32_t rate) {
     double zeroUp = -1;
     double zeroDown = -1;
     double lastEdge = -1;
-    for (std::size_t n = 0; n < y.size(); ++n) {
-        const float v = y[n];
+    for (std::size_t n = 0; n < count; ++n) {
+        const float v = highPass(source(n));
         const float a = std::fabs(v);
         env = a > env ? env + (a - env) * attack : env * decay;
         if (n > 0) {
@@ -384,7 +414,14 @@ uint16_t tapeChecksum(std::span<const uint8_t> bytes) {
 
 bool looksLikeRecording(std::span<const uint8_t> bytes) { return hasId(bytes, 0, "RIFF"); }
 
-ParseResult<WaveSignal> readWaveSignal(std::span<const uint8_t> bytes) {
+namespace {
+
+struct WaveLayout {
+    uint32_t rate = 0;
+    PcmSource source;  // the strongest channel
+};
+
+ParseResult<WaveLayout> readWaveLayout(std::span<const uint8_t> bytes) {
     if (!hasId(bytes, 0, "RIFF") || !hasId(bytes, 8, "WAVE")) return MediaError{"not a RIFF WAV file", 0};
     bool haveFormat = false;
     uint16_t tag = 0;
@@ -432,46 +469,50 @@ ParseResult<WaveSignal> readWaveSignal(std::span<const uint8_t> bytes) {
     if (rate < recordingMinRate || rate > recordingMaxRate) {
         return MediaError{"WAV sample rate " + std::to_string(rate) + " Hz is outside 8000-96000 Hz", 12};
     }
-    WaveSignal signal;
-    signal.sampleRate = rate;
-    const std::size_t frames = data.size() / blockAlign;
-    const int width = bits / 8;
+    WaveLayout layout;
+    layout.rate = rate;
+    PcmSource& source = layout.source;
+    source.data = data.data();
+    source.frames = data.size() / blockAlign;
+    source.stride = blockAlign;
+    source.bits = bits;
+    source.isFloat = isFloat;
     // The channel with the strongest signal (largest variance).
-    int best = 0;
     if (channels > 1) {
         double bestVariance = -1;
+        std::size_t best = 0;
         for (int c = 0; c < channels; ++c) {
+            PcmSource channel = source;
+            channel.offset = static_cast<std::size_t>(c) * (bits / 8);
             double sum = 0;
             double squares = 0;
-            for (std::size_t f = 0; f < frames; ++f) {
-                const double v = sampleAt(data.data() + f * blockAlign + c * width, bits, isFloat);
+            for (std::size_t f = 0; f < channel.frames; ++f) {
+                const double v = channel(f);
                 sum += v;
                 squares += v * v;
             }
-            const double mean = frames ? sum / frames : 0;
-            const double variance = frames ? squares / frames - mean * mean : 0;
+            const double frames = static_cast<double>(std::max<std::size_t>(channel.frames, 1));
+            const double mean = sum / frames;
+            const double variance = squares / frames - mean * mean;
             if (variance > bestVariance) {
                 bestVariance = variance;
-                best = c;
+                best = channel.offset;
             }
         }
+        source.offset = best;
     }
-    signal.samples.resize(frames);
-    for (std::size_t f = 0; f < frames; ++f)
-        signal.samples[f] = sampleAt(data.data() + f * blockAlign + best * width, bits, isFloat);
-    return signal;
+    return layout;
 }
 
-DecodedRecording decodeTapeSignal(const WaveSignal& signal) {
+template <typename Source>
+DecodedRecording decodeSource(const Source& source, uint32_t rate) {
     DecodedRecording recording;
-    recording.sampleRate = signal.sampleRate;
-    if (signal.sampleRate == 0) return recording;
-    recording.seconds = static_cast<double>(signal.samples.size()) / signal.sampleRate;
-    const Edges edges = findEdges(highPass(signal), signal.sampleRate);
-    DecodeOutcome normal =
-        decodeBits(classifyCycles(edges.up, signal.sampleRate), signal.sampleRate, recording.seconds);
-    DecodeOutcome inverted =
-        decodeBits(classifyCycles(edges.down, signal.sampleRate), signal.sampleRate, recording.seconds);
+    recording.sampleRate = rate;
+    if (rate == 0) return recording;
+    recording.seconds = static_cast<double>(source.size()) / rate;
+    const Edges edges = findEdges(source, rate);
+    DecodeOutcome normal = decodeBits(classifyCycles(edges.up, rate), rate, recording.seconds);
+    DecodeOutcome inverted = decodeBits(classifyCycles(edges.down, rate), rate, recording.seconds);
     if (inverted.score > normal.score) {
         recording.inverted = true;
         recording.files = std::move(inverted.files);
@@ -481,10 +522,103 @@ DecodedRecording decodeTapeSignal(const WaveSignal& signal) {
     return recording;
 }
 
+// The deck's stream: high-passed, scaled so that most of the signal spans
+// 28..228, the high half of a cycle high, averaged or interpolated to 24000 Hz.
+template <typename Source>
+std::vector<uint8_t> deckSource(const Source& source, uint32_t rate, bool inverted) {
+    std::vector<uint8_t> out;
+    const std::size_t size = source.size();
+    if (rate == 0 || size == 0) return out;
+    // Gain from the level most samples reach (the 95th percentile of the
+    // louder samples), so clicks do not shrink the rest.
+    constexpr int bins = 1024;
+    std::vector<std::size_t> histogram(bins, 0);
+    std::size_t counted = 0;
+    {
+        HighPass highPass(rate, source(0));
+        for (std::size_t n = 0; n < size; ++n) {
+            const float a = std::fabs(highPass(source(n)));
+            if (a < 0.01f) continue;
+            ++histogram[std::min(bins - 1, static_cast<int>(a * bins))];
+            ++counted;
+        }
+    }
+    float level = 0.5f;
+    std::size_t seen = 0;
+    for (int b = 0; b < bins && counted > 0; ++b) {
+        seen += histogram[b];
+        if (seen >= counted * 95 / 100) {
+            level = (b + 1.0f) / bins;
+            break;
+        }
+    }
+    const float gain = (inverted ? -100.0f : 100.0f) / level;
+    const double ratio = static_cast<double>(rate) / deckSampleRate;
+    const std::size_t count = static_cast<std::size_t>(static_cast<double>(size) / ratio);
+    out.resize(count);
+    const auto level8 = [&](float v) {
+        return static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(128 + v * gain)), 0, 255));
+    };
+    HighPass highPass(rate, source(0));
+    if (ratio >= 1) {
+        // Each output sample is the mean of the input samples it covers.
+        std::size_t n = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t hi = std::min(size, std::max(n + 1, static_cast<std::size_t>((j + 1) * ratio)));
+            float sum = 0;
+            const std::size_t from = n;
+            for (; n < hi; ++n) sum += highPass(source(n));
+            out[j] = level8(sum / static_cast<float>(hi - from));
+        }
+    } else {
+        // Linear interpolation between the two input samples around each output sample.
+        float y0 = highPass(source(0));
+        float y1 = size > 1 ? highPass(source(1)) : y0;
+        std::size_t n = 0;  // y0 is input n, y1 input n + 1
+        for (std::size_t j = 0; j < count; ++j) {
+            const double at = std::max(0.0, (j + 0.5) * ratio - 0.5);
+            while (n < static_cast<std::size_t>(at) && n + 2 < size) {
+                y0 = y1;
+                y1 = highPass(source(n + 2));
+                ++n;
+            }
+            const float f = static_cast<float>(std::clamp(at - static_cast<double>(n), 0.0, 1.0));
+            out[j] = level8(y0 + (y1 - y0) * f);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ParseResult<WaveSignal> readWaveSignal(std::span<const uint8_t> bytes) {
+    const auto layout = readWaveLayout(bytes);
+    if (!layout) return layout.error();
+    WaveSignal signal;
+    signal.sampleRate = layout->rate;
+    signal.samples.resize(layout->source.size());
+    for (std::size_t n = 0; n < signal.samples.size(); ++n) signal.samples[n] = layout->source(n);
+    return signal;
+}
+
+DecodedRecording decodeTapeSignal(const WaveSignal& signal) {
+    return decodeSource(FloatSource{signal.samples.data(), signal.samples.size()}, signal.sampleRate);
+}
+
 ParseResult<DecodedRecording> decodeTapeRecording(std::span<const uint8_t> bytes) {
-    auto signal = readWaveSignal(bytes);
-    if (!signal) return signal.error();
-    return decodeTapeSignal(signal.value());
+    const auto layout = readWaveLayout(bytes);
+    if (!layout) return layout.error();
+    return decodeSource(layout->source, layout->rate);
+}
+
+std::vector<uint8_t> deckSamples(const WaveSignal& signal, bool inverted) {
+    return deckSource(FloatSource{signal.samples.data(), signal.samples.size()}, signal.sampleRate, inverted);
+}
+
+std::vector<uint8_t> deckSamples(std::span<const uint8_t> wavBytes, bool inverted) {
+    const auto layout = readWaveLayout(wavBytes);
+    if (!layout) return {};
+    return deckSource(layout->source, layout->rate, inverted);
 }
 
 TapeSignalWriter::TapeSignalWriter(uint32_t sampleRate, double speed)
@@ -591,56 +725,6 @@ ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> m
     writer.file(mztBytes.first(tapeHeaderSize), mztBytes.subspan(tapeHeaderSize, size));
     writer.silence(0.1);
     return writeWaveFile(writer.samples(), WaveFormat{});
-}
-
-std::vector<uint8_t> deckSamples(const WaveSignal& signal, bool inverted) {
-    std::vector<uint8_t> out;
-    if (signal.sampleRate == 0 || signal.samples.empty()) return out;
-    const std::vector<float> y = highPass(signal);
-    // Gain from the level most samples of the signal reach (the 95th
-    // percentile of the louder samples), so clicks do not shrink the rest.
-    constexpr int bins = 1024;
-    std::vector<std::size_t> histogram(bins, 0);
-    std::size_t counted = 0;
-    for (float v : y) {
-        const float a = std::fabs(v);
-        if (a < 0.01f) continue;
-        ++histogram[std::min(bins - 1, static_cast<int>(a * bins))];
-        ++counted;
-    }
-    float level = 0.5f;
-    if (counted > 0) {
-        std::size_t seen = 0;
-        for (int b = 0; b < bins; ++b) {
-            seen += histogram[b];
-            if (seen >= counted * 95 / 100) {
-                level = (b + 1.0f) / bins;
-                break;
-            }
-        }
-    }
-    const float gain = (inverted ? -100.0f : 100.0f) / level;
-    const double ratio = static_cast<double>(signal.sampleRate) / deckSampleRate;
-    const std::size_t count = static_cast<std::size_t>(static_cast<double>(y.size()) / ratio);
-    out.resize(count);
-    for (std::size_t j = 0; j < count; ++j) {
-        float v;
-        if (ratio >= 1) {
-            // The mean of the input samples this output sample covers.
-            const std::size_t lo = static_cast<std::size_t>(j * ratio);
-            const std::size_t hi = std::min(y.size(), std::max(lo + 1, static_cast<std::size_t>((j + 1) * ratio)));
-            float sum = 0;
-            for (std::size_t n = lo; n < hi; ++n) sum += y[n];
-            v = sum / static_cast<float>(hi - lo);
-        } else {
-            const double at = std::max(0.0, (j + 0.5) * ratio - 0.5);
-            const std::size_t n = std::min(static_cast<std::size_t>(at), y.size() - 1);
-            const float f = static_cast<float>(at - n);
-            v = y[n] + (n + 1 < y.size() ? (y[n + 1] - y[n]) * f : 0.0f);
-        }
-        out[j] = static_cast<uint8_t>(std::clamp(std::lround(128 + v * gain), 0L, 255L));
-    }
-    return out;
 }
 
 std::string decodedFileName(int index, const TapeHeader& header) {

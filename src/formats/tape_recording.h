@@ -127,6 +127,8 @@ ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> m
 // The recording as the deck's unsigned 8-bit stream at deckSampleRate, the
 // high half of a cycle high (polarity from the decoder).
 std::vector<uint8_t> deckSamples(const WaveSignal& signal, bool inverted);
+// The same from the bytes of a WAV file (empty when they are not one).
+std::vector<uint8_t> deckSamples(std::span<const uint8_t> wavBytes, bool inverted);
 
 // A file name for a decoded file: "01-NAME.mzt", characters unsafe in file names replaced by '_'.
 std::string decodedFileName(int index, const TapeHeader& header);

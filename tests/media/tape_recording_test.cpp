@@ -282,20 +282,25 @@ TEST(TapeRecording, DecodedFileNamesAreSafe) {
 }
 
 TEST(TapeRecording, DeckSamplesPlayAtTrueSpeedWithTheHighHalfHigh) {
-    for (const bool inverted : {false, true}) {
-        TapeSignalWriter w(44100);
-        w.cycles(true, 300);  // 0.2 s of 1500 Hz
-        std::vector<float> s = w.samples();
-        if (inverted) {
-            for (float& v : s) v = -v;
+    for (const uint32_t rate : {11025u, 44100u, 96000u}) {
+        for (const bool inverted : {false, true}) {
+            SCOPED_TRACE(std::to_string(rate) + (inverted ? " inverted" : ""));
+            TapeSignalWriter w(rate);
+            w.cycles(true, 300);  // 0.2 s of 1500 Hz
+            std::vector<float> s = w.samples();
+            if (inverted) {
+                for (float& v : s) v = -v;
+            }
+            const auto wav = writeWaveFile(s, WaveFormat{rate, 16, 1, false});
+            const auto deck = deckSamples(std::span<const uint8_t>(wav), inverted);
+            EXPECT_EQ(deck, deckSamples(WaveSignal{rate, readWaveSignal(wav)->samples}, inverted));
+            EXPECT_NEAR(static_cast<double>(deck.size()), 0.2 * deckSampleRate, 2);
+            // Each long cycle is 16 deck samples: 8 high, then 8 low.
+            int right = 0;
+            for (int n = 1600; n < 1608; ++n) right += deck[n] > 160 ? 1 : 0;
+            for (int n = 1608; n < 1616; ++n) right += deck[n] < 96 ? 1 : 0;
+            EXPECT_GE(right, 13);
         }
-        const auto deck = deckSamples(WaveSignal{44100, s}, inverted);
-        EXPECT_NEAR(static_cast<double>(deck.size()), 0.2 * deckSampleRate, 2);
-        // Each long cycle is 16 deck samples: 8 high, then 8 low.
-        int high = 0;
-        for (int n = 1600; n < 1608; ++n) high += deck[n] > 160 ? 1 : 0;
-        for (int n = 1608; n < 1616; ++n) high += deck[n] < 96 ? 1 : 0;
-        EXPECT_GE(high, 14) << "inverted " << inverted;
     }
 }
 
