@@ -76,7 +76,8 @@ int encodeTapeTool(const std::string& mzt, const std::string& wav, std::FILE* er
         std::fprintf(err, "vexotrun: cannot open %s\n", mzt.c_str());
         return 1;
     }
-    const auto recording = encodeTapeRecording(*bytes);
+    std::size_t unused = 0;
+    const auto recording = encodeTapeRecording(*bytes, &unused);
     if (!recording) {
         std::fprintf(err, "vexotrun: %s: %s\n", mzt.c_str(), recording.error().message.c_str());
         return 1;
@@ -84,6 +85,10 @@ int encodeTapeTool(const std::string& mzt, const std::string& wav, std::FILE* er
     if (replaceFileBytes(wav, recording.value()) != FileWriteResult::ok) {
         std::fprintf(err, "vexotrun: cannot write %s\n", wav.c_str());
         return 1;
+    }
+    if (unused > 0) {
+        std::fprintf(err, "vexotrun: %s: %zu bytes behind the last complete file are not in the recording\n",
+                     mzt.c_str(), unused);
     }
     return 0;
 }

@@ -568,7 +568,7 @@ std::vector<uint8_t> deckSource(const Source& source, uint32_t rate, bool invert
             float sum = 0;
             const std::size_t from = n;
             for (; n < hi; ++n) sum += highPass(source(n));
-            out[j] = level8(sum / static_cast<float>(hi - from));
+            out[j] = level8(hi > from ? sum / static_cast<float>(hi - from) : 0.0f);
         }
     } else {
         // Linear interpolation between the two input samples around each output sample.
@@ -711,7 +711,7 @@ std::vector<uint8_t> writeWaveFile(std::span<const float> samples, const WaveFor
     return out;
 }
 
-ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> mztBytes) {
+ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> mztBytes, std::size_t* unusedBytes) {
     const auto header = parseTapeHeader(mztBytes);
     if (!header) return header.error();
     const std::size_t size = header->programSize;
@@ -722,8 +722,18 @@ ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> m
     }
     TapeSignalWriter writer(44100);
     writer.silence(0.1);
-    writer.file(mztBytes.first(tapeHeaderSize), mztBytes.subspan(tapeHeaderSize, size));
+    // A .mzt may hold several files one after another: each complete one is recorded.
+    std::size_t at = 0;
+    for (;;) {
+        const auto rest = mztBytes.subspan(at);
+        const auto next = parseTapeHeader(rest);
+        if (!next || rest.size() < tapeHeaderSize + next->programSize) break;
+        if (at > 0) writer.silence(0.5);
+        writer.file(rest.first(tapeHeaderSize), rest.subspan(tapeHeaderSize, next->programSize));
+        at += tapeHeaderSize + next->programSize;
+    }
     writer.silence(0.1);
+    if (unusedBytes) *unusedBytes = mztBytes.size() - at;
     return writeWaveFile(writer.samples(), WaveFormat{});
 }
 

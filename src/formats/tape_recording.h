@@ -121,8 +121,11 @@ struct WaveFormat {
 // A WAV file of the levels (clipped to -1..1); every channel carries them.
 std::vector<uint8_t> writeWaveFile(std::span<const float> samples, const WaveFormat& format);
 
-// A standard recording of one .mzt file: 44.1 kHz, 8-bit mono, both copies.
-ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> mztBytes);
+// A standard recording of a .mzt file: 44.1 kHz, 8-bit mono, both copies.
+// Complete files behind the first are recorded too; unusedBytes (when given)
+// receives the count of bytes behind the last complete file.
+ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> mztBytes,
+                                                      std::size_t* unusedBytes = nullptr);
 
 // The recording as the deck's unsigned 8-bit stream at deckSampleRate, the
 // high half of a cycle high (polarity from the decoder).

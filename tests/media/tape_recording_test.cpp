@@ -269,6 +269,20 @@ TEST(TapeRecording, EncoderWritesAStandardRecording) {
 
     const auto shortFile = std::vector<uint8_t>(mzt.begin(), mzt.end() - 1);
     EXPECT_FALSE(encodeTapeRecording(shortFile));
+
+    // Files one after another are all recorded; a cut-off tail is counted, not recorded.
+    auto two = mzt;
+    const auto second = mztFile(0x02, 20, 0x6000, "SECOND");
+    two.insert(two.end(), second.begin(), second.end());
+    two.insert(two.end(), {1, 2, 3});
+    std::size_t unused = 0;
+    const auto both = encodeTapeRecording(two, &unused);
+    ASSERT_TRUE(both);
+    EXPECT_EQ(unused, 3u);
+    const auto decodedBoth = decodeTapeRecording(both.value());
+    ASSERT_TRUE(decodedBoth);
+    ASSERT_EQ(decodedBoth->files.size(), 2u);
+    EXPECT_EQ(decodedBoth->files[1].mztBytes(), second);
 }
 
 TEST(TapeRecording, DecodedFileNamesAreSafe) {
