@@ -67,7 +67,11 @@ void composeInfoText() {
             std::snprintf(where, sizeof where, "%u.%u s of %u.%u s", at / 10, at % 10, length / 10, length % 10);
         else
             std::snprintf(where, sizeof where, "%u.%u s", at / 10, at % 10);
-        putRow(page, 8, "                 Tape : [%s]  Position : %s", name, where);
+        // A tape file (.mtw, .mti) has no name of its own: the play file above names it.
+        if (name[0] != 0)
+            putRow(page, 8, "                 Tape : [%s]  Position : %s", name, where);
+        else
+            putRow(page, 8, "                 Tape Position : %s", where);
     }
     putRow(page, 9, "        Font Select : [%s]",
            m.font400 == 1 ? "Vexo-Trun 400 Line Font" : "Vexo-Trun 200 Line Font");

@@ -59,7 +59,7 @@ TEST_F(VideoFixture, PageRowsFollowTheState) {
              m->tapeSet = 1;
              m->tapePositionTenths = 5;
          },
-         8, "                 Tape : []  Position : 0.5 s"},
+         8, "                 Tape Position : 0.5 s"},
         {[&] { m->tapePositionTenths = 5; }, 8, ""},
         {[&] { m->font400 = 1; }, 9, "        Font Select : [Vexo-Trun 400 Line Font]"},
         {[&] { m->paused = 1; }, 11, "                                *****  P A U S E  *****"},
