@@ -134,6 +134,22 @@ Edges findEdges(const Source& source, uint32_t rate) {
     double zeroUp = -1;
     double zeroDown = -1;
     double lastEdge = -1;
+    double edgeBefore = -1;
+    // Two edges closer than this are a click, not a half cycle: both are dropped.
+    const double minHalf = 0.35 * rate * shortHalfSeconds;
+    const auto confirm = [&](double t, int to, std::vector<double>& own, std::vector<double>& other) {
+        if (state != 0 && lastEdge >= 0 && t - lastEdge < minHalf) {
+            if (!other.empty() && other.back() == lastEdge) other.pop_back();
+            lastEdge = edgeBefore;
+            edgeBefore = -1;
+            state = to;
+            return;
+        }
+        if (state != 0) own.push_back(t);
+        edgeBefore = lastEdge;
+        lastEdge = t;
+        state = to;
+    };
     for (std::size_t n = 0; n < count; ++n) {
         const float v = highPass(source(n));
         const float a = std::fabs(v);
@@ -145,15 +161,9 @@ Edges findEdges(const Source& source, uint32_t rate) {
         prev = v;
         const float h = std::max(0.35f * env, floorLevel);
         if (state <= 0 && v > h) {
-            const double t = zeroUp > lastEdge ? zeroUp : static_cast<double>(n);
-            if (state < 0) edges.up.push_back(t);
-            lastEdge = t;
-            state = 1;
+            confirm(zeroUp > lastEdge ? zeroUp : static_cast<double>(n), 1, edges.up, edges.down);
         } else if (state >= 0 && v < -h) {
-            const double t = zeroDown > lastEdge ? zeroDown : static_cast<double>(n);
-            if (state > 0) edges.down.push_back(t);
-            lastEdge = t;
-            state = -1;
+            confirm(zeroDown > lastEdge ? zeroDown : static_cast<double>(n), -1, edges.down, edges.up);
         }
     }
     return edges;

@@ -53,7 +53,9 @@ struct RoundTrip {
     double speed;
     float noise;
     float dcOffset;
-    bool dropouts;  // the first copy of header and data loses 20 ms each
+    bool dropouts;        // the first copy of header and data loses 20 ms each
+    double flutter = 0;   // speed wobbling by this fraction, 4 times a second
+    bool clicks = false;  // a full-scale click every half second
 };
 
 class RecordingRoundTrip : public testing::TestWithParam<RoundTrip> {};
@@ -69,6 +71,12 @@ TEST_P(RecordingRoundTrip, DecodesWhatTheEncoderWrote) {
     writer.file(headerOf(second), dataOf(second));
     writer.silence(0.2);
     std::vector<float> signal = writer.samples();
+    if (c.flutter > 0) {
+        std::vector<float> wobbling;
+        for (double at = 0; at < signal.size() - 1; at += 1 + c.flutter * std::sin(at / c.rate * 8 * 3.14159265))
+            wobbling.push_back(signal[static_cast<std::size_t>(at)]);
+        signal = std::move(wobbling);
+    }
     if (c.dropouts) {
         // Where the first copies lie, from a clean decode.
         const DecodedRecording clean = decodeTapeSignal(WaveSignal{c.rate, signal});
@@ -77,6 +85,12 @@ TEST_P(RecordingRoundTrip, DecodesWhatTheEncoderWrote) {
         silenceAt(signal, c.rate, clean.files[0].dataBlock.seconds + 0.15 / c.speed, 0.02);
     }
     addNoise(signal, c.noise, 99);
+    if (c.clicks) {
+        for (std::size_t n = c.rate / 3; n + 1 < signal.size(); n += c.rate / 2) {
+            signal[n] = 1.2f;
+            signal[n + 1] = -1.2f;
+        }
+    }
     for (float& v : signal) v = v * 0.8f + c.dcOffset;
     const auto wav = writeWaveFile(signal, WaveFormat{c.rate, c.bits, c.channels, c.inverted});
 
@@ -87,8 +101,11 @@ TEST_P(RecordingRoundTrip, DecodesWhatTheEncoderWrote) {
     const TapeCopy expected = c.dropouts ? TapeCopy::second : TapeCopy::first;
     const DecodedTapeFile& f = decoded->files[0];
     EXPECT_TRUE(f.ok());
-    EXPECT_EQ(f.headerBlock.copy, expected);
-    EXPECT_EQ(f.dataBlock.copy, expected);
+    if (!c.clicks) {
+        // A click that lands badly at a low rate may cost a first copy.
+        EXPECT_EQ(f.headerBlock.copy, expected);
+        EXPECT_EQ(f.dataBlock.copy, expected);
+    }
     EXPECT_EQ(f.mztBytes(), first);
     EXPECT_NEAR(f.startSeconds, 0.2 + 10000 / 3000.0 / c.speed, 0.01);
     EXPECT_TRUE(decoded->files[1].ok());
@@ -97,18 +114,21 @@ TEST_P(RecordingRoundTrip, DecodesWhatTheEncoderWrote) {
     EXPECT_EQ(tapeFileName(decoded->files[1].header), "BASIC?TEXT");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordingRoundTrip,
-                         testing::Values(RoundTrip{"Standard", 44100, 8, 1, false, 1.0, 0, 0, false},
-                                         RoundTrip{"Low11k", 11025, 8, 1, false, 1.0, 0, 0, false},
-                                         RoundTrip{"Rate22k16Bit", 22050, 16, 1, false, 1.0, 0.05f, 0, false},
-                                         RoundTrip{"Rate48kStereoInverted", 48000, 16, 2, true, 1.0, 0, 0, false},
-                                         RoundTrip{"Rate96k24Bit", 96000, 24, 1, false, 1.0, 0, 0, false},
-                                         RoundTrip{"Float32Fast", 44100, 32, 1, false, 1.08, 0, 0, false},
-                                         RoundTrip{"SlowInvertedDc", 44100, 16, 1, true, 0.92, 0.02f, 0.2f, false},
-                                         RoundTrip{"NoisyFast11k", 11025, 16, 2, false, 1.08, 0.15f, 0, false},
-                                         RoundTrip{"DropoutsForceSecondCopy", 44100, 16, 1, false, 1.0, 0.02f, 0, true},
-                                         RoundTrip{"DropoutsSlowInverted48k", 48000, 8, 2, true, 0.92, 0, 0, true}),
-                         [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordingRoundTrip,
+    testing::Values(RoundTrip{"Standard", 44100, 8, 1, false, 1.0, 0, 0, false},
+                    RoundTrip{"Low11k", 11025, 8, 1, false, 1.0, 0, 0, false},
+                    RoundTrip{"Rate22k16Bit", 22050, 16, 1, false, 1.0, 0.05f, 0, false},
+                    RoundTrip{"Rate48kStereoInverted", 48000, 16, 2, true, 1.0, 0, 0, false},
+                    RoundTrip{"Rate96k24Bit", 96000, 24, 1, false, 1.0, 0, 0, false},
+                    RoundTrip{"Float32Fast", 44100, 32, 1, false, 1.08, 0, 0, false},
+                    RoundTrip{"SlowInvertedDc", 44100, 16, 1, true, 0.92, 0.02f, 0.2f, false},
+                    RoundTrip{"NoisyFast11k", 11025, 16, 2, false, 1.08, 0.15f, 0, false},
+                    RoundTrip{"DropoutsForceSecondCopy", 44100, 16, 1, false, 1.0, 0.02f, 0, true},
+                    RoundTrip{"DropoutsSlowInverted48k", 48000, 8, 2, true, 0.92, 0, 0, true},
+                    RoundTrip{"ClicksAndFlutter", 44100, 16, 1, false, 1.0, 0.02f, 0, false, 0.03, true},
+                    RoundTrip{"ClicksAndFlutter22kInverted", 22050, 16, 2, true, 1.05, 0, 0, false, 0.03, true}),
+    [](const testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
 
 TEST(TapeRecording, DriftWithinOneFileIsFollowed) {
     // The speed creeps from 8 % slow to 8 % fast across the file.
