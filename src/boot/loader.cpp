@@ -307,8 +307,6 @@ bool insertTapeRecording(const std::string& path) {
     return true;
 }
 
-namespace {}  // namespace
-
 void startLoadedProgram() {
     MachineContext& m = machine();
     // The output switches are plain fields the processor thread's renderers

@@ -5,7 +5,8 @@
 // since the previous read into samples (tapePitch / 10000 samples per
 // T-state), so a program polling the tape sees the same bits at any host
 // speed. While the deck plays, the processor runs flat out (the boost).
-// Samples are read ahead from the file in 512 KB blocks.
+// Samples are read ahead from the file in 512 KB blocks; a cassette
+// recording, converted once on insertion, plays from memory instead.
 //
 // Port handlers run on the processor thread; insertion and removal happen in
 // the loader with the processor held. The deck's file and buffer are guarded
