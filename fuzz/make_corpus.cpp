@@ -11,6 +11,7 @@
 
 #include "formats/disk_layout.h"
 #include "formats/tape_formats.h"
+#include "formats/tape_recording.h"
 #include "fuzz_machine.h"
 #include "snapshot/snapshot_format.h"
 #include "video/font.h"
@@ -181,6 +182,24 @@ int main(int argc, char** argv) {
     mti.insert(mti.end(), more.begin(), more.end());
     put("direct_tape", "with_settings.mti", mti);
     put("direct_tape", "plain.mti", samples(2000));
+
+    // A short recording at 8 kHz: short gaps, the boot program's header and data, no copies.
+    {
+        const Bytes mzt = tapeFile(0x01, 0x8000, 0x8000, program, false);
+        TapeSignalWriter w(8000);
+        for (int block = 0; block < 2; ++block) {
+            w.cycles(false, 100);
+            w.cycles(true, block == 0 ? 40 : 20);
+            w.cycles(false, block == 0 ? 40 : 20);
+            w.cycles(true, 1);
+            const std::span<const uint8_t> all(mzt);
+            w.block(block == 0 ? all.first(tapeHeaderSize) : all.subspan(tapeHeaderSize), false);
+        }
+        put("tape_recording", "boot.wav", writeWaveFile(w.samples(), WaveFormat{8000, 8, 1, false}));
+        put("tape_recording", "stereo16.wav",
+            writeWaveFile(std::vector<float>(w.samples().begin(), w.samples().begin() + 3000),
+                          WaveFormat{8000, 16, 2, true}));
+    }
 
     put("intel_hex", "program.hex",
         text(":10010000214601360121470136007EFE09D2190140\r\n"

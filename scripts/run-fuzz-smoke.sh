@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
-targets="${FUZZ_TARGETS:-memory_image tape_file tape_wave direct_tape intel_hex d88_image raw_2d_image floppy_controller snapshot font board_config}"
+targets="${FUZZ_TARGETS:-memory_image tape_file tape_wave direct_tape tape_recording intel_hex d88_image raw_2d_image floppy_controller snapshot font board_config}"
 parallel="${FUZZ_JOBS:-2}"
 
 scripts/configure-fuzz-tree.sh

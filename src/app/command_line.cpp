@@ -51,6 +51,10 @@ const char* usageText() {
            "                               buffer as a 48 kHz 8-bit mono WAV file\n"
            "         --disk-write-back yes|no  at exit, write modified disk images back (default no)\n"
            "         --debug-log           debugger output on stderr (also VEXOTRUN_DEBUG_LOG=1)\n"
+           "       vexotrun --decode-tape RECORDING --out DIR\n"
+           "                               write each file of a cassette recording (WAV) as DIR/NN-NAME.mzt\n"
+           "       vexotrun --encode-tape FILE.mzt --out FILE.wav\n"
+           "                               write a tape file as a standard recording (44.1 kHz, 8-bit mono)\n"
            "       exit codes: 0 ok, 1 an output or expectation failed, 2 bad command line,\n"
            "                   3 the start file could not be loaded, 4 wall limit, 130/143 SIGINT/SIGTERM\n"
            "       vexotrun --version | --help\n";
@@ -89,6 +93,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             cl.options.mode80b = true;
         } else if (a == "--debug-log") {
             cl.options.debugLog = true;
+        } else if (a == "--decode-tape" || a == "--encode-tape") {
+            // Tape tools: a separate action, not combined with running the machine.
+            if (cl.action != CommandLine::Action::run) return fail("only one of --decode-tape and --encode-tape");
+            cl.action = a == "--decode-tape" ? CommandLine::Action::decodeTape : CommandLine::Action::encodeTape;
+            if (!value(cl.tapeInput) || cl.tapeInput.empty()) return fail(a + " needs a file");
+        } else if (a == "--out") {
+            if (!value(cl.tapeOutput) || cl.tapeOutput.empty()) return fail("--out needs a path");
         } else if (a.size() > 1 && a[0] == '-') {
             // ---- the options of headless runs ----
             if (headlessOnly.empty()) headlessOnly = a;
@@ -152,6 +163,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             fileSeen = true;
         }
     }
+    if (cl.action == CommandLine::Action::decodeTape || cl.action == CommandLine::Action::encodeTape) {
+        if (cl.tapeOutput.empty()) return fail("--decode-tape and --encode-tape need --out");
+        if (cl.headless || fileSeen || !headlessOnly.empty())
+            return fail("--decode-tape and --encode-tape take no other options");
+        return cl;
+    }
+    if (!cl.tapeOutput.empty()) return fail("--out goes with --decode-tape or --encode-tape");
     if (!headlessOnly.empty() && !cl.headless) return fail(headlessOnly + " needs --headless");
     for (const ScreenshotAt& shot : cl.options.screenshotsAt)
         if (cl.options.runForSeconds >= 0 && shot.seconds > cl.options.runForSeconds)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/tape_tools.h"
 #include "hosts/headless/headless_runner.h"
 #include "session/dialog_models.h"
 #ifdef VEXO_HAVE_QT
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
         case CommandLine::Action::error:
             std::fprintf(stderr, "vexotrun: %s (see --help)\n", cl.error.c_str());
             return vexo::exitBadCommandLine;
+        case CommandLine::Action::decodeTape:
+            return vexo::decodeTapeTool(cl.tapeInput, cl.tapeOutput, stdout, stderr);
+        case CommandLine::Action::encodeTape:
+            return vexo::encodeTapeTool(cl.tapeInput, cl.tapeOutput, stderr);
         case CommandLine::Action::run:
             break;
     }

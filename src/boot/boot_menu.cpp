@@ -273,7 +273,10 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     if (kind == FileKind::notLoadable && !startFile.empty()) {
         platform().messageBox(loaderCaption, startFileProblem(startFile), MessageIcon::warning);
     }
-    if (kind == FileKind::notLoadable || kind == FileKind::directTapeImage ||
+    const bool recording = kind != FileKind::notLoadable && isTapeRecording(startFile);
+    // A direct tape image starts nothing by itself, and a refused file has
+    // shown its message: the menu follows.
+    if (kind == FileKind::notLoadable || (kind == FileKind::directTapeImage && !recording) ||
         loadFileChecked(startFile) != LoadResult::loaded) {
         host.postCommand(commandIplSw);
     }

@@ -8,9 +8,16 @@
 // a tape; the running program goes on.
 //
 // Placement of tape files (.mzt, .mtw): a machine-code program (attribute
-// 0x01) with a load address other than 0x0000 goes to its load address, and
-// a jump to its execution address at 0x0000 starts it; every other tape file
-// goes to 0x0000 and starts there.
+// 0x01) loaded at 0x8000 or 0x0000 is a boot program, placed at 0x0000 and
+// started there; one with any other load address goes there, and a jump to
+// its execution address at 0x0000 starts it; every other tape file goes to
+// 0x0000 and starts there.
+//
+// A cassette recording (.wav, or .mti beginning with RIFF) is decoded on the
+// host first; its first file, when it is a good machine-code program, is
+// placed by the rule above and started, and the recording stays in the deck
+// just behind that file, so the program reads the following files itself.
+// A recording that does not decode leaves the machine untouched.
 //
 // The file is read and checked whole before anything of the machine is
 // touched: one that cannot be used (unreadable, a damaged header, a disk that
@@ -36,6 +43,17 @@ enum class LoadResult {
 LoadResult loadFileChecked(const std::string& path);
 // The same; true only when the file was loaded.
 bool loadFile(const std::string& path);
+
+// A cassette recording: a .wav file, or a .mti file that begins with RIFF.
+bool isTapeRecording(const std::string& path);
+
+// Boots a recording (loadFile does this for one); false after a message when
+// it did not start a program, the machine then as it was.
+bool bootTapeRecording(const std::string& path);
+
+// Inserts a recording into the deck at its start without a reset; false after
+// a message when it cannot be read or holds no tape signal.
+bool insertTapeRecording(const std::string& path);
 
 // The start step shared with the boot menu's board path: releases the
 // processor, leaves the menu, restores the palettes and the clock, and asks

@@ -22,6 +22,7 @@ enum class FileKind : int {
     intelHex = 6,          // .hex
     d88DiskImage = 7,      // .d88, .d20
     raw2dDiskImage = 8,    // .2d
+    tapeRecording = 9,     // .wav: a cassette recording (formats/tape_recording.h)
 };
 
 struct FileKindEntry {
@@ -29,8 +30,9 @@ struct FileKindEntry {
     FileKind kind;
 };
 
-// The extension table, searched in order; exact case only.
-inline constexpr std::array<FileKindEntry, 18> fileKindTable{{
+// The extension table, searched in order; exact case only. One row per line:
+// clang-format off
+inline constexpr std::array<FileKindEntry, 20> fileKindTable{{
     {".dat", FileKind::memoryImage},
     {".DAT", FileKind::memoryImage},
     {".mzt", FileKind::tapeFile},
@@ -49,7 +51,10 @@ inline constexpr std::array<FileKindEntry, 18> fileKindTable{{
     {".D20", FileKind::d88DiskImage},
     {".2d", FileKind::raw2dDiskImage},
     {".2D", FileKind::raw2dDiskImage},
+    {".wav", FileKind::tapeRecording},
+    {".WAV", FileKind::tapeRecording},
 }};
+// clang-format on
 
 constexpr bool fileKindTableValid() {
     for (const auto& entry : fileKindTable) {

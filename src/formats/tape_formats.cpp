@@ -72,7 +72,12 @@ std::string tapeFileName(const TapeHeader& header) {
 }
 
 bool usesHeaderAddresses(const TapeHeader& header) {
-    return header.attribute == tapeAttributeMachineCode && header.loadAddress != 0;
+    return header.attribute == tapeAttributeMachineCode && !isBootProgram(header);
+}
+
+bool isBootProgram(const TapeHeader& header) {
+    return header.attribute == tapeAttributeMachineCode &&
+           (header.loadAddress == bootProgramLoadAddress || header.loadAddress == 0x0000);
 }
 
 MemoryImage parseMemoryImage(std::span<const uint8_t> bytes) {

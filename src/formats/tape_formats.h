@@ -11,10 +11,13 @@
 //   0x18 comment, 104 bytes; in a .mtw file 0x20 = 0x36 marks 0x21 pitch, 0x22 threshold
 //   0x80 the program, n bytes; a .mtw file carries its tape samples behind it.
 //
-// Placement: a machine-code program (attribute 0x01) with a non-zero load
-// address goes to its load address and starts at its execution address, so
-// programs made for a monitor run; every other file goes to 0x0000 and starts
-// there. A file shorter than its size field gives what is there.
+// Placement: a machine-code program (attribute 0x01) loaded at 0x8000 or
+// 0x0000 is a boot program: the boot ROM loads it at the start of RAM, which
+// it sees at 0x8000 during the boot, and starts it at 0x0000. Any other
+// machine-code program goes to its load address and starts at its execution
+// address, so programs made for a monitor run; every other file goes to
+// 0x0000 and starts there. A file shorter than its size field gives what is
+// there.
 #pragma once
 
 #include <array>
@@ -33,6 +36,7 @@ inline constexpr std::size_t tapeNameSize = 17;
 inline constexpr std::size_t tapeCommentSize = 104;
 inline constexpr std::size_t memoryImageMaxSize = 65536;
 inline constexpr uint8_t tapeAttributeMachineCode = 0x01;
+inline constexpr uint16_t bootProgramLoadAddress = 0x8000;
 inline constexpr uint8_t tapeSettingsMark = 0x36;  // '6'
 inline constexpr uint8_t defaultTapePitch = 60;
 inline constexpr uint8_t defaultTapeThreshold = 138;
@@ -98,6 +102,8 @@ std::string tapeFileName(const TapeHeader& header);
 
 // Where a header's program goes and where it starts (the placement rule above).
 bool usesHeaderAddresses(const TapeHeader& header);
+// A machine-code program loaded at 0x8000 or 0x0000: placed at 0x0000 and started there.
+bool isBootProgram(const TapeHeader& header);
 
 // Parsers. A memory image never fails; tape files fail only on a short header.
 MemoryImage parseMemoryImage(std::span<const uint8_t> bytes);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace vexo {
 
@@ -103,6 +104,12 @@ struct MachineContext {
     std::atomic<uint32_t> tapeBoost{0};
     // 1 while a tape file is set in the deck; the deck keeps it (not stored in snapshots).
     std::atomic<uint32_t> tapeSet{0};
+    // The inserted tape's name and position (tenths of a second at the standard
+    // speed), published by the deck for the information screen.
+    std::atomic<uint32_t> tapePositionTenths{0};
+    std::atomic<uint32_t> tapeLengthTenths{0};  // 0 when not known
+    std::mutex tapeNameMutex;
+    char tapeName[64] = {};  // guarded by tapeNameMutex
     std::atomic<uint64_t> maxClockCount{0};
     uint32_t font400 = 0;
     uint8_t fontGlyphs[256][16] = {};

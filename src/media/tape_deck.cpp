@@ -21,6 +21,12 @@ namespace {
 struct TapeDeck {
     std::mutex mutex;  // guards file, buffer and scratch
     std::FILE* file = nullptr;
+    // A converted recording is played from memory instead of a file.
+    bool inMemory = false;
+    std::vector<uint8_t> memory;
+    std::size_t memoryPos = 0;
+    std::string name;
+    std::size_t played = 0;  // samples delivered since the tape's start
     // Flags read by other threads (information screen) as well.
     std::atomic<int> playing{0};
     std::atomic<int> winding{0};
@@ -32,7 +38,6 @@ struct TapeDeck {
     std::atomic<int> deckSequence{0};
     std::atomic<uint8_t> windArmed{0};
     std::atomic<uint8_t> lastBit6{0};
-    std::atomic<uint64_t> samplesPlayed{0};
 };
 
 TapeDeck& deck() {
@@ -40,38 +45,71 @@ TapeDeck& deck() {
     return *d;
 }
 
-// Publishes whether a tape is set, for the information screen.
+bool hasTape(const TapeDeck& d) { return d.file != nullptr || d.inMemory; }
+
+// Tenths of a second at the standard speed (24000 samples per second).
+uint32_t tenths(std::size_t samples) {
+    return static_cast<uint32_t>(std::min<std::size_t>(samples / 2400, UINT32_MAX));
+}
+
+// Publishes the tape's presence, name, position and length, for the information screen.
 void noteTapeSet(const TapeDeck& d) {
-    if (MachineContext* m = machinePointer()) m->tapeSet.store(d.file != nullptr ? 1 : 0);
+    MachineContext* m = machinePointer();
+    if (!m) return;
+    m->tapeSet.store(hasTape(d) ? 1 : 0);
+    m->tapePositionTenths.store(tenths(d.played));
+    m->tapeLengthTenths.store(d.inMemory ? tenths(d.memory.size()) : 0);
+    std::lock_guard<std::mutex> lock(m->tapeNameMutex);
+    const std::string name = hasTape(d) ? d.name : std::string();
+    const std::size_t n = std::min(name.size(), sizeof m->tapeName - 1);
+    std::memcpy(m->tapeName, name.data(), n);
+    m->tapeName[n] = 0;
 }
 
 void closeFileLocked(TapeDeck& d) {
     if (d.file) std::fclose(d.file);
     d.file = nullptr;
+    d.inMemory = false;
+    d.memory = {};
+    d.memoryPos = 0;
+    d.played = 0;
+    d.name.clear();
     noteTapeSet(d);
 }
 
+int readMemoryLocked(TapeDeck& d, uint8_t* dest, int n) {
+    const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(n), d.memory.size() - d.memoryPos);
+    std::memcpy(dest, d.memory.data() + d.memoryPos, count);
+    d.memoryPos += count;
+    return static_cast<int>(count);
+}
+
 int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
-    if (!d.file || n <= 0) return 0;
-    if (d.bufferFill == 0) {
-        const std::size_t got = std::fread(d.buffer.data(), 1, tapeReadAheadSize, d.file);
-        d.bufferFill = static_cast<int>(got);
-        d.bufferPos = 0;
-        if (got == 0) return 0;
-    }
-    if (n > d.bufferFill) {
-        // The rest of this block only; the next read starts the next block.
-        const int count = d.bufferFill;
-        std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(count));
-        d.bufferFill = 0;
-        d.samplesPlayed.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
-        return count;
-    }
-    std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(n));
-    d.bufferPos += n;
-    d.bufferFill -= n;
-    d.samplesPlayed.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
-    return n;
+    const int count = [&] {
+        if (n <= 0) return 0;
+        if (d.inMemory) return readMemoryLocked(d, dest, n);
+        if (!d.file) return 0;
+        if (d.bufferFill == 0) {
+            const std::size_t got = std::fread(d.buffer.data(), 1, tapeReadAheadSize, d.file);
+            d.bufferFill = static_cast<int>(got);
+            d.bufferPos = 0;
+            if (got == 0) return 0;
+        }
+        if (n > d.bufferFill) {
+            // The rest of this block only; the next read starts the next block.
+            const int rest = d.bufferFill;
+            std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(rest));
+            d.bufferFill = 0;
+            return rest;
+        }
+        std::memcpy(dest, d.buffer.data() + d.bufferPos, static_cast<std::size_t>(n));
+        d.bufferPos += n;
+        d.bufferFill -= n;
+        return n;
+    }();
+    d.played += static_cast<std::size_t>(count);
+    if (MachineContext* m = machinePointer()) m->tapePositionTenths.store(tenths(d.played));
+    return count;
 }
 
 // The boost: ten times the measured host maximum, which leaves the processor unpaced in practice.
@@ -85,15 +123,28 @@ int boostClockKhz() {
 bool tapeInserted() {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
-    return d.file != nullptr;
+    return hasTape(d);
 }
 
 void setTapeFile(std::FILE* file) {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (d.file && d.file != file) std::fclose(d.file);
+    if (d.file != file) closeFileLocked(d);
     d.file = file;
-    d.samplesPlayed.store(0);
+    noteTapeSet(d);
+}
+
+void setTapeRecording(std::vector<uint8_t> samples, const std::string& name, std::size_t start) {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    closeFileLocked(d);
+    d.bufferFill = 0;
+    d.bufferPos = 0;
+    d.inMemory = true;
+    d.memory = std::move(samples);
+    d.memoryPos = std::min(start, d.memory.size());
+    d.played = d.memoryPos;
+    d.name = name;
     noteTapeSet(d);
 }
 
@@ -211,7 +262,7 @@ uint8_t deckPortB(uint8_t portB) {
         } else {
             b |= 0x08;
         }
-        inserted = d.file != nullptr;
+        inserted = hasTape(d);
     }
     if (tapeEnded) {
         stopDeck();
@@ -237,8 +288,8 @@ void clearDeckSequence() { deck().deckSequence = 0; }
 TapeDeckStatus tapeDeckStatus() {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
-    return TapeDeckStatus{d.file != nullptr, d.playing != 0, d.winding != 0,        d.deckSequence,
-                          d.windArmed,       d.lastBit6,     d.samplesPlayed.load()};
+    return TapeDeckStatus{hasTape(d), d.playing != 0, d.winding != 0, d.deckSequence, d.windArmed,
+                          d.lastBit6, d.inMemory,     d.name,         d.played,       d.inMemory ? d.memory.size() : 0};
 }
 
 void resetTapeDeck() {

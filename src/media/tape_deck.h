@@ -5,7 +5,8 @@
 // since the previous read into samples (tapePitch / 10000 samples per
 // T-state), so a program polling the tape sees the same bits at any host
 // speed. While the deck plays, the processor runs flat out (the boost).
-// Samples are read ahead from the file in 512 KB blocks.
+// Samples are read ahead from the file in 512 KB blocks; a cassette
+// recording, converted once on insertion, plays from memory instead.
 //
 // Port handlers run on the processor thread; insertion and removal happen in
 // the loader with the processor held. The deck's file and buffer are guarded
@@ -15,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace vexo {
 
@@ -27,6 +30,10 @@ inline constexpr const char* tapeEndText = "テープの終わりに達しまし
 bool tapeInserted();
 // Makes an open file the tape (the deck owns and closes it), closing the previous tape.
 void setTapeFile(std::FILE* file);
+// Makes a converted recording the tape: unsigned 8-bit samples at 24000 per
+// second (formats/tape_recording.h), played from sample `start`. `name` is
+// shown by the information screen. Closes the previous tape.
+void setTapeRecording(std::vector<uint8_t> samples, const std::string& name, std::size_t start);
 // Removes the tape (closes its file).
 void closeTape();
 // Empties the read-ahead buffer.
@@ -55,8 +62,11 @@ struct TapeDeckStatus {
     bool winding = false;
     int deckSequence = 0;
     uint8_t windArmed = 0;
-    uint8_t lastBit6 = 0;        // 0 or 0x40
-    uint64_t samplesPlayed = 0;  // samples taken from the tape since it was set (its position)
+    uint8_t lastBit6 = 0;      // 0 or 0x40
+    bool recording = false;    // the tape is a converted recording
+    std::string name;          // as shown by the information screen
+    std::size_t position = 0;  // samples played since the tape's start
+    std::size_t length = 0;    // samples on a recording; 0 for a tape file
 };
 TapeDeckStatus tapeDeckStatus();
 

@@ -122,6 +122,9 @@ bool onAltKey(const HostKeyEvent& event) {
         case vkF1 + 4:
             uiQueue().postCommand(commandIplSw);
             return true;
+        case vkF1 + 5:
+            uiQueue().postCommand(commandInsertTapeRecording);
+            return true;
         case vkF1 + 7:
             saveSnapshotCommand();
             return true;
@@ -138,7 +141,7 @@ bool onAltKey(const HostKeyEvent& event) {
             uiQueue().postCommand(commandResetSwitch);
             return true;
         default:
-            return false;  // Alt+F6, Alt+F7 and the rest
+            return false;  // Alt+F7 and the rest
     }
 }
 

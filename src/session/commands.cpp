@@ -22,7 +22,7 @@
 
 namespace vexo {
 
-const std::array<MenuItem, 41> menuItems = {{
+const std::array<MenuItem, 42> menuItems = {{
     {"FILE", "LOAD", commandLoad, false},
     {"FILE", "終了", commandExit, false},
     {"MZ", "80B/80B2", commandMz80b, false},
@@ -44,6 +44,7 @@ const std::array<MenuItem, 41> menuItems = {{
     {"SOUND", "Delay Play", commandDelayPlay, true},
     {"SOUND", "VOLUME", commandVolume, false},
     {"Tape", "Setting", commandTapeSetting, false},
+    {"Tape", "Insert Recording", commandInsertTapeRecording, false},
     {"DISK/DRIVE 1", "Insert/Change", commandInsertDrive1, false},
     {"DISK/DRIVE 1", "WriteBack", commandWriteBackDrive1, false},
     {"DISK/DRIVE 1", "EJECT", commandEjectDrive1, false},
@@ -66,7 +67,7 @@ const std::array<MenuItem, 41> menuItems = {{
     {"HELP", "About", commandAbout, false},
 }};
 
-const std::array<FilterPair, 9> loadFilters = {{
+const std::array<FilterPair, 10> loadFilters = {{
     {"memory DATa(*.dat)", "*.dat"},
     {"MZ Tape(*.mzt)", "*.mzt"},
     {"Mz Tape with Wave(*.mtw)", "*.mtw"},
@@ -75,6 +76,7 @@ const std::array<FilterPair, 9> loadFilters = {{
     {"Intel Hex(*.hex)", "*.hex"},
     {"Disk Image(*.d88 *.D20)", "*.d88;*.D20"},
     {"Disk Image 2D(*.2D)", "*.2D"},
+    {"Tape Recording(*.wav)", "*.wav"},
     {"All files(*.*)", "*.*"},
 }};
 
@@ -119,6 +121,7 @@ void fullRepaintRequest() {
 }
 
 void loadCommand() {
+    const bool wasHeld = machine().processorHeld.load() == 1;
     holdProcessor();
     const std::string path =
         platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(allLoadableFilter, loadFilters), "dat");
@@ -127,7 +130,15 @@ void loadCommand() {
         loaded = loadChosenFile(path);
     else
         platform().sleepMs(holdWaitMs);
-    if (!loaded) releaseUnlessPaused();
+    // A recording that could not boot starts nothing and leaves the hold to us.
+    if (!loaded || (!wasHeld && machine().processorHeld.load() == 1)) releaseUnlessPaused();
+}
+
+// Puts a recording into the deck while the program runs on.
+void insertTapeRecordingCommand() {
+    const std::string path =
+        platform().openFileDialog("MZ-2000 TAPE Recording", {{"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}}, "wav");
+    if (!path.empty()) insertTapeRecordingAt(path);
 }
 
 void aboutCommand() {
@@ -277,6 +288,9 @@ void commandBody(int command) {
             break;
         case commandIplSw:
             iplSwitch();
+            break;
+        case commandInsertTapeRecording:
+            insertTapeRecordingCommand();
             break;
         case commandTapeSetting: {
             TapeDialogModel tape;

@@ -30,6 +30,7 @@ constexpr int commandResetSwitch = 40005;
 constexpr int commandClock = 40006;
 constexpr int commandPause = 40007;
 constexpr int commandTapeSetting = 40009;
+constexpr int commandInsertTapeRecording = 40050;  // a recording into the deck, without a reset
 constexpr int commandMz80b = 40010;
 constexpr int commandMz2000 = 40011;
 constexpr int commandSoundOff = 40012;
@@ -54,7 +55,7 @@ struct MenuItem {
 };
 
 // The menu bar "VEXOTRUN" in order; popups in positions 0-9 ("FILE" .. "HELP").
-extern const std::array<MenuItem, 41> menuItems;
+extern const std::array<MenuItem, 42> menuItems;
 constexpr int diskPopupPosition = 5;
 
 // The LOAD command's file filters and the drive insert dialog's.
@@ -62,7 +63,7 @@ struct FilterPair {
     const char* text;
     const char* pattern;
 };
-extern const std::array<FilterPair, 9> loadFilters;
+extern const std::array<FilterPair, 10> loadFilters;
 extern const std::array<FilterPair, 3> driveFilters;
 // The first filter of each dialog: every kind LOAD takes, every disk image kind.
 extern const FilterPair allLoadableFilter;

@@ -87,7 +87,7 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
         s.tape.playing = deck.playing;
         s.tape.name = lastTapeFileName();
         const uint64_t rate = static_cast<uint64_t>(m->tapePitch.load()) * tapeSamplesPerSecondPerPitch;
-        s.tape.seconds = rate == 0 ? 0 : static_cast<int>(deck.samplesPlayed / rate);
+        s.tape.seconds = rate == 0 ? 0 : static_cast<int>(deck.position / rate);
     }
     return s;
 }

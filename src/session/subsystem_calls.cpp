@@ -46,6 +46,7 @@ bool bootStopPending() { return bootStopFlag.load() != 0; }
 // ---- loader ----
 
 bool loadFileAt(const std::string& path) { return loadFile(path); }
+bool insertTapeRecordingAt(const std::string& path) { return insertTapeRecording(path); }
 
 // ---- drives ----
 

@@ -27,6 +27,8 @@ bool bootStopPending();  // bootStopFlag still 1
 // ---- loader ----
 // loadFile: true when the file's kind was recognised (the load may still have failed with a message).
 bool loadFileAt(const std::string& path);
+// A cassette recording into the deck at its start, no reset; false after a message.
+bool insertTapeRecordingAt(const std::string& path);
 
 // ---- drives (0-3) ----
 bool driveHoldsImage(int drive);

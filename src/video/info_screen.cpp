@@ -54,6 +54,25 @@ void composeInfoText() {
     char file[currentFileSize + 1] = {};
     std::memcpy(file, m.currentFile, currentFileSize);  // zero-terminated even when full
     putRow(page, 7, "                 Play File : [%s]", file);
+    if (m.tapeSet.load() == 1) {
+        char name[sizeof m.tapeName] = {};
+        {
+            std::lock_guard<std::mutex> lock(m.tapeNameMutex);
+            std::memcpy(name, m.tapeName, sizeof name - 1);
+        }
+        const uint32_t at = m.tapePositionTenths.load();
+        const uint32_t length = m.tapeLengthTenths.load();
+        char where[48];
+        if (length > 0)
+            std::snprintf(where, sizeof where, "%u.%u s of %u.%u s", at / 10, at % 10, length / 10, length % 10);
+        else
+            std::snprintf(where, sizeof where, "%u.%u s", at / 10, at % 10);
+        // A tape file (.mtw, .mti) has no name of its own: the play file above names it.
+        if (name[0] != 0)
+            putRow(page, 8, "                 Tape : [%s]  Position : %s", name, where);
+        else
+            putRow(page, 8, "                 Tape Position : %s", where);
+    }
     putRow(page, 9, "        Font Select : [%s]",
            m.font400 == 1 ? "Vexo-Trun 400 Line Font" : "Vexo-Trun 200 Line Font");
     putRow(page, 11, "                                %s", m.paused.load() == 1 ? "*****  P A U S E  *****" : " ");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "disk_helpers.h"
+#include "formats/tape_recording.h"
 #include "host/ui_commands.h"
 #include "media_fixture.h"
 #include "snapshot/snapshot_file.h"
@@ -122,6 +123,42 @@ TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
     runUntilHalt();
     EXPECT_EQ(cpu.A, 0x77);
+}
+
+// C and a cassette recording: its boot program runs; a recording without tape
+// signal leads back to the menu, and as start file it lets the menu follow.
+TEST_F(BootMenu, CassettePathBootsARecording) {
+    const auto program = textWriterProgram("RECORDED TITLE");
+    std::vector<uint8_t> boot = tapeHeaderBytes(0x01, static_cast<uint16_t>(program.size()), 0x8000, 0x8000);
+    boot.insert(boot.end(), program.begin(), program.end());
+    TapeSignalWriter writer(22050);
+    writer.file(std::span<const uint8_t>(boot).first(tapeHeaderSize),
+                std::span<const uint8_t>(boot).subspan(tapeHeaderSize));
+    TapeSignalWriter quiet(22050);
+    quiet.silence(1);
+    host.dialogAnswers = {file("quiet.wav", writeWaveFile(quiet.samples(), WaveFormat{22050})),
+                          file("game.wav", writeWaveFile(writer.samples(), WaveFormat{22050}))};
+    for (const bool boots : {false, true}) {
+        SCOPED_TRACE(boots ? "game.wav" : "quiet.wav");
+        host.messages.clear();
+        stepTo(1);
+        hold(4, 0xF7);
+        stepTo(11);
+        release();
+        stepTo(99);
+        ASSERT_TRUE(bootMenuPass(*m));
+        if (!boots) {
+            EXPECT_EQ(bootMenuState.load(), 0u);
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(host.messages[0].text, "no MZ tape signal found in quiet.wav");
+            continue;
+        }
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(m->iplMenuActive.load(), 0u);
+        EXPECT_TRUE(tapeInserted());
+        runUntilHalt();
+        EXPECT_EQ(textAt(0, 14), "RECORDED TITLE");
+    }
 }
 
 TEST_F(BootMenu, VexoPathAndACancelledDialog) {
@@ -258,7 +295,8 @@ protected:
 };
 
 TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
-    for (const std::string& startFile : {std::string(), file("t.mti", {1}), file("x.bin", {1})}) {
+    for (const std::string& startFile :
+         {std::string(), file("t.mti", {1}), file("x.bin", {1}), file("bad.wav", {'R', 'I', 'F', 'F'})}) {
         host.posted.clear();
         start(startFile);
         ASSERT_TRUE(waitUntil([&] {

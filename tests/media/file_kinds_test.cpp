@@ -42,16 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"", FileKind::notLoadable}, NameCase{"trailing.", FileKind::notLoadable},
                       NameCase{"x.mzt ", FileKind::notLoadable}, NameCase{"x.d8", FileKind::notLoadable}));
 
-TEST(FileKindTable, HasEighteenRowsCoveringEveryLoadableKindOnce) {
+TEST(FileKindTable, HasTwentyRowsCoveringEveryLoadableKindOnce) {
     std::set<int> kinds;
     std::set<std::string_view> extensions;
     for (const auto& entry : fileKindTable) {
         kinds.insert(static_cast<int>(entry.kind));
         extensions.insert(entry.extension);
     }
-    EXPECT_EQ(fileKindTable.size(), 18u);
-    EXPECT_EQ(extensions.size(), 18u);
-    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(fileKindTable.size(), 20u);
+    EXPECT_EQ(extensions.size(), 20u);
+    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     static_assert(fileKindFromName("x.MTW") == FileKind::tapeFileWithWave);  // usable at compile time
 }
 

@@ -275,7 +275,8 @@ TEST_F(Loader, DialogsUseTheirTitlesAndFilters) {
     EXPECT_EQ(host.dialogs[0].filters, (std::vector<FileFilter>{{"memory DATa(*.dat)", "*.dat"},
                                                                 {"MZ Tape(*.mzt)", "*.mzt"},
                                                                 {"Mz Tape with Wave(*.mtw)", "*.mtw"},
-                                                                {"Intel Hex(*.hex)", "*.hex"}}));
+                                                                {"Intel Hex(*.hex)", "*.hex"},
+                                                                {"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}}));
     EXPECT_EQ(host.dialogs[1].title, "MZ-2000 FD File");
     EXPECT_EQ(host.dialogs[1].filters,
               (std::vector<FileFilter>{{"Disk Image(*.d88 *.D20)", "*.d88;*.D20"}, {"Disk Image 2D(*.2D)", "*.2D"}}));

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"plain program at 0", 0x01, 300, 0x0000, 0x0000, 300, 0x0000, 0x0000, 300},
         PlacementCase{"BASIC text ignores addresses", 0x02, 100, 0x6000, 0x6000, 100, 0x0000, 0x0000, 100},
         PlacementCase{"monitor program", 0x01, 100, 0x1200, 0x1203, 100, 0x1200, 0x1203, 100},
+        PlacementCase{"boot program for 0x8000", 0x01, 100, 0x8000, 0x8000, 100, 0x0000, 0x0000, 100},
+        PlacementCase{"boot program at 0x8000 whatever its start", 0x01, 100, 0x8000, 0x8123, 100, 0x0000, 0x0000, 100},
         PlacementCase{"size 0 loads nothing", 0x01, 0, 0x0000, 0x0000, 0, 0x0000, 0x0000, 0},
         PlacementCase{"short file gives what is there", 0x01, 1000, 0x0000, 0x0000, 10, 0x0000, 0x0000, 10},
         PlacementCase{"longer file stops at the size", 0x02, 5, 0x0000, 0x0000, 50, 0x0000, 0x0000, 5},

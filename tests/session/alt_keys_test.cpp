@@ -53,8 +53,8 @@ TEST_F(AltKeys, KeysPostTheirCommands) {
         {vkF1 + 4, {commandIplSw}},
         {vkF1 + 10, {commandColourDisplay}},
         {vkF1 + 11, {commandResetSwitch}},
-        {vkF1 + 5, {}},  // Alt+F6 and Alt+F7 do nothing
-        {vkF1 + 6, {}},
+        {vkF1 + 5, {commandInsertTapeRecording}},
+        {vkF1 + 6, {}},  // Alt+F7 does nothing
         {0x41, {}},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "boot/loader.h"
+#include "formats/tape_recording.h"
+#include "media/tape_deck.h"
 #include "session_fixture.h"
 #include "snapshot/snapshot_file.h"
 #include "sound/sound.h"
@@ -222,6 +224,35 @@ TEST_F(Commands, CancelledLoadKeepsAPausedMachinePaused) {
     runCommand(commandLoad);
     EXPECT_EQ(m->processorHeld.load(), 1u);
     EXPECT_EQ(m->paused.load(), 1u);
+}
+
+// LOAD of a recording that does not boot leaves the machine running; the Tape
+// menu's item puts a recording into the deck without a reset.
+TEST_F(Commands, RecordingsFromLoadAndTheTapeMenu) {
+    const std::string bad = ::testing::TempDir() + "session-bad-recording.wav";
+    std::FILE* f = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("RIFF", f);
+    std::fclose(f);
+    host.fileAnswers = {bad};
+    runCommand(commandLoad);
+    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_FALSE(tapeInserted());
+
+    TapeSignalWriter writer(22050);
+    writer.cycles(false, 2000);
+    const std::string good = ::testing::TempDir() + "session-recording.wav";
+    f = std::fopen(good.c_str(), "wb");
+    const auto wav = writeWaveFile(writer.samples(), WaveFormat{22050});
+    std::fwrite(wav.data(), 1, wav.size(), f);
+    std::fclose(f);
+    host.fileAnswers = {good};
+    m->mainRam[0x100] = 0x5A;
+    runCommand(commandInsertTapeRecording);
+    EXPECT_TRUE(tapeInserted());
+    EXPECT_EQ(m->mainRam[0x100], 0x5A);
+    std::remove(bad.c_str());
+    std::remove(good.c_str());
 }
 
 TEST_F(Commands, UnknownCommandsAreIgnored) {

@@ -48,6 +48,19 @@ TEST_F(VideoFixture, PageRowsFollowTheState) {
         {[&] { m->machineMode = 1; }, 0, "                 *****  Vexo-Trun System Infomation  *****    [MZ-80B]"},
         {[&] { m->tapeBoost = 1; }, 6, "                 Cassette tape Set None.     <<<NOW BOOST LOAD!!>>>"},
         {[&] { m->tapeSet = 1; }, 6, "                 Cassette tape Set On.      "},
+        {[&] {
+             m->tapeSet = 1;
+             std::strcpy(m->tapeName, "GAME.wav");
+             m->tapePositionTenths = 123;
+             m->tapeLengthTenths = 456;
+         },
+         8, "                 Tape : [GAME.wav]  Position : 12.3 s of 45.6 s"},
+        {[&] {
+             m->tapeSet = 1;
+             m->tapePositionTenths = 5;
+         },
+         8, "                 Tape Position : 0.5 s"},
+        {[&] { m->tapePositionTenths = 5; }, 8, ""},
         {[&] { m->font400 = 1; }, 9, "        Font Select : [Vexo-Trun 400 Line Font]"},
         {[&] { m->paused = 1; }, 11, "                                *****  P A U S E  *****"},
         {[&] { m->colourMonitor = 1; }, 14, "             Display Mode : Color Display Mode"},

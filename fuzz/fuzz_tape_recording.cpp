@@ -1,0 +1,32 @@
+// Cassette recordings (.wav): the WAV reader and the decoder, the deck
+// conversion, and the loader booting the recording through a file.
+#include "boot/loader.h"
+#include "formats/tape_recording.h"
+#include "fuzz_machine.h"
+#include "media/tape_deck.h"
+
+using namespace vexo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MachineContext& m = fuzz::fuzzMachine();
+    const std::span<const uint8_t> bytes(data, size);
+    if (const auto decoded = decodeTapeRecording(bytes); decoded) {
+        for (const DecodedTapeFile& file : decoded->files) {
+            if (file.headerBlock.bytes.size() != tapeHeaderSize) __builtin_trap();
+            if (file.headerBlock.ok && file.dataBlock.bytes.size() != file.header.programSize) __builtin_trap();
+            if (file.ok() && file.mztBytes().size() != tapeHeaderSize + file.header.programSize) __builtin_trap();
+            if (file.endSeconds < file.startSeconds || file.endSeconds > decoded->seconds + 1) __builtin_trap();
+            (void)decodedFileName(1, file.header);
+        }
+        const auto deck = deckSamples(bytes, decoded->inverted);
+        if (deck.size() > static_cast<std::size_t>(decoded->seconds * deckSampleRate) + 1) __builtin_trap();
+    } else if (!deckSamples(bytes, false).empty()) {
+        __builtin_trap();
+    }
+    if (!loadFile(fuzz::writeScratchFile("tape.wav", bytes))) __builtin_trap();
+    m.processorHeld.store(0);
+    startPlay();
+    fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
+    resetTapeDeck();
+    return 0;
+}
