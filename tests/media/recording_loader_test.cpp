@@ -100,7 +100,7 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
         cpu.pendingRequests.store(0);
         host.messages.clear();
         const std::string before = m->currentFile;
-        ASSERT_TRUE(loadFile(file(c.name, c.bytes)));
+        EXPECT_EQ(loadFileChecked(file(c.name, c.bytes)), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_TRUE(host.messages[0].text.starts_with(c.message)) << host.messages[0].text;
         EXPECT_EQ(host.messages[0].caption, "Prog");
