@@ -33,17 +33,20 @@ struct NamedKey {
     bool shift;
 };
 
+// Host keys of the named machine keys. GRPH (row 11 bit 3), KANA (row 11
+// bit 1) and TAB (row 3 bit 0) are reached through the host keys the key
+// table gives those places; the keyboard window names them the same way.
 constexpr NamedKey namedKeys[] = {
     {"ENTER", 0x0D, false}, {"BREAK", 0x13, false}, {"SHIFT", 0x10, false}, {"CTRL", 0x11, false},
     {"UP", 0x26, false},    {"DOWN", 0x28, false},  {"LEFT", 0x25, false},  {"RIGHT", 0x27, false},
-    {"HOME", 0x24, false},  {"DEL", 0x2E, false},   {"INS", 0x2D, true},    {"GRPH", 0x1D, false},
-    {"KANA", 0x14, false},  {"SPACE", 0x20, false}, {"TAB", 0x09, false},   {"F1", 0x70, false},
+    {"HOME", 0x24, false},  {"DEL", 0x2E, false},   {"INS", 0x2D, true},    {"GRPH", 0x91, false},
+    {"KANA", 0x14, false},  {"SPACE", 0x20, false}, {"TAB", 0x1D, false},   {"F1", 0x70, false},
     {"F2", 0x71, false},    {"F3", 0x72, false},    {"F4", 0x73, false},    {"F5", 0x74, false},
     {"F6", 0x75, false},    {"F7", 0x76, false},    {"F8", 0x77, false},    {"F9", 0x78, false},
     {"F10", 0x79, false},
 };
 
-constexpr NamedKey modifiers[] = {{"SHIFT", 0x10, false}, {"CTRL", 0x11, false}, {"GRPH", 0x1D, false}};
+constexpr NamedKey modifiers[] = {{"SHIFT", 0x10, false}, {"CTRL", 0x11, false}, {"GRPH", 0x91, false}};
 
 // The keys of one character, or nothing when it has no key.
 std::optional<std::vector<uint8_t>> keysOfChar(char c) {

@@ -100,7 +100,7 @@ const std::array<EmulatedKey, 86> emulatedKeyboard = {{
     {".", 7, 6, 10.25f, 4.2f, 1},
     {"/", 4, 0, 11.25f, 4.2f, 1},
     {"?", 7, 5, 12.25f, 4.2f, 1},
-    {"LOCK", 11, 1, 0, 5.2f, 1.5f},
+    {"KANA", 11, 1, 0, 5.2f, 1.5f},
     {"GRPH", 11, 3, 1.5f, 5.2f, 1.5f},
     {"SPACE", 3, 1, 3, 5.2f, 8},
     // Editing and cursor keys.
