@@ -25,8 +25,9 @@ struct LocalState {
     uint8_t altA, altB, altC, altD, altE, altF, altH, altL;
     uint16_t IX, IY, SP, PC;
     uint8_t R, I, iff1, iff2, interruptMode;
-    uint8_t* memory = nullptr;  // the flat block (Flat only)
-    bool calledOut = false;     // a call out of the loop happened in this step
+    uint8_t* memory = nullptr;  // the flat block this loop addresses (Flat only)
+    uint64_t total = 0;         // totalTStates as of the last call out or instruction
+    bool leave = false;         // a call out changed the bus from the form this loop is made for
 
     VEXO_HOT_INLINE void load() {
         A = cpu.A, B = cpu.B, C = cpu.C, D = cpu.D, E = cpu.E, F = cpu.F, H = cpu.H, L = cpu.L;
@@ -42,18 +43,22 @@ struct LocalState {
         cpu.IX = IX, cpu.IY = IY, cpu.SP = SP, cpu.PC = PC;
         cpu.R = R, cpu.I = I, cpu.iff1 = iff1, cpu.iff2 = iff2, cpu.interruptMode = interruptMode;
     }
+    // After a call out: a handler may have added to the count or changed the pages.
+    VEXO_HOT_INLINE void reloadAfterCall() {
+        load();
+        total = cpu.totalTStates.load(std::memory_order_relaxed);
+        if (Flat ? flatMemory != memory : flatMemory != nullptr) leave = true;
+    }
     // Runs f with the record up to date, then takes the registers back.
     template <class Call>
     VEXO_HOT_INLINE auto callOut(Call f) {
         store();
         if constexpr (std::is_void_v<decltype(f())>) {
             f();
-            load();
-            calledOut = true;
+            reloadAfterCall();
         } else {
             const auto r = f();
-            load();
-            calledOut = true;
+            reloadAfterCall();
             return r;
         }
     }
@@ -151,20 +156,21 @@ __attribute__((noinline)) int32_t runOnRecord() {
 // Runs steps until the budget is spent (returns true) or the bus stops being
 // the form this loop was made for (returns false, the step completed).
 template <bool Flat>
-bool runSlice(int64_t& budget) {
+bool runSlice(int64_t& budgetLeft) {
     LocalState<Flat> s;
     s.load();
     s.memory = flatMemory;
-    uint64_t total = cpu.totalTStates.load(relaxed);
+    s.total = cpu.totalTStates.load(relaxed);
+    int64_t budget = budgetLeft;
     for (;;) {
         int32_t accepted = 0;
         bool onRecord = false;
         if (cpu.pendingRequests.load(relaxed)) [[unlikely]] {
             accepted = s.callOut([] { return acceptRequests(); });
-            total = cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(accepted);
-            cpu.totalTStates.store(total, relaxed);
+            s.total += static_cast<uint64_t>(accepted);
+            cpu.totalTStates.store(s.total, relaxed);
             // The flat block must still be the one this loop addresses.
-            onRecord = Flat && flatMemory != s.memory;
+            onRecord = Flat && s.leave;
         }
         int32_t t;
         if (onRecord) [[unlikely]] {
@@ -177,28 +183,18 @@ bool runSlice(int64_t& budget) {
             t = runOpcode(s, op);
             s.R = (s.R + 1) & 0x7F;
         }
-        bool leave = false;
-        if (s.calledOut) [[unlikely]] {
-            // A handler may have added to the count, or changed the pages.
-            s.calledOut = false;
-            total = cpu.totalTStates.load(relaxed);
-            leave = Flat ? flatMemory != s.memory : flatMemory != nullptr;
-        }
-        total += static_cast<uint64_t>(t);
-        cpu.totalTStates.store(total, relaxed);
+        s.total += static_cast<uint64_t>(t);
+        cpu.totalTStates.store(s.total, relaxed);
         const int64_t step = accepted + t;
-        if (budget < step) {
-            // The overshoot of the last instruction is forgiven.
-            budget = 0;
+        // The budget ends with this step; the overshoot of the last instruction is forgiven.
+        if (budget <= step) [[unlikely]] {
+            budgetLeft = 0;
             s.store();
             return true;
         }
         budget -= step;
-        if (budget <= 0) {
-            s.store();
-            return true;
-        }
-        if (leave) [[unlikely]] {
+        if (s.leave) [[unlikely]] {
+            budgetLeft = budget;
             s.store();
             return false;
         }
