@@ -201,13 +201,124 @@ bool runSlice(int64_t& budgetLeft) {
     }
 }
 
+// The same loop with threaded dispatch: every routine ends in its own copy of
+// the bookkeeping and the next fetch and jump, so the host's branch predictor
+// sees one indirect jump per routine instead of one shared jump.
+// clang-format off
+#define VEXO_L(n) &&op##n,
+#define VEXO_L16(h) \
+    VEXO_L(h##0) VEXO_L(h##1) VEXO_L(h##2) VEXO_L(h##3) VEXO_L(h##4) VEXO_L(h##5) VEXO_L(h##6) VEXO_L(h##7) \
+    VEXO_L(h##8) VEXO_L(h##9) VEXO_L(h##A) VEXO_L(h##B) VEXO_L(h##C) VEXO_L(h##D) VEXO_L(h##E) VEXO_L(h##F)
+#define VEXO_T(n)                              \
+    op##n:                                     \
+        t = ops::mainOp<n>(s);                 \
+        s.R = (s.R + 1) & 0x7F;                \
+        s.total += static_cast<uint64_t>(t);   \
+        cpu.totalTStates.store(s.total, relaxed); \
+        if (budget <= t) [[unlikely]] goto spent; \
+        budget -= t;                           \
+        if (s.leave) [[unlikely]] goto left;   \
+        if (cpu.pendingRequests.load(relaxed) | cpu.halted.load(relaxed)) [[unlikely]] goto general; \
+        op = busRead(s, s.PC);                 \
+        s.PC = static_cast<uint16_t>(s.PC + 1); \
+        goto *labels[op];
+#define VEXO_T16(h) \
+    VEXO_T(h##0) VEXO_T(h##1) VEXO_T(h##2) VEXO_T(h##3) VEXO_T(h##4) VEXO_T(h##5) VEXO_T(h##6) VEXO_T(h##7) \
+    VEXO_T(h##8) VEXO_T(h##9) VEXO_T(h##A) VEXO_T(h##B) VEXO_T(h##C) VEXO_T(h##D) VEXO_T(h##E) VEXO_T(h##F)
+// clang-format on
+
+template <bool Flat>
+bool runSliceThreaded(int64_t& budgetLeft) {
+    static const void* const labels[256] = {VEXO_L16(0x0) VEXO_L16(0x1) VEXO_L16(0x2) VEXO_L16(0x3) VEXO_L16(0x4)
+                                                VEXO_L16(0x5) VEXO_L16(0x6) VEXO_L16(0x7) VEXO_L16(0x8) VEXO_L16(0x9)
+                                                    VEXO_L16(0xA) VEXO_L16(0xB) VEXO_L16(0xC) VEXO_L16(0xD)
+                                                        VEXO_L16(0xE) VEXO_L16(0xF)};
+    LocalState<Flat> s;
+    s.load();
+    s.memory = flatMemory;
+    s.total = cpu.totalTStates.load(relaxed);
+    int64_t budget = budgetLeft;
+    int32_t t;
+    uint8_t op;
+general:
+    // A step with requests or the halted state, as step() runs it.
+    {
+        int32_t accepted = 0;
+        bool onRecord = false;
+        if (cpu.pendingRequests.load(relaxed)) {
+            accepted = s.callOut([] { return acceptRequests(); });
+            s.total += static_cast<uint64_t>(accepted);
+            cpu.totalTStates.store(s.total, relaxed);
+            // The flat block must still be the one this loop addresses.
+            onRecord = Flat && s.leave;
+        }
+        if (onRecord || cpu.halted.load(relaxed)) {
+            t = onRecord ? s.callOut([] { return runOnRecord(); }) : 4;
+            s.total += static_cast<uint64_t>(t);
+            cpu.totalTStates.store(s.total, relaxed);
+            const int64_t step = accepted + t;
+            if (budget <= step) goto spent;
+            budget -= step;
+            if (s.leave) goto left;
+            goto general;
+        }
+        if (accepted) {
+            // The instruction after an acceptance: the budget counts both.
+            op = busRead(s, s.PC);
+            s.PC = static_cast<uint16_t>(s.PC + 1);
+            t = runOpcode(s, op);
+            s.R = (s.R + 1) & 0x7F;
+            s.total += static_cast<uint64_t>(t);
+            cpu.totalTStates.store(s.total, relaxed);
+            const int64_t step = accepted + t;
+            if (budget <= step) goto spent;
+            budget -= step;
+            if (s.leave) goto left;
+            goto general;
+        }
+        op = busRead(s, s.PC);
+        s.PC = static_cast<uint16_t>(s.PC + 1);
+        goto* labels[op];
+    }
+    VEXO_T16(0x0)
+    VEXO_T16(0x1)
+    VEXO_T16(0x2)
+    VEXO_T16(0x3)
+    VEXO_T16(0x4)
+    VEXO_T16(0x5)
+    VEXO_T16(0x6)
+    VEXO_T16(0x7)
+    VEXO_T16(0x8)
+    VEXO_T16(0x9)
+    VEXO_T16(0xA)
+    VEXO_T16(0xB)
+    VEXO_T16(0xC)
+    VEXO_T16(0xD)
+    VEXO_T16(0xE)
+    VEXO_T16(0xF)
+spent:
+    // The overshoot of the last instruction is forgiven.
+    budgetLeft = 0;
+    s.store();
+    return true;
+left:
+    budgetLeft = budget;
+    s.store();
+    return false;
+}
+
+#undef VEXO_T16
+#undef VEXO_T
+#undef VEXO_L16
+#undef VEXO_L
+
 }  // namespace
 
 int runBudget() {
     if (cpu.stopRequest.load(relaxed)) return 0;
     int64_t budget = cpu.tStateBudget;
     if (budget <= 0) return 1;
-    while (!(flatMemory ? runSlice<true>(budget) : runSlice<false>(budget))) {
+    while (!(flatMemory ? runSliceThreaded<true>(budget) : runSliceThreaded<false>(budget))) {
     }
     cpu.tStateBudget = budget;
     return 1;
