@@ -155,55 +155,10 @@ __attribute__((noinline)) int32_t runOnRecord() {
 
 // Runs steps until the budget is spent (returns true) or the bus stops being
 // the form this loop was made for (returns false, the step completed).
-template <bool Flat>
-bool runSlice(int64_t& budgetLeft) {
-    LocalState<Flat> s;
-    s.load();
-    s.memory = flatMemory;
-    s.total = cpu.totalTStates.load(relaxed);
-    int64_t budget = budgetLeft;
-    for (;;) {
-        int32_t accepted = 0;
-        bool onRecord = false;
-        if (cpu.pendingRequests.load(relaxed)) [[unlikely]] {
-            accepted = s.callOut([] { return acceptRequests(); });
-            s.total += static_cast<uint64_t>(accepted);
-            cpu.totalTStates.store(s.total, relaxed);
-            // The flat block must still be the one this loop addresses.
-            onRecord = Flat && s.leave;
-        }
-        int32_t t;
-        if (onRecord) [[unlikely]] {
-            t = s.callOut([] { return runOnRecord(); });
-        } else if (cpu.halted.load(relaxed)) [[unlikely]] {
-            t = 4;
-        } else {
-            const uint8_t op = busRead(s, s.PC);
-            s.PC = static_cast<uint16_t>(s.PC + 1);
-            t = runOpcode(s, op);
-            s.R = (s.R + 1) & 0x7F;
-        }
-        s.total += static_cast<uint64_t>(t);
-        cpu.totalTStates.store(s.total, relaxed);
-        const int64_t step = accepted + t;
-        // The budget ends with this step; the overshoot of the last instruction is forgiven.
-        if (budget <= step) [[unlikely]] {
-            budgetLeft = 0;
-            s.store();
-            return true;
-        }
-        budget -= step;
-        if (s.leave) [[unlikely]] {
-            budgetLeft = budget;
-            s.store();
-            return false;
-        }
-    }
-}
-
-// The same loop with threaded dispatch: every routine ends in its own copy of
-// the bookkeeping and the next fetch and jump, so the host's branch predictor
-// sees one indirect jump per routine instead of one shared jump.
+//
+// Threaded dispatch: every routine ends in its own copy of the bookkeeping
+// and the next fetch and jump, so the host's branch predictor sees one
+// indirect jump per routine instead of one shared jump.
 // clang-format off
 #define VEXO_L(n) &&op##n,
 #define VEXO_L16(h) \
@@ -228,7 +183,7 @@ bool runSlice(int64_t& budgetLeft) {
 // clang-format on
 
 template <bool Flat>
-bool runSliceThreaded(int64_t& budgetLeft) {
+bool runSlice(int64_t& budgetLeft) {
     static const void* const labels[256] = {VEXO_L16(0x0) VEXO_L16(0x1) VEXO_L16(0x2) VEXO_L16(0x3) VEXO_L16(0x4)
                                                 VEXO_L16(0x5) VEXO_L16(0x6) VEXO_L16(0x7) VEXO_L16(0x8) VEXO_L16(0x9)
                                                     VEXO_L16(0xA) VEXO_L16(0xB) VEXO_L16(0xC) VEXO_L16(0xD)
@@ -318,7 +273,7 @@ int runBudget() {
     if (cpu.stopRequest.load(relaxed)) return 0;
     int64_t budget = cpu.tStateBudget;
     if (budget <= 0) return 1;
-    while (!(flatMemory ? runSliceThreaded<true>(budget) : runSliceThreaded<false>(budget))) {
+    while (!(flatMemory ? runSlice<true>(budget) : runSlice<false>(budget))) {
     }
     cpu.tStateBudget = budget;
     return 1;
