@@ -1,18 +1,25 @@
 // cpu-bench: runs the zexdoc exerciser's work on the processor core in the
-// free-running mode and reports emulated MHz (T-states per host second) and
+// free-running mode and reports emulated MHz (T-states per second of the
+// process's CPU time, so that other load on the host counts less) and
 // instructions per second, as the median of several runs.
 //
-//   cpu-bench [--runs N] [--tstates T] [FILE.com]
+// Two cases: "flat", the 64 KB RAM as the program loader installs it, and
+// "paged", the same with a read and write handler on the top page (handlers
+// that reach the same RAM), as boards and video memory install them.
+//
+//   cpu-bench [--runs N] [--tstates T] [--case flat|paged|both] [FILE.com]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "cpm-run/cpm_machine.h"
+#include "cpu/processor.h"
 
 namespace {
 
@@ -22,19 +29,36 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// The top page's RAM, reached through handlers in the paged case.
+uint8_t* topPage = nullptr;
+uint8_t readTop(uint16_t address) { return topPage[address & 0x0FFF]; }
+void writeTop(uint16_t address, uint8_t value) { topPage[address & 0x0FFF] = value; }
+
+void installHandlerPage() {
+    topPage = vexo::cpu.pages[15].memory;
+    vexo::setMemoryPage(15, topPage, readTop, writeTop);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
     uint64_t tStates = 4'000'000'000ULL;
+    std::string which = "both";
     std::string file = std::string(VEXO_TESTDATA) + "/z80/zexdoc.com";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--tstates") && i + 1 < argc)
             tStates = std::strtoull(argv[++i], nullptr, 10);
+        else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
+            which = argv[++i];
         else
             file = argv[i];
+    }
+    if (which != "flat" && which != "paged" && which != "both") {
+        std::fprintf(stderr, "cpu-bench: --case takes flat, paged or both\n");
+        return 2;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -53,17 +77,24 @@ int main(int argc, char** argv) {
     const cpm::RunResult counted = cpm::run(tStates, true);
     const double instructionsPerTState = double(counted.instructions) / double(counted.tStates);
 
-    std::vector<double> mhz, ips;
-    for (int r = 0; r < runs; ++r) {
-        cpm::loadProgram(program, error);
-        const cpm::RunResult result = cpm::run(tStates, false);
-        const double m = double(result.tStates) / result.hostSeconds / 1e6;
-        mhz.push_back(m);
-        ips.push_back(double(result.tStates) * instructionsPerTState / result.hostSeconds);
-        std::printf("run %d: %.0f MHz, %.0f M instructions/s (%.2f s)\n", r + 1, m, ips.back() / 1e6,
-                    result.hostSeconds);
+    for (const char* name : {"flat", "paged"}) {
+        if (which != "both" && which != name) continue;
+        const bool paged = !std::strcmp(name, "paged");
+        std::vector<double> mhz, ips;
+        for (int r = 0; r < runs; ++r) {
+            cpm::loadProgram(program, error);
+            if (paged) installHandlerPage();
+            const std::clock_t start = std::clock();
+            const cpm::RunResult result = cpm::run(tStates, false);
+            const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+            const double m = double(result.tStates) / seconds / 1e6;
+            mhz.push_back(m);
+            ips.push_back(double(result.tStates) * instructionsPerTState / seconds);
+            std::printf("%s run %d: %.0f MHz, %.0f M instructions/s (%.2f s CPU, %llu T-states)\n", name, r + 1, m,
+                        ips.back() / 1e6, seconds, static_cast<unsigned long long>(result.tStates));
+        }
+        std::printf("%s median: %.0f emulated MHz, %.0f M instructions/s over %d runs of %llu T-states\n", name,
+                    median(mhz), median(ips) / 1e6, runs, static_cast<unsigned long long>(tStates));
     }
-    std::printf("median: %.0f emulated MHz, %.0f M instructions/s over %d runs of %llu T-states\n", median(mhz),
-                median(ips) / 1e6, runs, static_cast<unsigned long long>(tStates));
     return 0;
 }

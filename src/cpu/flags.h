@@ -18,16 +18,17 @@ void buildFlagTables();
 
 namespace alu {
 
-inline void add8(uint8_t v, uint8_t carry) {
-    const unsigned a = cpu.A;
+template <class S>
+inline void add8(S& s, uint8_t v, uint8_t carry) {
+    const unsigned a = s.A;
     const unsigned r = a + v + carry;
     const uint8_t res = static_cast<uint8_t>(r);
     uint8_t f = szyxTable[res];
     if (((a & 0x0F) + (v & 0x0F) + carry) & 0x10) f |= flagH;
     if ((~(a ^ v) & (a ^ res)) & 0x80) f |= flagP;
     if (r & 0x100) f |= flagC;
-    cpu.A = res;
-    cpu.F = f;
+    s.A = res;
+    s.F = f;
 }
 
 // Subtraction flags of a - v - carry; returns the 8-bit result.
@@ -41,83 +42,92 @@ inline uint8_t subFlags(uint8_t a, uint8_t v, uint8_t carry, uint8_t& f) {
     return res;
 }
 
-inline void sub8(uint8_t v, uint8_t carry) {
+template <class S>
+inline void sub8(S& s, uint8_t v, uint8_t carry) {
     uint8_t f;
-    cpu.A = subFlags(cpu.A, v, carry, f);
-    cpu.F = f;
+    s.A = subFlags(s.A, v, carry, f);
+    s.F = f;
 }
 
-inline void cp8(uint8_t v) {
+template <class S>
+inline void cp8(S& s, uint8_t v) {
     uint8_t f;
-    subFlags(cpu.A, v, 0, f);
-    cpu.F = static_cast<uint8_t>((f & ~(flagY | flagX)) | (v & (flagY | flagX)));
+    subFlags(s.A, v, 0, f);
+    s.F = static_cast<uint8_t>((f & ~(flagY | flagX)) | (v & (flagY | flagX)));
 }
 
-inline void and8(uint8_t v) {
-    cpu.A &= v;
-    cpu.F = static_cast<uint8_t>(szyxpTable[cpu.A] | flagH);
+template <class S>
+inline void and8(S& s, uint8_t v) {
+    s.A &= v;
+    s.F = static_cast<uint8_t>(szyxpTable[s.A] | flagH);
 }
-inline void or8(uint8_t v) {
-    cpu.A |= v;
-    cpu.F = szyxpTable[cpu.A];
+template <class S>
+inline void or8(S& s, uint8_t v) {
+    s.A |= v;
+    s.F = szyxpTable[s.A];
 }
-inline void xor8(uint8_t v) {
-    cpu.A ^= v;
-    cpu.F = szyxpTable[cpu.A];
+template <class S>
+inline void xor8(S& s, uint8_t v) {
+    s.A ^= v;
+    s.F = szyxpTable[s.A];
 }
 
 // The eight accumulator operations by bits 5..3 of the opcode.
-template <int Op>
-inline void accumulatorOp(uint8_t v) {
+template <int Op, class S>
+inline void accumulatorOp(S& s, uint8_t v) {
     if constexpr (Op == 0)
-        add8(v, 0);
+        add8(s, v, 0);
     else if constexpr (Op == 1)
-        add8(v, cpu.F & flagC);
+        add8(s, v, s.F & flagC);
     else if constexpr (Op == 2)
-        sub8(v, 0);
+        sub8(s, v, 0);
     else if constexpr (Op == 3)
-        sub8(v, cpu.F & flagC);
+        sub8(s, v, s.F & flagC);
     else if constexpr (Op == 4)
-        and8(v);
+        and8(s, v);
     else if constexpr (Op == 5)
-        xor8(v);
+        xor8(s, v);
     else if constexpr (Op == 6)
-        or8(v);
+        or8(s, v);
     else
-        cp8(v);
+        cp8(s, v);
 }
 
-inline uint8_t inc8(uint8_t v) {
+template <class S>
+inline uint8_t inc8(S& s, uint8_t v) {
     const uint8_t r = static_cast<uint8_t>(v + 1);
-    uint8_t f = static_cast<uint8_t>(szyxTable[r] | (cpu.F & flagC));
+    uint8_t f = static_cast<uint8_t>(szyxTable[r] | (s.F & flagC));
     if ((r & 0x0F) == 0) f |= flagH;
     if (r == 0x80) f |= flagP;
-    cpu.F = f;
+    s.F = f;
     return r;
 }
 
-inline uint8_t dec8(uint8_t v) {
+template <class S>
+inline uint8_t dec8(S& s, uint8_t v) {
     const uint8_t r = static_cast<uint8_t>(v - 1);
-    uint8_t f = static_cast<uint8_t>(szyxTable[r] | (cpu.F & flagC) | flagN);
+    uint8_t f = static_cast<uint8_t>(szyxTable[r] | (s.F & flagC) | flagN);
     if ((r & 0x0F) == 0x0F) f |= flagH;
     if (r == 0x7F) f |= flagP;
-    cpu.F = f;
+    s.F = f;
     return r;
 }
 
 // ADD HL/IX/IY, w: S, Z, P/V kept.
-inline uint16_t add16(uint16_t a, uint16_t w) {
+template <class S>
+inline uint16_t add16(S& s, uint16_t a, uint16_t w) {
     const uint32_t r = static_cast<uint32_t>(a) + w;
-    uint8_t f = static_cast<uint8_t>(cpu.F & (flagS | flagZ | flagP));
+    uint8_t f = static_cast<uint8_t>(s.F & (flagS | flagZ | flagP));
     if (((a & 0x0FFF) + (w & 0x0FFF)) & 0x1000) f |= flagH;
     if (r & 0x10000) f |= flagC;
     f |= static_cast<uint8_t>((r >> 8) & (flagY | flagX));
-    cpu.F = f;
+    s.F = f;
     return static_cast<uint16_t>(r);
 }
 
-inline uint16_t adc16(uint16_t a, uint16_t w) {
-    const unsigned c = cpu.F & flagC;
+template <class S>
+inline uint16_t adc16(S& s, uint16_t a, uint16_t w) {
+    const unsigned c = s.F & flagC;
     const uint32_t r = static_cast<uint32_t>(a) + w + c;
     const uint16_t res = static_cast<uint16_t>(r);
     uint8_t f = static_cast<uint8_t>((res >> 8) & (flagS | flagY | flagX));
@@ -125,12 +135,13 @@ inline uint16_t adc16(uint16_t a, uint16_t w) {
     if (((a & 0x0FFF) + (w & 0x0FFF) + c) & 0x1000) f |= flagH;
     if ((~(a ^ w) & (a ^ res)) & 0x8000) f |= flagP;
     if (r & 0x10000) f |= flagC;
-    cpu.F = f;
+    s.F = f;
     return res;
 }
 
-inline uint16_t sbc16(uint16_t a, uint16_t w) {
-    const unsigned c = cpu.F & flagC;
+template <class S>
+inline uint16_t sbc16(S& s, uint16_t a, uint16_t w) {
+    const unsigned c = s.F & flagC;
     const uint32_t r = static_cast<uint32_t>(a) - w - c;
     const uint16_t res = static_cast<uint16_t>(r);
     uint8_t f = static_cast<uint8_t>(((res >> 8) & (flagS | flagY | flagX)) | flagN);
@@ -138,13 +149,13 @@ inline uint16_t sbc16(uint16_t a, uint16_t w) {
     if ((static_cast<int>(a & 0x0FFF) - static_cast<int>(w & 0x0FFF) - static_cast<int>(c)) < 0) f |= flagH;
     if (((a ^ w) & (a ^ res)) & 0x8000) f |= flagP;
     if (r & 0x10000) f |= flagC;
-    cpu.F = f;
+    s.F = f;
     return res;
 }
 
 // CB-group rotates and shifts by bits 5..3: RLC RRC RL RR SLA SRA SLL SRL.
-template <int Op>
-inline uint8_t shiftOp(uint8_t v) {
+template <int Op, class S>
+inline uint8_t shiftOp(S& s, uint8_t v) {
     uint8_t r, c;
     if constexpr (Op == 0) {
         c = v >> 7;
@@ -154,10 +165,10 @@ inline uint8_t shiftOp(uint8_t v) {
         r = static_cast<uint8_t>((v >> 1) | (c << 7));
     } else if constexpr (Op == 2) {
         c = v >> 7;
-        r = static_cast<uint8_t>((v << 1) | (cpu.F & flagC));
+        r = static_cast<uint8_t>((v << 1) | (s.F & flagC));
     } else if constexpr (Op == 3) {
         c = v & 1;
-        r = static_cast<uint8_t>((v >> 1) | ((cpu.F & flagC) << 7));
+        r = static_cast<uint8_t>((v >> 1) | ((s.F & flagC) << 7));
     } else if constexpr (Op == 4) {
         c = v >> 7;
         r = static_cast<uint8_t>(v << 1);
@@ -171,17 +182,17 @@ inline uint8_t shiftOp(uint8_t v) {
         c = v & 1;
         r = static_cast<uint8_t>(v >> 1);
     }
-    cpu.F = static_cast<uint8_t>(szyxpTable[r] | c);
+    s.F = static_cast<uint8_t>(szyxpTable[r] | c);
     return r;
 }
 
 // BIT b: Z = P/V = bit clear; S, Y, X from (v AND mask); H = 1; C kept.
-template <int Bit>
-inline void bitTest(uint8_t v) {
+template <int Bit, class S>
+inline void bitTest(S& s, uint8_t v) {
     const uint8_t m = static_cast<uint8_t>(v & (1u << Bit));
-    uint8_t f = static_cast<uint8_t>((m & (flagS | flagY | flagX)) | flagH | (cpu.F & flagC));
+    uint8_t f = static_cast<uint8_t>((m & (flagS | flagY | flagX)) | flagH | (s.F & flagC));
     if (m == 0) f |= flagZ | flagP;
-    cpu.F = f;
+    s.F = f;
 }
 
 }  // namespace alu

@@ -1,6 +1,11 @@
 // Operand access shared by the instruction tables: registers by their 3-bit
 // and 2-bit codes, register pairs composed from their bytes, immediate
 // fetches, condition codes and the index registers.
+//
+// Every helper takes the state it works on: the processor record itself (the
+// tables and step()), or the run loop's local copy of the registers, which
+// supplies its own bus functions (busRead, busWrite, busIn, busOut, prefixed,
+// found by argument-dependent lookup).
 #pragma once
 
 #include <utility>
@@ -8,26 +13,36 @@
 #include "cpu/flags.h"
 #include "cpu/processor.h"
 
-namespace vexo::ops {
+namespace vexo {
+
+// The bus as seen from the processor record: the paged bus and the port table.
+VEXO_HOT_INLINE uint8_t busRead(Z80State&, uint32_t address) { return readByte(address); }
+VEXO_HOT_INLINE void busWrite(Z80State&, uint32_t address, uint8_t value) { writeByte(address, value); }
+VEXO_HOT_INLINE uint8_t busIn(Z80State&, uint32_t port) { return portIn(port); }
+VEXO_HOT_INLINE void busOut(Z80State&, uint32_t port, uint8_t value) { portOut(port, value); }
+// A prefixed instruction: its routine from the numbered table.
+VEXO_HOT_INLINE int32_t prefixed(Z80State&, int table) { return executeNext(table); }
+
+namespace ops {
 
 // 8-bit registers by code: B C D E H L - A (code 6 is the memory operand).
-template <unsigned Code>
-inline uint8_t& reg8() {
+template <unsigned Code, class S>
+VEXO_HOT_INLINE uint8_t& reg8(S& s) {
     static_assert(Code != 6 && Code < 8);
     if constexpr (Code == 0)
-        return cpu.B;
+        return s.B;
     else if constexpr (Code == 1)
-        return cpu.C;
+        return s.C;
     else if constexpr (Code == 2)
-        return cpu.D;
+        return s.D;
     else if constexpr (Code == 3)
-        return cpu.E;
+        return s.E;
     else if constexpr (Code == 4)
-        return cpu.H;
+        return s.H;
     else if constexpr (Code == 5)
-        return cpu.L;
+        return s.L;
     else
-        return cpu.A;
+        return s.A;
 }
 
 inline uint16_t pair(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>((hi << 8) | lo); }
@@ -35,114 +50,149 @@ inline void split(uint16_t v, uint8_t& hi, uint8_t& lo) {
     hi = static_cast<uint8_t>(v >> 8);
     lo = static_cast<uint8_t>(v);
 }
-inline uint16_t bc() { return pair(cpu.B, cpu.C); }
-inline uint16_t de() { return pair(cpu.D, cpu.E); }
-inline uint16_t hl() { return pair(cpu.H, cpu.L); }
-inline void setBC(uint16_t v) { split(v, cpu.B, cpu.C); }
-inline void setDE(uint16_t v) { split(v, cpu.D, cpu.E); }
-inline void setHL(uint16_t v) { split(v, cpu.H, cpu.L); }
+template <class S>
+VEXO_HOT_INLINE uint16_t bc(S& s) {
+    return pair(s.B, s.C);
+}
+template <class S>
+VEXO_HOT_INLINE uint16_t de(S& s) {
+    return pair(s.D, s.E);
+}
+template <class S>
+VEXO_HOT_INLINE uint16_t hl(S& s) {
+    return pair(s.H, s.L);
+}
+template <class S>
+VEXO_HOT_INLINE void setBC(S& s, uint16_t v) {
+    split(v, s.B, s.C);
+}
+template <class S>
+VEXO_HOT_INLINE void setDE(S& s, uint16_t v) {
+    split(v, s.D, s.E);
+}
+template <class S>
+VEXO_HOT_INLINE void setHL(S& s, uint16_t v) {
+    split(v, s.H, s.L);
+}
 
 // Pairs by 2-bit code for loads and arithmetic: BC DE HL SP.
-template <unsigned Code>
-inline uint16_t getRR() {
+template <unsigned Code, class S>
+VEXO_HOT_INLINE uint16_t getRR(S& s) {
     if constexpr (Code == 0)
-        return bc();
+        return bc(s);
     else if constexpr (Code == 1)
-        return de();
+        return de(s);
     else if constexpr (Code == 2)
-        return hl();
+        return hl(s);
     else
-        return cpu.SP;
+        return s.SP;
 }
-template <unsigned Code>
-inline void setRR(uint16_t v) {
+template <unsigned Code, class S>
+VEXO_HOT_INLINE void setRR(S& s, uint16_t v) {
     if constexpr (Code == 0)
-        setBC(v);
+        setBC(s, v);
     else if constexpr (Code == 1)
-        setDE(v);
+        setDE(s, v);
     else if constexpr (Code == 2)
-        setHL(v);
+        setHL(s, v);
     else
-        cpu.SP = v;
+        s.SP = v;
 }
 // Pairs for PUSH and POP: BC DE HL AF.
-template <unsigned Code>
-inline uint16_t getQQ() {
+template <unsigned Code, class S>
+VEXO_HOT_INLINE uint16_t getQQ(S& s) {
     if constexpr (Code == 3)
-        return pair(cpu.A, cpu.F);
+        return pair(s.A, s.F);
     else
-        return getRR<Code>();
+        return getRR<Code>(s);
 }
-template <unsigned Code>
-inline void setQQ(uint16_t v) {
+template <unsigned Code, class S>
+VEXO_HOT_INLINE void setQQ(S& s, uint16_t v) {
     if constexpr (Code == 3)
-        split(v, cpu.A, cpu.F);
+        split(v, s.A, s.F);
     else
-        setRR<Code>(v);
+        setRR<Code>(s, v);
 }
 
-VEXO_HOT_INLINE uint8_t fetch8() {
-    const uint8_t v = readByte(cpu.PC);
-    cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+// Low byte at address, high byte at address + 1 (mod 65536), each through its own page.
+template <class S>
+VEXO_HOT_INLINE uint16_t readWord(S& s, uint32_t address) {
+    const uint8_t lo = busRead(s, address & 0xFFFF);
+    return static_cast<uint16_t>(lo | (busRead(s, (address + 1) & 0xFFFF) << 8));
+}
+// Low byte first, then the high byte.
+template <class S>
+VEXO_HOT_INLINE void writeWord(S& s, uint32_t address, uint16_t value) {
+    busWrite(s, address & 0xFFFF, static_cast<uint8_t>(value));
+    busWrite(s, (address + 1) & 0xFFFF, static_cast<uint8_t>(value >> 8));
+}
+
+template <class S>
+VEXO_HOT_INLINE uint8_t fetch8(S& s) {
+    const uint8_t v = busRead(s, s.PC);
+    s.PC = static_cast<uint16_t>(s.PC + 1);
     return v;
 }
-VEXO_HOT_INLINE uint16_t fetch16() {
-    const uint16_t v = readWord(cpu.PC);
-    cpu.PC = static_cast<uint16_t>(cpu.PC + 2);
+template <class S>
+VEXO_HOT_INLINE uint16_t fetch16(S& s) {
+    const uint16_t v = readWord(s, s.PC);
+    s.PC = static_cast<uint16_t>(s.PC + 2);
     return v;
 }
 
 // Condition codes: NZ Z NC C PO PE P M.
-template <unsigned Code>
-inline bool condition() {
+template <unsigned Code, class S>
+VEXO_HOT_INLINE bool condition(S& s) {
     constexpr uint8_t masks[4] = {flagZ, flagC, flagP, flagS};
-    const bool set = (cpu.F & masks[Code >> 1]) != 0;
+    const bool set = (s.F & masks[Code >> 1]) != 0;
     return (Code & 1) ? set : !set;
 }
 
-VEXO_HOT_INLINE void push(uint16_t v) {
-    cpu.SP = static_cast<uint16_t>(cpu.SP - 2);
-    writeWord(cpu.SP, v);
+template <class S>
+VEXO_HOT_INLINE void push(S& s, uint16_t v) {
+    s.SP = static_cast<uint16_t>(s.SP - 2);
+    writeWord(s, s.SP, v);
 }
-VEXO_HOT_INLINE uint16_t pop() {
-    const uint16_t v = readWord(cpu.SP);
-    cpu.SP = static_cast<uint16_t>(cpu.SP + 2);
+template <class S>
+VEXO_HOT_INLINE uint16_t pop(S& s) {
+    const uint16_t v = readWord(s, s.SP);
+    s.SP = static_cast<uint16_t>(s.SP + 2);
     return v;
 }
 
 // Index registers: 0 = IX, 1 = IY.
-template <int Idx>
-inline uint16_t& indexReg() {
+template <int Idx, class S>
+VEXO_HOT_INLINE uint16_t& indexReg(S& s) {
     if constexpr (Idx == 0)
-        return cpu.IX;
+        return s.IX;
     else
-        return cpu.IY;
+        return s.IY;
 }
 // Reads d at PC and returns the address index + d.
-template <int Idx>
-inline uint16_t indexedAddress() {
-    const int8_t d = static_cast<int8_t>(fetch8());
-    return static_cast<uint16_t>(indexReg<Idx>() + d);
+template <int Idx, class S>
+VEXO_HOT_INLINE uint16_t indexedAddress(S& s) {
+    const int8_t d = static_cast<int8_t>(fetch8(s));
+    return static_cast<uint16_t>(indexReg<Idx>(s) + d);
 }
 // 8-bit register by code with H and L standing for the index register's halves.
-template <int Idx, unsigned Code>
-inline uint8_t getIndexed8() {
+template <int Idx, unsigned Code, class S>
+VEXO_HOT_INLINE uint8_t getIndexed8(S& s) {
     if constexpr (Code == 4)
-        return static_cast<uint8_t>(indexReg<Idx>() >> 8);
+        return static_cast<uint8_t>(indexReg<Idx>(s) >> 8);
     else if constexpr (Code == 5)
-        return static_cast<uint8_t>(indexReg<Idx>());
+        return static_cast<uint8_t>(indexReg<Idx>(s));
     else
-        return reg8<Code>();
+        return reg8<Code>(s);
 }
-template <int Idx, unsigned Code>
-inline void setIndexed8(uint8_t v) {
-    uint16_t& x = indexReg<Idx>();
+template <int Idx, unsigned Code, class S>
+VEXO_HOT_INLINE void setIndexed8(S& s, uint8_t v) {
+    uint16_t& x = indexReg<Idx>(s);
     if constexpr (Code == 4)
         x = static_cast<uint16_t>((x & 0x00FF) | (v << 8));
     else if constexpr (Code == 5)
         x = static_cast<uint16_t>((x & 0xFF00) | v);
     else
-        reg8<Code>() = v;
+        reg8<Code>(s) = v;
 }
 
 // Builds a 256-entry table from a routine template.
@@ -151,4 +201,5 @@ constexpr DispatchTable makeTable(std::index_sequence<I...>) {
     return DispatchTable{Pick<I>::routine...};
 }
 
-}  // namespace vexo::ops
+}  // namespace ops
+}  // namespace vexo

@@ -5,6 +5,7 @@
 namespace vexo {
 
 Z80State cpu;
+uint8_t* flatMemory = nullptr;
 std::mutex processorMutex;
 std::counting_semaphore<2147483647> pacingSemaphore{0};
 
@@ -14,6 +15,14 @@ void refreshFastPath(int page) {
     MemoryPage& p = cpu.pages[page];
     cpu.fastRead[page] = p.readHandler ? nullptr : p.memory;
     cpu.fastWrite[page] = p.writeHandler ? nullptr : p.memory;
+    uint8_t* const base = cpu.fastRead[0];
+    for (int i = 0; i < 16; ++i) {
+        if (!base || cpu.fastRead[i] != base + i * 4096 || cpu.fastWrite[i] != cpu.fastRead[i]) {
+            flatMemory = nullptr;
+            return;
+        }
+    }
+    flatMemory = base;
 }
 
 }  // namespace
@@ -102,24 +111,6 @@ void pacingTick() {
         cpu.waitingForTick.store(0);
         pacingSemaphore.release();
     }
-}
-
-int runBudget() {
-    if (cpu.stopRequest.load(std::memory_order_relaxed)) return 0;
-    int64_t budget = cpu.tStateBudget;
-    if (budget <= 0) return 1;
-    for (;;) {
-        const int32_t t = step();
-        if (budget < t) {
-            // The overshoot of the last instruction is forgiven.
-            budget = 0;
-            break;
-        }
-        budget -= t;
-        if (budget <= 0) break;
-    }
-    cpu.tStateBudget = budget;
-    return 1;
 }
 
 bool processorParked() {

@@ -77,6 +77,9 @@ struct Z80State {
 };
 
 extern Z80State cpu;
+// The host block of all 64 KB while the 16 pages are one contiguous block
+// with no handlers (kept by setMemoryPage), else none. Processor thread only.
+extern uint8_t* flatMemory;
 extern std::mutex processorMutex;
 extern std::counting_semaphore<2147483647> pacingSemaphore;
 

@@ -18,14 +18,14 @@ inline void blockIoFlags(uint8_t v, uint8_t c1) {
 // One step of a block instruction: Kind 0 LD, 1 CP, 2 IN, 3 OUT; Dir +1 or -1.
 template <unsigned Kind, int Dir>
 inline void blockStep() {
-    const uint16_t src = hl();
+    const uint16_t src = hl(cpu);
     if constexpr (Kind == 0) {
         const uint8_t v = readByte(src);
-        writeByte(de(), v);
-        setHL(static_cast<uint16_t>(src + Dir));
-        setDE(static_cast<uint16_t>(de() + Dir));
-        const uint16_t count = static_cast<uint16_t>(bc() - 1);
-        setBC(count);
+        writeByte(de(cpu), v);
+        setHL(cpu, static_cast<uint16_t>(src + Dir));
+        setDE(cpu, static_cast<uint16_t>(de(cpu) + Dir));
+        const uint16_t count = static_cast<uint16_t>(bc(cpu) - 1);
+        setBC(cpu, count);
         const uint8_t n = static_cast<uint8_t>(cpu.A + v);
         uint8_t f = static_cast<uint8_t>(cpu.F & (flagS | flagZ | flagC));
         if (count != 0) f |= flagP;
@@ -35,9 +35,9 @@ inline void blockStep() {
     } else if constexpr (Kind == 1) {
         const uint8_t v = readByte(src);
         const uint8_t r = static_cast<uint8_t>(cpu.A - v);
-        setHL(static_cast<uint16_t>(src + Dir));
-        const uint16_t count = static_cast<uint16_t>(bc() - 1);
-        setBC(count);
+        setHL(cpu, static_cast<uint16_t>(src + Dir));
+        const uint16_t count = static_cast<uint16_t>(bc(cpu) - 1);
+        setBC(cpu, count);
         uint8_t f = static_cast<uint8_t>((r & flagS) | flagN | (cpu.F & flagC));
         if (r == 0) f |= flagZ;
         if ((cpu.A & 0x0F) < (v & 0x0F)) f |= flagH;
@@ -50,13 +50,13 @@ inline void blockStep() {
     } else if constexpr (Kind == 2) {
         const uint8_t v = portIn(cpu.C);
         writeByte(src, v);
-        setHL(static_cast<uint16_t>(src + Dir));
+        setHL(cpu, static_cast<uint16_t>(src + Dir));
         cpu.B = static_cast<uint8_t>(cpu.B - 1);
         blockIoFlags(v, static_cast<uint8_t>(cpu.C + Dir));
     } else {
         const uint8_t v = readByte(src);
         portOut(cpu.C, v);
-        setHL(static_cast<uint16_t>(src + Dir));
+        setHL(cpu, static_cast<uint16_t>(src + Dir));
         cpu.B = static_cast<uint8_t>(cpu.B - 1);
         blockIoFlags(v, static_cast<uint8_t>(cpu.C + Dir));
     }
@@ -68,9 +68,9 @@ inline int32_t blockOp() {
     if constexpr (Repeat) {
         bool again;
         if constexpr (Kind == 0)
-            again = bc() != 0;
+            again = bc(cpu) != 0;
         else if constexpr (Kind == 1)
-            again = bc() != 0 && !(cpu.F & flagZ);
+            again = bc(cpu) != 0 && !(cpu.F & flagZ);
         else
             again = cpu.B != 0;
         if (again) {
@@ -87,27 +87,27 @@ int32_t edOp() {
     if constexpr (x == 1) {
         if constexpr (z == 0) {
             const uint8_t v = portIn(cpu.C);
-            if constexpr (y != 6) reg8<y>() = v;
+            if constexpr (y != 6) reg8<y>(cpu) = v;
             cpu.F = static_cast<uint8_t>(szyxpTable[v] | (cpu.F & flagC));
             return 12;
         } else if constexpr (z == 1) {
             if constexpr (y == 6)
                 portOut(cpu.C, 0);
             else
-                portOut(cpu.C, reg8<y>());
+                portOut(cpu.C, reg8<y>(cpu));
             return 12;
         } else if constexpr (z == 2) {
             if constexpr (q == 0)
-                setHL(alu::sbc16(hl(), getRR<p>()));
+                setHL(cpu, alu::sbc16(cpu, hl(cpu), getRR<p>(cpu)));
             else
-                setHL(alu::adc16(hl(), getRR<p>()));
+                setHL(cpu, alu::adc16(cpu, hl(cpu), getRR<p>(cpu)));
             return 15;
         } else if constexpr (z == 3) {
-            const uint16_t nn = fetch16();
+            const uint16_t nn = fetch16(cpu);
             if constexpr (q == 0)
-                writeWord(nn, getRR<p>());
+                writeWord(cpu, nn, getRR<p>(cpu));
             else
-                setRR<p>(readWord(nn));
+                setRR<p>(cpu, readWord(cpu, nn));
             return 20;
         } else if constexpr (z == 4) {
             uint8_t f;
@@ -115,7 +115,7 @@ int32_t edOp() {
             cpu.F = f;
             return 8;
         } else if constexpr (z == 5) {
-            cpu.PC = pop();
+            cpu.PC = pop(cpu);
             if constexpr (y != 1) cpu.iff1 = cpu.iff2;  // RETN; RETI leaves the flip-flops
             return 14;
         } else if constexpr (z == 6) {
@@ -134,7 +134,7 @@ int32_t edOp() {
                 cpu.F = static_cast<uint8_t>(szyxTable[cpu.A] | (cpu.iff2 ? flagP : 0) | (cpu.F & flagC));
                 return 9;
             } else if constexpr (y == 4 || y == 5) {
-                const uint16_t a = hl();
+                const uint16_t a = hl(cpu);
                 const uint8_t m = readByte(a);
                 if constexpr (y == 4) {
                     writeByte(a, static_cast<uint8_t>(((cpu.A & 0x0F) << 4) | (m >> 4)));

@@ -52,25 +52,25 @@ constexpr bool indexListed(unsigned op) {
 template <int Idx, unsigned Op>
 int32_t indexOp() {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7, p = y >> 1;
-    uint16_t& ix = indexReg<Idx>();
+    uint16_t& ix = indexReg<Idx>(cpu);
     if constexpr (x == 1) {
         if constexpr (z == 6) {
-            reg8<y>() = readByte(indexedAddress<Idx>());  // H and L are the registers themselves
+            reg8<y>(cpu) = readByte(indexedAddress<Idx>(cpu));  // H and L are the registers themselves
             return 15;
         } else if constexpr (y == 6) {
-            const uint16_t a = indexedAddress<Idx>();
-            writeByte(a, reg8<z>());
+            const uint16_t a = indexedAddress<Idx>(cpu);
+            writeByte(a, reg8<z>(cpu));
             return 15;
         } else {
-            if constexpr (y != z) setIndexed8<Idx, y>(getIndexed8<Idx, z>());
+            if constexpr (y != z) setIndexed8<Idx, y>(cpu, getIndexed8<Idx, z>(cpu));
             return 4;
         }
     } else if constexpr (x == 2) {
         if constexpr (z == 6) {
-            alu::accumulatorOp<y>(readByte(indexedAddress<Idx>()));
+            alu::accumulatorOp<y>(cpu, readByte(indexedAddress<Idx>(cpu)));
             return 15;
         } else {
-            alu::accumulatorOp<y>(getIndexed8<Idx, z>());
+            alu::accumulatorOp<y>(cpu, getIndexed8<Idx, z>(cpu));
             return 4;
         }
     } else if constexpr (x == 0) {
@@ -79,17 +79,17 @@ int32_t indexOp() {
             if constexpr (p == 2)
                 w = ix;
             else
-                w = getRR<p>();
-            ix = alu::add16(ix, w);
+                w = getRR<p>(cpu);
+            ix = alu::add16(cpu, ix, w);
             return 11;
         } else if constexpr (Op == 0x21) {
-            ix = fetch16();
+            ix = fetch16(cpu);
             return 10;
         } else if constexpr (Op == 0x22) {
-            writeWord(fetch16(), ix);
+            writeWord(cpu, fetch16(cpu), ix);
             return 16;
         } else if constexpr (Op == 0x2A) {
-            ix = readWord(fetch16());
+            ix = readWord(cpu, fetch16(cpu));
             return 16;
         } else if constexpr (Op == 0x23) {
             ix = static_cast<uint16_t>(ix + 1);
@@ -98,35 +98,35 @@ int32_t indexOp() {
             ix = static_cast<uint16_t>(ix - 1);
             return 6;
         } else if constexpr (Op == 0x34 || Op == 0x35) {
-            const uint16_t a = indexedAddress<Idx>();
+            const uint16_t a = indexedAddress<Idx>(cpu);
             const uint8_t v = readByte(a);
-            writeByte(a, Op == 0x34 ? alu::inc8(v) : alu::dec8(v));
+            writeByte(a, Op == 0x34 ? alu::inc8(cpu, v) : alu::dec8(cpu, v));
             return 19;
         } else if constexpr (Op == 0x36) {
-            const uint16_t a = indexedAddress<Idx>();
-            writeByte(a, fetch8());
+            const uint16_t a = indexedAddress<Idx>(cpu);
+            writeByte(a, fetch8(cpu));
             return 15;
         } else if constexpr (z == 4) {
-            setIndexed8<Idx, y>(alu::inc8(getIndexed8<Idx, y>()));
+            setIndexed8<Idx, y>(cpu, alu::inc8(cpu, getIndexed8<Idx, y>(cpu)));
             return 4;
         } else if constexpr (z == 5) {
-            setIndexed8<Idx, y>(alu::dec8(getIndexed8<Idx, y>()));
+            setIndexed8<Idx, y>(cpu, alu::dec8(cpu, getIndexed8<Idx, y>(cpu)));
             return 4;
         } else {
             static_assert(z == 6);
-            setIndexed8<Idx, y>(fetch8());
+            setIndexed8<Idx, y>(cpu, fetch8(cpu));
             return 7;
         }
     } else {
         if constexpr (Op == 0xE1) {
-            ix = pop();
+            ix = pop(cpu);
             return 10;
         } else if constexpr (Op == 0xE5) {
-            push(ix);
+            push(cpu, ix);
             return 10;
         } else if constexpr (Op == 0xE3) {
-            const uint16_t v = readWord(cpu.SP);
-            writeWord(cpu.SP, ix);
+            const uint16_t v = readWord(cpu, cpu.SP);
+            writeWord(cpu, cpu.SP, ix);
             ix = v;
             return 19;
         } else if constexpr (Op == 0xE9) {
@@ -136,8 +136,8 @@ int32_t indexOp() {
             cpu.SP = ix;
             return 6;
         } else if constexpr (Op == 0xEB) {
-            const uint16_t d = de();
-            setDE(ix);
+            const uint16_t d = de(cpu);
+            setDE(cpu, ix);
             ix = d;
             return 4;
         } else if constexpr (Op == 0xCB) {
@@ -154,23 +154,23 @@ int32_t indexOp() {
 template <int Idx, unsigned Op>
 int32_t indexBitOp() {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
-    const uint16_t a = indexedAddress<Idx>();
+    const uint16_t a = indexedAddress<Idx>(cpu);
     if constexpr (x == 0) {
         if constexpr (z == 6) {
-            writeByte(a, alu::shiftOp<y>(readByte(a)));
+            writeByte(a, alu::shiftOp<y>(cpu, readByte(a)));
         } else {
             // The register form: (IX+d) is neither read nor written.
-            setIndexed8<Idx, z>(alu::shiftOp<y>(getIndexed8<Idx, z>()));
+            setIndexed8<Idx, z>(cpu, alu::shiftOp<y>(cpu, getIndexed8<Idx, z>(cpu)));
         }
         return 23;
     } else if constexpr (x == 1) {
-        alu::bitTest<y>(readByte(a));
+        alu::bitTest<y>(cpu, readByte(a));
         return 20;
     } else {
         const uint8_t v = readByte(a);
         const uint8_t r = x == 2 ? static_cast<uint8_t>(v & ~(1u << y)) : static_cast<uint8_t>(v | (1u << y));
         writeByte(a, r);
-        if constexpr (z != 6) setIndexed8<Idx, z>(r);
+        if constexpr (z != 6) setIndexed8<Idx, z>(cpu, r);
         return 23;
     }
 }
@@ -183,7 +183,7 @@ struct IndexTables {
             if constexpr (indexListed(Op))
                 return &indexOp<Idx, Op>;
             else
-                return &mainOp<Op>;
+                return &mainRecordOp<Op>;
         }
         static constexpr InstructionRoutine routine = pick();
     };

@@ -6,7 +6,7 @@ namespace ops {
 namespace {
 template <unsigned Op>
 struct PickMain {
-    static constexpr InstructionRoutine routine = &mainOp<Op>;
+    static constexpr InstructionRoutine routine = &mainRecordOp<Op>;
 };
 }  // namespace
 }  // namespace ops

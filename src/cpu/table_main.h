@@ -1,6 +1,7 @@
 // Routines of the main dispatch table, one per unprefixed opcode, decoded at
-// compile time from the opcode's x/y/z fields. A header so that the DD and FD
-// tables can hold the same routines for the opcodes they do not change.
+// compile time from the opcode's x/y/z fields, on the state given (the
+// processor record, or the run loop's local registers). A header so that the
+// DD and FD tables and the run loop can use the same routines.
 #pragma once
 
 #include "cpu/operands.h"
@@ -12,18 +13,19 @@ namespace mainDetail {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-inline int32_t jumpRelative(bool taken, int32_t takenT, int32_t notTakenT) {
-    const int8_t e = static_cast<int8_t>(fetch8());
+template <class S>
+VEXO_HOT_INLINE int32_t jumpRelative(S& s, bool taken, int32_t takenT, int32_t notTakenT) {
+    const int8_t e = static_cast<int8_t>(fetch8(s));
     if (!taken) return notTakenT;
-    cpu.PC = static_cast<uint16_t>(cpu.PC + e);
+    s.PC = static_cast<uint16_t>(s.PC + e);
     return takenT;
 }
 
 // RLCA RRCA RLA RRA DAA CPL SCF CCF by y.
-template <unsigned Y>
-inline int32_t accumulatorMisc() {
-    const uint8_t a = cpu.A;
-    const uint8_t keep = cpu.F & (flagS | flagZ | flagP);
+template <unsigned Y, class S>
+VEXO_HOT_INLINE int32_t accumulatorMisc(S& s) {
+    const uint8_t a = s.A;
+    const uint8_t keep = s.F & (flagS | flagZ | flagP);
     const uint8_t yx = a & (flagY | flagX);
     if constexpr (Y <= 3) {
         uint8_t r, c;
@@ -35,28 +37,27 @@ inline int32_t accumulatorMisc() {
             r = static_cast<uint8_t>((a >> 1) | (c << 7));
         } else if constexpr (Y == 2) {
             c = a >> 7;
-            r = static_cast<uint8_t>((a << 1) | (cpu.F & flagC));
+            r = static_cast<uint8_t>((a << 1) | (s.F & flagC));
         } else {
             c = a & 1;
-            r = static_cast<uint8_t>((a >> 1) | ((cpu.F & flagC) << 7));
+            r = static_cast<uint8_t>((a >> 1) | ((s.F & flagC) << 7));
         }
         // Y and X come from A as it was before the rotation.
-        cpu.A = r;
-        cpu.F = static_cast<uint8_t>(keep | yx | c);
+        s.A = r;
+        s.F = static_cast<uint8_t>(keep | yx | c);
     } else if constexpr (Y == 4) {
-        const unsigned k = ((cpu.F & flagH) ? 1u : 0u) + ((cpu.F & flagC) ? 2u : 0u) + ((cpu.F & flagN) ? 4u : 0u);
+        const unsigned k = ((s.F & flagH) ? 1u : 0u) + ((s.F & flagC) ? 2u : 0u) + ((s.F & flagN) ? 4u : 0u);
         const uint32_t e = daaTable[a + 256 * k];
-        cpu.A = static_cast<uint8_t>(e);
-        cpu.F = static_cast<uint8_t>(szyxpTable[cpu.A] | (cpu.F & (flagH | flagN)) | ((e >> 8) & 1));
+        s.A = static_cast<uint8_t>(e);
+        s.F = static_cast<uint8_t>(szyxpTable[s.A] | (s.F & (flagH | flagN)) | ((e >> 8) & 1));
     } else if constexpr (Y == 5) {
-        cpu.A = static_cast<uint8_t>(~a);
-        cpu.F =
-            static_cast<uint8_t>((cpu.F & (flagS | flagZ | flagP | flagC)) | flagH | flagN | (cpu.A & (flagY | flagX)));
+        s.A = static_cast<uint8_t>(~a);
+        s.F = static_cast<uint8_t>((s.F & (flagS | flagZ | flagP | flagC)) | flagH | flagN | (s.A & (flagY | flagX)));
     } else if constexpr (Y == 6) {
-        cpu.F = static_cast<uint8_t>(keep | yx | flagC);
+        s.F = static_cast<uint8_t>(keep | yx | flagC);
     } else {
-        const uint8_t oldC = cpu.F & flagC;
-        cpu.F = static_cast<uint8_t>(keep | yx | (oldC ? flagH : 0) | (oldC ^ flagC));
+        const uint8_t oldC = s.F & flagC;
+        s.F = static_cast<uint8_t>(keep | yx | (oldC ? flagH : 0) | (oldC ^ flagC));
     }
     return 4;
 }
@@ -65,29 +66,29 @@ inline int32_t accumulatorMisc() {
 
 using namespace mainDetail;
 
-template <unsigned Op>
-int32_t mainOp() {
+template <unsigned Op, class S>
+VEXO_HOT_INLINE int32_t mainOp(S& s) {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7, p = y >> 1, q = y & 1;
     if constexpr (x == 1) {
         if constexpr (Op == 0x76) {
             cpu.halted.store(1, relaxed);
             return 4;
         } else if constexpr (z == 6) {
-            reg8<y>() = readByte(hl());
+            reg8<y>(s) = busRead(s, hl(s));
             return 7;
         } else if constexpr (y == 6) {
-            writeByte(hl(), reg8<z>());
+            busWrite(s, hl(s), reg8<z>(s));
             return 7;
         } else {
-            if constexpr (y != z) reg8<y>() = reg8<z>();
+            if constexpr (y != z) reg8<y>(s) = reg8<z>(s);
             return 4;
         }
     } else if constexpr (x == 2) {
         if constexpr (z == 6) {
-            alu::accumulatorOp<y>(readByte(hl()));
+            alu::accumulatorOp<y>(s, busRead(s, hl(s)));
             return 7;
         } else {
-            alu::accumulatorOp<y>(reg8<z>());
+            alu::accumulatorOp<y>(s, reg8<z>(s));
             return 4;
         }
     } else if constexpr (x == 0) {
@@ -95,171 +96,177 @@ int32_t mainOp() {
             if constexpr (y == 0) {
                 return 4;
             } else if constexpr (y == 1) {
-                std::swap(cpu.A, cpu.altA);
-                std::swap(cpu.F, cpu.altF);
+                std::swap(s.A, s.altA);
+                std::swap(s.F, s.altF);
                 return 4;
             } else if constexpr (y == 2) {
-                cpu.B = static_cast<uint8_t>(cpu.B - 1);
-                return jumpRelative(cpu.B != 0, 13, 8);
+                s.B = static_cast<uint8_t>(s.B - 1);
+                return jumpRelative(s, s.B != 0, 13, 8);
             } else if constexpr (y == 3) {
-                return jumpRelative(true, 12, 12);
+                return jumpRelative(s, true, 12, 12);
             } else {
-                return jumpRelative(condition<y - 4>(), 12, 7);
+                return jumpRelative(s, condition<y - 4>(s), 12, 7);
             }
         } else if constexpr (z == 1) {
             if constexpr (q == 0) {
-                setRR<p>(fetch16());
+                setRR<p>(s, fetch16(s));
                 return 10;
             } else {
-                setHL(alu::add16(hl(), getRR<p>()));
+                setHL(s, alu::add16(s, hl(s), getRR<p>(s)));
                 return 11;
             }
         } else if constexpr (z == 2) {
             if constexpr (Op == 0x02) {
-                writeByte(bc(), cpu.A);
+                busWrite(s, bc(s), s.A);
                 return 7;
             } else if constexpr (Op == 0x12) {
-                writeByte(de(), cpu.A);
+                busWrite(s, de(s), s.A);
                 return 7;
             } else if constexpr (Op == 0x22) {
-                writeWord(fetch16(), hl());
+                writeWord(s, fetch16(s), hl(s));
                 return 16;
             } else if constexpr (Op == 0x32) {
-                writeByte(fetch16(), cpu.A);
+                busWrite(s, fetch16(s), s.A);
                 return 13;
             } else if constexpr (Op == 0x0A) {
-                cpu.A = readByte(bc());
+                s.A = busRead(s, bc(s));
                 return 7;
             } else if constexpr (Op == 0x1A) {
-                cpu.A = readByte(de());
+                s.A = busRead(s, de(s));
                 return 7;
             } else if constexpr (Op == 0x2A) {
-                setHL(readWord(fetch16()));
+                setHL(s, readWord(s, fetch16(s)));
                 return 16;
             } else {
-                cpu.A = readByte(fetch16());
+                s.A = busRead(s, fetch16(s));
                 return 13;
             }
         } else if constexpr (z == 3) {
             if constexpr (q == 0)
-                setRR<p>(static_cast<uint16_t>(getRR<p>() + 1));
+                setRR<p>(s, static_cast<uint16_t>(getRR<p>(s) + 1));
             else
-                setRR<p>(static_cast<uint16_t>(getRR<p>() - 1));
+                setRR<p>(s, static_cast<uint16_t>(getRR<p>(s) - 1));
             return 6;
         } else if constexpr (z == 4 || z == 5) {
             if constexpr (y == 6) {
-                const uint16_t a = hl();
-                const uint8_t v = readByte(a);
-                writeByte(a, z == 4 ? alu::inc8(v) : alu::dec8(v));
+                const uint16_t a = hl(s);
+                const uint8_t v = busRead(s, a);
+                busWrite(s, a, z == 4 ? alu::inc8(s, v) : alu::dec8(s, v));
                 return 11;
             } else {
-                reg8<y>() = z == 4 ? alu::inc8(reg8<y>()) : alu::dec8(reg8<y>());
+                reg8<y>(s) = z == 4 ? alu::inc8(s, reg8<y>(s)) : alu::dec8(s, reg8<y>(s));
                 return 4;
             }
         } else if constexpr (z == 6) {
             if constexpr (y == 6) {
-                const uint16_t a = hl();
-                writeByte(a, fetch8());
+                const uint16_t a = hl(s);
+                busWrite(s, a, fetch8(s));
                 return 10;
             } else {
-                reg8<y>() = fetch8();
+                reg8<y>(s) = fetch8(s);
                 return 7;
             }
         } else {
-            return accumulatorMisc<y>();
+            return accumulatorMisc<y>(s);
         }
     } else {  // x == 3
         if constexpr (z == 0) {
-            if (!condition<y>()) return 5;
-            cpu.PC = pop();
+            if (!condition<y>(s)) return 5;
+            s.PC = pop(s);
             return 11;
         } else if constexpr (z == 1) {
             if constexpr (q == 0) {
-                setQQ<p>(pop());
+                setQQ<p>(s, pop(s));
                 return 10;
             } else if constexpr (p == 0) {
-                cpu.PC = pop();
+                s.PC = pop(s);
                 return 10;
             } else if constexpr (p == 1) {
-                std::swap(cpu.B, cpu.altB);
-                std::swap(cpu.C, cpu.altC);
-                std::swap(cpu.D, cpu.altD);
-                std::swap(cpu.E, cpu.altE);
-                std::swap(cpu.H, cpu.altH);
-                std::swap(cpu.L, cpu.altL);
+                std::swap(s.B, s.altB);
+                std::swap(s.C, s.altC);
+                std::swap(s.D, s.altD);
+                std::swap(s.E, s.altE);
+                std::swap(s.H, s.altH);
+                std::swap(s.L, s.altL);
                 return 4;
             } else if constexpr (p == 2) {
-                cpu.PC = hl();
+                s.PC = hl(s);
                 return 4;
             } else {
-                cpu.SP = hl();
+                s.SP = hl(s);
                 return 6;
             }
         } else if constexpr (z == 2) {
-            const uint16_t nn = fetch16();
-            if (condition<y>()) cpu.PC = nn;
+            const uint16_t nn = fetch16(s);
+            if (condition<y>(s)) s.PC = nn;
             return 10;
         } else if constexpr (z == 3) {
             if constexpr (y == 0) {
-                cpu.PC = fetch16();
+                s.PC = fetch16(s);
                 return 10;
             } else if constexpr (y == 1) {
-                return executeNext(1);
+                return prefixed(s, 1);
             } else if constexpr (y == 2) {
-                const uint8_t n = fetch8();
-                portOut(n, cpu.A);
+                const uint8_t n = fetch8(s);
+                busOut(s, n, s.A);
                 return 11;
             } else if constexpr (y == 3) {
-                const uint8_t n = fetch8();
-                cpu.A = portIn(n);
+                const uint8_t n = fetch8(s);
+                s.A = busIn(s, n);
                 return 11;
             } else if constexpr (y == 4) {
-                const uint16_t v = readWord(cpu.SP);
-                writeWord(cpu.SP, hl());
-                setHL(v);
+                const uint16_t v = readWord(s, s.SP);
+                writeWord(s, s.SP, hl(s));
+                setHL(s, v);
                 return 19;
             } else if constexpr (y == 5) {
-                std::swap(cpu.D, cpu.H);
-                std::swap(cpu.E, cpu.L);
+                std::swap(s.D, s.H);
+                std::swap(s.E, s.L);
                 return 4;
             } else if constexpr (y == 6) {
-                cpu.iff1 = cpu.iff2 = 0;
+                s.iff1 = s.iff2 = 0;
                 return 4;
             } else {
-                cpu.iff1 = cpu.iff2 = 1;
+                s.iff1 = s.iff2 = 1;
                 return 4;
             }
         } else if constexpr (z == 4) {
-            const uint16_t nn = fetch16();
-            if (!condition<y>()) return 10;
-            push(cpu.PC);
-            cpu.PC = nn;
+            const uint16_t nn = fetch16(s);
+            if (!condition<y>(s)) return 10;
+            push(s, s.PC);
+            s.PC = nn;
             return 17;
         } else if constexpr (z == 5) {
             if constexpr (q == 0) {
-                push(getQQ<p>());
+                push(s, getQQ<p>(s));
                 return 10;
             } else if constexpr (p == 0) {
-                const uint16_t nn = fetch16();
-                push(cpu.PC);
-                cpu.PC = nn;
+                const uint16_t nn = fetch16(s);
+                push(s, s.PC);
+                s.PC = nn;
                 return 17;
             } else if constexpr (p == 1) {
-                return executeNext(3) + 4;
+                return prefixed(s, 3) + 4;
             } else if constexpr (p == 2) {
-                return executeNext(2);
+                return prefixed(s, 2);
             } else {
-                return executeNext(4) + 4;
+                return prefixed(s, 4) + 4;
             }
         } else if constexpr (z == 6) {
-            alu::accumulatorOp<y>(fetch8());
+            alu::accumulatorOp<y>(s, fetch8(s));
             return 7;
         } else {
-            push(cpu.PC);
-            cpu.PC = Op & 0x38;
+            push(s, s.PC);
+            s.PC = Op & 0x38;
             return 11;
         }
     }
+}
+
+// The routine on the processor record, as the tables hold it.
+template <unsigned Op>
+int32_t mainRecordOp() {
+    return mainOp<Op>(cpu);
 }
 
 }  // namespace ops

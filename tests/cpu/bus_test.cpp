@@ -28,6 +28,34 @@ protected:
     }
 };
 
+TEST_F(BusTest, FlatMemoryOnlyWhileAllPagesAreOneBlockWithoutHandlers) {
+    static uint8_t other[4096];
+    struct Case {
+        const char* name;
+        int page;
+        uint8_t* memory;
+        PageReadHandler read;
+        PageWriteHandler write;
+        bool flat;
+    };
+    const Case cases[] = {
+        {"the same RAM again", 7, ram + 7 * 4096, nullptr, nullptr, true},
+        {"a read handler", 7, ram + 7 * 4096, handlerRead, nullptr, false},
+        {"a write handler", 15, ram + 15 * 4096, nullptr, handlerWrite, false},
+        {"no memory", 0, nullptr, nullptr, nullptr, false},
+        {"a block elsewhere", 3, other, nullptr, nullptr, false},
+        {"pages swapped in order", 1, ram + 2 * 4096, nullptr, nullptr, false},
+    };
+    EXPECT_EQ(flatMemory, ram);
+    for (const Case& c : cases) {
+        setMemoryPage(c.page, c.memory, c.read, c.write);
+        EXPECT_EQ(flatMemory, c.flat ? ram : nullptr) << c.name;
+        // Restoring the page restores the flat block.
+        setMemoryPage(c.page, ram + c.page * 4096, nullptr, nullptr);
+        EXPECT_EQ(flatMemory, ram) << c.name;
+    }
+}
+
 TEST_F(BusTest, UnmappedPageReads255AndDropsWrites) {
     setMemoryPage(5, nullptr, nullptr, nullptr);
     EXPECT_EQ(readByte(0x5123), 0xFF);

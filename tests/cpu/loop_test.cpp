@@ -57,6 +57,91 @@ TEST_F(LoopTest, StopIsSeenOnlyBeforeABudget) {
     EXPECT_GE(getTotalTStates(), 100u);
 }
 
+// Port 0x10 puts a handler page at 0x8000; port 0x11 puts the RAM back, loads
+// B, adds to the T-state count and moves to a paged bus elsewhere; port 0x12
+// makes the bus flat again. Each notes the PC it sees.
+uint8_t pageEightRead(uint16_t) { return 0xA5; }
+std::vector<std::pair<uint16_t, uint8_t>> pageEightWrites;
+void pageEightWrite(uint16_t a, uint8_t v) { pageEightWrites.emplace_back(a, v); }
+std::vector<uint16_t> pcAtPort;
+uint8_t* remapRam = nullptr;
+void remapPort(uint8_t port, uint8_t) {
+    pcAtPort.push_back(cpu.PC);
+    uint8_t* const ram = remapRam;
+    if (port == 0x10) {
+        setMemoryPage(8, nullptr, pageEightRead, pageEightWrite);
+    } else if (port == 0x11) {
+        setMemoryPage(8, ram + 0x8000, nullptr, nullptr);
+        setMemoryPage(12, ram + 0xC000, pageEightRead, nullptr);
+        cpu.B = 0x42;
+        cpu.totalTStates.store(cpu.totalTStates.load() + 100);
+    } else {
+        setMemoryPage(12, ram + 0xC000, nullptr, nullptr);
+    }
+}
+
+TEST_F(LoopTest, RunLoopAgreesWithStepAcrossPageChangesByHandlers) {
+    const std::initializer_list<uint8_t> program = {
+        0x3E, 0x11,        // LD A,11h
+        0x32, 0x00, 0x80,  // LD (8000h),A     RAM
+        0xD3, 0x10,        // OUT (10h),A      page 8 to the handlers
+        0x3A, 0x00, 0x80,  // LD A,(8000h)     A5h from the handler
+        0x32, 0x01, 0x80,  // LD (8001h),A     to the handler
+        0xD3, 0x11,        // OUT (11h),A      page 8 back; B = 42h; page 12 read handler
+        0x3A, 0x00, 0x80,  // LD A,(8000h)     11h from RAM
+        0x48,              // LD C,B
+        0x3A, 0x00, 0xC0,  // LD A,(C000h)     A5h from the handler
+        0xD3, 0x12,        // OUT (12h),A      flat again
+        0x3A, 0x00, 0xC0,  // LD A,(C000h)     RAM: 77h
+        0x76,              // HALT
+    };
+    struct Outcome {
+        uint8_t a, b, c;
+        uint16_t pc;
+        uint8_t r;
+        uint64_t total;
+        std::vector<std::pair<uint16_t, uint8_t>> writes;
+        std::vector<uint16_t> pcs;
+    };
+    auto run = [&](bool loop) {
+        SetUp();
+        remapRam = ram;
+        for (int port = 0x10; port <= 0x12; ++port) setPortHandlers(port, nullptr, remapPort);
+        ram[0xC000] = 0x77;
+        load(0x0100, program);
+        pageEightWrites.clear();
+        pcAtPort.clear();
+        if (loop) {
+            cpu.tStateBudget = 1000;
+            runBudget();
+        } else {
+            // The loop's budget rule, one step at a time.
+            int64_t budget = 1000;
+            while (budget > 0) {
+                const int32_t t = step();
+                budget = budget < t ? 0 : budget - t;
+            }
+        }
+        return Outcome{cpu.A, cpu.B, cpu.C, cpu.PC, cpu.R, getTotalTStates(), pageEightWrites, pcAtPort};
+    };
+    const Outcome stepped = run(false);
+    const Outcome looped = run(true);
+    EXPECT_EQ(stepped.a, 0x77);
+    EXPECT_EQ(stepped.c, 0x42);
+    EXPECT_EQ(stepped.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x8001, 0xA5}}));
+    EXPECT_EQ(stepped.pcs, (std::vector<uint16_t>{0x0107, 0x010F, 0x0118}));
+    EXPECT_EQ(looped.a, stepped.a);
+    EXPECT_EQ(looped.b, stepped.b);
+    EXPECT_EQ(looped.c, stepped.c);
+    EXPECT_EQ(looped.pc, stepped.pc);
+    EXPECT_EQ(looped.r, stepped.r);
+    EXPECT_EQ(looped.total, stepped.total);
+    EXPECT_EQ(looped.writes, stepped.writes);
+    EXPECT_EQ(looped.pcs, stepped.pcs);
+    EXPECT_EQ(cpu.halted.load(), 1u);
+    EXPECT_EQ(ram[0x8000], 0x11);
+}
+
 TEST_F(LoopTest, ZeroBudgetReturnsAtOnce) {
     cpu.tStateBudget = 0;
     EXPECT_EQ(runBudget(), 1);
