@@ -161,6 +161,28 @@ TEST_F(BootMenu, CassettePathBootsARecording) {
     }
 }
 
+// The demo's own recording, chosen with C, boots as from a real tape: the
+// first file starts and shows the demo's title.
+TEST_F(BootMenu, CassettePathBootsTheDemoRecording) {
+    host.dialogAnswers = {VEXO_SAMPLES_DIR "/demo.wav"};
+    stepTo(1);
+    hold(4, 0xF7);
+    stepTo(11);
+    release();
+    stepTo(99);
+    ASSERT_TRUE(bootMenuPass(*m));
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(m->iplMenuActive.load(), 0u);
+    EXPECT_TRUE(tapeInserted());
+    const std::string title = "V E X O - T R U N";
+    bool shown = false;
+    for (int slice = 0; slice < 400 && !shown; ++slice) {
+        for (int i = 0; i < 10000; ++i) step();
+        shown = std::string(reinterpret_cast<const char*>(m->textVram), 80 * 25).find(title) != std::string::npos;
+    }
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(BootMenu, VexoPathAndACancelledDialog) {
     ASSERT_TRUE(bootMenuPass(*m));
     hold(4, 0xDF);
