@@ -2,6 +2,7 @@
 // routine reads the tape input through 8255 port B while the deck plays.
 #include "boot/loader.h"
 #include "formats/tape_formats.h"
+#include "formats/tape_recording.h"
 #include "fuzz_machine.h"
 #include "media/tape_deck.h"
 
@@ -13,7 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DirectTapeImage image = parseDirectTapeImage(bytes);
     if (image.tapeSamples.size() != size) __builtin_trap();
     // A file of a loadable kind is loaded or refused with a message, never ignored.
-    if (loadFileChecked(fuzz::writeScratchFile("tape.mti", bytes)) == LoadResult::notLoadable) __builtin_trap();
+    const LoadResult result = loadFileChecked(fuzz::writeScratchFile("tape.mti", bytes));
+    if (result == LoadResult::notLoadable) __builtin_trap();
+    // A .mti that begins with RIFF is a cassette recording (its own target).
+    if (looksLikeRecording(bytes)) {
+        resetTapeDeck();
+        return 0;
+    }
     if (m.tapePitch.load() != image.tapeSettings.pitch) __builtin_trap();
     if (!tapeInserted()) __builtin_trap();
     startPlay();

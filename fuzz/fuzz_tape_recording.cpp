@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (!deckSamples(bytes, false).empty()) {
         __builtin_trap();
     }
-    if (!loadFile(fuzz::writeScratchFile("tape.wav", bytes))) __builtin_trap();
+    // A recording is booted or refused with a message, never ignored.
+    if (loadFileChecked(fuzz::writeScratchFile("tape.wav", bytes)) == LoadResult::notLoadable) __builtin_trap();
     m.processorHeld.store(0);
     startPlay();
     fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
