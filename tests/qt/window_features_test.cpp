@@ -55,6 +55,8 @@ TEST_F(WindowFeaturesTest, SettingsSurviveARestart) {
     written.physicalView = true;
     written.viewScale = 3;
     written.windowPosition = QPoint(120, 80);
+    written.windowSize = QSize(900, 640);
+    written.windowMaximized = true;
     written.volume = 7;
     written.soundMode = 2;
     written.clockKhz = 8000;
@@ -91,6 +93,8 @@ TEST_F(WindowFeaturesTest, UnreadableSettingsFallBackToTheirDefaults) {
         {"display/colour", "perhaps"},
         {"view/statusBar", "sometimes"},
         {"window/position", "here"},
+        {"window/size", QSize(20, 20)},
+        {"window/maximized", "perhaps"},
     };
     const AppSettings defaults;
     for (const Case& c : cases) {
@@ -111,6 +115,8 @@ TEST_F(WindowFeaturesTest, TheWindowStoresAndRestoresTheMachineSettings) {
     m->tapePitch.store(90);
     m->cpuClockKhz.store(12000);
     window().setViewScale(2);
+    const QSize resized = window().size() + QSize(120, 60);  // resized by hand after the scale
+    window().resize(resized);
     recentFiles().add("/tmp/x.mzt");
     features().setDialogFolder("dat", folder.path());
     {
@@ -134,6 +140,7 @@ TEST_F(WindowFeaturesTest, TheWindowStoresAndRestoresTheMachineSettings) {
     EXPECT_EQ(m->tapePitch.load(), 90u);
     EXPECT_EQ(m->cpuClockKhz.load(), 12000);
     EXPECT_EQ(window().viewScale(), 2);
+    EXPECT_EQ(window().size(), resized);
     EXPECT_EQ(recentFiles().entries(), std::vector<std::string>{"/tmp/x.mzt"});
     EXPECT_EQ(features().dialogFolder("dat"), folder.path());
     EXPECT_EQ(features().dialogFolder("never-used"), QDir::currentPath());

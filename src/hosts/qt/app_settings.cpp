@@ -43,6 +43,13 @@ AppSettings AppSettings::read(QSettings& store) {
     s.statusBarShown = readBool(store, "view/statusBar", s.statusBarShown);
     const QVariant position = store.value("window/position");
     if (position.canConvert<QPoint>() && position.toPoint() != QPoint()) s.windowPosition = position.toPoint();
+    const QVariant size = store.value("window/size");
+    if (size.canConvert<QSize>()) {
+        const QSize wanted = size.toSize();
+        if (wanted.width() >= 160 && wanted.height() >= 100 && wanted.width() <= 16384 && wanted.height() <= 16384)
+            s.windowSize = wanted;
+    }
+    s.windowMaximized = readBool(store, "window/maximized", s.windowMaximized);
     s.volume = readInt(store, "sound/volume", s.volume, 0, 32);
     s.soundMode = readInt(store, "sound/mode", s.soundMode, 0, 2);
     s.clockKhz = readInt(store, "cpu/clockKhz", s.clockKhz, minClockKhz, maxClockKhz);
@@ -68,6 +75,8 @@ void AppSettings::write(QSettings& store) const {
     store.setValue("view/scale", viewScale);
     store.setValue("view/statusBar", statusBarShown);
     if (windowPosition) store.setValue("window/position", *windowPosition);
+    if (windowSize) store.setValue("window/size", *windowSize);
+    store.setValue("window/maximized", windowMaximized);
     store.setValue("sound/volume", volume);
     store.setValue("sound/mode", soundMode);
     store.setValue("cpu/clockKhz", clockKhz);

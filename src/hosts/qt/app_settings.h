@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,6 +21,8 @@ struct AppSettings {
     bool physicalView = false;
     int viewScale = 1;
     std::optional<QPoint> windowPosition;
+    std::optional<QSize> windowSize;  // the window's normal size (also while maximised)
+    bool windowMaximized = false;
     int volume = 16;    // 0-32
     int soundMode = 1;  // 0 off, 1 MUSIC, 2 PWM
     int clockKhz = 4000;

@@ -108,6 +108,13 @@ void WindowFeatures::restore(QSettings& store, bool keepDisplay) {
             }
         }
     }
+    if (current.windowSize) {
+        // As large as it was, but never larger than the screen it is on.
+        const QScreen* screen = window.screen();
+        const QSize room = screen != nullptr ? screen->availableGeometry().size() : *current.windowSize;
+        window.resize(current.windowSize->boundedTo(room));
+    }
+    if (current.windowMaximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     // The clock waits for the host's measured top speed, and one poll more:
     // the measurement sets 4 MHz again just after it publishes the speed.
     if (!current.applyClock()) {
@@ -126,7 +133,11 @@ void WindowFeatures::restore(QSettings& store, bool keepDisplay) {
 void WindowFeatures::store(QSettings& store) {
     current.takeFromMachine();
     current.viewScale = window.viewScale();
-    if (!window.isFullScreen()) current.windowPosition = window.pos();
+    if (!window.isFullScreen()) {
+        current.windowPosition = window.pos();
+        current.windowMaximized = window.isMaximized();
+        current.windowSize = current.windowMaximized ? window.normalGeometry().size() : window.size();
+    }
     current.write(store);
 }
 
