@@ -188,9 +188,13 @@ TEST_F(LoopTest, MeasureHostSpeedReleasesOneSliceAndRestoresTheClock) {
     EXPECT_GT(count, 0u);
     EXPECT_LE(count, 1000000u + 23u);
     EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
-    // The first run ends at the next tick; the second begins with a reset and waits.
-    pacingTick();
-    while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
+    // The first run ends at its next budget (the stop request); the second
+    // begins with a reset, which clears the request, and waits. A slow build
+    // may still be in the measuring budget here, so tick until then.
+    while (cpu.stopRequest.load() != 0 || cpu.waitingForTick.load() == 0) {
+        pacingTick();
+        std::this_thread::yield();
+    }
     requestStop();
     pacingTick();
     processor.join();
