@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "boot/boot_menu.h"
 #include "hosts/headless/headless_runner.h"
 #include "machine/machine_context.h"
 #include "session/alt_keys.h"
@@ -94,19 +96,32 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
 
     std::atomic<bool> driverDone{false};
     std::atomic<int> steps{0};
+    std::mutex missedMutex;
+    std::string missed;  // the steps that did not happen, for the failure message
+    const auto step = [&](const char* name, bool happened) {
+        if (happened) {
+            steps.fetch_add(1);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(missedMutex);
+        missed += std::string(name) + "; ";
+    };
     std::thread driver([&] {
         const auto drop = [](const fs::path& path) { uiQueue().post({UiMessageKind::drop, 0, {path.string()}}); };
         // The machine exists once the application runs (its flag is raised after creation).
         const auto machineUp = [] { return applicationRunning() && machine().maxClockCount.load() != 0; };
-        if (waitFor(machineUp)) {
-            steps.fetch_add(1);
-            // The boot menu is up without a start file.
-            if (waitFor([] { return machine().iplMenuActive.load() != 0; })) steps.fetch_add(1);
+        const bool up = waitFor(machineUp);
+        step("machine up", up);
+        if (up) {
+            // The boot menu is up without a start file: the boot thread has
+            // finished its start-up and runs the menu's passes.
+            step("boot menu shown",
+                 waitFor([] { return machine().iplMenuActive.load() != 0 && bootMenuState.load() != 0; }));
             drop(program);
-            if (waitFor([] { return machine().iplMenuActive.load() == 0; })) steps.fetch_add(1);
+            step("program started", waitFor([] { return machine().iplMenuActive.load() == 0; }));
             pauseMs(300);
             drop(tapeWithWave);
-            if (waitFor([] { return machine().tapeBoost.load() != 0; })) steps.fetch_add(1);
+            step("tape boost", waitFor([] { return machine().tapeBoost.load() != 0; }));
             pauseMs(300);
             uiQueue().send({UiMessageKind::command, commandResetSwitch, {}});
             pauseMs(200);
@@ -127,14 +142,14 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             machine().infoScreen.store(1);
             machine().repaintRequest.store(1);
             machine().refreshRequest.store(1);
-            if (waitFor([] { return infoRow(6).find("Cassette tape Set On.") != std::string::npos; }))
-                steps.fetch_add(1);
+            step("information screen names the tape",
+                 waitFor([] { return infoRow(6).find("Cassette tape Set On.") != std::string::npos; }));
             machine().infoScreen.store(0);
             machine().repaintRequest.store(1);
             machine().refreshRequest.store(1);
             // Snapshot save (Alt+F8's work, with the processor held meanwhile) and load.
             saveSnapshotTo(snapshot.string());
-            if (fs::exists(snapshot)) steps.fetch_add(1);
+            step("snapshot saved", fs::exists(snapshot));
             drop(snapshot);
             pauseMs(300);
             uiQueue().send({UiMessageKind::command, commandIplSw, {}});
@@ -148,7 +163,7 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
     driver.join();
     EXPECT_TRUE(driverDone.load());
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(steps.load(), 6);
+    EXPECT_EQ(steps.load(), 6) << "missed: " << missed;
     EXPECT_GT(fs::file_size(dir / "sound.wav"), 44u);
     EXPECT_TRUE(fs::exists(snapshot));
     std::error_code ignored;
