@@ -1,0 +1,8 @@
+// The slice for an all-RAM, contiguous 64 KB bus, addressed directly.
+#include "cpu/run_slice.h"
+
+namespace vexo {
+
+bool runSliceFlat(int64_t& budgetLeft) { return run_slice::runSlice<true>(budgetLeft); }
+
+}  // namespace vexo
