@@ -13,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const auto decoded = decodeTapeRecording(bytes); decoded) {
         for (const DecodedTapeFile& file : decoded->files) {
             if (file.headerBlock.bytes.size() != tapeHeaderSize) __builtin_trap();
-            if (file.headerBlock.ok && file.dataBlock.bytes.size() != file.header.programSize) __builtin_trap();
+            // A data block that passed holds exactly the size the header gives (a
+            // missing one is empty and failed).
+            if (file.dataBlock.ok && file.dataBlock.bytes.size() != file.header.programSize) __builtin_trap();
+            if (file.dataBlock.ok && !file.headerBlock.ok) __builtin_trap();
             if (file.ok() && file.mztBytes().size() != tapeHeaderSize + file.header.programSize) __builtin_trap();
             if (file.endSeconds < file.startSeconds || file.endSeconds > decoded->seconds + 1) __builtin_trap();
             (void)decodedFileName(1, file.header);

@@ -53,7 +53,7 @@ struct DecodedTapeFile {
     std::array<uint8_t, tapeHeaderSize> headerBytes{};
     TapeHeader header;
     DecodedBlock headerBlock;
-    DecodedBlock dataBlock;  // empty when the header failed
+    DecodedBlock dataBlock;  // empty when the header failed or no data block followed
     double startSeconds = 0;
     double endSeconds = 0;  // just behind the file's last block
     bool ok() const { return headerBlock.ok && dataBlock.ok; }
