@@ -32,6 +32,14 @@ protected:
         for (int i = 0; i < limit && bootMenuState.load() != state; ++i) ASSERT_TRUE(bootMenuPass(*m));
         ASSERT_EQ(bootMenuState.load(), state);
     }
+    // C on the main menu, up to the pass that answers the file dialog.
+    void chooseCassette() {
+        stepTo(1);
+        hold(4, 0xF7);
+        stepTo(11);
+        release();
+        stepTo(99);
+    }
 };
 
 TEST_F(BootMenu, MainMenuTextsAtTheirOffsets) {
@@ -141,11 +149,7 @@ TEST_F(BootMenu, CassettePathBootsARecording) {
     for (const bool boots : {false, true}) {
         SCOPED_TRACE(boots ? "game.wav" : "quiet.wav");
         host.messages.clear();
-        stepTo(1);
-        hold(4, 0xF7);
-        stepTo(11);
-        release();
-        stepTo(99);
+        chooseCassette();
         ASSERT_TRUE(bootMenuPass(*m));
         if (!boots) {
             EXPECT_EQ(bootMenuState.load(), 0u);
@@ -165,11 +169,7 @@ TEST_F(BootMenu, CassettePathBootsARecording) {
 // first file starts and shows the demo's title.
 TEST_F(BootMenu, CassettePathBootsTheDemoRecording) {
     host.dialogAnswers = {VEXO_SAMPLES_DIR "/demo.wav"};
-    stepTo(1);
-    hold(4, 0xF7);
-    stepTo(11);
-    release();
-    stepTo(99);
+    chooseCassette();
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(m->iplMenuActive.load(), 0u);
