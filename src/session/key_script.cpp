@@ -46,6 +46,14 @@ constexpr NamedKey namedKeys[] = {
     {"F10", 0x79, false},
 };
 
+// The window's Alt commands a script may give: pause, information screen,
+// sound mode, IPL SW., colour/green and RESET.
+struct AltKey {
+    const char* name;
+    uint8_t vk;
+};
+constexpr AltKey altKeys[] = {{"F1", 0x70}, {"F2", 0x71}, {"F3", 0x72}, {"F5", 0x74}, {"F11", 0x7A}, {"F12", 0x7B}};
+
 constexpr NamedKey modifiers[] = {{"SHIFT", 0x10, false}, {"CTRL", 0x11, false}, {"GRPH", 0x91, false}};
 
 // The keys of one character, or nothing when it has no key.
@@ -116,6 +124,19 @@ private:
         KeyStep s;
         s.keys = std::move(keys);
         return s;
+    }
+
+    // ALT+Fn: the window's commands that change the machine's state or post a
+    // command, and open no dialog.
+    bool addAltKey(size_t at, const std::string& name, std::vector<KeyStep>& steps) {
+        for (const AltKey& k : altKeys) {
+            if (name != k.name) continue;
+            KeyStep s = keyStep({k.vk});
+            s.alt = true;
+            steps.push_back(s);
+            return true;
+        }
+        return fail(at, "{ALT+" + name + "} is not a script command (ALT+F1, F2, F3, F5, F11 and F12 are)");
     }
 
     bool next(std::vector<KeyStep>& steps) {
@@ -196,6 +217,7 @@ private:
         const size_t plus = inner.find('+');
         if (plus != std::string::npos && plus > 0 && plus + 1 < inner.size()) {
             const std::string mod = upper(inner.substr(0, plus));
+            if (mod == "ALT") return addAltKey(at, upper(inner.substr(plus + 1)), steps);
             bool known = false;
             for (const NamedKey& m : modifiers) {
                 if (mod == m.name) {
@@ -203,7 +225,7 @@ private:
                     known = true;
                 }
             }
-            if (!known) return fail(at, "unknown modifier " + mod + " (SHIFT, CTRL and GRPH are known)");
+            if (!known) return fail(at, "unknown modifier " + mod + " (SHIFT, CTRL, GRPH and ALT are known)");
             name = inner.substr(plus + 1);
         }
         const std::optional<std::vector<uint8_t>> key = keysOfName(name.size() == 1 ? name : upper(name));

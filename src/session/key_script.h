@@ -6,6 +6,9 @@
 //   {ENTER} {BREAK} {SHIFT} {CTRL} {F1}..{F10} {UP} {DOWN} {LEFT} {RIGHT}
 //   {HOME} {DEL} {INS} {GRPH} {KANA} {SPACE} {TAB}, and MOD+KEY with MOD one of SHIFT,
 //   CTRL, GRPH ({CTRL+C}, {SHIFT+F1});
+//   {ALT+F1} {ALT+F2} {ALT+F3} {ALT+F5} {ALT+F11} {ALT+F12}: the window's
+//   Alt commands (pause, information screen, sound mode, IPL SW.,
+//   colour/green, RESET);
 //   {WAIT 1.5}       wait 1.5 emulated seconds;
 //   {WAITTEXT Ready} wait until the text shows anywhere on the 25 text rows.
 // "\n" and a line end are Enter; "\\", "\{" and "\}" type "\", "{" and "}".
@@ -23,6 +26,7 @@ struct KeyStep {
     enum class Kind { keys, wait, waitText } kind = Kind::keys;
     // Kind::keys: virtual-key codes pressed together (modifiers first) and released together.
     std::vector<uint8_t> keys;
+    bool alt = false;    // Kind::keys: one key given with Alt, a command of the window
     double seconds = 0;  // Kind::wait
     std::string text;    // Kind::waitText
     bool operator==(const KeyStep&) const = default;

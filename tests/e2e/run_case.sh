@@ -13,6 +13,8 @@
 #   exit=CODE        the exit code the run must end with (default 0)
 #   colour=yes       colour display
 #   screenshot=yes   compare the screen with CASE_DIR/screen.png
+#   text=no          no text.txt reference (the screen names the start file's
+#                    absolute path); expect-text checks the screen instead
 #   sound=yes        record the sound and require something audible
 # References: text.txt (the text dump), stderr.txt (the messages, with CASE_DIR
 # written as @CASE@), screen.png.
@@ -21,7 +23,7 @@ set -u
 vexotrun=$1 root=$2 case_dir=$3 out=$4
 rm -rf "$out" && mkdir -p "$out" || exit 1
 
-file= run_for=2 keys= colour=no screenshot=no sound=no exit_code=0 expects=()
+file= run_for=2 keys= colour=no screenshot=no sound=no text=yes exit_code=0 expects=()
 while IFS= read -r line || [ -n "$line" ]; do
     case $line in '#'* | '') continue ;; esac
     value=${line#*=}
@@ -33,6 +35,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         exit) exit_code=$value ;;
         colour) colour=$value ;;
         screenshot) screenshot=$value ;;
+        text) text=$value ;;
         sound) sound=$value ;;
         *) echo "case.conf: unknown setting: $line"; exit 1 ;;
     esac
@@ -57,7 +60,8 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 [ "$rc" -eq "$exit_code" ] || fail "exit code $rc (expected $exit_code)"
 
-references=(text.txt stderr.txt)
+references=(stderr.txt)
+[ "$text" = yes ] && references+=(text.txt)
 [ "$screenshot" = yes ] && references+=(screen.png)
 for ref in "${references[@]}"; do
     if [ "${VEXO_E2E_REBASELINE:-0}" = 1 ]; then

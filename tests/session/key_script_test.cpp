@@ -98,6 +98,17 @@ TEST(KeyScript, WaitsAndWaitText) {
     EXPECT_EQ(s.steps[5].keys, (Keys{0x0D}));
 }
 
+TEST(KeyScript, AltKeysAreTheWindowsCommands) {
+    const KeyScript s = parseKeyScript("{ALT+F2}{alt+f12}{ALT+F1}{ALT+F3}{ALT+F5}{ALT+F11}A");
+    ASSERT_FALSE(s.error) << s.error->message;
+    ASSERT_EQ(s.steps.size(), 7u);
+    const Keys expected[] = {{0x71}, {0x7B}, {0x70}, {0x72}, {0x74}, {0x7A}, {'A'}};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(s.steps[i].keys, expected[i]) << i;
+        EXPECT_EQ(s.steps[i].alt, i < 6) << i;
+    }
+}
+
 TEST(KeyScript, ErrorsNameTheirColumn) {
     const struct {
         const char* script;
@@ -115,7 +126,9 @@ TEST(KeyScript, ErrorsNameTheirColumn) {
         {"ok\\", 1, 3, "lone"},
         {"12\n3\xC3\xA9", 2, 2, "byte 0xC3"},
         {"\t", 1, 1, "byte 0x09"},
-        {"{ALT+X}", 1, 1, "unknown modifier ALT"},
+        {"{META+X}", 1, 1, "unknown modifier META"},
+        {"A{ALT+F4}", 1, 2, "{ALT+F4} is not a script command"},
+        {"{ALT+X}", 1, 1, "{ALT+X} is not a script command"},
     };
     for (const auto& c : cases) {
         const KeyScript s = parseKeyScript(c.script);

@@ -21,6 +21,7 @@
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
+#include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/subsystem_calls.h"
@@ -28,6 +29,8 @@
 #include "session/window_procedure.h"
 #include "snapshot/snapshot_format.h"
 #include "sound/sound.h"
+#include "video/frame_render.h"
+#include "video/info_screen.h"
 #include "video/refresh.h"
 
 namespace vexo {
@@ -192,6 +195,14 @@ private:
             }
             switch (step.kind) {
                 case KeyStep::Kind::keys:
+                    if (step.alt) {
+                        // A command of the window: it changes state or posts
+                        // to the UI queue, as the window's Alt key does.
+                        onAltKey({step.keys.back(), KeyAction::press, true, false});
+                        keyDue = now + at(keyGap);
+                        ++keyIndex;
+                        continue;
+                    }
                     if (keyPhase == KeyPhase::none && step.keys.size() > 1) {
                         // Modifiers go down first, as a user's fingers do: a
                         // key scan that reads the modifier row before the
@@ -369,8 +380,22 @@ uint64_t frameHash(const std::vector<uint8_t>& pixels, const uint32_t* colours) 
 
 std::string textScreenDump() {
     const MachineContext& m = machine();
-    const int columns = (m.ioLatches->latchE8 & 0x20) ? 80 : 40;
     std::string out;
+    if (m.infoScreen.load() == 1 || m.paused.load() == 1) {
+        // The information page (Alt+F2, or the pause) is the text the screen
+        // shows, over the dimmed machine text: the dump is that page.
+        std::lock_guard lock(viewMutex);
+        composeInfoText();
+        for (int row = 0; row < textRows; ++row) {
+            std::string line = infoRow(row);
+            line.resize(80, ' ');
+            for (char& c : line)
+                if (c < 0x20 || c >= 0x7F) c = '.';
+            out += line + '\n';
+        }
+        return out;
+    }
+    const int columns = (m.ioLatches->latchE8 & 0x20) ? 80 : 40;
     for (int row = 0; row < textRows; ++row) {
         for (int col = 0; col < columns; ++col) {
             const uint8_t c = m.textVram[columns * row + col];

@@ -55,8 +55,9 @@ struct HeadlessOptions {
 // limit), writes the files and shuts down. Returns one of the exit codes above.
 int runHeadless(const HeadlessOptions& options);
 
-// The 25 text rows as the screen shows them (80 or 40 columns by port E8 bit 5),
-// printable ASCII as is and every other code as ".", each row ending with "\n".
+// The 25 text rows as the screen shows them (80 or 40 columns by port E8 bit 5;
+// the information page's 80 columns while it is up), printable ASCII as is and
+// every other code as ".", each row ending with "\n".
 std::string textScreenDump();
 
 // The kept frame through its colour table as a PNG file.
