@@ -219,6 +219,25 @@ TEST_F(Program, TypedKeyReachesTheBootMenu) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+TEST_F(Program, PauseFromAScriptShowsItsPageAndTheRunStillEnds) {
+    // While paused the processor runs nothing, so the run's time follows the
+    // wall clock as in the boot menu; before, such a run never reached its end.
+    const std::string demo = std::string(VEXO_SAMPLES_DIR) + "/demo.mzt";
+    ProgramRun r = runProgram(
+        "--headless --turbo --run-for 2 --wall-limit 60 --keys '{WAIT 1}{ALT+F1}' "
+        "--expect-text 'Vexo-Trun System Infomation' '" +
+            demo + "'",
+        folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Pausing and going on: the demo's own screen is back at the end.
+    r = runProgram(
+        "--headless --turbo --run-for 2 --wall-limit 60 --keys '{WAIT 1}{ALT+F1}{WAIT 0.2}{ALT+F1}' "
+        "--expect-text 'V E X O - T R U N' '" +
+            demo + "'",
+        folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 TEST_F(Program, WithoutHeadlessOrDisplayItRunsAndSaysSo) {
     // No display: the desktop window cannot open, so the machine runs without one until it is stopped.
     const ProgramRun r = runProgram(

@@ -280,8 +280,9 @@ void Driver::run() {
         const uint64_t next = nextEvent(end);
         const Clock::time_point wall = Clock::now();
         if (m.processorHeld.load() == 1) {
-            // The boot menu holds the processor: its time is the wall clock's.
-            if (menuShown(m)) {
+            // The boot menu or the pause holds the processor: its time is the
+            // wall clock's. Other holds last only while a command runs.
+            if (menuShown(m) || m.paused.load() == 1) {
                 const double seconds = std::chrono::duration<double>(wall - lastWall).count();
                 now = std::min(next, now + at(seconds));
             }
