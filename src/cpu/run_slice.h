@@ -214,31 +214,25 @@ general:
         }
         if (onRecord || cpu.halted.load(relaxed)) {
             t = onRecord ? s.callOut([] { return runOnRecord(); }) : 4;
-            s.total += static_cast<uint64_t>(t);
-            cpu.totalTStates.store(s.total, relaxed);
-            const int64_t step = accepted + t;
-            if (budget <= step) goto spent;
-            budget -= step;
-            if (s.leave) goto left;
-            goto general;
-        }
-        if (accepted) {
-            // The instruction after an acceptance: the budget counts both.
+        } else if (accepted) {
+            // The instruction after an acceptance.
             op = busRead(s, s.PC);
             s.PC = static_cast<uint16_t>(s.PC + 1);
             t = runOpcode(s, op);
             s.R = (s.R + 1) & 0x7F;
-            s.total += static_cast<uint64_t>(t);
-            cpu.totalTStates.store(s.total, relaxed);
-            const int64_t step = accepted + t;
-            if (budget <= step) goto spent;
-            budget -= step;
-            if (s.leave) goto left;
-            goto general;
+        } else {
+            op = busRead(s, s.PC);
+            s.PC = static_cast<uint16_t>(s.PC + 1);
+            goto* labels[op];
         }
-        op = busRead(s, s.PC);
-        s.PC = static_cast<uint16_t>(s.PC + 1);
-        goto* labels[op];
+        // The budget counts the acceptance and the step after it together.
+        s.total += static_cast<uint64_t>(t);
+        cpu.totalTStates.store(s.total, relaxed);
+        const int64_t step = accepted + t;
+        if (budget <= step) goto spent;
+        budget -= step;
+        if (s.leave) goto left;
+        goto general;
     }
     VEXO_T16(0x0)
     VEXO_T16(0x1)
