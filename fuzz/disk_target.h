@@ -59,8 +59,7 @@ inline void runDiskTarget(const uint8_t* data, size_t size, bool isD88) {
         clearDiskImage(drive);
     }
     selectedDrive.store(0);
-    // A file of a loadable kind is loaded or refused with a message, never ignored.
-    if (loadFileChecked(path) == LoadResult::notLoadable) __builtin_trap();
+    loadOrRefuse(path);
     resetDrives();
 }
 

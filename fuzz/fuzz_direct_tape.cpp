@@ -1,6 +1,5 @@
 // Direct tape images (.mti): the loader inserts the tape, then a short
 // routine reads the tape input through 8255 port B while the deck plays.
-#include "boot/loader.h"
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
 #include "fuzz_machine.h"
@@ -13,9 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     const DirectTapeImage image = parseDirectTapeImage(bytes);
     if (image.tapeSamples.size() != size) __builtin_trap();
-    // A file of a loadable kind is loaded or refused with a message, never ignored.
-    const LoadResult result = loadFileChecked(fuzz::writeScratchFile("tape.mti", bytes));
-    if (result == LoadResult::notLoadable) __builtin_trap();
+    fuzz::loadOrRefuse(fuzz::writeScratchFile("tape.mti", bytes));
     // A .mti that begins with RIFF is a cassette recording (its own target).
     if (looksLikeRecording(bytes)) {
         resetTapeDeck();
@@ -23,8 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (m.tapePitch.load() != image.tapeSettings.pitch) __builtin_trap();
     if (!tapeInserted()) __builtin_trap();
-    startPlay();
-    fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
-    resetTapeDeck();
+    fuzz::readTapeWhilePlaying();
     return 0;
 }

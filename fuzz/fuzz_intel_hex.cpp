@@ -2,7 +2,6 @@
 // loader through a file.
 #include <vector>
 
-#include "boot/loader.h"
 #include "formats/intel_hex.h"
 #include "fuzz_machine.h"
 
@@ -20,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static std::vector<uint8_t> memory(65536);
     storeIntelHex(image, memory);
-    // A file of a loadable kind is loaded or refused with a message, never ignored.
-    if (loadFileChecked(fuzz::writeScratchFile("program.hex", bytes)) == LoadResult::notLoadable) __builtin_trap();
+    fuzz::loadOrRefuse(fuzz::writeScratchFile("program.hex", bytes));
     return 0;
 }

@@ -3,13 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "boot/loader.h"
 #include "cpu/processor.h"
 #include "fuzz_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
+#include "media/tape_deck.h"
 #include "snapshot/snapshot_file.h"
 #include "system/machine_setup.h"
 
@@ -49,6 +52,23 @@ inline std::vector<uint8_t> tapeReaderRoutine(uint16_t reads) {
     return {
         0x01, static_cast<uint8_t>(reads), static_cast<uint8_t>(reads >> 8), 0xDB, 0xE1, 0x0B, 0x78, 0xB1, 0x20, 0xF9,
         0x76};
+}
+
+// Loads a file through the loader, as the program does: a file of a loadable
+// kind is loaded or refused with a message, never ignored.
+inline LoadResult loadOrRefuse(const std::string& path) {
+    const LoadResult result = loadFileChecked(path);
+    if (result == LoadResult::notLoadable) __builtin_trap();
+    return result;
+}
+
+// Plays the tape in the deck while the tape reader routine runs, then takes
+// the tape out.
+inline void readTapeWhilePlaying() {
+    fuzzMachine().processorHeld.store(0);
+    startPlay();
+    runRoutine(tapeReaderRoutine(250), 0xF000, 2500);
+    resetTapeDeck();
 }
 
 }  // namespace vexo::fuzz

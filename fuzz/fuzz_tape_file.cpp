@@ -1,5 +1,4 @@
 // Tape files (.mzt): the header parser, then the loader through a file.
-#include "boot/loader.h"
 #include "formats/tape_formats.h"
 #include "fuzz_machine.h"
 
@@ -17,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto header = writeTapeHeader(tape->header);
         if (!std::equal(header.begin(), header.end(), data)) __builtin_trap();
     }
-    // A file of a loadable kind is loaded or refused with a message, never ignored.
-    if (loadFileChecked(fuzz::writeScratchFile("tape.mzt", bytes)) == LoadResult::notLoadable) __builtin_trap();
+    fuzz::loadOrRefuse(fuzz::writeScratchFile("tape.mzt", bytes));
     return 0;
 }

@@ -1,14 +1,12 @@
 // Cassette recordings (.wav): the WAV reader and the decoder, the deck
 // conversion, and the loader booting the recording through a file.
-#include "boot/loader.h"
 #include "formats/tape_recording.h"
 #include "fuzz_machine.h"
-#include "media/tape_deck.h"
 
 using namespace vexo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MachineContext& m = fuzz::fuzzMachine();
+    fuzz::fuzzMachine();
     const std::span<const uint8_t> bytes(data, size);
     if (const auto decoded = decodeTapeRecording(bytes); decoded) {
         for (const DecodedTapeFile& file : decoded->files) {
@@ -27,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     // A recording is booted or refused with a message, never ignored.
-    if (loadFileChecked(fuzz::writeScratchFile("tape.wav", bytes)) == LoadResult::notLoadable) __builtin_trap();
-    m.processorHeld.store(0);
-    startPlay();
-    fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
-    resetTapeDeck();
+    fuzz::loadOrRefuse(fuzz::writeScratchFile("tape.wav", bytes));
+    fuzz::readTapeWhilePlaying();
     return 0;
 }

@@ -1,24 +1,19 @@
 // Tape files with wave (.mtw): the loader places the program and inserts the
 // tape, then a short routine reads the tape input through 8255 port B while
 // the deck plays.
-#include "boot/loader.h"
 #include "formats/tape_formats.h"
 #include "fuzz_machine.h"
-#include "media/tape_deck.h"
 
 using namespace vexo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MachineContext& m = fuzz::fuzzMachine();
+    fuzz::fuzzMachine();
     const std::span<const uint8_t> bytes(data, size);
     if (const auto tape = parseTapeFileWithWave(bytes); tape) {
         if (tape->tapeOffset > size || tape->tapeSamples.size() != size - tape->tapeOffset) __builtin_trap();
     }
     // A file of a loadable kind is loaded or refused with a message, never ignored.
-    if (loadFileChecked(fuzz::writeScratchFile("tape.mtw", bytes)) == LoadResult::notLoadable) __builtin_trap();
-    m.processorHeld.store(0);
-    startPlay();
-    fuzz::runRoutine(fuzz::tapeReaderRoutine(250), 0xF000, 2500);
-    resetTapeDeck();
+    fuzz::loadOrRefuse(fuzz::writeScratchFile("tape.mtw", bytes));
+    fuzz::readTapeWhilePlaying();
     return 0;
 }
