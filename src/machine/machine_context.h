@@ -129,4 +129,10 @@ struct MachineContext {
 MachineContext* machinePointer();
 inline MachineContext& machine() { return *machinePointer(); }
 
+// Asks the refresh thread for a full repaint of the frame.
+inline void requestFullRepaint(MachineContext& m) {
+    m.repaintRequest.store(1);
+    m.refreshRequest.store(1);
+}
+
 }  // namespace vexo

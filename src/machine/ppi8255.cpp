@@ -14,10 +14,7 @@ constexpr int breakKeyRow = 3;
 // Shared by both modes: bit 4 chooses the green display's palette.
 void notePortA(uint8_t value) {
     MachineContext& m = machine();
-    if ((value ^ m.ioLatches->latchE0) & 0x10) {
-        m.repaintRequest.store(1);
-        m.refreshRequest.store(1);
-    }
+    if ((value ^ m.ioLatches->latchE0) & 0x10) requestFullRepaint(m);
 }
 
 }  // namespace

@@ -24,12 +24,6 @@ namespace {
 constexpr int32_t minClockKhz = 1000;
 constexpr int32_t maxClockKhz = 100000;
 
-void fullRepaintRequest() {
-    MachineContext& m = machine();
-    m.repaintRequest.store(1);
-    m.refreshRequest.store(1);
-}
-
 void applyClock(int32_t khz) {
     machine().cpuClockKhz.store(khz);
     setClock(khz);
@@ -44,7 +38,7 @@ void enterFullScreenMode() {
     std::lock_guard lock(viewMutex);
     platform().showCursor(false);
     platform().setFullScreen(true);
-    fullRepaintRequest();
+    requestFullRepaint(machine());
     fullScreen.store(1);
 }
 
@@ -55,7 +49,7 @@ void leaveFullScreenMode(bool rebuildView) {
         platform().setFullScreen(false);  // the window comes back with its caption, menu and size
         platform().showCursor(true);
         platform().sleepMs(100);
-        fullRepaintRequest();
+        requestFullRepaint(machine());
         fullScreen.store(0);
         platform().sleepMs(100);
     }
@@ -108,7 +102,7 @@ bool onAltKey(const HostKeyEvent& event) {
             return true;
         case vkF1 + 1:
             m.infoScreen.store(1 - m.infoScreen.load());
-            fullRepaintRequest();
+            requestFullRepaint(m);
             return true;
         case vkF1 + 2: {
             const uint8_t mode = static_cast<uint8_t>((m.soundMode.load() + 1) % 3);

@@ -114,12 +114,6 @@ void releaseUnlessPaused() {
     m.processorHeld.store(m.paused.load() == 1 ? 1 : 0);
 }
 
-void fullRepaintRequest() {
-    MachineContext& m = machine();
-    m.repaintRequest.store(1);
-    m.refreshRequest.store(1);
-}
-
 void loadCommand() {
     const bool wasHeld = machine().processorHeld.load() == 1;
     holdProcessor();
@@ -175,7 +169,7 @@ void pauseCommand() {
             m.processorHeld.store(0);
         }
     }
-    fullRepaintRequest();
+    requestFullRepaint(m);
 }
 
 template <typename Flag>
