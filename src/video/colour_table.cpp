@@ -9,6 +9,7 @@
 #include "host/platform.h"
 #include "machine/machine_context.h"
 #include "video/frame_render.h"
+#include "video/info_screen.h"
 
 namespace vexo {
 
@@ -200,7 +201,7 @@ void updateColourTable() {
         greenDisplay(m, t, T);
     // Dimming works on the colours just computed, so what is hidden stays
     // hidden (black stays level with black) behind the page.
-    const bool dim = m.paused.load() == 1 || m.infoScreen.load() == 1;
+    const bool dim = infoPageShown(m);
     for (int k = 0; k < 16; ++k) {
         Colour c = T[k];
         if (dim) c = {dimmed(c.blue), dimmed(c.green), dimmed(c.red)};

@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "machine/machine_context.h"
+
 namespace vexo {
 
 // The credit line of row 24 (75 characters, its text from column 20).
 extern const char infoCreditLine[];
+
+// The page is on the screen (Alt+F2's information screen, or the pause).
+inline bool infoPageShown(const MachineContext& m) { return m.infoScreen.load() == 1 || m.paused.load() == 1; }
 
 // Clears infoText and formats every row of the page into it.
 void composeInfoText();

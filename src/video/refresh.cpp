@@ -31,7 +31,7 @@ void paintWindow() {
     MachineContext& m = machine();
     std::lock_guard lock(viewMutex);
     if (m.frameImage == nullptr) return;
-    const uint32_t shown = (m.infoScreen.load() | m.paused.load()) ? 1 : 0;
+    const uint32_t shown = infoPageShown(m) ? 1 : 0;
     if (shown == 1 || m.overlayShown.load() == 1) {
         if (shown != m.overlayShown.load()) {
             m.overlayShown = shown;

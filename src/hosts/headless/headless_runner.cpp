@@ -382,7 +382,7 @@ uint64_t frameHash(const std::vector<uint8_t>& pixels, const uint32_t* colours) 
 std::string textScreenDump() {
     const MachineContext& m = machine();
     std::string out;
-    if (m.infoScreen.load() == 1 || m.paused.load() == 1) {
+    if (infoPageShown(m)) {
         // The information page (Alt+F2, or the pause) is the text the screen
         // shows, over the dimmed machine text: the dump is that page.
         std::lock_guard lock(viewMutex);
