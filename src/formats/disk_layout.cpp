@@ -14,7 +14,7 @@ namespace {
 
 SectorLocation locateRaw(std::span<const uint8_t> buffer, int imageTrack, int sector) {
     SectorLocation location;
-    if (sector < 1 || sector > rawSectorsPerTrack) return location;
+    if (sector < 1 || sector > rawSectorsPerTrack || imageTrack >= rawTrackCount) return location;
     const std::size_t offset = rawSectorOffset(imageTrack, sector);
     if (offset + rawSectorSize > buffer.size()) return location;
     location.fieldsSet = true;
@@ -32,8 +32,8 @@ SectorLocation locateRaw(std::span<const uint8_t> buffer, int imageTrack, int se
 
 SectorLocation locateD88(std::span<const uint8_t> buffer, std::size_t loaded, int imageTrack, int sector) {
     SectorLocation location;
+    if (imageTrack >= d88TableLength(buffer.first(loaded))) return location;
     const std::size_t entry = d88TrackTableOffset + 4 * static_cast<std::size_t>(imageTrack);
-    if (entry + 4 > buffer.size()) return location;
     std::size_t position = readLe32(buffer, entry);
     if (position == 0 || position + d88RecordHeaderSize > loaded) return location;
     const int count = readLe16(buffer, position + 4);
@@ -66,6 +66,16 @@ std::string format(const char* pattern, unsigned a, unsigned b = 0, unsigned c =
 
 }  // namespace
 
+int d88TableLength(std::span<const uint8_t> bytes) {
+    std::size_t end = std::min(d88StandardHeaderSize, bytes.size());
+    for (std::size_t entry = d88TrackTableOffset; entry + 4 <= end; entry += 4) {
+        // An offset into the header itself is damage, not the table's end.
+        const std::size_t offset = readLe32(bytes, entry);
+        if (offset >= entry + 4 && offset < end) end = offset;
+    }
+    return end < d88TrackTableOffset ? 0 : static_cast<int>((end - d88TrackTableOffset) / 4);
+}
+
 SectorLocation locateSector(std::span<const uint8_t> buffer, std::size_t loadedSize, DiskImageKind kind, int trackIndex,
                             int sector) {
     if (trackIndex < 0 || trackIndex > maxTrackIndex) return {};
@@ -92,7 +102,8 @@ ParseResult<D88Layout> parseD88Image(std::span<const uint8_t> bytes) {
     for (std::size_t i = 0; i < d88NameSize && bytes[i] != 0; ++i) layout.name.push_back(static_cast<char>(bytes[i]));
     layout.writeProtected = bytes[d88WriteProtectOffset] != 0;
 
-    for (int track = 0; track < d88UsedTracks; ++track) {
+    const int tableLength = d88TableLength(bytes);
+    for (int track = 0; track < tableLength; ++track) {
         const std::size_t entry = d88TrackTableOffset + 4 * static_cast<std::size_t>(track);
         const uint32_t offset = readLe32(bytes, entry);
         if (offset == 0) continue;

@@ -2,12 +2,16 @@
 //
 // D88 (little-endian):
 //   0x00 name (17 bytes, zero-terminated)   0x1A write protection, nonzero = protected
-//   0x20 track table, 4 bytes per entry; entry T (T = 2 x cylinder + head, 0..83)
-//        is the file offset of the track's first sector record, 0 = no track
+//   0x20 track table, 4 bytes per entry; entry T (T = 2 x cylinder + head, 0..163)
+//        is the file offset of the track's first sector record, 0 = no track;
+//        the table ends where the first track's records begin (at most 164
+//        entries), since some tools write shorter tables
+//   0x1C image size, 32 bits
 //   sector record: 16-byte header (C, H, R, N, sector count of the track,
 //        density, deleted mark, status, 5 reserved, data size s), then s bytes;
 //        the track's next record follows.
-// Raw 2D: sector R (1..16) of image track T lies at (16 x T + R - 1) x 256.
+// Raw 2D: sector R (1..16) of image track T (0..159: 80 cylinders, two sides)
+// lies at (16 x T + R - 1) x 256.
 //
 // Lookups never read outside the buffer: a D88 track or record chain that
 // points beyond the loaded bytes is "not found". Raw sectors beyond a short
@@ -37,13 +41,16 @@ inline constexpr std::size_t d88WriteProtectOffset = 0x1A;
 inline constexpr std::size_t d88MediaTypeOffset = 0x1B;
 inline constexpr std::size_t d88DiskSizeOffset = 0x1C;
 inline constexpr std::size_t d88TrackTableOffset = 0x20;
-inline constexpr int d88UsedTracks = 84;                     // entries 0..83 are read
+inline constexpr int d88TableEntries = 164;                  // 2DD: 82 cylinders, two sides
 inline constexpr std::size_t d88StandardHeaderSize = 0x2B0;  // 164 table entries, as tools write it
-inline constexpr std::size_t d88MinimumSize = d88TrackTableOffset + 4 * d88UsedTracks;
+// The shortest header read: a table of 84 entries (a 2D disk's tracks).
+inline constexpr std::size_t d88MinimumSize = d88TrackTableOffset + 4 * 84;
 inline constexpr std::size_t d88RecordHeaderSize = 16;
-inline constexpr int maxTrackIndex = 83;
+inline constexpr int maxTrackIndex = d88TableEntries - 1;
 inline constexpr int rawSectorsPerTrack = 16;
 inline constexpr int rawSectorSize = 256;
+inline constexpr int rawTrackCount = 160;  // 80 cylinders, two sides
+inline constexpr std::size_t rawImageCapacity = std::size_t{rawTrackCount} * rawSectorsPerTrack * rawSectorSize;
 inline constexpr int sectorNotFound = -1;
 inline constexpr int randomSector = -1;  // findSector's "any sector from 1 to 16"
 
@@ -64,7 +71,7 @@ struct SectorLocation {
     bool found() const { return sizeCode != sectorNotFound; }
 };
 
-// Looks a sector up. `buffer` holds the image (for a drive, the whole 512 KB
+// Looks a sector up. `buffer` holds the image (for a drive, its whole
 // buffer), `loadedSize` how much of it came from the file; `trackIndex` is the
 // controller's index (image track = trackIndex XOR 1); `sector` is 1-based.
 SectorLocation locateSector(std::span<const uint8_t> buffer, std::size_t loadedSize, DiskImageKind kind, int trackIndex,
@@ -93,8 +100,12 @@ struct D88Track {
 struct D88Layout {
     std::string name;
     bool writeProtected = false;
-    std::vector<D88Track> tracks;  // tracks 0..83 present in the table, in table order
+    std::vector<D88Track> tracks;  // tracks present in the table, in table order
 };
+
+// The number of track table entries of a D88 image: up to the first track's
+// records, at most d88TableEntries.
+int d88TableLength(std::span<const uint8_t> bytes);
 
 // Checks a whole D88 image: a header too short for the track table, a track
 // or record beyond the end, or a track whose sector count is 0 is an error.

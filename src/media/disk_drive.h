@@ -1,24 +1,29 @@
 // DiskDrive: one of the four floppy drives, holding a disk image in memory.
 //
-// The image is read whole from its file into a fixed 512 KB buffer (zero
-// behind its end) and written back whole on request. The controller fields
+// The image is read whole from its file (up to 4 MB) into a buffer of at
+// least a full raw 2D disk (zero behind the file's end) and written back
+// whole on request. The controller fields
 // describe the transfer in progress; `sectorData` points into `image` and is
 // set only by findSector (media/disk_image.h), which guarantees that
-// `sectorData[0 .. dataSize-1]` lies inside the buffer. A drive is not
-// copyable, since that pointer refers to its own buffer.
+// `sectorData[0 .. dataSize-1]` lies inside the buffer; loading a new image
+// replaces the buffer, so whoever loads one resets `sectorData`. A drive is
+// not copyable, since that pointer refers to its own buffer.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/disk_layout.h"
 
 namespace vexo {
 
-inline constexpr std::size_t diskImageCapacity = 524288;  // 512 KB
-inline constexpr std::size_t imageFileSize = 260;         // longest path a drive keeps for write-back
+// The largest image file a drive takes: the D88 size field is 32 bits, and
+// no real floppy image comes near this.
+inline constexpr std::size_t diskImageLimit = 4 * 1024 * 1024;
+inline constexpr std::size_t imageFileSize = 260;  // longest path a drive keeps for write-back
 inline constexpr int driveCount = 4;
 
 struct DiskDrive {
@@ -28,11 +33,8 @@ struct DiskDrive {
 
     DiskImageKind imageKind = DiskImageKind::none;
     int modified = 0;   // 1 once a sector was written since the image was read or written back
-    int imageSize = 0;  // bytes of `image` that came from the file (at most diskImageCapacity)
-    std::array<uint8_t, diskImageCapacity> image{};
-    // Every byte of `image` from here on is zero (the controller notes each
-    // sector it writes): a new image only clears the tail up to this point.
-    std::size_t touchedEnd = 0;
+    int imageSize = 0;  // bytes of `image` that came from the file, and raw sectors written beyond it
+    std::vector<uint8_t> image = std::vector<uint8_t>(rawImageCapacity);
     std::string imageFile;  // path used for write-back
 
     // Controller fields of the sector transfer on this drive.

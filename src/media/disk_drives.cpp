@@ -47,7 +47,7 @@ void warn(const std::string& text) { platform().messageBox(diskCaption, text, Me
 // bytes the buffer does not hold read as zero.
 void copySectorToRam(const DiskDrive& drive, uint8_t* ram, uint16_t address) {
     uint8_t sector[256] = {};
-    const auto capacity = static_cast<std::ptrdiff_t>(diskImageCapacity);
+    const auto capacity = static_cast<std::ptrdiff_t>(drive.image.size());
     const std::ptrdiff_t offset = drive.sectorData - drive.image.data();
     const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(offset, 0, capacity);
     const std::ptrdiff_t to = std::clamp<std::ptrdiff_t>(offset + 256, 0, capacity);
@@ -117,8 +117,8 @@ std::recursive_mutex& driveMutex() {
 DiskImageFile readDiskImageFile(const std::string& path, bool isD88) {
     DiskImageFile result;
     result.kind = isD88 ? DiskImageKind::d88 : DiskImageKind::raw2d;
-    // One byte more than a drive holds tells a larger file from a full one.
-    auto bytes = readFileBytes(path, diskImageCapacity + 1);
+    // One byte more than a drive takes tells a larger file from one at the limit.
+    auto bytes = readFileBytes(path, diskImageLimit + 1);
     if (!bytes) {
         // A folder or a pipe is named as such; anything else could not be opened.
         const FileType type = fileTypeOf(path);
@@ -126,10 +126,10 @@ DiskImageFile readDiskImageFile(const std::string& path, bool isD88) {
                                                                              : "Disk image file read open error";
         return result;
     }
-    if (bytes->size() > diskImageCapacity) {
-        // A write-back would cut the image to what the drive holds.
+    if (bytes->size() > diskImageLimit) {
+        // Held only in part, a write-back would cut the file short.
         result.problem =
-            format("Disk image \"%s\" is larger than a drive holds (512 KB); it was not inserted", path.c_str());
+            format("Disk image \"%s\" is larger than a drive holds (4 MB); it was not inserted", path.c_str());
         return result;
     }
     if (isD88) {

@@ -34,12 +34,12 @@ bool isWriteProtected(const DiskDrive& drive) {
 }
 
 void loadDiskImage(DiskDrive& drive, std::span<const uint8_t> bytes, DiskImageKind kind, std::string path) {
-    const std::size_t length = std::min(bytes.size(), diskImageCapacity);
-    std::copy_n(bytes.begin(), length, drive.image.begin());
-    const std::size_t dirtyEnd = std::min(std::max(drive.touchedEnd, length), diskImageCapacity);
-    std::fill(drive.image.begin() + static_cast<std::ptrdiff_t>(length),
-              drive.image.begin() + static_cast<std::ptrdiff_t>(dirtyEnd), 0);
-    drive.touchedEnd = length;
+    const std::size_t length = std::min(bytes.size(), diskImageLimit);
+    // Whole, and never smaller than a full raw disk, so that raw sectors
+    // beyond a short file can be read and written.
+    drive.image.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    drive.image.resize(std::max(length, rawImageCapacity), 0);
+    drive.sectorData = nullptr;
     drive.imageKind = kind;
     drive.imageSize = static_cast<int>(length);
     drive.modified = 0;
@@ -47,7 +47,7 @@ void loadDiskImage(DiskDrive& drive, std::span<const uint8_t> bytes, DiskImageKi
 }
 
 std::span<const uint8_t> diskImageBytes(const DiskDrive& drive) {
-    const auto size = static_cast<std::size_t>(std::clamp(drive.imageSize, 0, static_cast<int>(diskImageCapacity)));
+    const auto size = std::min(static_cast<std::size_t>(std::max(drive.imageSize, 0)), drive.image.size());
     return std::span<const uint8_t>(drive.image).first(size);
 }
 
@@ -55,10 +55,10 @@ void noteSectorWritten(DiskDrive& drive) {
     drive.modified = 1;
     if (drive.sectorData == nullptr) return;
     const std::ptrdiff_t start = drive.sectorData - drive.image.data();
-    if (start < 0 || static_cast<std::size_t>(start) >= diskImageCapacity) return;
-    const std::size_t end = std::min(
-        static_cast<std::size_t>(start) + static_cast<std::size_t>(std::max(drive.dataSize, 0)), diskImageCapacity);
-    drive.touchedEnd = std::max(drive.touchedEnd, end);
+    const std::size_t capacity = drive.image.size();
+    if (start < 0 || static_cast<std::size_t>(start) >= capacity) return;
+    const std::size_t end =
+        std::min(static_cast<std::size_t>(start) + static_cast<std::size_t>(std::max(drive.dataSize, 0)), capacity);
     if (end > static_cast<std::size_t>(drive.imageSize)) drive.imageSize = static_cast<int>(end);
 }
 

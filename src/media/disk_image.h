@@ -20,8 +20,9 @@ int findSector(DiskDrive& drive, int trackIndex, int sector);
 // True for a D88 image whose header byte 0x1A is nonzero.
 bool isWriteProtected(const DiskDrive& drive);
 
-// Puts a file's bytes into a drive (the first 512 KB; the rest of the buffer
-// zero) and records kind and path; `modified` = 0.
+// Puts a file's bytes into a drive (whole, up to diskImageLimit; the buffer
+// zero behind them) and records kind and path; `modified` = 0. The buffer is
+// replaced: `sectorData` is reset.
 void loadDiskImage(DiskDrive& drive, std::span<const uint8_t> bytes, DiskImageKind kind, std::string path);
 
 // The bytes a write-back writes: the first imageSize bytes of the buffer.

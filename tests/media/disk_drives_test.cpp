@@ -195,18 +195,20 @@ TEST_F(Drives, InsertOfAnUnreadableFileKeepsTheOldImage) {
     EXPECT_EQ(driveImagePath(0), path);
 }
 
-// An image larger than a drive holds would be cut short at write-back: it is
-// refused on insertion with a message; one that fits is held and written
-// back byte for byte.
-TEST_F(Drives, ImagesLargerThanADriveAreRefusedAndOthersWriteBackWhole) {
+// Real images are held whole, well past 512 KB (a 2DD D88 of 160 tracks is
+// 697,008 bytes), and written back byte for byte; only files beyond the
+// 4 MB a drive takes are refused, since a write-back would cut them short.
+TEST_F(Drives, ImagesUpTo4MBAreHeldWholeAndLargerOnesRefused) {
     const auto old = file("old.2D", masterDisk({0x76}).raw());
     const struct {
         const char* name;
         std::size_t size;
         bool inserted;
-    } cases[] = {{"full drive", diskImageCapacity, true},
-                 {"one byte more", diskImageCapacity + 1, false},
-                 {"twice as large", 2 * diskImageCapacity, false}};
+    } cases[] = {{"512 KB", 524288, true},
+                 {"one byte more", 524289, true},
+                 {"a 2DD D88's size", 697008, true},
+                 {"4 MB", diskImageLimit, true},
+                 {"one byte more than 4 MB", diskImageLimit + 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(insertDisk(0, old, false));
@@ -219,7 +221,7 @@ TEST_F(Drives, ImagesLargerThanADriveAreRefusedAndOthersWriteBackWhole) {
         if (!c.inserted) {
             ASSERT_EQ(host.messages.size(), 1u);
             EXPECT_EQ(host.messages[0].text,
-                      "Disk image \"" + path + "\" is larger than a drive holds (512 KB); it was not inserted");
+                      "Disk image \"" + path + "\" is larger than a drive holds (4 MB); it was not inserted");
             EXPECT_EQ(driveImagePath(0), old);
             EXPECT_EQ(contents(path), image);
             continue;
@@ -229,6 +231,72 @@ TEST_F(Drives, ImagesLargerThanADriveAreRefusedAndOthersWriteBackWhole) {
         ASSERT_TRUE(writeBackDisk(0));
         image[0x300] ^= 0xFF;
         EXPECT_EQ(contents(path), image) << "same size, only the written byte changed";
+    }
+}
+
+// A full-size disk whose boot program lies beyond 512 KB, reads a sector
+// there through the controller and writes it over another one there: after
+// the write-back only that sector of the file differs.
+TEST_F(Drives, SectorsBeyond512KBootReadAndWriteBack) {
+    constexpr int readLogical = 150 * 16 + 4;   // track index 150 (head 75, even side), sector 5
+    constexpr int writeLogical = 157 * 16 + 2;  // track index 157 (head 78, odd side), sector 3
+    constexpr int programLogical = 159 * 16;    // track index 159, sector 1
+    const std::vector<uint8_t> program = {
+        0x3E, 0x84, 0xD3, 0xDC,                          // drive 1, ready
+        0x3E, 0xB4, 0xD3, 0xDB, 0x3E, 0xEF, 0xD3, 0xD8,  // seek head track 75
+        0x3E, 0x01, 0xD3, 0xDD,                          // side: even track indexes
+        0x3E, 0xFA, 0xD3, 0xDA,                          // sector 5
+        0x3E, 0x7F, 0xD3, 0xD8,                          // read sector
+        0xDB, 0xD8, 0x2F, 0xE6, 0x02, 0x28, 0xF9,        // wait for the data request
+        0x21, 0x00, 0x80, 0x06, 0x00,                    // LD HL,8000h; LD B,0
+        0xDB, 0xDB, 0x77, 0x23, 0x10, 0xFA,              // 256 x: IN A,(DBh); LD (HL),A; INC HL
+        0x3E, 0xB1, 0xD3, 0xDB, 0x3E, 0xEF, 0xD3, 0xD8,  // seek head track 78
+        0x3E, 0x00, 0xD3, 0xDD,                          // side: odd track indexes
+        0x3E, 0xFC, 0xD3, 0xDA,                          // sector 3
+        0x3E, 0x5F, 0xD3, 0xD8,                          // write sector
+        0xDB, 0xD8, 0x2F, 0xE6, 0x02, 0x28, 0xF9,        // wait for the data request
+        0x21, 0x00, 0x80, 0x06, 0x00,                    // LD HL,8000h; LD B,0
+        0x7E, 0xD3, 0xDB, 0x23, 0x10, 0xFA,              // 256 x: LD A,(HL); OUT (DBh),A; INC HL
+        0x76,
+    };
+    LogicalDisk disk = masterDisk(program, programLogical);
+    for (int logical = 1; logical < d88TableEntries * 16; ++logical) {
+        if (logical != programLogical) {
+            disk.sectors[logical] = std::vector<uint8_t>(256, static_cast<uint8_t>(logical * 7 + 1));
+        }
+    }
+    LogicalDisk raw = disk;  // 80 cylinders: track indexes 0..159
+    raw.sectors.erase(raw.sectors.lower_bound(rawTrackCount * 16), raw.sectors.end());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> image;
+        bool isD88;
+        DiskImageKind kind;
+    } cases[] = {{"164-track D88", disk.d88(), true, DiskImageKind::d88},
+                 {"80-cylinder raw 2D", raw.raw(), false, DiskImageKind::raw2d}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = file("big.img", c.image);
+        const auto program = locateSector(c.image, c.image.size(), c.kind, programLogical / 16, 1);
+        const auto from = locateSector(c.image, c.image.size(), c.kind, readLogical / 16, readLogical % 16 + 1);
+        const auto to = locateSector(c.image, c.image.size(), c.kind, writeLogical / 16, writeLogical % 16 + 1);
+        ASSERT_TRUE(program.found() && from.found() && to.found());
+        ASSERT_GT(std::min({program.dataOffset, from.dataOffset, to.dataOffset}), std::size_t{524288});
+
+        ASSERT_TRUE(insertDisk(0, path, c.isD88));
+        iplSwitch();
+        ASSERT_EQ(m->iplMenuActive.load(), 0u) << "booted";
+        runUntilHalt();
+        EXPECT_EQ(m->mainRam[0x8000], static_cast<uint8_t>(readLogical * 7 + 1));
+        ASSERT_TRUE(driveModified(0));
+        ASSERT_TRUE(writeBackDisk(0));
+
+        auto expected = c.image;
+        std::copy_n(c.image.begin() + static_cast<std::ptrdiff_t>(from.dataOffset), 256,
+                    expected.begin() + static_cast<std::ptrdiff_t>(to.dataOffset));
+        EXPECT_EQ(contents(path), expected);
+        EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+        resetDrives();
     }
 }
 

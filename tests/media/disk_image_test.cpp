@@ -62,8 +62,8 @@ TEST(FindSector, D88FailureKeepsTheLastRecordExamined) {
         EXPECT_EQ(findSector(*drive, c.trackIndex, c.sector), sectorNotFound);
         EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{0, 0, 3, 1, 0, 0})) << c.sector;
     }
-    // No track there, a track index beyond 83, a negative one: fields untouched.
-    for (const Case c : {Case{0, 1}, Case{84, 1}, Case{100, 1}, Case{-1, 1}}) {
+    // No track there, a track index beyond the table's 164, a negative one: fields untouched.
+    for (const Case c : {Case{0, 1}, Case{84, 1}, Case{100, 1}, Case{164, 1}, Case{-1, 1}}) {
         drive->idField = {9, 9, 9, 9, 9, 9};
         EXPECT_EQ(findSector(*drive, c.trackIndex, c.sector), sectorNotFound);
         EXPECT_EQ(drive->idField[0], 9);
@@ -174,7 +174,7 @@ TEST(HostileD88Drive, RandomBytesNeverReadOutsideTheImage) {
         for (auto& b : bytes) b = static_cast<uint8_t>(random() % 8 == 0 ? random() : random() % 4);
         // Point some track entries into the file so that record walks happen.
         for (int t = 0; t < 84; ++t) putLe32(bytes, 0x20 + 4 * t, uint32_t(random() % (bytes.size() + 64)));
-        for (int t = 0; t <= 83; ++t) {
+        for (int t = 0; t <= maxTrackIndex; ++t) {
             for (int s = 0; s <= 4; ++s) {
                 const auto location = locateSector(bytes, bytes.size(), DiskImageKind::d88, t, s);
                 if (location.found()) {
@@ -223,9 +223,9 @@ TEST(DiskDrive, WriteProtectionIsTheD88HeaderByte) {
     }
 }
 
-TEST(DiskDrive, LoadZeroFillsAndKeepsAtMost512K) {
+TEST(DiskDrive, LoadZeroFillsAndKeepsTheWholeFile) {
     auto drive = std::make_unique<DiskDrive>();
-    const auto previous = filled(diskImageCapacity, 0x77);
+    const auto previous = filled(rawImageCapacity, 0x77);
     loadDiskImage(*drive, previous, DiskImageKind::raw2d, "old.2D");
     drive->modified = 1;
     const auto small = filled(1000, 0xAB);
@@ -236,18 +236,72 @@ TEST(DiskDrive, LoadZeroFillsAndKeepsAtMost512K) {
     EXPECT_EQ(drive->imageFile, "a.2D");
     EXPECT_EQ(drive->image[999], 0xAB);
     EXPECT_EQ(drive->image[1000], 0);
-    EXPECT_EQ(drive->image[diskImageCapacity - 1], 0);
+    EXPECT_EQ(drive->image[rawImageCapacity - 1], 0);
     EXPECT_EQ(diskImageBytes(*drive).size(), 1000u);
 
-    const auto big = filled(diskImageCapacity + 100, 0xCD);
+    // A 2DD D88 (160 tracks) is far beyond 512 KB: every byte is kept.
+    std::vector<uint8_t> big(697008);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 31 + i / 509);
     loadDiskImage(*drive, big, DiskImageKind::d88, "b.d88");
-    EXPECT_EQ(drive->imageSize, int(diskImageCapacity));
-    EXPECT_EQ(diskImageBytes(*drive).size(), diskImageCapacity);
+    EXPECT_EQ(drive->imageSize, 697008);
+    const auto kept = diskImageBytes(*drive);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), big.begin(), big.end()));
 
     clearDiskImage(*drive);
     EXPECT_EQ(drive->imageKind, DiskImageKind::none);
     EXPECT_EQ(drive->imageSize, 0);
     EXPECT_TRUE(diskImageBytes(*drive).empty());
+}
+
+// Raw 2D images have 80 cylinders (track indexes 0..159), D88 tables 164
+// entries (0..163), whatever lies beyond 512 KB.
+TEST(FindSector, TrackIndexesReachTheLastTrackOfEachFormat) {
+    std::vector<D88SectorEntry> sectors;
+    for (int track = 0; track < d88TableEntries; ++track) {
+        sectors.push_back({static_cast<uint8_t>(track / 2), static_cast<uint8_t>(track & 1), 1, 1, 0, 0, 0,
+                           filled(256, static_cast<uint8_t>(track))});
+    }
+    const auto d88 = buildD88Image(sectors, false);
+    std::vector<uint8_t> raw(rawImageCapacity);
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i / 4096);
+    struct Case {
+        DiskImageKind kind;
+        int trackIndex;
+        bool found;
+    };
+    for (const Case c : {Case{DiskImageKind::d88, 130, true}, Case{DiskImageKind::d88, 162, true},
+                         Case{DiskImageKind::d88, 163, true}, Case{DiskImageKind::d88, 164, false},
+                         Case{DiskImageKind::raw2d, 130, true}, Case{DiskImageKind::raw2d, 158, true},
+                         Case{DiskImageKind::raw2d, 159, true}, Case{DiskImageKind::raw2d, 160, false}}) {
+        auto drive = driveWith(c.kind == DiskImageKind::d88 ? d88 : raw, c.kind);
+        const int size = findSector(*drive, c.trackIndex, 1);
+        ASSERT_EQ(size != sectorNotFound, c.found) << int(c.kind) << " " << c.trackIndex;
+        if (c.found) {
+            EXPECT_EQ(drive->sectorData[0], c.trackIndex ^ 1) << int(c.kind) << " " << c.trackIndex;
+        }
+    }
+}
+
+// Some tools write a table of only 160 entries: the first track's record
+// header that follows is not read as entries 160..163.
+TEST(FindSector, AD88TableEndsWhereTheFirstTrackBegins) {
+    std::vector<uint8_t> bytes(0x510, 0);
+    putLe32(bytes, 0x20, 0x2A0);  // image track 0 right after a 160-entry table
+    const auto record = [&](std::size_t at, uint8_t cylinder) {
+        bytes[at] = cylinder;
+        bytes[at + 2] = 1;   // R1
+        bytes[at + 3] = 1;   // N1
+        bytes[at + 4] = 1;   // one sector in the track
+        bytes[at + 15] = 1;  // 256 data bytes
+    };
+    record(0x2A0, 0);
+    putLe32(bytes, 0x2A8, 0x400);  // status and reserved bytes that would read as entry 162
+    record(0x400, 81);             // a C81 H0 record there
+    auto drive = driveWith(bytes, DiskImageKind::d88);
+    EXPECT_EQ(d88TableLength(bytes), 160);
+    EXPECT_EQ(findSector(*drive, 1, 1), 1);
+    EXPECT_EQ(findSector(*drive, 162 ^ 1, 1), sectorNotFound);
+    EXPECT_TRUE(parseD88Image(bytes).ok());
 }
 
 TEST(DiskDrive, WritingBeyondAShortRawImageGrowsWhatIsWrittenBack) {

@@ -211,7 +211,7 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
     const auto good = file("good.d88", masterDisk(textWriterProgram("GOOD")).d88());
     const auto other = file("other.2D", masterDisk({0x76}).raw());
     std::vector<uint8_t> tooLarge = masterDisk({0x76}).raw();
-    tooLarge.resize(diskImageCapacity + 1, 0xE5);
+    tooLarge.resize(diskImageLimit + 1, 0xE5);
     std::vector<uint8_t> cutSnapshot = buildSnapshot();
     cutSnapshot.resize(100);  // inside the processor image
     const struct {
@@ -223,7 +223,7 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
          "Disk image \"" + (dir / "bad.d88").string() +
              "\" cannot be used: D88 header truncated: 10 bytes, the track table needs 368"},
         {"larger than a drive", file("big.2D", tooLarge),
-         "Disk image \"" + (dir / "big.2D").string() + "\" is larger than a drive holds (512 KB); it was not inserted"},
+         "Disk image \"" + (dir / "big.2D").string() + "\" is larger than a drive holds (4 MB); it was not inserted"},
         {"not a master diskette", file("data.2D", std::vector<uint8_t>(8192, 0xFF)), "This diskette is not master."},
         {"tape header cut short", file("head.mzt", {1, 2, 3}),
          "MZT file unusable: tape header truncated: 3 of 128 bytes"},

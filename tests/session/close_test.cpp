@@ -24,7 +24,7 @@ protected:
         DiskDrive& d = diskDrive(drive);
         d.imageKind = DiskImageKind::d88;
         d.imageSize = 16;
-        d.image.fill(0x5A);
+        std::fill(d.image.begin(), d.image.end(), 0x5A);
         d.modified = 1;
         d.imageFile = path;
     }
