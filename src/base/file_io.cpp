@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 std::atomic<long long> faultAfterBytes{-1};
 std::atomic<unsigned> temporaryCounter{0};
 std::atomic<FileSyncHook> syncHook{nullptr};
+std::atomic<FileOwnerHook> ownerHook{nullptr};
 
 // A temporary file older than this is a crashed writer's leftover, not a
 // write going on now (a replacement takes well under a second).
@@ -78,7 +80,68 @@ void removeLeftovers(const fs::path& target) {
     }
 }
 
+// Writes bytes to an open file, honouring the injected fault; false on any error.
+bool writeAllBytes(std::FILE* file, std::span<const uint8_t> bytes) {
+    bool good = true;
+    const long long fault = faultAfterBytes.load();
+    std::size_t written = 0;
+    while (good && written < bytes.size()) {
+        std::size_t length = std::min(writeChunk, bytes.size() - written);
+        if (fault >= 0 && written + length > static_cast<std::size_t>(fault)) {
+            length = static_cast<std::size_t>(fault) > written ? static_cast<std::size_t>(fault) - written : 0;
+            good = false;  // the injected fault: the disk is full from here on
+        }
+        if (length > 0 && std::fwrite(bytes.data() + written, 1, length, file) != length) good = false;
+        written += length;
+    }
+    if (std::fflush(file) != 0) good = false;
+    return good;
+}
+
+bool refusedForPermission(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// Opens the path itself and writes into it: a device or a pipe takes the
+// bytes as a shell redirect would give them, a hard-linked file keeps its links.
+FileWriteResult writeInPlace(const std::string& path, std::span<const uint8_t> bytes, bool regular) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return refusedForPermission(errno) ? FileWriteResult::permissionDenied : FileWriteResult::openError;
+    bool good = writeAllBytes(file, bytes);
+    if (const FileSyncHook sync = syncHook.load(); good && regular && sync && !sync(file)) good = false;
+    if (std::fclose(file) != 0) good = false;
+    return good ? FileWriteResult::ok : FileWriteResult::writeError;
+}
+
 }  // namespace
+
+const char* fileWriteProblem(FileWriteResult result) {
+    switch (result) {
+        case FileWriteResult::ok:
+            return "written";
+        case FileWriteResult::openError:
+            return "the file could not be created";
+        case FileWriteResult::writeError:
+            return "the file could not be written whole";
+        case FileWriteResult::permissionDenied:
+            break;
+    }
+    return "Permission denied";
+}
+
+bool isReadOnlyFile(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & anyWrite) == fs::perms::none) return true;
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "r+b");  // opened without changing a byte
+    if (file) {
+        std::fclose(file);
+        return false;
+    }
+    return refusedForPermission(errno);
+}
 
 FileType fileTypeOf(const std::string& path) {
     if (path.empty()) return FileType::missing;
@@ -140,36 +203,39 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
 }
 
 FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+    std::error_code error;
+    // The path as the system sees it, links (even /dev/stdout's) followed.
+    const fs::file_status named = fs::status(path, error);
+    const fs::file_type type = named.type();
+    if (type == fs::file_type::directory) return FileWriteResult::openError;
+    if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
+        return writeInPlace(path, bytes, false);
+    }
     const fs::path target = linkTarget(path);
     if (!target.has_filename()) return FileWriteResult::openError;
-    std::error_code error;
     const fs::file_status existing = fs::status(target, error);
+    if (fs::is_regular_file(existing)) {
+        if (isReadOnlyFile(target.string())) return FileWriteResult::permissionDenied;
+        if (fs::hard_link_count(target, error) > 1 && !error) return writeInPlace(target.string(), bytes, true);
+    }
     removeLeftovers(target);
     const fs::path temporary = temporaryPath(target);
     std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
     if (!file) return FileWriteResult::openError;
 
-    bool good = true;
-    const long long fault = faultAfterBytes.load();
-    std::size_t written = 0;
-    while (good && written < bytes.size()) {
-        std::size_t length = std::min(writeChunk, bytes.size() - written);
-        if (fault >= 0 && written + length > static_cast<std::size_t>(fault)) {
-            length = static_cast<std::size_t>(fault) > written ? static_cast<std::size_t>(fault) - written : 0;
-            good = false;  // the injected fault: the disk is full from here on
-        }
-        if (length > 0 && std::fwrite(bytes.data() + written, 1, length, file) != length) good = false;
-        written += length;
-    }
-    if (std::fflush(file) != 0) good = false;
+    bool good = writeAllBytes(file, bytes);
     // The data reaches the disk before the rename makes it the file.
     if (const FileSyncHook sync = syncHook.load(); good && sync && !sync(file)) good = false;
     if (std::fclose(file) != 0) good = false;
 
     if (good) {
-        // The replacement keeps the old file's permissions; where the file
-        // system has none to set, the new file's defaults stand.
-        if (fs::is_regular_file(existing)) fs::permissions(temporary, existing.permissions(), error);
+        // The replacement keeps the old file's permissions, owner and group;
+        // where the file system or the user's rights allow none, the new
+        // file's defaults stand.
+        if (fs::is_regular_file(existing)) {
+            fs::permissions(temporary, existing.permissions(), error);
+            if (const FileOwnerHook owner = ownerHook.load()) owner(target.string(), temporary.string());
+        }
         fs::rename(temporary, target, error);
         if (!error) return FileWriteResult::ok;
     }
@@ -178,6 +244,8 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
 }
 
 void setFileSyncHook(FileSyncHook hook) { syncHook.store(hook); }
+
+void setFileOwnerHook(FileOwnerHook hook) { ownerHook.store(hook); }
 
 void setFileWriteFaultAfter(long long bytes) { faultAfterBytes.store(bytes); }
 

@@ -11,7 +11,14 @@
 // files a crashed writer left beside the target are removed by the next
 // replacement once they are a minute old. A symbolic link stays a link: the
 // file it points to is the one replaced. An existing file keeps its
-// permissions.
+// permissions, and its owner and group where the host can set them.
+//
+// As careful tools do, some targets are not replaced: a path that is no
+// regular file (a device such as /dev/null, a named pipe, /dev/stdout) is
+// opened and written as it is; a file with more than one hard link is
+// written in place, so every name keeps seeing it; a regular file the user
+// may not write (no write permission at all, or one the system refuses) is
+// refused.
 //
 // Only regular files are read: a folder, a named pipe or a device is never
 // opened (opening a pipe would block until a writer comes).
@@ -49,9 +56,17 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
 
 enum class FileWriteResult {
     ok,
-    openError,   // the temporary file could not be created
-    writeError,  // writing, flushing or the final rename failed
+    openError,         // the temporary file (or the file itself) could not be created
+    writeError,        // writing, flushing or the final rename failed
+    permissionDenied,  // the existing file may not be written
 };
+
+// "Permission denied" for permissionDenied, else a short reason.
+const char* fileWriteProblem(FileWriteResult result);
+
+// True when an existing regular file may not be written: it has no write
+// permission at all, or the system refuses to open it for writing.
+bool isReadOnlyFile(const std::string& path);
 
 // Replaces the file at path with bytes, through a temporary file and a rename.
 FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes);
@@ -61,6 +76,11 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
 // buffers are flushed. Tests install a recorder.
 using FileSyncHook = bool (*)(std::FILE* file);
 void setFileSyncHook(FileSyncHook hook);
+
+// Gives `temporary` the owner and group of `original` where the host allows
+// it (chown on POSIX); installed by the host at start.
+using FileOwnerHook = void (*)(const std::string& original, const std::string& temporary);
+void setFileOwnerHook(FileOwnerHook hook);
 
 // Fault injection for tests: replacements fail with writeError once this many
 // bytes went into the temporary file (negative = no fault, the default).

@@ -98,6 +98,11 @@ WriteBack writeBackLocked(int index, std::string& message) {
         case FileWriteResult::openError:
             message = format("Drive %d image file \"%s\" write open error ", index + 1, drive.imageFile.c_str());
             return WriteBack::failed;
+        case FileWriteResult::permissionDenied:
+            // A read-only image stays as it is; the changes stay in the drive.
+            message = format("Drive %d image file \"%s\" is read-only and was not written back: Permission denied",
+                             index + 1, drive.imageFile.c_str());
+            return WriteBack::failed;
         case FileWriteResult::writeError:
             break;
     }

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vexo {
@@ -71,7 +72,7 @@ TEST_F(FileIoTest, AnExistingFileKeepsItsPermissions) {
     using p = fs::perms;
     const fs::perms modes[] = {p::owner_read | p::owner_write,
                                p::owner_read | p::owner_write | p::group_read | p::others_read | p::owner_exec,
-                               p::owner_read | p::group_read};  // read-only: the folder decides, not the file
+                               p::owner_write};
     for (fs::perms mode : modes) {
         SCOPED_TRACE(static_cast<int>(mode));
         const fs::path file = folder / "board.ini";
@@ -83,6 +84,56 @@ TEST_F(FileIoTest, AnExistingFileKeepsItsPermissions) {
         fs::permissions(file, p::owner_all);
         fs::remove(file);
     }
+}
+
+// As a shell redirect would: a file that may not be written is refused,
+// whoever runs the program (root too), and stays as it was.
+TEST_F(FileIoTest, ReadOnlyFilesAreRefusedAndStayAsTheyWere) {
+    using p = fs::perms;
+    for (fs::perms mode : {p::owner_read | p::group_read | p::others_read, p::owner_read, p::none}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        const fs::path file = folder / "disk.d88";
+        writeAll(file, old);
+        fs::permissions(file, mode);
+        EXPECT_TRUE(isReadOnlyFile(file.string()));
+        EXPECT_EQ(replaceFileBytes(file.string(), std::vector<uint8_t>{4, 5}), FileWriteResult::permissionDenied);
+        EXPECT_EQ(fileWriteProblem(FileWriteResult::permissionDenied), std::string("Permission denied"));
+        EXPECT_EQ(fs::status(file).permissions(), mode);
+        EXPECT_EQ(names(), std::vector<std::string>{"disk.d88"});
+        fs::permissions(file, p::owner_all);
+        EXPECT_EQ(readAll(file), old);
+        fs::remove(file);
+    }
+}
+
+// A device, a named pipe or a file with a second name is written where it
+// is: /dev/null stays a device, the pipe's reader gets the bytes, both
+// names of a hard-linked file see them.
+TEST_F(FileIoTest, DevicesPipesAndHardLinkedFilesAreWrittenInPlace) {
+    const std::vector<uint8_t> fresh = {7, 7, 7};
+    ASSERT_EQ(replaceFileBytes("/dev/null", fresh), FileWriteResult::ok);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    if (fs::exists("/dev/full")) {
+        EXPECT_EQ(replaceFileBytes("/dev/full", fresh), FileWriteResult::writeError) << "a full disk is seen";
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::vector<uint8_t> received;
+    std::thread reader([&] { received = readAll(pipe); });
+    EXPECT_EQ(replaceFileBytes(pipe.string(), fresh), FileWriteResult::ok);
+    reader.join();
+    EXPECT_EQ(received, fresh);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+    const fs::path first = folder / "a.d88", second = folder / "b.d88";
+    writeAll(first, old);
+    fs::create_hard_link(first, second);
+    ASSERT_EQ(replaceFileBytes(first.string(), fresh), FileWriteResult::ok);
+    EXPECT_EQ(readAll(second), fresh);
+    EXPECT_EQ(fs::hard_link_count(first), 2u);
+    EXPECT_TRUE(fs::equivalent(first, second));
 }
 
 TEST_F(FileIoTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {

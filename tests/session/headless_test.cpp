@@ -2,6 +2,7 @@
 // built program as a user starts it.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,6 +307,61 @@ TEST_F(Program, ModifiedDisksAreDroppedWithALineOrWrittenBack) {
     EXPECT_EQ(written.size(), original.size());
     EXPECT_FALSE(written == original);
     EXPECT_NE(written.find(std::string(256, '\x55')), std::string::npos);  // stored complemented
+
+    // A read-only image is not written back, and the line says why.
+    std::ofstream(folder / "w.d88", std::ios::binary) << original;
+    fs::permissions(folder / "w.d88", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    r = runProgram("--headless --turbo --run-for 0.5 --disk-write-back yes w.d88", folder);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("is read-only and was not written back: Permission denied"), std::string::npos) << r.err;
+    EXPECT_TRUE(readFile(folder / "w.d88") == original);
+    fs::permissions(folder / "w.d88", fs::perms::owner_all);
+}
+
+// Outputs go where a shell redirect would put them: devices and pipes are
+// written as they are, a read-only file is refused, a replaced file keeps
+// its owner and its other names.
+TEST_F(Program, OutputsWriteIntoWhatThePathNames) {
+    std::ofstream(folder / "ro.txt") << "keep";
+    fs::permissions(folder / "ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::ofstream(folder / "owned.txt") << "old";
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((folder / "owned.txt").c_str(), 1234, 4321), 0);
+    }
+    std::ofstream(folder / "a.txt") << "old";
+    fs::create_hard_link(folder / "a.txt", folder / "b.txt");
+    const struct {
+        const char* output;
+        int code;
+        const char* said;
+    } cases[] = {
+        {"/dev/null", 0, ""},   {"/dev/full", 1, "cannot write /dev/full: No space left on device"},
+        {"/dev/stdout", 0, ""}, {"ro.txt", 1, "ro.txt: Permission denied"},
+        {"owned.txt", 0, ""},   {"a.txt", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        if (std::string(c.output) == "/dev/full" && !fs::exists("/dev/full")) continue;
+        const ProgramRun r = runProgram(std::string("--headless --turbo --run-for 0.3 --text ") + c.output, folder);
+        EXPECT_EQ(r.exitCode, c.code) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_NE(runProgram("--headless --turbo --run-for 0.3 --text /dev/stdout", folder).out.find("Press F"),
+              std::string::npos);
+    EXPECT_EQ(readFile(folder / "ro.txt"), "keep");
+    struct stat owned {};
+    ASSERT_EQ(::stat((folder / "owned.txt").c_str(), &owned), 0);
+    if (root) {
+        EXPECT_EQ(owned.st_uid, 1234u);
+        EXPECT_EQ(owned.st_gid, 4321u);
+    }
+    EXPECT_NE(readFile(folder / "owned.txt"), "old");
+    EXPECT_EQ(fs::hard_link_count(folder / "a.txt"), 2u);
+    EXPECT_EQ(readFile(folder / "b.txt"), readFile(folder / "a.txt"));
+    EXPECT_NE(readFile(folder / "b.txt"), "old");
+    fs::permissions(folder / "ro.txt", fs::perms::owner_all);
 }
 
 // Every way a run can end, with the code a script sees and what it is told.

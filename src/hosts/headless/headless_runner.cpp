@@ -65,10 +65,13 @@ void onSignal(int signal) { signalSeen.store(signal); }
 
 bool writeFileReporting(const std::string& path, std::span<const uint8_t> bytes) {
     errno = 0;
-    if (replaceFileBytes(path, bytes) == FileWriteResult::ok) return true;
+    const FileWriteResult result = replaceFileBytes(path, bytes);
+    if (result == FileWriteResult::ok) return true;
     const int error = errno;
     std::fprintf(stderr, "vexotrun: cannot write %s: %s\n", path.c_str(),
-                 error != 0 ? std::strerror(error) : "the file could not be replaced");
+                 result == FileWriteResult::permissionDenied ? fileWriteProblem(result)
+                 : error != 0                                ? std::strerror(error)
+                                                             : fileWriteProblem(result));
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,9 +19,22 @@ namespace {
 // Replaced files reach the disk before their rename.
 bool syncToDisk(std::FILE* file) { return ::fsync(::fileno(file)) == 0; }
 
+// A replaced file stays its owner's; without the right to give it away, the
+// group alone, or nothing.
+void keepOwner(const std::string& original, const std::string& temporary) {
+    struct stat status {};
+    if (::stat(original.c_str(), &status) != 0) return;
+    if (::chown(temporary.c_str(), status.st_uid, status.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = ::chown(temporary.c_str(), static_cast<uid_t>(-1), status.st_gid);
+    }
+}
+
 }  // namespace
 
-PosixHost::PosixHost() { setFileSyncHook(syncToDisk); }
+PosixHost::PosixHost() {
+    setFileSyncHook(syncToDisk);
+    setFileOwnerHook(keepOwner);
+}
 
 PosixHost::~PosixHost() { stopTimers(); }
 
