@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,30 @@ bool parseMhz(const std::string& text, int& mhz) {
     if (text.empty() || !end || *end != 0 || value < 1 || value > 100) return false;
     mhz = static_cast<int>(value);
     return true;
+}
+
+// True when two paths name one file: the same path once made absolute and
+// normal, or (both existing) the same file through links.
+bool sameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error) && !error) return true;
+    const fs::path left = fs::weakly_canonical(fs::absolute(a, error), error);
+    const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
+    return left == right;
+}
+
+// An output that is also an input would be destroyed before (or while) it is
+// read: the first such pair, as a message, or empty.
+std::string outputOverInput(const std::vector<std::pair<std::string, std::string>>& outputs,
+                            const std::vector<std::pair<std::string, std::string>>& inputs) {
+    for (const auto& [option, output] : outputs) {
+        if (output.empty()) continue;
+        for (const auto& [name, input] : inputs) {
+            if (!input.empty() && sameFile(output, input)) return option + " " + output + " is the " + name;
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -72,7 +97,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     };
     bool fileSeen = false;
     std::string headlessOnly;  // the first option that needs --headless
-    std::string keyScript, keySource;
+    std::string keyScript, keySource, keyPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -121,6 +146,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 if (a == "--keys") {
                     keyScript = v;
                 } else {
+                    keyPath = v;
                     std::ifstream in(v, std::ios::binary);
                     if (!in) return fail("--keys-file: cannot read " + v);
                     std::ostringstream text;
@@ -170,6 +196,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         if (cl.tapeOutput.empty()) return fail("--decode-tape and --encode-tape need --out");
         if (cl.headless || fileSeen || !headlessOnly.empty())
             return fail("--decode-tape and --encode-tape take no other options");
+        if (const std::string clash = outputOverInput({{"--out", cl.tapeOutput}}, {{"input", cl.tapeInput}});
+            !clash.empty())
+            return fail(clash);
         return cl;
     }
     if (!cl.tapeOutput.empty()) return fail("--out goes with --decode-tape or --encode-tape");
@@ -177,6 +206,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     for (const ScreenshotAt& shot : cl.options.screenshotsAt)
         if (cl.options.runForSeconds >= 0 && shot.seconds > cl.options.runForSeconds)
             return fail("--screenshot-at " + shot.path + ": its time is after the end of the run");
+    std::vector<std::pair<std::string, std::string>> outputs = {{"--text", cl.options.textPath},
+                                                                {"--screenshot", cl.options.screenshotPath},
+                                                                {"--save-snapshot", cl.options.snapshotPath},
+                                                                {"--record-wav", cl.options.wavPath}};
+    for (const ScreenshotAt& shot : cl.options.screenshotsAt) outputs.push_back({"--screenshot-at", shot.path});
+    if (const std::string clash = outputOverInput(
+            outputs, {{"start file", cl.options.startFile}, {"key script", keySource == "--keys-file" ? keyPath : ""}});
+        !clash.empty())
+        return fail(clash);
     if (!keySource.empty()) {
         const KeyScript script = parseKeyScript(keyScript);
         if (script.error)

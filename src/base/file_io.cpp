@@ -243,6 +243,22 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
     return FileWriteResult::writeError;
 }
 
+std::string temporaryPathFor(const std::string& target) { return temporaryPath(linkTarget(target)).string(); }
+
+FileWriteResult putInPlace(const std::string& temporary, const std::string& target) {
+    const fs::path resolved = linkTarget(target);
+    std::error_code error;
+    const fs::file_status existing = fs::status(resolved, error);
+    if (fs::is_regular_file(existing)) {
+        fs::permissions(temporary, existing.permissions(), error);
+        if (const FileOwnerHook owner = ownerHook.load()) owner(resolved.string(), temporary);
+    }
+    fs::rename(temporary, resolved, error);
+    if (!error) return FileWriteResult::ok;
+    fs::remove(temporary, error);
+    return FileWriteResult::writeError;
+}
+
 void setFileSyncHook(FileSyncHook hook) { syncHook.store(hook); }
 
 void setFileOwnerHook(FileOwnerHook hook) { ownerHook.store(hook); }

@@ -71,6 +71,13 @@ bool isReadOnlyFile(const std::string& path);
 // Replaces the file at path with bytes, through a temporary file and a rename.
 FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes);
 
+// A temporary file name beside target (links followed), for writers that
+// stream into a file and put it in place at the end.
+std::string temporaryPathFor(const std::string& target);
+// Puts a finished temporary file in place of target, keeping the old file's
+// permissions, owner and group; the temporary file is gone either way.
+FileWriteResult putInPlace(const std::string& temporary, const std::string& target);
+
 // Flushes an open file's data to the disk (fsync on POSIX); false when that
 // failed. The host installs it at start; without one, only the C library's
 // buffers are flushed. Tests install a recorder.

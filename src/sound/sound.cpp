@@ -163,6 +163,14 @@ void soundFeed(const MachineContext& m) {
     }
 }
 
+std::vector<uint8_t> soundPendingSamples() {
+    const int64_t index = soundRingIndex(getTotalTStates(), state.tStatesPerHalf.load(relaxed));
+    const int64_t start = index >= sampleHalfSize ? sampleHalfSize : 0;
+    std::vector<uint8_t> samples;
+    for (int64_t i = start; i < index; ++i) samples.push_back(state.sampleRing[static_cast<size_t>(i)].load(relaxed));
+    return samples;
+}
+
 void soundSetClock(int kHz) {
     const int k = std::max(kHz, 1);  // a zero half length would divide by zero
     state.tStatesPerHalf.store(static_cast<int64_t>(k) * 200);

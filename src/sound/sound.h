@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "host/platform.h"
 #include "machine/machine_context.h"
@@ -81,6 +82,10 @@ void soundSetEchoLevel(int level);
 
 // Ring index of T-state count t for the given half length.
 int64_t soundRingIndex(uint64_t t, int64_t tStatesPerHalf);
+
+// The samples of the ring half that emulated time is inside, from the half's
+// start up to now: the sound made since the output was last given a half.
+std::vector<uint8_t> soundPendingSamples();
 
 // Closes any output and returns every value to its start state (tests, shutdown).
 void resetSoundState();

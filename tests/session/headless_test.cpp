@@ -130,6 +130,77 @@ TEST(HeadlessSound, StopsAtTheSizeLimitAndReportsAnUnwritableFile) {
     EXPECT_FALSE(bad.finish());
 }
 
+// A recording over an existing file goes to a temporary file until it is
+// finished: the old file stays until then (and after a failure). A new file
+// carries sizes in its header after every second, so a killed run leaves it
+// playable.
+TEST(HeadlessSound, AnOldFileStaysUntilTheEndAndANewOneIsPlayableOnTheWay) {
+    const fs::path folder = fs::temp_directory_path() / ("vexotrun-wav-keep-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "old.wav") << "old recording";
+    const std::vector<uint8_t> second(48000, 0x90);
+    for (const char* name : {"old.wav", "new.wav"}) {
+        SCOPED_TRACE(name);
+        HeadlessSoundOutput out(19200, 48000, (folder / name).string());
+        out.play();
+        out.write(0, second.data(), 48000);
+        out.write(0, second.data(), 1000);
+        if (std::string(name) == "old.wav") {
+            EXPECT_EQ(readFile(folder / name), "old recording");
+        } else {
+            const std::string now = readFile(folder / name);
+            ASSERT_GE(now.size(), 44u + 48000u);
+            const std::vector<uint8_t> header = wavHeader(48000, 48000);
+            EXPECT_EQ(now.substr(0, 44), std::string(header.begin(), header.end())) << "a second's sizes";
+        }
+        ASSERT_TRUE(out.finish());
+        EXPECT_EQ(fs::file_size(folder / name), 44u + 49000u);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2) << "no temporary file";
+    fs::remove_all(folder);
+}
+
+// The run's end cuts the recording at the emulated time: sound written ahead
+// is dropped, sound not yet handed over comes from the pending samples, with
+// silence before them where they do not reach.
+TEST(HeadlessSound, TheRunsEndMakesTheLengthExact) {
+    const fs::path path = fs::temp_directory_path() / ("vexotrun-wav-end-" + std::to_string(::getpid()) + ".wav");
+    const std::vector<uint8_t> block(9600, 0x90), pending(100, 0xA0);
+    const struct {
+        uint64_t total;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {5000, std::vector<uint8_t>(5000, 0x90)},
+        {9700,
+         [&] {
+             auto d = block;
+             d.insert(d.end(), pending.begin(), pending.end());
+             return d;
+         }()},
+        {9800,
+         [&] {
+             auto d = block;
+             d.insert(d.end(), 100, 0x80);
+             d.insert(d.end(), pending.begin(), pending.end());
+             return d;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        {
+            HeadlessSoundOutput out(19200, 48000, path.string());
+            out.play();
+            out.write(0, block.data(), 9600);
+            out.endRun(pending, c.total);
+            out.write(0, block.data(), 9600);  // after the end: not recorded
+            ASSERT_TRUE(out.finish());
+        }
+        const std::vector<uint8_t> want = wavFile(c.data, 48000);
+        EXPECT_EQ(readFile(path), std::string(want.begin(), want.end()));
+    }
+    fs::remove(path);
+}
+
 // ---- the program ----
 
 struct ProgramRun {
@@ -362,6 +433,45 @@ TEST_F(Program, OutputsWriteIntoWhatThePathNames) {
     EXPECT_EQ(readFile(folder / "b.txt"), readFile(folder / "a.txt"));
     EXPECT_NE(readFile(folder / "b.txt"), "old");
     fs::permissions(folder / "ro.txt", fs::perms::owner_all);
+}
+
+// A recording holds the run's emulated time exactly, whatever part of a
+// block the run ends in.
+TEST_F(Program, RecordingsLastExactlyTheRun) {
+    for (const char* seconds : {"0.5", "1.3"}) {
+        const ProgramRun r = runProgram(std::string("--headless --turbo --run-for ") + seconds +
+                                            " --record-wav r.wav '" + VEXO_SAMPLES_DIR + "/demo.mzt'",
+                                        folder);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(fs::file_size(folder / "r.wav"), 44u + static_cast<uint64_t>(std::stod(seconds) * 48000 + 0.5))
+            << seconds;
+    }
+}
+
+// An output naming an input would destroy it before it is read: refused,
+// and the input stays.
+TEST_F(Program, AnOutputThatIsAnInputIsRefused) {
+    std::ofstream(folder / "in.wav") << "recording";
+    std::ofstream(folder / "keys.txt") << "RUN";
+    fs::create_symlink(folder / "in.wav", folder / "link.wav");
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"--headless --record-wav in.wav in.wav", "--record-wav in.wav is the start file"},
+        {"--headless --record-wav link.wav in.wav", "--record-wav link.wav is the start file"},
+        {"--headless --text ./in.wav in.wav", "--text ./in.wav is the start file"},
+        {"--headless --screenshot-at 0:in.wav in.wav", "--screenshot-at in.wav is the start file"},
+        {"--headless --save-snapshot keys.txt --keys-file keys.txt", "--save-snapshot keys.txt is the key script"},
+        {"--encode-tape in.wav --out in.wav", "--out in.wav is the input"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun r = runProgram(c.args, folder);
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
+    }
+    EXPECT_EQ(readFile(folder / "in.wav"), "recording");
+    EXPECT_EQ(readFile(folder / "keys.txt"), "RUN");
 }
 
 // Every way a run can end, with the code a script sees and what it is told.

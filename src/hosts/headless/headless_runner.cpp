@@ -268,6 +268,7 @@ void Driver::run() {
     // range stands for it, so that no output depends on the host measured.
     m.maxClockCount.store(topClockCount);
     applyCommandLine();
+    if (HeadlessSoundOutput* out = host.soundOutput()) out->startRun();
 
     shots = o.screenshotsAt;
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
@@ -321,6 +322,12 @@ void Driver::run() {
         }
     }
     releaseHeldKeys();
+    // The recording ends where emulated time does, not at the last whole block.
+    if (HeadlessSoundOutput* out = host.soundOutput()) {
+        const auto total = static_cast<uint64_t>(
+            std::llround(static_cast<double>(now) * soundSampleRate / static_cast<double>(rate)));
+        out->endRun(soundPendingSamples(), total);
+    }
     writeOutputs();
     host.setQuickSleeps(true);  // the shutdown that follows
 }

@@ -1,9 +1,12 @@
 #include "hosts/headless/headless_sound.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "base/byte_order.h"
+#include "base/file_io.h"
 
 namespace vexo {
 
@@ -55,10 +58,36 @@ void HeadlessSoundOutput::fail(const char* what, int error) {
     failed = true;
 }
 
+void HeadlessSoundOutput::fail(const char* reason) {
+    if (!failed) std::fprintf(stderr, "vexotrun: cannot write %s: %s\n", path.c_str(), reason);
+    failed = true;
+}
+
 bool HeadlessSoundOutput::openFile() {
-    // Written in place rather than through a temporary file: the recording
-    // streams for as long as the run lasts. A link is followed to its target.
-    file = std::fopen(path.c_str(), "wb");
+    // The recording streams for as long as the run lasts. A new file is
+    // written where it is named (a run killed on the way leaves it playable),
+    // an existing one through a temporary file that replaces it at the end.
+    switch (fileTypeOf(path)) {
+        case FileType::folder:
+            fail("it is a folder");
+            return false;
+        case FileType::other:  // a device or a pipe takes the bytes as they come
+            recordPath = path;
+            break;
+        case FileType::missing:
+            recordPath = path;
+            seekable = true;
+            break;
+        case FileType::regular:
+            if (isReadOnlyFile(path)) {
+                fail(fileWriteProblem(FileWriteResult::permissionDenied));
+                return false;
+            }
+            recordPath = temporaryPathFor(path);
+            seekable = true;
+            break;
+    }
+    file = std::fopen(recordPath.c_str(), "wb");
     if (file == nullptr) {
         fail("write", errno);
         return false;
@@ -68,6 +97,16 @@ bool HeadlessSoundOutput::openFile() {
     return !failed;
 }
 
+void HeadlessSoundOutput::writeHeader() {
+    if (!seekable || failed) return;
+    const long end = std::ftell(file);
+    const std::vector<uint8_t> header = wavHeader(static_cast<uint32_t>(dataBytes), rate);
+    if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0 ||
+        std::fwrite(header.data(), 1, header.size(), file) != header.size() || std::fseek(file, end, SEEK_SET) != 0 ||
+        std::fflush(file) != 0)
+        fail("write", errno);
+}
+
 int HeadlessSoundOutput::playCursor() const {
     std::lock_guard lock(mutex);
     return playing ? cursor : 0;
@@ -75,12 +114,19 @@ int HeadlessSoundOutput::playCursor() const {
 
 void HeadlessSoundOutput::setPlayCursor(int position) {
     std::lock_guard lock(mutex);
-    cursor = ((position % size) + size) % size;
+    const int next = ((position % size) + size) % size;
+    if (playing) playedBytes += static_cast<uint64_t>((next - cursor + size) % size);
+    cursor = next;
 }
 
 void HeadlessSoundOutput::write(int, const uint8_t* data, int length) {
     std::lock_guard lock(mutex);
-    if (!playing || file == nullptr || failed || finished || limitReached || length <= 0) return;
+    if (!playing || file == nullptr || failed || finished || ended || limitReached || length <= 0) return;
+    const uint64_t skipped = std::min<uint64_t>(skipBytes, static_cast<uint64_t>(length));
+    skipBytes -= skipped;
+    data += skipped;
+    length -= static_cast<int>(skipped);
+    if (length == 0) return;
     uint64_t take = static_cast<uint64_t>(length);
     if (dataBytes + take > limit) {
         take = limit - dataBytes;
@@ -91,7 +137,34 @@ void HeadlessSoundOutput::write(int, const uint8_t* data, int length) {
         fail("write", errno);
         return;
     }
+    const uint64_t before = dataBytes;
     dataBytes += take;
+    if (dataBytes / static_cast<uint64_t>(rate) != before / static_cast<uint64_t>(rate)) writeHeader();
+}
+
+void HeadlessSoundOutput::startRun() {
+    std::lock_guard lock(mutex);
+    skipBytes = playedBytes > dataBytes ? playedBytes - dataBytes : 0;
+}
+
+void HeadlessSoundOutput::endRun(std::span<const uint8_t> pending, uint64_t total) {
+    std::lock_guard lock(mutex);
+    if (file == nullptr || failed || finished || ended) return;
+    ended = true;
+    const uint64_t played = std::min(total, limit);
+    if (dataBytes > played && seekable) {
+        // Cut back to what was played; the file is shortened when it is finished.
+        if (std::fseek(file, static_cast<long>(wavHeader(0, rate).size() + played), SEEK_SET) != 0)
+            fail("write", errno);
+        dataBytes = played;
+    } else if (dataBytes < played) {
+        const uint64_t missing = played - dataBytes;
+        const uint64_t fromPending = std::min<uint64_t>(missing, pending.size());
+        std::vector<uint8_t> tail(missing - fromPending, 0x80);  // silence
+        tail.insert(tail.end(), pending.end() - static_cast<std::ptrdiff_t>(fromPending), pending.end());
+        if (std::fwrite(tail.data(), 1, tail.size(), file) != tail.size()) fail("write", errno);
+        dataBytes = played;
+    }
 }
 
 void HeadlessSoundOutput::play() {
@@ -121,12 +194,27 @@ bool HeadlessSoundOutput::finish() {
     if (!failed) {
         if (dataBytes & 1) std::fputc(0, file);  // chunks are padded to even length
         const std::vector<uint8_t> header = wavHeader(static_cast<uint32_t>(dataBytes), rate);
-        if (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
-            std::fflush(file) != 0)
+        if (seekable &&
+            (std::fseek(file, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file) != header.size()))
             fail("write", errno);
+        if (std::fflush(file) != 0) fail("write", errno);
     }
     if (std::fclose(file) != 0) fail("write", errno);
     file = nullptr;
+    if (!seekable) return !failed;
+    std::error_code error;
+    if (!failed) {
+        // Recorded sound cut back at the end leaves no bytes behind the data.
+        std::filesystem::resize_file(recordPath, wavHeader(0, rate).size() + dataBytes + (dataBytes & 1), error);
+        if (error) fail("write", error.value());
+    }
+    if (recordPath != path) {
+        if (failed) {
+            std::filesystem::remove(recordPath, error);  // the old file stays
+        } else if (putInPlace(recordPath, path) != FileWriteResult::ok) {
+            fail("write", errno);
+        }
+    }
     return !failed;
 }
 
