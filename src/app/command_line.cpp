@@ -79,8 +79,9 @@ const char* usageText() {
            "                               buffer as a 48 kHz 8-bit mono WAV file\n"
            "         --disk-write-back yes|no  at exit, write modified disk images back (default no)\n"
            "         --debug-log           debugger output on stderr (also VEXOTRUN_DEBUG_LOG=1)\n"
-           "       vexotrun --decode-tape RECORDING --out DIR\n"
+           "       vexotrun --decode-tape RECORDING --out DIR [--force]\n"
            "                               write each file of a cassette recording (WAV) as DIR/NN-NAME.mzt\n"
+           "                               (--force overwrites existing files)\n"
            "       vexotrun --encode-tape FILE.mzt --out FILE.wav\n"
            "                               write a tape file as a standard recording (44.1 kHz, 8-bit mono)\n"
            "       exit codes: 0 ok, 1 an output or expectation failed, 2 bad command line,\n"
@@ -128,6 +129,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             if (!value(cl.tapeInput) || cl.tapeInput.empty()) return fail(a + " needs a file");
         } else if (a == "--out") {
             if (!value(cl.tapeOutput) || cl.tapeOutput.empty()) return fail("--out needs a path");
+        } else if (a == "--force") {
+            cl.force = true;
         } else if (a.size() > 1 && a[0] == '-') {
             // ---- the options of headless runs ----
             if (headlessOnly.empty()) headlessOnly = a;
@@ -202,6 +205,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return cl;
     }
     if (!cl.tapeOutput.empty()) return fail("--out goes with --decode-tape or --encode-tape");
+    if (cl.force) return fail("--force goes with --decode-tape");
     if (!headlessOnly.empty() && !cl.headless) return fail(headlessOnly + " needs --headless");
     for (const ScreenshotAt& shot : cl.options.screenshotsAt)
         if (cl.options.runForSeconds >= 0 && shot.seconds > cl.options.runForSeconds)

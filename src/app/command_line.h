@@ -21,6 +21,7 @@ struct CommandLine {
     // Tape tools: the input file and --out (a folder for decodeTape, a file for encodeTape).
     std::string tapeInput;
     std::string tapeOutput;
+    bool force = false;  // --decode-tape may overwrite existing files
 };
 
 // Parses argv[1..]; FILE stays as given (resolved later against the starting folder).

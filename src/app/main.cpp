@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vexotrun: %s (see --help)\n", cl.error.c_str());
             return vexo::exitBadCommandLine;
         case CommandLine::Action::decodeTape:
-            return vexo::decodeTapeTool(cl.tapeInput, cl.tapeOutput, stdout, stderr);
+            return vexo::decodeTapeTool(cl.tapeInput, cl.tapeOutput, cl.force, stdout, stderr);
         case CommandLine::Action::encodeTape:
             return vexo::encodeTapeTool(cl.tapeInput, cl.tapeOutput, stderr);
         case CommandLine::Action::run:

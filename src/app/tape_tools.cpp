@@ -1,9 +1,12 @@
 #include "app/tape_tools.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "base/file_io.h"
+#include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
 
 namespace vexo {
@@ -12,9 +15,24 @@ namespace {
 
 const char* blockState(const DecodedBlock& block) { return block.ok ? "ok" : "FAILED"; }
 
+// The bytes of a .mzt's files up to the first header of zeros: padding that
+// would otherwise be recorded as hundreds of empty files.
+std::size_t lengthBeforeZeroHeader(std::span<const uint8_t> bytes) {
+    std::size_t position = 0;
+    while (position + tapeHeaderSize <= bytes.size()) {
+        const auto header = bytes.subspan(position, tapeHeaderSize);
+        if (std::all_of(header.begin(), header.end(), [](uint8_t b) { return b == 0; })) return position;
+        const auto parsed = parseTapeHeader(header);
+        if (!parsed) break;
+        position += tapeHeaderSize + parsed->programSize;
+    }
+    return bytes.size();
+}
+
 }  // namespace
 
-int decodeTapeTool(const std::string& recording, const std::string& folder, std::FILE* out, std::FILE* err) {
+int decodeTapeTool(const std::string& recording, const std::string& folder, bool force, std::FILE* out,
+                   std::FILE* err) {
     const std::string name = std::filesystem::path(recording).filename().string();
     std::error_code error;
     const auto size = std::filesystem::file_size(recording, error);
@@ -38,6 +56,7 @@ int decodeTapeTool(const std::string& recording, const std::string& folder, std:
     }
     std::filesystem::create_directories(folder, error);
     int good = 0;
+    int refused = 0;
     int index = 0;
     for (const DecodedTapeFile& file : decoded->files) {
         ++index;
@@ -47,12 +66,24 @@ int decodeTapeTool(const std::string& recording, const std::string& folder, std:
         if (file.ok()) {
             const std::string outName = decodedFileName(index, h);
             const std::string path = (std::filesystem::path(folder) / outName).string();
-            if (replaceFileBytes(path, file.mztBytes()) == FileWriteResult::ok) {
+            const auto present = std::filesystem::symlink_status(path, error);
+            const bool isLink = std::filesystem::is_symlink(present);
+            if (std::filesystem::exists(present) && !force) {
+                std::fprintf(err, "vexotrun: %s exists; not overwritten (--force overwrites it)\n", path.c_str());
+                written = "not written: exists";
+                ++refused;
+            } else if (isLink && !std::filesystem::remove(path, error)) {
+                // A link could lead out of the folder: the file takes its place, never its target's.
+                std::fprintf(err, "vexotrun: cannot replace the link %s\n", path.c_str());
+                written = "write failed";
+                ++refused;
+            } else if (replaceFileBytes(path, file.mztBytes()) == FileWriteResult::ok) {
                 written = outName;
                 ++good;
             } else {
                 std::fprintf(err, "vexotrun: cannot write %s\n", path.c_str());
                 written = "write failed";
+                ++refused;
             }
         }
         if (!file.headerBlock.ok) {
@@ -67,7 +98,7 @@ int decodeTapeTool(const std::string& recording, const std::string& folder, std:
                      blockState(file.headerBlock), tapeCopyName(file.headerBlock.copy), blockState(file.dataBlock),
                      tapeCopyName(file.dataBlock.copy), file.startSeconds, written.c_str());
     }
-    return good > 0 ? 0 : 1;
+    return good > 0 && refused == 0 ? 0 : 1;
 }
 
 int encodeTapeTool(const std::string& mzt, const std::string& wav, std::FILE* err) {
@@ -76,8 +107,17 @@ int encodeTapeTool(const std::string& mzt, const std::string& wav, std::FILE* er
         std::fprintf(err, "vexotrun: cannot open %s\n", mzt.c_str());
         return 1;
     }
+    std::error_code error;
+    const auto fileSize = std::filesystem::file_size(mzt, error);
+    const std::size_t length = lengthBeforeZeroHeader(*bytes);
+    if (length < bytes->size()) {
+        const auto leftOut = static_cast<unsigned long long>(error ? bytes->size() - length : fileSize - length);
+        std::fprintf(err, "vexotrun: %s: a header of zeros at byte %zu ends the files; %llu bytes were left out\n",
+                     mzt.c_str(), length, leftOut);
+        if (length == 0) return 1;
+    }
     std::size_t unused = 0;
-    const auto recording = encodeTapeRecording(*bytes, &unused);
+    const auto recording = encodeTapeRecording(std::span<const uint8_t>(*bytes).first(length), &unused);
     if (!recording) {
         std::fprintf(err, "vexotrun: %s: %s\n", mzt.c_str(), recording.error().message.c_str());
         return 1;

@@ -474,6 +474,66 @@ TEST_F(Program, AnOutputThatIsAnInputIsRefused) {
     EXPECT_EQ(readFile(folder / "keys.txt"), "RUN");
 }
 
+// Decoding never overwrites a file unless told to, and never writes through
+// a link of a decoded file's name to a file elsewhere.
+TEST_F(Program, DecodedFilesOverwriteOnlyWithForceAndNeverThroughALink) {
+    const std::string decode = std::string("--decode-tape '") + VEXO_SAMPLES_DIR + "/demo.wav' --out out";
+    const fs::path decoded = folder / "out" / "01-VEXO DEMO.mzt";
+    fs::create_directories(folder / "out");
+    std::ofstream(folder / "outside.txt") << "outside";
+    const struct {
+        const char* name;
+        bool link;
+        bool force;
+        int code;
+    } cases[] = {{"existing file", false, false, 1},
+                 {"existing file, --force", false, true, 0},
+                 {"link out of the folder", true, false, 1},
+                 {"link out of the folder, --force", true, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(decoded);
+        if (c.link) {
+            fs::create_symlink(folder / "outside.txt", decoded);
+        } else {
+            std::ofstream(decoded) << "mine";
+        }
+        const ProgramRun r = runProgram(decode + (c.force ? " --force" : ""), folder);
+        EXPECT_EQ(r.exitCode, c.code) << r.err;
+        EXPECT_EQ(readFile(folder / "outside.txt"), "outside");
+        if (c.force) {
+            EXPECT_FALSE(fs::is_symlink(fs::symlink_status(decoded)));
+            EXPECT_EQ(readFile(decoded), readFile(fs::path(VEXO_SAMPLES_DIR) / "demo.mzt"));
+        } else {
+            EXPECT_NE(r.err.find("exists; not overwritten (--force overwrites it)"), std::string::npos) << r.err;
+            EXPECT_EQ(fs::is_symlink(fs::symlink_status(decoded)), c.link);
+            if (!c.link) {
+                EXPECT_EQ(readFile(decoded), "mine");
+            }
+        }
+    }
+}
+
+// A .mzt padded with zeros ends at the first header of zeros: the recording
+// is that of the files before it, and the left-out bytes are named.
+TEST_F(Program, EncodingStopsAtAHeaderOfZeros) {
+    const std::string demo = readFile(fs::path(VEXO_SAMPLES_DIR) / "demo.mzt");
+    std::ofstream(folder / "padded.mzt", std::ios::binary) << demo << std::string(65536 - demo.size(), '\0');
+    ProgramRun r = runProgram(std::string("--encode-tape '") + VEXO_SAMPLES_DIR + "/demo.mzt' --out plain.wav", folder);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runProgram("--encode-tape padded.mzt --out padded.wav", folder);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("a header of zeros at byte " + std::to_string(demo.size()) + " ends the files; " +
+                         std::to_string(65536 - demo.size()) + " bytes were left out"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(readFile(folder / "padded.wav") == readFile(folder / "plain.wav"));
+    std::ofstream(folder / "zeros.mzt", std::ios::binary) << std::string(4096, '\0');
+    r = runProgram("--encode-tape zeros.mzt --out zeros.wav", folder);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "zeros.wav"));
+}
+
 // Every way a run can end, with the code a script sees and what it is told.
 TEST_F(Program, ExitCodesNameTheirCause) {
     std::ofstream(folder / "empty.mzt").close();
