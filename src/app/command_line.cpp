@@ -85,7 +85,8 @@ const char* usageText() {
            "       vexotrun --encode-tape FILE.mzt --out FILE.wav\n"
            "                               write a tape file as a standard recording (44.1 kHz, 8-bit mono)\n"
            "       exit codes: 0 ok, 1 an output or expectation failed, 2 bad command line,\n"
-           "                   3 the start file could not be loaded, 4 wall limit, 130/143 SIGINT/SIGTERM\n"
+           "                   3 the start file could not be loaded, 4 wall limit,\n"
+           "                   129/130/143 SIGHUP/SIGINT/SIGTERM\n"
            "       vexotrun --version | --help\n";
 }
 

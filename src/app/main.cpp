@@ -8,15 +8,23 @@
 #include "app/command_line.h"
 #include "app/tape_tools.h"
 #include "hosts/headless/headless_runner.h"
+#include "hosts/posix/stop_signals.h"
 #include "session/dialog_models.h"
 #ifdef VEXO_HAVE_QT
 #include "hosts/qt/desktop_runner.h"
 #endif
 
 int main(int argc, char** argv) {
+    // First of all: a stop signal during start-up must not end the program
+    // before its outputs are written.
+    vexo::installStopSignals();
     using vexo::CommandLine;
     const std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine cl = vexo::parseCommandLine(args);
+    if (cl.action == CommandLine::Action::decodeTape || cl.action == CommandLine::Action::encodeTape) {
+        vexo::restoreStopSignals();  // the tools write through temporary files: they may simply end
+    }
+    if (vexo::stopSignal() != 0) return vexo::exitCodeForSignal(vexo::stopSignal());
     switch (cl.action) {
         case CommandLine::Action::help:
             std::fputs(vexo::usageText(), stdout);

@@ -559,6 +559,9 @@ TEST_F(Program, ExitCodesNameTheirCause) {
         {"", "--headless --turbo --run-for 100000 --wall-limit 1 --text t.txt", 4, "wall limit", "t.txt"},
         {"timeout --preserve-status -s TERM 1.5 ", "--headless --text t.txt", 143, "", "t.txt"},
         {"timeout --preserve-status -s INT 1.5 ", "--headless --text t.txt --save-snapshot s.vexo", 130, "", "s.vexo"},
+        {"timeout --preserve-status -s HUP 1.5 ", "--headless --text t.txt", 129, "", "t.txt"},
+        {"HOME=. XDG_CONFIG_HOME=./config QT_QPA_PLATFORM=offscreen timeout --preserve-status -s TERM 3 ", "", 143, "",
+         ""},
     };
     for (const auto& c : cases) {
         fs::remove(folder / "t.txt");

@@ -18,6 +18,7 @@
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/headless_sound.h"
 #include "hosts/headless/png_writer.h"
+#include "hosts/posix/stop_signals.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
@@ -57,11 +58,8 @@ constexpr int settleLimitMs = 500;  // the refresh thread's last copy at the end
 // T-states per 10 ms at 100 MHz, the top of the clock range.
 constexpr uint64_t topClockCount = 1000000;
 
-std::atomic<int> signalSeen{0};
 std::atomic<bool> uiLoopEnded{false};
 HeadlessPlatform* activePlatform = nullptr;
-
-void onSignal(int signal) { signalSeen.store(signal); }
 
 bool writeFileReporting(const std::string& path, std::span<const uint8_t> bytes) {
     errno = 0;
@@ -90,8 +88,7 @@ public:
     void run();
 
     int exitCode() const {
-        if (signalSeen.load() == SIGINT) return exitInterrupted;
-        if (signalSeen.load() == SIGTERM) return exitTerminated;
+        if (stopSignal() != 0) return exitCodeForSignal(stopSignal());
         if (wallLimitHit) return exitWallLimit;
         if (startFileFailed) return exitStartFileFailed;
         return outputsOk ? exitOk : exitOutputFailed;
@@ -122,7 +119,7 @@ private:
     }
 
     bool stopWanted() {
-        if (signalSeen.load() != 0 || uiLoopEnded.load()) return true;
+        if (stopSignal() != 0 || uiLoopEnded.load()) return true;
         // Only a run with an end can fail to reach it; one without runs until it is stopped.
         if (o.runForSeconds >= 0 &&
             std::chrono::duration<double>(Clock::now() - wallStart).count() >= o.wallLimitSeconds) {
@@ -324,8 +321,8 @@ void Driver::run() {
     releaseHeldKeys();
     // The recording ends where emulated time does, not at the last whole block.
     if (HeadlessSoundOutput* out = host.soundOutput()) {
-        const auto total = static_cast<uint64_t>(
-            std::llround(static_cast<double>(now) * soundSampleRate / static_cast<double>(rate)));
+        const auto total =
+            static_cast<uint64_t>(std::llround(static_cast<double>(now) * soundSampleRate / static_cast<double>(rate)));
         out->endRun(soundPendingSamples(), total);
     }
     writeOutputs();
@@ -435,10 +432,8 @@ int runHeadless(const HeadlessOptions& options) {
     host.setDebugLog(options.debugLog);
     setPlatform(&host);
     activePlatform = &host;
-    signalSeen.store(0);
     uiLoopEnded.store(false);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    installStopSignals();  // main() did so already; a runner started elsewhere (tests) does it here
 
     StartOptions start;
     start.startFile = options.startFile;
@@ -460,8 +455,6 @@ int runHeadless(const HeadlessOptions& options) {
     if (!host.soundRecordingHealthy()) driver.outputFailed();
     activePlatform = nullptr;
     setPlatform(nullptr);
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
     const int code = driver.exitCode();
     return code != exitOk ? code : loopCode;
 }

@@ -26,6 +26,7 @@ constexpr int exitOutputFailed = 1;  // an output could not be written or an exp
 constexpr int exitBadCommandLine = 2;
 constexpr int exitStartFileFailed = 3;
 constexpr int exitWallLimit = 4;
+constexpr int exitHangUp = 129;       // SIGHUP: the terminal was closed
 constexpr int exitInterrupted = 130;  // SIGINT
 constexpr int exitTerminated = 143;   // SIGTERM
 
@@ -51,8 +52,8 @@ struct HeadlessOptions {
     bool debugLog = false;
 };
 
-// Runs until the emulated time is up (or SIGINT / SIGTERM, or the wall
-// limit), writes the files and shuts down. Returns one of the exit codes above.
+// Runs until the emulated time is up (or SIGINT / SIGTERM / SIGHUP, or the
+// wall limit), writes the files and shuts down. Returns one of the exit codes above.
 int runHeadless(const HeadlessOptions& options);
 
 // The 25 text rows as the screen shows them (80 or 40 columns by port E8 bit 5;

@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTimer>
-#include <atomic>
-#include <csignal>
 
+#include "hosts/posix/stop_signals.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
@@ -17,10 +16,7 @@ namespace vexo {
 
 namespace {
 
-std::atomic<bool> interrupted{false};
 constexpr int signalPollMs = 100;
-
-void onSignal(int) { interrupted.store(true); }
 
 }  // namespace
 
@@ -51,15 +47,19 @@ int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vexo-Trun");
     applyLanguage(savedLanguage());  // before the window: its menus are made in the language
-    // Ctrl+C or a termination request closes the window as the close box does.
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    // Ctrl+C, a termination request or a closed terminal closes the window as
+    // the close box does; the exit code then names the signal.
+    installStopSignals();
     QTimer signalPoll;
-    QObject::connect(&signalPoll, &QTimer::timeout, [] {
-        if (interrupted.exchange(false)) uiQueue().post({UiMessageKind::close, 0, {}});
+    QObject::connect(&signalPoll, &QTimer::timeout, [closing = false]() mutable {
+        if (stopSignal() != 0 && !closing) {
+            closing = true;
+            uiQueue().post({UiMessageKind::close, 0, {}});
+        }
     });
     signalPoll.start(signalPollMs);
-    return runDesktopSession(options, [](QtPlatform& host) { restoreViewChoices(host.window()); });
+    const int code = runDesktopSession(options, [](QtPlatform& host) { restoreViewChoices(host.window()); });
+    return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : code;
 }
 
 }  // namespace vexo
