@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
                 }
             }
             const auto t2 = std::chrono::steady_clock::now();
-            const auto deck = deckSamples(std::span<const uint8_t>(wav), decoded->inverted);
+            const auto deck = deckSamples(std::span<const uint8_t>(wav), deckPolarity(*decoded));
             const auto t3 = std::chrono::steady_clock::now();
             decodeTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
             deckTimes.push_back(std::chrono::duration<double>(t3 - t2).count());

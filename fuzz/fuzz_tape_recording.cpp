@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (file.endSeconds < file.startSeconds || file.endSeconds > decoded->seconds + 1) __builtin_trap();
             (void)decodedFileName(1, file.header);
         }
-        const auto deck = deckSamples(bytes, decoded->inverted);
+        const auto deck = deckSamples(bytes, deckPolarity(*decoded));
         if (deck.size() > static_cast<std::size_t>(decoded->seconds * deckSampleRate) + 1) __builtin_trap();
-    } else if (!deckSamples(bytes, false).empty()) {
+    } else if (!deckSamples(bytes, std::vector<PolaritySpan>{}).empty()) {
         __builtin_trap();
     }
     // A recording is booted or refused with a message, never ignored.

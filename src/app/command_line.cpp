@@ -63,7 +63,8 @@ const char* usageText() {
            "                               {LEFT} {RIGHT} {HOME} {DEL} {INS} {GRPH} {KANA} {CTRL+C},\n"
            "                               {WAIT 1.5} (emulated seconds), {WAITTEXT Ready},\n"
            "                               {ALT+F2} (information screen) and the window's other Alt\n"
-           "                               commands {ALT+F1} {ALT+F3} {ALT+F5} {ALT+F11} {ALT+F12}\n"
+           "                               commands {ALT+F1} {ALT+F3} {ALT+F5} {ALT+F11} {ALT+F12},\n"
+           "                               {TAPE PATH} (a tape file or recording into the deck)\n"
            "         --keys-file PATH      the key script from a file\n"
            "         --expect-text TEXT    at exit, TEXT must be on the text screen (else exit 1)\n"
            "         --screenshot PATH     at exit, write the screen (colour table applied) as PNG\n"
@@ -77,6 +78,9 @@ const char* usageText() {
            "         --save-snapshot PATH  at exit, save the machine as a snapshot file (.vexo)\n"
            "         --record-wav PATH     write what the sound generator puts into the output\n"
            "                               buffer as a 48 kHz 8-bit mono WAV file\n"
+           "         --tape PATH           put a tape file or recording in the deck at start, not booted\n"
+           "         --basic PATH          the BASIC interpreter (a tape whose first file boots) that\n"
+           "                               starts tapes of BASIC text: it boots, LOAD and RUN are typed\n"
            "         --disk-write-back yes|no  at exit, write modified disk images back (default no)\n"
            "         --debug-log           debugger output on stderr (also VEXOTRUN_DEBUG_LOG=1)\n"
            "       vexotrun --decode-tape RECORDING --out DIR [--force]\n"
@@ -184,6 +188,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                     return fail("--save-snapshot needs a path");
             } else if (a == "--record-wav") {
                 if (!value(cl.options.wavPath) || cl.options.wavPath.empty()) return fail("--record-wav needs a path");
+            } else if (a == "--tape") {
+                if (!value(cl.options.tapePath) || cl.options.tapePath.empty()) return fail("--tape needs a path");
+            } else if (a == "--basic") {
+                if (!value(cl.options.basicPath) || cl.options.basicPath.empty()) return fail("--basic needs a path");
             } else if (a == "--disk-write-back") {
                 if (!value(v) || (v != "yes" && v != "no")) return fail("--disk-write-back takes yes or no");
                 cl.options.diskWriteBack = v == "yes";
@@ -192,6 +200,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
         } else {
             if (fileSeen) return fail("only one FILE may be given");
+            if (a.empty()) return fail("the start file's name is empty");
             cl.options.startFile = a;
             fileSeen = true;
         }

@@ -45,11 +45,18 @@ int main(int argc, char** argv) {
     // Paths are named relative to the folder the user started from; start-up
     // then makes the program's folder the current one.
     for (std::string* path : {&cl.options.startFile, &cl.options.screenshotPath, &cl.options.textPath,
-                              &cl.options.snapshotPath, &cl.options.wavPath}) {
+                              &cl.options.snapshotPath, &cl.options.wavPath, &cl.options.tapePath,
+                              &cl.options.basicPath}) {
         if (path->empty()) continue;
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
         if (!ec) *path = absolute.lexically_normal().string();
+    }
+    for (vexo::KeyStep& step : cl.options.keys) {
+        if (step.kind != vexo::KeyStep::Kind::tape) continue;
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(step.text, ec);
+        if (!ec) step.text = absolute.lexically_normal().string();
     }
     for (vexo::ScreenshotAt& shot : cl.options.screenshotsAt) {
         std::error_code ec;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "boot/loader_steps.h"
 #include "cpu/processor.h"
 #include "formats/intel_hex.h"
 #include "formats/tape_formats.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr uint16_t selectedDriveAddress = 0x7FEC;
 constexpr std::size_t tapeProgramPrefix = tapeHeaderSize + 0xFFFF;  // header and the largest program
 
-void report(const std::string& text) { platform().messageBox(loaderCaption, text, MessageIcon::none); }
 
 // A file read and checked before anything of the running machine is
 // touched: what the per-kind step below places once the machine is cleared.
@@ -129,6 +129,12 @@ std::string prepare(const std::string& path, PreparedFile& file) {
             return "Not a loadable file: " + path;
     }
 }
+
+}  // namespace
+
+namespace loading {
+
+void report(const std::string& text) { platform().messageBox(loaderCaption, text, MessageIcon::none); }
 
 // Places a tape program as its header says; machine-code programs loaded
 // above 0x0002 with an execution address get a jump to it at 0x0000.
@@ -233,63 +239,6 @@ void rememberCurrentFile(const std::string& path) {
     m.currentFile[length] = 0;
 }
 
-// Cassette recordings. A recording is decoded and checked completely before
-// anything in the machine changes, so a bad one leaves the running machine as
-// it was.
-
-// A recording read, decoded and converted for the deck; nullopt after a message.
-struct Recording {
-    std::string name;  // the file name, for messages and the information screen
-    DecodedRecording decoded;
-    std::vector<uint8_t> deck;  // the deck's stream
-};
-
-std::string baseName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-// Booting needs a decoded file; a plain insertion takes any readable recording
-// (a program may read blocks of its own format from it).
-std::optional<Recording> readRecording(const std::string& path, bool needFiles = true) {
-    Recording recording;
-    recording.name = baseName(path);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > recordingMaxFileSize) {
-        report(recording.name + ": recording too large (over 1 GB)");
-        return std::nullopt;
-    }
-    const auto bytes = readFileBytes(path, recordingMaxFileSize);
-    if (!bytes) {
-        report("WAV Open Error");
-        return std::nullopt;
-    }
-    auto decoded = decodeTapeRecording(*bytes);
-    if (!decoded) {
-        report(recording.name + ": " + decoded.error().message);
-        return std::nullopt;
-    }
-    recording.decoded = std::move(decoded.value());
-    if (needFiles && recording.decoded.files.empty()) {
-        report("no MZ tape signal found in " + recording.name);
-        return std::nullopt;
-    }
-    recording.deck = deckSamples(*bytes, recording.decoded.inverted);
-    return recording;
-}
-
-std::string failedBlockText(const Recording& recording, const char* block, double seconds) {
-    char at[32];
-    std::snprintf(at, sizeof at, "%.1f", seconds);
-    return recording.name + ": " + block + " checksum failed at " + at + " s in both copies";
-}
-
-void insertRecording(Recording& recording, double fromSeconds) {
-    MachineContext& m = machine();
-    m.tapePitch.store(defaultTapePitch);
-    m.tapeThreshold.store(defaultTapeThreshold);
-    const auto start = static_cast<std::size_t>(std::max(0.0, fromSeconds) * deckSampleRate);
-    setTapeRecording(std::move(recording.deck), recording.name, start);
-}
-
 // The reset every program load performs: processor held and reset, memory and
 // video cleared, the mode's ports and an all-RAM map installed.
 void resetForProgram() {
@@ -306,71 +255,9 @@ void resetForProgram() {
     mapAllRam();
 }
 
-// Boots a recording as the boot ROM boots a tape: its first file is placed and
-// started, and the tape stays in the deck behind that file.
-bool startRecording(const std::string& path) {
-    auto recording = readRecording(path);
-    if (!recording) return false;
-    const DecodedTapeFile& first = recording->decoded.files.front();
-    if (!first.headerBlock.ok) {
-        report(failedBlockText(*recording, "header", first.headerBlock.seconds));
-        return false;
-    }
-    const std::string fileName = tapeFileName(first.header);
-    if (first.header.attribute != tapeAttributeMachineCode) {
-        char text[200];
-        if (first.header.attribute == tapeAttributeBasicText) {
-            std::snprintf(
-                text, sizeof text,
-                "%s: \"%s\" is BASIC text; load a BASIC interpreter first. The tape is inserted at its start.",
-                recording->name.c_str(), fileName.c_str());
-        } else {
-            std::snprintf(
-                text, sizeof text,
-                "%s: \"%s\" (attribute %02X) is not a machine-code program. The tape is inserted at its start.",
-                recording->name.c_str(), fileName.c_str(), first.header.attribute);
-        }
-        insertRecording(*recording, 0);
-        report(text);
-        return false;
-    }
-    if (!first.dataBlock.ok) {
-        report(failedBlockText(*recording, "data", first.dataBlock.seconds));
-        return false;
-    }
-    const std::vector<uint8_t> mzt = first.mztBytes();
-    const auto program = parseTapeFile(mzt);
-    if (!program) {
-        report(recording->name + ": " + program.error().message);
-        return false;
-    }
-    rememberCurrentFile(path);
-    resetTapeBuffer();
-    resetForProgram();
-    placeTapeProgram(program.value(), "WAV");
-    insertRecording(*recording, first.endSeconds);
-    startLoadedProgram();
-    return true;
-}
+}  // namespace loading
 
-}  // namespace
-
-bool isTapeRecording(const std::string& path) {
-    const FileKind kind = fileKindFromName(path);
-    if (kind == FileKind::tapeRecording) return true;
-    if (kind != FileKind::directTapeImage) return false;
-    const auto start = readFileBytes(path, 4);
-    return start && looksLikeRecording(*start);
-}
-
-bool bootTapeRecording(const std::string& path) { return startRecording(path); }
-
-bool insertTapeRecording(const std::string& path) {
-    auto recording = readRecording(path, false);
-    if (!recording) return false;
-    insertRecording(*recording, 0);
-    return true;
-}
+using namespace loading;
 
 void startLoadedProgram() {
     MachineContext& m = machine();
@@ -395,7 +282,7 @@ void startLoadedProgram() {
 LoadResult loadFileChecked(const std::string& path) {
     const FileKind kind = detectFileKind(path);
     if (kind == FileKind::notLoadable) return LoadResult::notLoadable;
-    if (isTapeRecording(path)) return startRecording(path) ? LoadResult::loaded : LoadResult::refused;
+    if (isTapeRecording(path)) return bootTapeRecording(path) ? LoadResult::loaded : LoadResult::refused;
 
     // Everything is read and checked first: a file that cannot be used
     // leaves the machine, its drives and its tape as they were.
@@ -411,6 +298,10 @@ LoadResult loadFileChecked(const std::string& path) {
         !confirmReplacingModifiedImage(file.drive)) {
         return LoadResult::refused;
     }
+
+    // A BASIC program's tape file needs its interpreter.
+    if (kind == FileKind::tapeFile && file.tape->header.attribute == tapeAttributeBasicText)
+        return startBasicTapeFile(path) ? LoadResult::loaded : LoadResult::refused;
 
     MachineContext& m = machine();
     rememberCurrentFile(path);

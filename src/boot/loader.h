@@ -17,7 +17,9 @@
 // host first; its first file, when it is a good machine-code program, is
 // placed by the rule above and started, and the recording stays in the deck
 // just behind that file, so the program reads the following files itself.
-// A recording that does not decode leaves the machine untouched.
+// A recording that does not decode leaves the machine untouched. A tape
+// whose first file is BASIC text boots the BASIC interpreter the user named
+// (boot/tape_media.h).
 //
 // The file is read and checked whole before anything of the machine is
 // touched: one that cannot be used (unreadable, a damaged header, a disk that
@@ -29,6 +31,7 @@
 
 #include <string>
 
+#include "boot/tape_media.h"  // recordings and tapes, which loadFile starts too
 #include "formats/file_kinds.h"
 
 namespace vexo {
@@ -43,17 +46,6 @@ enum class LoadResult {
 LoadResult loadFileChecked(const std::string& path);
 // The same; true only when the file was loaded.
 bool loadFile(const std::string& path);
-
-// A cassette recording: a .wav file, or a .mti file that begins with RIFF.
-bool isTapeRecording(const std::string& path);
-
-// Boots a recording (loadFile does this for one); false after a message when
-// it did not start a program, the machine then as it was.
-bool bootTapeRecording(const std::string& path);
-
-// Inserts a recording into the deck at its start without a reset; false after
-// a message when it cannot be read or holds no tape signal.
-bool insertTapeRecording(const std::string& path);
 
 // The start step shared with the boot menu's board path: releases the
 // processor, leaves the menu, restores the palettes and the clock, and asks

@@ -369,7 +369,7 @@ DecodeOutcome decodeBits(const std::vector<Bit>& bits, uint32_t rate, double tot
         // Behind the mark's short run: one long cycle, then the first byte's start cycle.
         const std::size_t headerAt = runs[r + 1].start + runs[r + 1].length + 1;
         std::size_t end = readBlock(bits, runs, headerAt, tapeHeaderSize, file.headerBlock);
-        outcome.score += file.headerBlock.ok ? 3 : 1;
+        outcome.score += file.headerBlock.ok ? 1 : 0;
         std::copy(file.headerBlock.bytes.begin(), file.headerBlock.bytes.end(), file.headerBytes.begin());
         if (const auto header = parseTapeHeader(file.headerBytes); header) file.header = header.value();
         file.endSeconds = endSeconds(end);
@@ -382,7 +382,7 @@ DecodeOutcome decodeBits(const std::vector<Bit>& bits, uint32_t rate, double tot
                 file.dataBlock.seconds = seconds(runs[d].start);
                 const std::size_t dataAt = runs[d + 1].start + runs[d + 1].length + 1;
                 end = readBlock(bits, runs, dataAt, file.header.programSize, file.dataBlock);
-                outcome.score += file.dataBlock.ok ? 3 : 1;
+                outcome.score += file.dataBlock.ok ? 1 : 0;
                 file.endSeconds = endSeconds(end);
                 next = runAt(end);
             } else {
@@ -514,6 +514,40 @@ ParseResult<WaveLayout> readWaveLayout(std::span<const uint8_t> bytes) {
     return layout;
 }
 
+// Files of both polarities, each file taken in the polarity that decodes it
+// best: a recording may join captures or programs saved on other decks.
+// Where both fail, the polarity that decoded the recording best as a whole.
+std::vector<DecodedTapeFile> choosePolarities(std::vector<DecodedTapeFile> normal,
+                                              std::vector<DecodedTapeFile> inverted, bool preferInverted) {
+    std::vector<DecodedTapeFile> candidates;
+    for (auto& f : normal) candidates.push_back(std::move(f));
+    for (auto& f : inverted) {
+        f.inverted = true;
+        candidates.push_back(std::move(f));
+    }
+    const auto passes = [](const DecodedTapeFile& f) { return (f.headerBlock.ok ? 1 : 0) + (f.dataBlock.ok ? 1 : 0); };
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const DecodedTapeFile& x = candidates[a];
+        const DecodedTapeFile& y = candidates[b];
+        if (passes(x) != passes(y)) return passes(x) > passes(y);
+        if (x.inverted != y.inverted) return x.inverted == preferInverted;
+        return x.startSeconds < y.startSeconds;
+    });
+    std::vector<DecodedTapeFile> chosen;
+    for (std::size_t i : order) {
+        DecodedTapeFile& c = candidates[i];
+        const bool overlaps = std::any_of(chosen.begin(), chosen.end(), [&](const DecodedTapeFile& d) {
+            return c.startSeconds < d.endSeconds && d.startSeconds < c.endSeconds;
+        });
+        if (!overlaps) chosen.push_back(std::move(c));
+    }
+    std::sort(chosen.begin(), chosen.end(),
+              [](const DecodedTapeFile& a, const DecodedTapeFile& b) { return a.startSeconds < b.startSeconds; });
+    return chosen;
+}
+
 template <typename Source>
 DecodedRecording decodeSource(const Source& source, uint32_t rate) {
     DecodedRecording recording;
@@ -523,78 +557,44 @@ DecodedRecording decodeSource(const Source& source, uint32_t rate) {
     const Edges edges = findEdges(source, rate);
     DecodeOutcome normal = decodeBits(classifyCycles(edges.up, rate), rate, recording.seconds);
     DecodeOutcome inverted = decodeBits(classifyCycles(edges.down, rate), rate, recording.seconds);
-    if (inverted.score > normal.score) {
-        recording.inverted = true;
-        recording.files = std::move(inverted.files);
-    } else {
-        recording.files = std::move(normal.files);
-    }
+    recording.inverted = inverted.score > normal.score;
+    recording.files = choosePolarities(std::move(normal.files), std::move(inverted.files), recording.inverted);
     return recording;
 }
 
-// The deck's stream: high-passed, scaled so that most of the signal spans
-// 28..228, the high half of a cycle high, averaged or interpolated to 24000 Hz.
+// The deck's view of a recording: the edges the decoder finds (with DC
+// removed, hysteresis that follows the amplitude, clicks dropped), each with
+// the level behind it, in deck samples. The first half of each cycle is low,
+// so port B bit 6 reads 1 for it: a cell starts with the 0-to-1 edge the
+// machine's loaders wait for. Each file's span takes its own polarity. The
+// 24000 Hz stream is drawn from the edges: two levels, 28 and 228.
 template <typename Source>
-std::vector<uint8_t> deckSource(const Source& source, uint32_t rate, bool inverted) {
-    std::vector<uint8_t> out;
+DeckRecording deckSource(const Source& source, uint32_t rate, const std::vector<PolaritySpan>& spans) {
+    DeckRecording out;
     const std::size_t size = source.size();
     if (rate == 0 || size == 0) return out;
-    // Gain from the level most samples reach (the 95th percentile of the
-    // louder samples), so clicks do not shrink the rest.
-    constexpr int bins = 1024;
-    std::vector<std::size_t> histogram(bins, 0);
-    std::size_t counted = 0;
-    {
-        HighPass highPass(rate, source(0));
-        for (std::size_t n = 0; n < size; ++n) {
-            const float a = std::fabs(highPass(source(n)));
-            if (a < 0.01f) continue;
-            ++histogram[std::min(bins - 1, static_cast<int>(a * bins))];
-            ++counted;
-        }
+    const Edges edges = findEdges(source, rate);
+    const double scale = static_cast<double>(deckSampleRate) / rate;
+    out.edges.reserve(edges.up.size() + edges.down.size());
+    std::size_t u = 0, d = 0, span = 0;
+    while (u < edges.up.size() || d < edges.down.size()) {
+        const bool up = d >= edges.down.size() || (u < edges.up.size() && edges.up[u] < edges.down[d]);
+        const double at = (up ? edges.up[u++] : edges.down[d++]) * scale;
+        while (span + 1 < spans.size() && spans[span + 1].fromSeconds * deckSampleRate <= at) ++span;
+        const bool inverted = !spans.empty() && spans[span].inverted;
+        // A rising edge opens a cycle unless the span is inverted; the first half is low.
+        const bool high = up == inverted;
+        if (!out.edges.empty() && out.edges.back().high == high) continue;
+        out.edges.push_back(DeckEdge{at, high});
     }
-    float level = 0.5f;
-    std::size_t seen = 0;
-    for (int b = 0; b < bins && counted > 0; ++b) {
-        seen += histogram[b];
-        if (seen >= counted * 95 / 100) {
-            level = (b + 1.0f) / bins;
-            break;
-        }
-    }
-    const float gain = (inverted ? -100.0f : 100.0f) / level;
-    const double ratio = static_cast<double>(rate) / deckSampleRate;
-    const std::size_t count = static_cast<std::size_t>(static_cast<double>(size) / ratio);
-    out.resize(count);
-    const auto level8 = [&](float v) {
-        return static_cast<uint8_t>(std::clamp(static_cast<int>(std::lround(128 + v * gain)), 0, 255));
-    };
-    HighPass highPass(rate, source(0));
-    if (ratio >= 1) {
-        // Each output sample is the mean of the input samples it covers.
-        std::size_t n = 0;
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::size_t hi = std::min(size, std::max(n + 1, static_cast<std::size_t>((j + 1) * ratio)));
-            float sum = 0;
-            const std::size_t from = n;
-            for (; n < hi; ++n) sum += highPass(source(n));
-            out[j] = level8(hi > from ? sum / static_cast<float>(hi - from) : 0.0f);
-        }
-    } else {
-        // Linear interpolation between the two input samples around each output sample.
-        float y0 = highPass(source(0));
-        float y1 = size > 1 ? highPass(source(1)) : y0;
-        std::size_t n = 0;  // y0 is input n, y1 input n + 1
-        for (std::size_t j = 0; j < count; ++j) {
-            const double at = std::max(0.0, (j + 0.5) * ratio - 0.5);
-            while (n < static_cast<std::size_t>(at) && n + 2 < size) {
-                y0 = y1;
-                y1 = highPass(source(n + 2));
-                ++n;
-            }
-            const float f = static_cast<float>(std::clamp(at - static_cast<double>(n), 0.0, 1.0));
-            out[j] = level8(y0 + (y1 - y0) * f);
-        }
+    constexpr uint8_t low = 28, high = 228;
+    out.samples.assign(static_cast<std::size_t>(static_cast<double>(size) * scale), high);
+    std::size_t e = 0;
+    bool level = true;
+    for (std::size_t j = 0; j < out.samples.size(); ++j) {
+        const double middle = static_cast<double>(j) + 0.5;
+        while (e < out.edges.size() && out.edges[e].at <= middle) level = out.edges[e++].high;
+        out.samples[j] = level ? high : low;
     }
     return out;
 }
@@ -621,14 +621,34 @@ ParseResult<DecodedRecording> decodeTapeRecording(std::span<const uint8_t> bytes
     return decodeSource(layout->source, layout->rate);
 }
 
-std::vector<uint8_t> deckSamples(const WaveSignal& signal, bool inverted) {
-    return deckSource(FloatSource{signal.samples.data(), signal.samples.size()}, signal.sampleRate, inverted);
+std::vector<PolaritySpan> deckPolarity(const DecodedRecording& recording) {
+    // A change of polarity falls in the leader before the file that needs it,
+    // a second before its tape mark, or halfway when the files are closer.
+    constexpr double leadSeconds = 1.0;
+    std::vector<PolaritySpan> spans{{0.0, recording.files.empty() ? recording.inverted : recording.files[0].inverted}};
+    for (std::size_t k = 1; k < recording.files.size(); ++k) {
+        const DecodedTapeFile& before = recording.files[k - 1];
+        const DecodedTapeFile& file = recording.files[k];
+        if (file.inverted == spans.back().inverted) continue;
+        double at = file.startSeconds - leadSeconds;
+        if (at <= before.endSeconds) at = (before.endSeconds + file.startSeconds) / 2;
+        spans.push_back(PolaritySpan{at, file.inverted});
+    }
+    return spans;
 }
 
-std::vector<uint8_t> deckSamples(std::span<const uint8_t> wavBytes, bool inverted) {
+DeckRecording deckRecording(std::span<const uint8_t> wavBytes, const std::vector<PolaritySpan>& spans) {
     const auto layout = readWaveLayout(wavBytes);
     if (!layout) return {};
-    return deckSource(layout->source, layout->rate, inverted);
+    return deckSource(layout->source, layout->rate, spans);
+}
+
+std::vector<uint8_t> deckSamples(const WaveSignal& signal, const std::vector<PolaritySpan>& spans) {
+    return deckSource(FloatSource{signal.samples.data(), signal.samples.size()}, signal.sampleRate, spans).samples;
+}
+
+std::vector<uint8_t> deckSamples(std::span<const uint8_t> wavBytes, const std::vector<PolaritySpan>& spans) {
+    return deckRecording(wavBytes, spans).samples;
 }
 
 TapeSignalWriter::TapeSignalWriter(uint32_t sampleRate, double speed)

@@ -14,8 +14,8 @@
 //
 // The decoder removes DC, follows the signal's amplitude, slices it with
 // hysteresis and measures cycles between edges of one direction; which
-// direction opens a cycle (the polarity) is the one that decodes the tape
-// marks and blocks best. Cell widths start from the nominal values and follow
+// direction opens a cycle (the polarity) is chosen for each file, as the one
+// whose blocks pass their checksums. Cell widths start from the nominal values and follow
 // the recording, so speed errors and drift up to about 10 % decode.
 #pragma once
 
@@ -56,6 +56,7 @@ struct DecodedTapeFile {
     DecodedBlock dataBlock;  // empty when the header failed or no data block followed
     double startSeconds = 0;
     double endSeconds = 0;  // just behind the file's last block
+    bool inverted = false;  // its cycles open with a falling edge
     bool ok() const { return headerBlock.ok && dataBlock.ok; }
     // The file as a .mzt: header then data.
     std::vector<uint8_t> mztBytes() const;
@@ -64,7 +65,7 @@ struct DecodedTapeFile {
 struct DecodedRecording {
     uint32_t sampleRate = 0;
     double seconds = 0;     // length of the recording
-    bool inverted = false;  // cycles open with a falling edge
+    bool inverted = false;  // most of its blocks decode with cycles opening on a falling edge
     std::vector<DecodedTapeFile> files;
 };
 
@@ -127,11 +128,32 @@ std::vector<uint8_t> writeWaveFile(std::span<const float> samples, const WaveFor
 ParseResult<std::vector<uint8_t>> encodeTapeRecording(std::span<const uint8_t> mztBytes,
                                                       std::size_t* unusedBytes = nullptr);
 
-// The recording as the deck's unsigned 8-bit stream at deckSampleRate, the
-// high half of a cycle high (polarity from the decoder).
-std::vector<uint8_t> deckSamples(const WaveSignal& signal, bool inverted);
-// The same from the bytes of a WAV file (empty when they are not one).
-std::vector<uint8_t> deckSamples(std::span<const uint8_t> wavBytes, bool inverted);
+// The polarity of a recording from a time on.
+struct PolaritySpan {
+    double fromSeconds = 0;
+    bool inverted = false;
+};
+// The spans that follow each decoded file's own polarity.
+std::vector<PolaritySpan> deckPolarity(const DecodedRecording& recording);
+
+// A change of the level the deck's head sees.
+struct DeckEdge {
+    double at = 0;      // in samples of deckSampleRate from the recording's start
+    bool high = false;  // the level behind it: high reads 0 on port B bit 6
+};
+
+// A recording as the deck plays it: the sliced signal's edges and, drawn from
+// them, an unsigned 8-bit stream at deckSampleRate (28 low, 228 high). The
+// first half of each cycle is low, so port B bit 6 reads 1, then 0, in every
+// cell, as on the machine.
+struct DeckRecording {
+    std::vector<uint8_t> samples;
+    std::vector<DeckEdge> edges;
+};
+DeckRecording deckRecording(std::span<const uint8_t> wavBytes, const std::vector<PolaritySpan>& spans);
+// The stream alone, from a signal or from the bytes of a WAV file (empty when they are not one).
+std::vector<uint8_t> deckSamples(const WaveSignal& signal, const std::vector<PolaritySpan>& spans);
+std::vector<uint8_t> deckSamples(std::span<const uint8_t> wavBytes, const std::vector<PolaritySpan>& spans);
 
 // A file name for a decoded file: "01-NAME.mzt", characters unsafe in file names replaced by '_'.
 std::string decodedFileName(int index, const TapeHeader& header);

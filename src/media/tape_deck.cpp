@@ -25,12 +25,20 @@ struct TapeDeck {
     bool inMemory = false;
     std::vector<uint8_t> memory;
     std::size_t memoryPos = 0;
+    // The recording's edges: bit 6 follows them at the head's exact position.
+    std::vector<DeckEdge> edges;
+    std::size_t edgeCursor = 0;  // the first edge past the last position looked at
     std::string name;
+    std::vector<std::string> contents;
+    long fileStart = 0;      // where a tape file's samples begin
     std::size_t played = 0;  // samples delivered since the tape's start
     // Flags read by other threads (information screen) as well.
     std::atomic<int> playing{0};
     std::atomic<int> winding{0};
     uint64_t refTime = 0;
+    // The part of a sample that had passed at refTime, in 1/10000 sample:
+    // carried so that the tape keeps time however often it is read.
+    uint64_t refFraction = 0;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(tapeReadAheadSize);
     int bufferFill = 0;
     int bufferPos = 0;
@@ -72,8 +80,12 @@ void closeFileLocked(TapeDeck& d) {
     d.inMemory = false;
     d.memory = {};
     d.memoryPos = 0;
+    d.edges = {};
+    d.edgeCursor = 0;
     d.played = 0;
     d.name.clear();
+    d.contents.clear();
+    d.fileStart = 0;
     noteTapeSet(d);
 }
 
@@ -112,6 +124,20 @@ int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
     return count;
 }
 
+// The level under the head of a recording at a position in samples: true
+// when high (port B bit 6 reads 0). High before the first edge.
+bool recordingLevelLocked(TapeDeck& d, double position) {
+    const std::vector<DeckEdge>& e = d.edges;
+    std::size_t& c = d.edgeCursor;
+    if (c == 0 || c > e.size() || e[c - 1].at > position) {
+        c = static_cast<std::size_t>(
+            std::upper_bound(e.begin(), e.end(), position, [](double p, const DeckEdge& x) { return p < x.at; }) -
+            e.begin());
+    }
+    while (c < e.size() && e[c].at <= position) ++c;
+    return c == 0 ? true : e[c - 1].high;
+}
+
 // The boost: ten times the measured host maximum, which leaves the processor unpaced in practice.
 int boostClockKhz() {
     const uint64_t count = machine().maxClockCount.load() & 0xFFFFFFFFu;
@@ -131,17 +157,19 @@ void setTapeFile(std::FILE* file) {
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.file != file) closeFileLocked(d);
     d.file = file;
+    d.fileStart = file ? std::max(0L, std::ftell(file)) : 0;
     noteTapeSet(d);
 }
 
-void setTapeRecording(std::vector<uint8_t> samples, const std::string& name, std::size_t start) {
+void setTapeRecording(DeckRecording recording, const std::string& name, std::size_t start) {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
     closeFileLocked(d);
     d.bufferFill = 0;
     d.bufferPos = 0;
     d.inMemory = true;
-    d.memory = std::move(samples);
+    d.memory = std::move(recording.samples);
+    d.edges = std::move(recording.edges);
     d.memoryPos = std::min(start, d.memory.size());
     d.played = d.memoryPos;
     d.name = name;
@@ -152,6 +180,30 @@ void closeTape() {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
     closeFileLocked(d);
+}
+
+void ejectTape() {
+    stopDeck();
+    closeTape();
+}
+
+void rewindTape() {
+    stopDeck();
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (d.file) std::fseek(d.file, d.fileStart, SEEK_SET);
+    d.bufferFill = 0;
+    d.bufferPos = 0;
+    d.memoryPos = 0;
+    d.edgeCursor = 0;
+    d.played = 0;
+    noteTapeSet(d);
+}
+
+void setTapeContents(std::vector<std::string> lines) {
+    TapeDeck& d = deck();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.contents = std::move(lines);
 }
 
 void resetTapeBuffer() {
@@ -174,6 +226,7 @@ void startPlay() {
     m.tapeBoost.store(1);
     setClock(boostClockKhz());
     d.refTime = getTotalTStates();
+    d.refFraction = 0;
 }
 
 void stopDeck() {
@@ -245,18 +298,31 @@ uint8_t deckPortB(uint8_t portB) {
         } else if (d.playing) {
             b &= static_cast<uint8_t>(~0x08);
             const uint64_t now = getTotalTStates();
-            const uint64_t n = (now - d.refTime) * m.tapePitch.load() / 10000;
+            const uint64_t passed = (now - d.refTime) * m.tapePitch.load() + d.refFraction;
+            const uint64_t n = passed / 10000;
             if (n > static_cast<uint64_t>(tapeScratchSize)) {
                 d.refTime = now;  // a long pause: the tape stands still over it
+                d.refFraction = 0;
             } else if (n > 0) {
                 d.refTime = now;
+                d.refFraction = passed % 10000;
                 const int count = readSamplesLocked(d, d.scratch.data(), static_cast<int>(n));
                 tapeEnded = count == 0;
-                unsigned level = d.scratch[0];
-                for (int i = std::max(0, count - 10); i < count; ++i) level = (level + d.scratch[i]) / 2;
-                if (level > 0xE0) level = 0xFF;
-                if (level < 0x20) level = 0;
-                d.lastBit6 = level > m.tapeThreshold.load() ? 0x00 : 0x40;
+                if (!d.inMemory) {
+                    unsigned level = d.scratch[0];
+                    for (int i = std::max(0, count - 10); i < count; ++i) level = (level + d.scratch[i]) / 2;
+                    if (level > 0xE0) level = 0xFF;
+                    if (level < 0x20) level = 0;
+                    d.lastBit6 = level > m.tapeThreshold.load() ? 0x00 : 0x40;
+                    b = static_cast<uint8_t>((b & ~0x40) | d.lastBit6);
+                }
+            }
+            if (d.inMemory) {
+                // A recording shows the level at the head's exact position, the
+                // part of a sample that has passed included.
+                const uint64_t part = d.refTime == now ? d.refFraction : passed;
+                const double position = static_cast<double>(d.played) + static_cast<double>(part) / 10000.0;
+                d.lastBit6 = recordingLevelLocked(d, position) ? 0x00 : 0x40;
                 b = static_cast<uint8_t>((b & ~0x40) | d.lastBit6);
             }
         } else {
@@ -289,7 +355,8 @@ TapeDeckStatus tapeDeckStatus() {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
     return TapeDeckStatus{hasTape(d), d.playing != 0, d.winding != 0, d.deckSequence, d.windArmed,
-                          d.lastBit6, d.inMemory,     d.name,         d.played,       d.inMemory ? d.memory.size() : 0};
+                          d.lastBit6, d.inMemory,     d.name,         d.played,       d.inMemory ? d.memory.size() : 0,
+                          d.contents};
 }
 
 void resetTapeDeck() {
@@ -302,6 +369,7 @@ void resetTapeDeck() {
         d.playing = 0;
         d.winding = 0;
         d.refTime = 0;
+        d.refFraction = 0;
         d.deckSequence = 0;
         d.windArmed = 0;
         d.lastBit6 = 0;

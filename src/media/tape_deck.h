@@ -3,10 +3,10 @@
 //
 // Tape time is emulated time: each port B read turns the T-states elapsed
 // since the previous read into samples (tapePitch / 10000 samples per
-// T-state), so a program polling the tape sees the same bits at any host
-// speed. While the deck plays, the processor runs flat out (the boost).
-// Samples are read ahead from the file in 512 KB blocks; a cassette
-// recording, converted once on insertion, plays from memory instead.
+// T-state), carrying the part of a sample left over, so a program polling the
+// tape sees the same bits at any host speed and at any polling interval. While the deck plays, the processor runs flat
+// out (the boost). Samples are read ahead from the file in 512 KB blocks; a cassette recording, converted once on
+// insertion, plays from memory instead.
 //
 // Port handlers run on the processor thread; insertion and removal happen in
 // the loader with the processor held. The deck's file and buffer are guarded
@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/tape_recording.h"
+
 namespace vexo {
 
 inline constexpr std::size_t tapeReadAheadSize = 0x80000;  // 512 KB
@@ -30,12 +32,21 @@ inline constexpr const char* tapeEndText = "テープの終わりに達しまし
 bool tapeInserted();
 // Makes an open file the tape (the deck owns and closes it), closing the previous tape.
 void setTapeFile(std::FILE* file);
-// Makes a converted recording the tape: unsigned 8-bit samples at 24000 per
-// second (formats/tape_recording.h), played from sample `start`. `name` is
-// shown by the information screen. Closes the previous tape.
-void setTapeRecording(std::vector<uint8_t> samples, const std::string& name, std::size_t start);
+// Makes a converted recording the tape (formats/tape_recording.h), played
+// from sample `start` of its stream at 24000 samples per second. Port B bit 6
+// follows its edges at the exact position of the head, to the T-state; the
+// stream gives the position, the length and the end. `name` is shown by the
+// information screen. Closes the previous tape.
+void setTapeRecording(DeckRecording recording, const std::string& name, std::size_t start);
 // Removes the tape (closes its file).
 void closeTape();
+// Tape > Eject: the deck stops and the tape comes out.
+void ejectTape();
+// Tape > Rewind: the tape goes back to its start (a tape file with wave to
+// the start of its wave); the deck stops.
+void rewindTape();
+// What is on the tape, one line a file, for the tape dialog (kept until the tape comes out).
+void setTapeContents(std::vector<std::string> lines);
 // Empties the read-ahead buffer.
 void resetTapeBuffer();
 // Copies up to n samples into dest from the read-ahead buffer (refilled from
@@ -62,11 +73,12 @@ struct TapeDeckStatus {
     bool winding = false;
     int deckSequence = 0;
     uint8_t windArmed = 0;
-    uint8_t lastBit6 = 0;      // 0 or 0x40
-    bool recording = false;    // the tape is a converted recording
-    std::string name;          // as shown by the information screen
-    std::size_t position = 0;  // samples played since the tape's start
-    std::size_t length = 0;    // samples on a recording; 0 for a tape file
+    uint8_t lastBit6 = 0;               // 0 or 0x40
+    bool recording = false;             // the tape is a converted recording
+    std::string name;                   // as shown by the information screen
+    std::size_t position = 0;           // samples played since the tape's start
+    std::size_t length = 0;             // samples on a recording; 0 for a tape file
+    std::vector<std::string> contents;  // setTapeContents
 };
 TapeDeckStatus tapeDeckStatus();
 

@@ -210,6 +210,14 @@ private:
             steps.push_back(s);
             return true;
         }
+        if (word == "TAPE") {
+            if (argument.empty()) return fail(at, "{TAPE PATH} needs the path of a tape file or recording");
+            KeyStep s;
+            s.kind = KeyStep::Kind::tape;
+            s.text = argument;
+            steps.push_back(s);
+            return true;
+        }
         if (space != std::string::npos) return fail(at, "unknown key {" + inner + "}");
         // MOD+KEY: the modifier is held with the key.
         std::vector<uint8_t> keys;

@@ -10,7 +10,9 @@
 //   Alt commands (pause, information screen, sound mode, IPL SW.,
 //   colour/green, RESET);
 //   {WAIT 1.5}       wait 1.5 emulated seconds;
-//   {WAITTEXT Ready} wait until the text shows anywhere on the 25 text rows.
+//   {WAITTEXT Ready} wait until the text shows anywhere on the 25 text rows;
+//   {TAPE PATH}      put a tape file or recording into the deck (no reset;
+//                    the deck stays stopped until the program starts it).
 // "\n" and a line end are Enter; "\\", "\{" and "\}" type "\", "{" and "}".
 // Parsing is pure: no machine is touched.
 #pragma once
@@ -23,12 +25,13 @@
 namespace vexo {
 
 struct KeyStep {
-    enum class Kind { keys, wait, waitText } kind = Kind::keys;
+    // waitTapeIdle: until the deck has played and then stood still for `seconds`.
+    enum class Kind { keys, wait, waitText, tape, waitTapeIdle } kind = Kind::keys;
     // Kind::keys: virtual-key codes pressed together (modifiers first) and released together.
     std::vector<uint8_t> keys;
     bool alt = false;    // Kind::keys: one key given with Alt, a command of the window
-    double seconds = 0;  // Kind::wait
-    std::string text;    // Kind::waitText
+    double seconds = 0;  // Kind::wait, waitTapeIdle; for waitText a time limit (0: none)
+    std::string text;    // Kind::waitText: the text; Kind::tape: the path
     bool operator==(const KeyStep&) const = default;
 };
 

@@ -63,7 +63,7 @@ TEST_F(Loader, TapeFilePlacement) {
     };
     const Case cases[] = {
         {0x01, 0x0000, 0x0000, 0x0000, false},  // load 0: as ever
-        {0x02, 0x1200, 0x1200, 0x0000, false},  // not machine code: at 0
+        {0x05, 0x1200, 0x1200, 0x0000, false},  // not machine code: at 0
         {0x01, 0x1200, 0x1234, 0x1200, true},   // monitor program: load and exec addresses
         {0x01, 0x1200, 0x0000, 0x1200, false},  // no execution address: starts at 0
     };

@@ -88,7 +88,7 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
         {"adpcm.wav", nonPcm, "adpcm.wav: WAV sample format 85 with 8 bits is not supported", false},
         {"bad.wav", writeWaveFile(samples, WaveFormat{}), failedAt, false},
         {"basic.wav", recordingOf({mzt(0x02, "LISTING", 0x6000, {0x10, 0x20})}),
-         "basic.wav: \"LISTING\" is BASIC text; load a BASIC interpreter first", true},
+         "basic.wav: \"LISTING\" is BASIC text; name a BASIC interpreter first", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,27 +135,102 @@ TEST_F(RecordingLoader, InsertingARecordingKeepsTheMachineRunning) {
     EXPECT_TRUE(tapeDeckStatus().recording) << "the old tape stays";
 }
 
-// The boot program reads the rest of a 44.1 kHz 16-bit stereo recording
-// through the deck, as a game's loader would.
-TEST_F(RecordingLoader, Z80RoutineReadsTheRecordingThroughTheDeck) {
-    const std::size_t size = 300;
-    const auto data = testData(size);
-    const WaveFormat format{44100, 16, 2, false};
-    TapeSignalWriter w(format.sampleRate);
-    w.silence(0.1);
-    appendFile(w, mzt(0x01, "READER", 0x8000, cassetteReaderProgram(0x4000, size)));
-    w.cycles(false, 400);
-    for (uint8_t b : data) w.byte(b);
-    w.cycles(true, 1);
-    w.silence(0.1);
-    const auto path = file("reader.wav", writeWaveFile(w.samples(), format));
-    for (const uint64_t maxCount : {uint64_t{4000}, uint64_t{2'000'000}}) {
-        m->maxClockCount = maxCount;  // 4000: the boost runs at the normal clock
-        ASSERT_TRUE(loadFile(path));
-        ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
-        runSlicesUntilHalt();
-        EXPECT_TRUE(std::equal(data.begin(), data.end(), m->mainRam + 0x4000)) << "boost clock " << maxCount;
+// A tape whose first file is BASIC text boots the interpreter named, puts the
+// program's tape in the deck at its start and asks for LOAD and RUN; the
+// interpreter's own tape may be a recording or a tape file.
+TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
+    const auto program = mzt(0x02, "LISTING", 0x6000, {0x10, 0x20, 0x30});
+    const auto interpreter = mzt(0x01, "BASIC", 0x0000, haltWithA42);
+    struct Case {
+        const char* programName;
+        std::vector<uint8_t> programBytes;
+        const char* interpreterName;
+        std::vector<uint8_t> interpreterBytes;
+    } cases[] = {
+        {"prog.wav", recordingOf({program}), "basic.mzt", interpreter},
+        {"prog.mzt", program, "basic.wav", recordingOf({interpreter})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.programName);
+        host.messages.clear();
+        const auto programPath = file(c.programName, c.programBytes);
+        setBasicInterpreter("");
+        EXPECT_EQ(loadFileChecked(programPath), LoadResult::refused);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_NE(host.messages[0].text.find("name a BASIC interpreter first"), std::string::npos);
+        EXPECT_FALSE(takeBasicProgramStarted());
+
+        host.messages.clear();
+        setBasicInterpreter(file(c.interpreterName, c.interpreterBytes));
+        ASSERT_EQ(loadFileChecked(programPath), LoadResult::loaded);
+        EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+        EXPECT_TRUE(takeBasicProgramStarted());
+        EXPECT_FALSE(takeBasicProgramStarted()) << "told once";
+        const TapeDeckStatus deck = tapeDeckStatus();
+        EXPECT_TRUE(deck.inserted && deck.recording && !deck.playing);
+        EXPECT_EQ(deck.position, 0u) << "the program's tape at its start";
+        EXPECT_EQ(deck.name, c.programName);
+        ASSERT_EQ(deck.contents.size(), 1u);
+        EXPECT_NE(deck.contents[0].find("\"LISTING\"  attribute 02"), std::string::npos) << deck.contents[0];
+        runUntilHalt();
+        EXPECT_EQ(cpu.A, 0x42) << "the interpreter runs";
     }
+    // An interpreter whose own first file is BASIC text cannot start anything.
+    host.messages.clear();
+    setBasicInterpreter(file("notbasic.wav", recordingOf({program})));
+    EXPECT_EQ(loadFileChecked(file("prog.wav", recordingOf({program}))), LoadResult::refused);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_NE(host.messages[0].text.find("not a BASIC interpreter that boots"), std::string::npos);
+    setBasicInterpreter("");
+}
+
+// Every kind of tape goes into the deck as it is, at its start, without a
+// reset and with the deck stopped; what cannot be a tape keeps the old one.
+TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
+    const auto boot = mzt(0x01, "GAME", 0x0000, haltWithA42);
+    std::vector<uint8_t> mtw = boot;
+    mtw.insert(mtw.end(), {0x10, 0xF0, 0x10});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool recording;
+    } cases[] = {
+        {"a.wav", recordingOf({boot}), true},
+        {"a.mzt", boot, true},  // played as the standard recording of its files
+        {"a.mtw", mtw, false},
+        {"a.mti", {0x10, 0xF0, 0x10, 0xF0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetTapeDeck();
+        m->mainRam[0x100] = 0x5A;
+        cpu.pendingRequests.store(0);
+        deckPortA2000(0xFB);  // a playing deck stops for the new tape
+        ASSERT_TRUE(insertTapeMedium(file(c.name, c.bytes))) << host.messages.back().text;
+        const TapeDeckStatus deck = tapeDeckStatus();
+        EXPECT_TRUE(deck.inserted);
+        EXPECT_FALSE(deck.playing);
+        EXPECT_EQ(deck.recording, c.recording);
+        EXPECT_EQ(deck.position, 0u);
+        EXPECT_EQ(m->mainRam[0x100], 0x5A);
+        EXPECT_EQ(cpu.pendingRequests.load(), 0u) << "no reset";
+    }
+    uint8_t sample = 0;
+    ASSERT_EQ(readTapeSamples(&sample, 1), 1);
+    EXPECT_EQ(sample, 0x10) << "a direct tape image plays from its first byte";
+
+    host.messages.clear();
+    EXPECT_FALSE(insertTapeMedium(file("a.d88", {1, 2, 3})));
+    EXPECT_FALSE(insertTapeMedium(dir.string() + "/missing.wav"));
+    EXPECT_EQ(host.messages.size(), 2u);
+    EXPECT_TRUE(tapeDeckStatus().inserted) << "the old tape stays";
+
+    // Rewind takes a tape back to its start; Eject takes it out.
+    readTapeSamples(&sample, 1);
+    rewindTape();
+    EXPECT_EQ(tapeDeckStatus().position, 0u);
+    ejectTape();
+    EXPECT_FALSE(tapeDeckStatus().inserted);
 }
 
 }  // namespace

@@ -69,60 +69,6 @@ inline std::vector<uint8_t> readerProgram(uint16_t dest, uint16_t count) {
     };
 }
 
-// Reads `count` bytes of the cassette format from the tape to `dest` and
-// halts: skips short cycles up to the first long one, then reads a byte of 8
-// cycles behind each long start cycle. A cycle is timed from its rising edge
-// (port B bit 6 going to 0): about 1000 T-states (250 us at 4 MHz) later a
-// long cycle is still high, a short one already low.
-inline std::vector<uint8_t> cassetteReaderProgram(uint16_t dest, uint16_t count) {
-    std::vector<uint8_t> p = {
-        0x31, 0x00,           0xF0,  // LD SP,F000h
-        0x3E, 0xFB,           0xD3,
-        0xE0,                                       // LD A,FBh ; OUT (E0h),A   play
-        0x21, uint8_t(dest),  uint8_t(dest >> 8),   // LD HL,dest
-        0x11, uint8_t(count), uint8_t(count >> 8),  // LD DE,count
-    };
-    const auto here = [&] { return static_cast<int>(p.size()); };
-    const auto jr = [&](uint8_t op, int target) {
-        p.push_back(op);
-        p.push_back(static_cast<uint8_t>(target - (here() + 1)));
-    };
-    std::vector<std::size_t> calls;  // CALL cycle operands to fill in
-    const auto callCycle = [&] {
-        p.insert(p.end(), {0xCD, 0, 0});
-        calls.push_back(p.size() - 2);
-    };
-    const int leader = here();
-    callCycle();
-    jr(0x30, leader);  // JR NC,leader: until the first long cycle
-    const int byteStart = here();
-    p.insert(p.end(), {0x0E, 0x01});  // LD C,1 (marker bit)
-    const int bit = here();
-    callCycle();
-    p.insert(p.end(), {0xCB, 0x11});                    // RL C
-    jr(0x30, bit);                                      // JR NC,bit (marker not out yet)
-    p.insert(p.end(), {0x71, 0x23, 0x1B, 0x7A, 0xB3});  // LD (HL),C; INC HL; DEC DE; LD A,D; OR E
-    p.insert(p.end(), {0x28, 0x05});                    // JR Z,done
-    callCycle();                                        // the next start cycle
-    jr(0x18, byteStart);
-    p.push_back(0x76);  // done: HALT
-    // cycle: carry set for a long cycle.
-    const int cycle = here();
-    p.insert(p.end(), {0xDB, 0xE1, 0xE6, 0x40});                    // IN A,(E1h); AND 40h
-    jr(0x20, cycle);                                                // JR NZ: wait for the rising edge
-    p.insert(p.end(), {0x06, 74, 0x10, 0xFE});                      // LD B,74 ; DJNZ $
-    p.insert(p.end(), {0xDB, 0xE1, 0xE6, 0x40, 0xD6, 0x01, 0xF5});  // IN; AND 40h; SUB 1 (carry: still high); PUSH AF
-    const int low = here();
-    p.insert(p.end(), {0xDB, 0xE1, 0xE6, 0x40});  // wait for the low half
-    jr(0x28, low);
-    p.insert(p.end(), {0xF1, 0xC9});  // POP AF; RET
-    for (std::size_t at : calls) {
-        p[at] = static_cast<uint8_t>(cycle);
-        p[at + 1] = static_cast<uint8_t>(cycle >> 8);
-    }
-    return p;
-}
-
 // Pseudo-random bytes, the same for the same size.
 inline std::vector<uint8_t> testData(std::size_t size) {
     std::vector<uint8_t> data(size);

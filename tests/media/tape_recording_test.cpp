@@ -315,7 +315,9 @@ TEST(TapeRecording, DecodedFileNamesAreSafe) {
     EXPECT_EQ(decodedFileName(12, header), "12-NONAME.mzt");
 }
 
-TEST(TapeRecording, DeckSamplesPlayAtTrueSpeedWithTheHighHalfHigh) {
+// Port B bit 6 reads 1 for a low sample: the first half of each cell is low
+// in the deck's stream, so every cell reads 1 first, then 0.
+TEST(TapeRecording, DeckSamplesPlayAtTrueSpeedWithTheFirstHalfLow) {
     for (const uint32_t rate : {11025u, 44100u, 96000u}) {
         for (const bool inverted : {false, true}) {
             SCOPED_TRACE(std::to_string(rate) + (inverted ? " inverted" : ""));
@@ -326,13 +328,14 @@ TEST(TapeRecording, DeckSamplesPlayAtTrueSpeedWithTheHighHalfHigh) {
                 for (float& v : s) v = -v;
             }
             const auto wav = writeWaveFile(s, WaveFormat{rate, 16, 1, false});
-            const auto deck = deckSamples(std::span<const uint8_t>(wav), inverted);
-            EXPECT_EQ(deck, deckSamples(WaveSignal{rate, readWaveSignal(wav)->samples}, inverted));
+            const std::vector<PolaritySpan> spans{{0.0, inverted}};
+            const auto deck = deckSamples(std::span<const uint8_t>(wav), spans);
+            EXPECT_EQ(deck, deckSamples(WaveSignal{rate, readWaveSignal(wav)->samples}, spans));
             EXPECT_NEAR(static_cast<double>(deck.size()), 0.2 * deckSampleRate, 2);
-            // Each long cycle is 16 deck samples: 8 high, then 8 low.
+            // Each long cycle is 16 deck samples: 8 low, then 8 high.
             int right = 0;
-            for (int n = 1600; n < 1608; ++n) right += deck[n] > 160 ? 1 : 0;
-            for (int n = 1608; n < 1616; ++n) right += deck[n] < 96 ? 1 : 0;
+            for (int n = 1600; n < 1608; ++n) right += deck[n] < 96 ? 1 : 0;
+            for (int n = 1608; n < 1616; ++n) right += deck[n] > 160 ? 1 : 0;
             EXPECT_GE(right, 13);
         }
     }

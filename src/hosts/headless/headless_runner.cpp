@@ -14,6 +14,7 @@
 #include "base/file_io.h"
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
+#include "boot/tape_media.h"
 #include "cpu/processor.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/headless_sound.h"
@@ -25,6 +26,7 @@
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
+#include "session/key_typer.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
@@ -40,16 +42,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int textRows = 25;
-constexpr double framesPerSecond = 60;
 // The longest slice: the sound feed must see every quarter of its 400 ms ring.
 constexpr double longestSlice = 0.05;
-// Key timing in emulated seconds: long enough for a program's key scan, short
-// enough that no auto-repeat starts. The boot menu looks at the keys every
-// 100 ms of wall time, so while it holds the processor keys stay down longer.
-constexpr double keyHold = 0.08, keyGap = 0.06;
-constexpr double menuKeyHold = 0.25, menuKeyGap = 0.15;
-constexpr double modifierLead = 0.03;  // SHIFT, CTRL or GRPH before the key they change
 // After the start file's program was released, the loader finishes its own
 // work before the command-line settings and the first slice.
 constexpr int loaderSettleMs = 20;
@@ -89,8 +83,8 @@ public:
 
     int exitCode() const {
         if (stopSignal() != 0) return exitCodeForSignal(stopSignal());
+        if (startFileFailed || tapeFailed) return exitStartFileFailed;
         if (wallLimitHit) return exitWallLimit;
-        if (startFileFailed) return exitStartFileFailed;
         return outputsOk ? exitOk : exitOutputFailed;
     }
     void outputFailed() { outputsOk = false; }
@@ -104,13 +98,10 @@ private:
     uint64_t rate = 4000000;  // T-states per emulated second
     bool wallLimitHit = false;
     bool startFileFailed = false;
+    bool tapeFailed = false;  // --tape or a {TAPE} step named a tape that cannot be used
     bool outputsOk = true;
 
-    // Key script.
-    size_t keyIndex = 0;
-    enum class KeyPhase { none, modifiersDown, allDown } keyPhase = KeyPhase::none;
-    std::vector<uint8_t> keysHeld;
-    uint64_t keyDue = 0;
+    KeyTyper typer;  // the key script, and LOAD and RUN for a BASIC program's tape
     size_t shotIndex = 0;
     std::vector<ScreenshotAt> shots;
 
@@ -119,7 +110,7 @@ private:
     }
 
     bool stopWanted() {
-        if (stopSignal() != 0 || uiLoopEnded.load()) return true;
+        if (stopSignal() != 0 || uiLoopEnded.load() || tapeFailed) return true;
         // Only a run with an end can fail to reach it; one without runs until it is stopped.
         if (o.runForSeconds >= 0 &&
             std::chrono::duration<double>(Clock::now() - wallStart).count() >= o.wallLimitSeconds) {
@@ -175,62 +166,13 @@ private:
         soundTimerTickCallback();
     }
 
-    bool screenShows(const std::string& text) const { return textScreenDump().find(text) != std::string::npos; }
-
-    void releaseHeldKeys() {
-        for (auto k = keysHeld.rbegin(); k != keysHeld.rend(); ++k) keyEvent({*k, KeyAction::release, false});
-        keysHeld.clear();
-    }
-
     void typeDueKeys() {
-        const bool held = m.processorHeld.load() == 1;
-        while (keyIndex < o.keys.size() && now >= keyDue) {
-            const KeyStep& step = o.keys[keyIndex];
-            if (keyPhase == KeyPhase::allDown) {
-                releaseHeldKeys();
-                keyPhase = KeyPhase::none;
-                keyDue = now + at(held ? menuKeyGap : keyGap);
-                ++keyIndex;
-                continue;
-            }
-            switch (step.kind) {
-                case KeyStep::Kind::keys:
-                    if (step.alt) {
-                        // A command of the window: it changes state or posts
-                        // to the UI queue, as the window's Alt key does.
-                        onAltKey({step.keys.back(), KeyAction::press, true, false});
-                        keyDue = now + at(keyGap);
-                        ++keyIndex;
-                        continue;
-                    }
-                    if (keyPhase == KeyPhase::none && step.keys.size() > 1) {
-                        // Modifiers go down first, as a user's fingers do: a
-                        // key scan that reads the modifier row before the
-                        // key's row then sees both.
-                        keysHeld.assign(step.keys.begin(), step.keys.end() - 1);
-                        for (uint8_t k : keysHeld) keyEvent({k, KeyAction::press, false});
-                        keyPhase = KeyPhase::modifiersDown;
-                        keyDue = now + at(modifierLead);
-                        return;
-                    }
-                    keysHeld.push_back(step.keys.back());
-                    keyEvent({step.keys.back(), KeyAction::press, false});
-                    keyPhase = KeyPhase::allDown;
-                    keyDue = now + at(held ? menuKeyHold : keyHold);
-                    break;
-                case KeyStep::Kind::wait:
-                    keyDue = now + at(step.seconds);
-                    ++keyIndex;
-                    break;
-                case KeyStep::Kind::waitText:
-                    if (screenShows(step.text)) {
-                        ++keyIndex;
-                    } else {
-                        keyDue = now + at(1 / framesPerSecond);  // looked at again each frame
-                        return;
-                    }
-                    break;
-            }
+        // A BASIC program's tape was started by the loader: its interpreter gets LOAD and RUN.
+        if (takeBasicProgramStarted()) typer.append(basicStartSteps());
+        typer.advance(now, rate, m.processorHeld.load() == 1);
+        if (!typer.failure().empty() && !tapeFailed) {
+            std::fprintf(stderr, "vexotrun: %s\n", typer.failure().c_str());
+            tapeFailed = true;
         }
     }
 
@@ -244,7 +186,7 @@ private:
 
     uint64_t nextEvent(uint64_t end) const {
         uint64_t next = std::min(end, now + std::max<uint64_t>(at(longestSlice), 1));
-        if (keyIndex < o.keys.size()) next = std::min(next, std::max(keyDue, now + 1));
+        if (typer.busy()) next = std::min(next, std::max(typer.due(), now + 1));
         if (shotIndex < shots.size()) next = std::min(next, std::max(at(shots[shotIndex].seconds), now + 1));
         return next;
     }
@@ -261,10 +203,21 @@ void Driver::run() {
     if (m.processorHeld.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(loaderSettleMs));
     host.setQuickSleeps(false);
     startFileFailed = !o.startFile.empty() && host.messagesShown() > 0;
+    if (startFileFailed) {
+        // Nothing to run: the outputs show the machine as the failure left it.
+        writeOutputs();
+        host.setQuickSleeps(true);
+        return;
+    }
     // On emulated time the host's speed limits nothing: the top of the clock
     // range stands for it, so that no output depends on the host measured.
     m.maxClockCount.store(topClockCount);
     applyCommandLine();
+    // --tape: in the deck beside what the start file booted.
+    if (!o.tapePath.empty() && !insertTapeMedium(o.tapePath)) {
+        std::fprintf(stderr, "vexotrun: the tape %s could not be put in the deck\n", o.tapePath.c_str());
+        tapeFailed = true;
+    }
     if (HeadlessSoundOutput* out = host.soundOutput()) out->startRun();
 
     shots = o.screenshotsAt;
@@ -318,7 +271,12 @@ void Driver::run() {
             }
         }
     }
-    releaseHeldKeys();
+    if (const std::string text = typer.waitingFor(); !text.empty() && !tapeFailed && stopSignal() == 0) {
+        std::fprintf(stderr, "vexotrun: the key script was still waiting for \"%s\" at the end of the run\n",
+                     text.c_str());
+        outputsOk = false;
+    }
+    typer.stop();
     // The recording ends where emulated time does, not at the last whole block.
     if (HeadlessSoundOutput* out = host.soundOutput()) {
         const auto total =
@@ -386,34 +344,6 @@ uint64_t frameHash(const std::vector<uint8_t>& pixels, const uint32_t* colours) 
     return h;
 }
 
-std::string textScreenDump() {
-    const MachineContext& m = machine();
-    std::string out;
-    if (infoPageShown(m)) {
-        // The information page (Alt+F2, or the pause) is the text the screen
-        // shows, over the dimmed machine text: the dump is that page.
-        std::lock_guard lock(viewMutex);
-        composeInfoText();
-        for (int row = 0; row < textRows; ++row) {
-            std::string line = infoRow(row);
-            line.resize(80, ' ');
-            for (char& c : line)
-                if (c < 0x20 || c >= 0x7F) c = '.';
-            out += line + '\n';
-        }
-        return out;
-    }
-    const int columns = (m.ioLatches->latchE8 & 0x20) ? 80 : 40;
-    for (int row = 0; row < textRows; ++row) {
-        for (int col = 0; col < columns; ++col) {
-            const uint8_t c = m.textVram[columns * row + col];
-            out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
-        }
-        out += '\n';
-    }
-    return out;
-}
-
 bool writeScreenshot(const std::string& path) {
     if (activePlatform == nullptr) return false;
     const std::vector<uint8_t> pixels = activePlatform->framePixels();
@@ -435,6 +365,7 @@ int runHeadless(const HeadlessOptions& options) {
     uiLoopEnded.store(false);
     installStopSignals();  // main() did so already; a runner started elsewhere (tests) does it here
 
+    setBasicInterpreter(options.basicPath);
     StartOptions start;
     start.startFile = options.startFile;
     start.modeMz80b = options.mode80b;

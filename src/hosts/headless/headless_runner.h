@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "session/key_script.h"
+#include "session/screen_text.h"  // textScreenDump, which --text writes
 
 namespace vexo {
 
@@ -46,6 +47,8 @@ struct HeadlessOptions {
     bool framesHash = false;               // print the hash of the final frame on stdout
     bool diskWriteBack = false;            // write modified disk images back at the end
     std::string startFile;                 // resolved against the starting folder
+    std::string tapePath;                  // --tape: put in the deck at start, not booted
+    std::string basicPath;                 // --basic: the interpreter for tapes of BASIC text
     bool colour = false;
     bool mode80b = false;
     int clockMhz = 0;  // 0: the default clock
@@ -55,11 +58,6 @@ struct HeadlessOptions {
 // Runs until the emulated time is up (or SIGINT / SIGTERM / SIGHUP, or the
 // wall limit), writes the files and shuts down. Returns one of the exit codes above.
 int runHeadless(const HeadlessOptions& options);
-
-// The 25 text rows as the screen shows them (80 or 40 columns by port E8 bit 5;
-// the information page's 80 columns while it is up), printable ASCII as is and
-// every other code as ".", each row ending with "\n".
-std::string textScreenDump();
 
 // The kept frame through its colour table as a PNG file.
 bool writeScreenshot(const std::string& path);

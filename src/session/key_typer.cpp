@@ -1,0 +1,163 @@
+#include "session/key_typer.h"
+
+#include <cmath>
+
+#include "boot/tape_media.h"
+#include "host/key_event.h"
+#include "machine/keyboard.h"
+#include "media/tape_deck.h"
+#include "session/alt_keys.h"
+#include "session/screen_text.h"
+
+namespace vexo {
+
+namespace {
+
+// Key timing in emulated seconds: long enough for a program's key scan, short
+// enough that no auto-repeat starts. The boot menu looks at the keys every
+// 100 ms of wall time, so while it holds the processor keys stay down longer.
+constexpr double keyHold = 0.08, keyGap = 0.06;
+constexpr double menuKeyHold = 0.25, menuKeyGap = 0.15;
+constexpr double modifierLead = 0.03;   // SHIFT, CTRL or GRPH before the key they change
+constexpr double lookAgain = 1.0 / 60;  // a waiting step looks again each frame
+
+uint64_t ticks(double seconds, uint64_t rate) {
+    return static_cast<uint64_t>(std::llround(seconds * static_cast<double>(rate)));
+}
+
+}  // namespace
+
+void KeyTyper::append(const std::vector<KeyStep>& steps) { steps_.insert(steps_.end(), steps.begin(), steps.end()); }
+
+void KeyTyper::stop() {
+    releaseHeld();
+    steps_.clear();
+    index_ = 0;
+    phase_ = Phase::none;
+    waitStarted_ = false;
+    dueSet_ = false;
+}
+
+void KeyTyper::releaseHeld() {
+    for (auto k = held_.rbegin(); k != held_.rend(); ++k) keyEvent({*k, KeyAction::release, false});
+    held_.clear();
+}
+
+std::string KeyTyper::waitingFor() const {
+    if (busy() && steps_[index_].kind == KeyStep::Kind::waitText) return steps_[index_].text;
+    return {};
+}
+
+// A step that waits for the machine: true once it is over.
+bool KeyTyper::stepDone(const KeyStep& step, uint64_t now, uint64_t rate) {
+    if (!waitStarted_) {
+        waitStarted_ = true;
+        waitBegan_ = now;
+        tapeMoved_ = false;
+        tapeStopped_ = false;
+    }
+    if (step.kind == KeyStep::Kind::waitText) {
+        if (screenShows(step.text)) return true;
+        return step.seconds > 0 && now - waitBegan_ >= ticks(step.seconds, rate);
+    }
+    // waitTapeIdle: the deck has played since the step began and then stood still long enough.
+    const TapeDeckStatus deck = tapeDeckStatus();
+    const bool moving = deck.playing || deck.winding;
+    if (moving) {
+        tapeMoved_ = true;
+        tapeStopped_ = false;
+        return false;
+    }
+    if (!tapeMoved_) return false;
+    if (!tapeStopped_) {
+        tapeStopped_ = true;
+        tapeStoppedAt_ = now;
+    }
+    return now - tapeStoppedAt_ >= ticks(step.seconds, rate);
+}
+
+void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
+    if (!dueSet_) {
+        due_ = now;
+        dueSet_ = true;
+    }
+    while (busy() && now >= due_) {
+        const KeyStep& step = steps_[index_];
+        if (phase_ == Phase::allDown) {
+            releaseHeld();
+            phase_ = Phase::none;
+            due_ = now + ticks(menuHeld ? menuKeyGap : keyGap, rate);
+            ++index_;
+            continue;
+        }
+        switch (step.kind) {
+            case KeyStep::Kind::keys:
+                if (step.alt) {
+                    // A command of the window: it changes state or posts to
+                    // the UI queue, as the window's Alt key does.
+                    onAltKey({step.keys.back(), KeyAction::press, true, false});
+                    due_ = now + ticks(keyGap, rate);
+                    ++index_;
+                    continue;
+                }
+                if (phase_ == Phase::none && step.keys.size() > 1) {
+                    // Modifiers go down first, as a user's fingers do: a key
+                    // scan that reads the modifier row before the key's row
+                    // then sees both.
+                    held_.assign(step.keys.begin(), step.keys.end() - 1);
+                    for (uint8_t k : held_) keyEvent({k, KeyAction::press, false});
+                    phase_ = Phase::modifiersDown;
+                    due_ = now + ticks(modifierLead, rate);
+                    return;
+                }
+                held_.push_back(step.keys.back());
+                keyEvent({step.keys.back(), KeyAction::press, false});
+                phase_ = Phase::allDown;
+                due_ = now + ticks(menuHeld ? menuKeyHold : keyHold, rate);
+                break;
+            case KeyStep::Kind::wait:
+                due_ = now + ticks(step.seconds, rate);
+                ++index_;
+                break;
+            case KeyStep::Kind::tape:
+                ++index_;
+                if (!insertTapeMedium(step.text)) {
+                    failure_ = "the tape " + step.text + " could not be put in the deck";
+                    stop();
+                    return;
+                }
+                break;
+            case KeyStep::Kind::waitText:
+            case KeyStep::Kind::waitTapeIdle:
+                if (!stepDone(step, now, rate)) {
+                    due_ = now + std::max<uint64_t>(ticks(lookAgain, rate), 1);
+                    return;
+                }
+                waitStarted_ = false;
+                ++index_;
+                break;
+        }
+    }
+}
+
+std::vector<KeyStep> basicStartSteps() {
+    std::vector<KeyStep> steps;
+    KeyStep prompt;
+    prompt.kind = KeyStep::Kind::waitText;
+    prompt.text = "Ready";
+    prompt.seconds = 10;  // an interpreter with another prompt gets the line all the same
+    steps.push_back(prompt);
+    const KeyScript load = parseKeyScript("LOAD\n");
+    steps.insert(steps.end(), load.steps.begin(), load.steps.end());
+    KeyStep loaded;
+    loaded.kind = KeyStep::Kind::waitTapeIdle;
+    loaded.seconds = 1.5;  // longer than the stop between a file's header and its data
+    steps.push_back(loaded);
+    prompt.seconds = 5;
+    steps.push_back(prompt);
+    const KeyScript run = parseKeyScript("RUN\n");
+    steps.insert(steps.end(), run.steps.begin(), run.steps.end());
+    return steps;
+}
+
+}  // namespace vexo

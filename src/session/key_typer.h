@@ -1,0 +1,65 @@
+// Types a key script on the emulated keyboard, on emulated time: both hosts
+// drive it (the headless runner between slices, the window from a timer), so
+// --keys, a BASIC program's LOAD and RUN, and pasted text all type the same way.
+//
+// Keys are held long enough for a program's key scan and released before
+// auto-repeat starts; modifiers go down a little before the key they change.
+// {TAPE PATH} puts a tape into the deck there and then; a tape that cannot be
+// used stops the typing with its message (failure()).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "session/key_script.h"
+
+namespace vexo {
+
+class KeyTyper {
+public:
+    // Queues steps behind those still to type.
+    void append(const std::vector<KeyStep>& steps);
+    // Drops what is left and releases the keys held.
+    void stop();
+    bool busy() const { return index_ < steps_.size(); }
+    // Types what is due at emulated time `now` (T-states since any fixed
+    // start), at `rate` T-states per emulated second. `menuHeld`: the boot
+    // menu holds the processor and reads keys more slowly.
+    void advance(uint64_t now, uint64_t rate, bool menuHeld);
+    // When the next step is due (meaningful while busy).
+    uint64_t due() const { return due_; }
+    // Steps done and queued since the last stop, for a progress line.
+    std::size_t done() const { return index_; }
+    std::size_t total() const { return steps_.size(); }
+    // The message of a {TAPE} step that failed ("" when none did).
+    const std::string& failure() const { return failure_; }
+    // The text a {WAITTEXT} step waits for when typing ends now ("" when none).
+    std::string waitingFor() const;
+
+private:
+    void releaseHeld();
+    bool stepDone(const KeyStep& step, uint64_t now, uint64_t rate);
+
+    std::vector<KeyStep> steps_;
+    std::size_t index_ = 0;
+    enum class Phase { none, modifiersDown, allDown } phase_ = Phase::none;
+    std::vector<uint8_t> held_;
+    uint64_t due_ = 0;
+    bool dueSet_ = false;  // due_ was set by this typer (else the first step is due at once)
+    // A step that waits: when it began, and for the tape, what it has seen.
+    bool waitStarted_ = false;
+    uint64_t waitBegan_ = 0;
+    bool tapeMoved_ = false;
+    uint64_t tapeStoppedAt_ = 0;
+    bool tapeStopped_ = false;
+    std::string failure_;
+};
+
+// The steps that start a BASIC program whose tape is in the deck: wait for
+// the interpreter's prompt, type LOAD, wait until the tape has played and
+// stopped, then type RUN.
+std::vector<KeyStep> basicStartSteps();
+
+}  // namespace vexo

@@ -1,0 +1,47 @@
+#include "session/screen_text.h"
+
+#include <mutex>
+
+#include "machine/machine_context.h"
+#include "video/frame_render.h"
+#include "video/info_screen.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int textRows = 25;
+
+}  // namespace
+
+std::string textScreenDump() {
+    const MachineContext& m = machine();
+    std::string out;
+    if (infoPageShown(m)) {
+        // The information page (Alt+F2, or the pause) is the text the screen
+        // shows, over the dimmed machine text: the dump is that page.
+        std::lock_guard lock(viewMutex);
+        composeInfoText();
+        for (int row = 0; row < textRows; ++row) {
+            std::string line = infoRow(row);
+            line.resize(80, ' ');
+            for (char& c : line)
+                if (c < 0x20 || c >= 0x7F) c = '.';
+            out += line + '\n';
+        }
+        return out;
+    }
+    const int columns = (m.ioLatches->latchE8 & 0x20) ? 80 : 40;
+    for (int row = 0; row < textRows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const uint8_t c = m.textVram[columns * row + col];
+            out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool screenShows(const std::string& text) { return textScreenDump().find(text) != std::string::npos; }
+
+}  // namespace vexo
