@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "machine/machine_context.h"
+#include "media/tape_deck.h"
 #include "session/commands.h"
 
 namespace vexo {
@@ -45,6 +46,15 @@ void ClockDialogModel::ok() { machine().cpuClockKhz.store(clockFor(text, machine
 TapeDialogModel::TapeDialogModel() {
     setPitch(static_cast<int>(machine().tapePitch.load()));
     setThreshold(static_cast<int>(machine().tapeThreshold.load()));
+    const TapeDeckStatus deck = tapeDeckStatus();
+    if (!deck.inserted) {
+        contents = {"No tape in the deck."};
+    } else if (deck.contents.empty()) {
+        contents = {deck.name.empty() ? "A tape of samples: no list of its files."
+                                      : deck.name + ": no list of its files."};
+    } else {
+        contents = deck.contents;
+    }
 }
 
 void TapeDialogModel::setPitch(int position) { pitchPosition = std::clamp(position, pitchMin, pitchMax); }

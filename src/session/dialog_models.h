@@ -79,6 +79,9 @@ public:
     // CANCEL: nothing changes.
     void cancel() override {}
 
+    // What is on the tape, one line a file (as --decode-tape lists it), or why there is no list.
+    std::vector<std::string> contents;
+
 private:
     int pitchPosition = pitchDefault;
     int thresholdPosition = thresholdDefault;

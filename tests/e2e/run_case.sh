@@ -3,12 +3,14 @@
 # emulated time and unthrottled (--turbo), and compares what it left with the
 # case's reference files. Every case is deterministic: the same bytes on every
 # run, whatever the host's load.
-#   run_case.sh VEXOTRUN SOURCE_ROOT CASE_DIR OUT_DIR
+#   run_case.sh VEXOTRUN SOURCE_ROOT CASE_DIR OUT_DIR [BUILT_SAMPLES]
 #
 # CASE_DIR/case.conf, one name=value per line (# starts a comment line):
-#   file=PATH        start file; relative to SOURCE_ROOT, @CASE@ is CASE_DIR
+#   file=PATH        start file; relative to SOURCE_ROOT, @CASE@ is CASE_DIR,
+#                    @BUILT@ the folder of the media the build makes (samples/tapeloader)
 #   run-for=SECONDS  emulated seconds to run
-#   keys=SCRIPT      typed after start-up (a --keys script)
+#   keys=SCRIPT      typed after start-up (a --keys script; @BUILT@ as above)
+#   option=ARG       one more command-line argument (repeatable; @BUILT@ as above)
 #   expect-text=TEXT must be on the text screen at the end (repeatable)
 #   exit=CODE        the exit code the run must end with (default 0)
 #   colour=yes       colour display
@@ -20,13 +22,14 @@
 # written as @CASE@), screen.png.
 # VEXO_E2E_REBASELINE=1 writes the results over the references instead.
 set -u
-vexotrun=$1 root=$2 case_dir=$3 out=$4
+vexotrun=$1 root=$2 case_dir=$3 out=$4 built=${5:-}
 rm -rf "$out" && mkdir -p "$out" || exit 1
 
-file= run_for=2 keys= colour=no screenshot=no sound=no text=yes exit_code=0 expects=()
+file= run_for=2 keys= colour=no screenshot=no sound=no text=yes exit_code=0 expects=() options=()
 while IFS= read -r line || [ -n "$line" ]; do
     case $line in '#'* | '') continue ;; esac
     value=${line#*=}
+    value=${value//@BUILT@/$built}
     case ${line%%=*} in
         file) file=${value//@CASE@/$case_dir} ;;
         run-for) run_for=$value ;;
@@ -37,11 +40,12 @@ while IFS= read -r line || [ -n "$line" ]; do
         screenshot) screenshot=$value ;;
         text) text=$value ;;
         sound) sound=$value ;;
+        option) options+=("$value") ;;
         *) echo "case.conf: unknown setting: $line"; exit 1 ;;
     esac
 done < "$case_dir/case.conf"
 
-args=(--headless --turbo --run-for "$run_for" --text "$out/text.txt" "${expects[@]}")
+args=(--headless --turbo --run-for "$run_for" --text "$out/text.txt" "${expects[@]}" "${options[@]}")
 [ -n "$keys" ] && args+=(--keys "$keys")
 [ "$colour" = yes ] && args+=(--colour)
 [ "$screenshot" = yes ] && args+=(--screenshot "$out/screen.png")

@@ -219,6 +219,7 @@ void Driver::run() {
         tapeFailed = true;
     }
     if (HeadlessSoundOutput* out = host.soundOutput()) out->startRun();
+    typer.append(o.keys);
 
     shots = o.screenshotsAt;
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });

@@ -8,6 +8,7 @@
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
+#include "hosts/qt/tape_controls.h"
 #include "hosts/qt/view_settings.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
@@ -31,12 +32,14 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     // Every post (from any thread) becomes a queued call that drains on the UI thread.
     QCoreApplication* app = QCoreApplication::instance();
     uiQueue().setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
-    startApplication(options.start);
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun");
+    TapeControls::restoreInterpreter(settings);  // a BASIC tape as the start file needs it
+    startApplication(options.start);
     host.features().restore(settings, options.start.colourDisplay);
     if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
     const int exitCode = QCoreApplication::exec();
     host.features().store(settings);
+    TapeControls::storeInterpreter(settings);
     finishApplication();  // also forgets the wake function
     host.window().hide();
     setPlatform(nullptr);

@@ -9,6 +9,7 @@
 #include "hosts/qt/dialogs.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
+#include "hosts/qt/tape_controls.h"
 #include "hosts/qt/qt_sound.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
@@ -38,7 +39,9 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
 }  // namespace
 
 QtPlatform::QtPlatform()
-    : mainWindow(std::make_unique<MainWindow>()), windowFeatures(new WindowFeatures(*mainWindow)) {}
+    : mainWindow(std::make_unique<MainWindow>()),
+      windowFeatures(new WindowFeatures(*mainWindow)),
+      tapeControls(new TapeControls(*mainWindow, windowFeatures->statusBar())) {}
 
 QtPlatform::~QtPlatform() { stopTimers(); }
 

@@ -18,6 +18,7 @@
 namespace vexo {
 
 class MainWindow;
+class TapeControls;
 class WindowFeatures;
 
 class QtPlatform : public PosixHost {
@@ -28,6 +29,8 @@ public:
     MainWindow& window() { return *mainWindow; }
     // Status bar, recent files, turbo, screenshots, dialog folders and settings.
     WindowFeatures& features() { return *windowFeatures; }
+    // Tape > Eject, Rewind, BASIC Interpreter..., and the typing that starts a BASIC tape.
+    TapeControls& tape() { return *tapeControls; }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -64,6 +67,7 @@ private:
 
     std::unique_ptr<MainWindow> mainWindow;
     WindowFeatures* windowFeatures;  // owned by the window
+    TapeControls* tapeControls;      // owned by the window
 };
 
 }  // namespace vexo

@@ -1,8 +1,11 @@
 // Dialog 102 "Vexo-Trun Tape Control": pitch and threshold trackbars with
-// their values, OK, DEFAULT and CANCEL. The settings change only with OK.
+// their values, OK, DEFAULT and CANCEL, and below them what is on the tape.
+// The settings change only with OK.
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -67,6 +70,20 @@ std::unique_ptr<QDialog> makeTapeDialog(TapeDialogModel& model, QWidget* parent)
         show();
     });
     show();
+
+    auto* files = new QGroupBox(tx("Files on the tape"), d);
+    auto* filesLayout = new QVBoxLayout(files);
+    auto* list = new QPlainTextEdit(files);
+    list->setObjectName("tapeContents");
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QStringList lines;
+    for (const std::string& line : model.contents) lines << QString::fromStdString(line);
+    list->setPlainText(lines.join('\n'));
+    list->setMinimumHeight(list->fontMetrics().lineSpacing() * 6);
+    filesLayout->addWidget(list);
+    layout->addWidget(files);
 
     auto* row = new QHBoxLayout;
     QObject::connect(addButton(*d, *row, "okButton", "OK", true), &QPushButton::clicked, d, &QDialog::accept);

@@ -1,0 +1,94 @@
+#include "hosts/qt/tape_controls.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
+
+#include "boot/tape_media.h"
+#include "cpu/processor.h"
+#include "hosts/qt/language.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/status_bar.h"
+#include "machine/machine_context.h"
+#include "media/tape_deck.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int typingPollMs = 10;
+constexpr int tapeMessageMs = 5000;
+
+QMenu* tapeMenuOf(MainWindow& window, const QString& title) {
+    for (QMenu* m : window.popups())
+        if (m->title() == title) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), timer(new QTimer(this)) {
+    if (QMenu* tape = tapeMenuOf(window, tapePopup)) {
+        tape->addSeparator();
+        QAction* eject = tape->addAction(tx("Eject"));
+        eject->setObjectName("tapeEject");
+        connect(eject, &QAction::triggered, this, [this] {
+            keys.stop();
+            ejectTape();
+            status.showMessage(tx("The tape is out of the deck."), tapeMessageMs);
+        });
+        QAction* rewind = tape->addAction(tx("Rewind"));
+        rewind->setObjectName("tapeRewind");
+        connect(rewind, &QAction::triggered, this, [this] {
+            rewindTape();
+            status.showMessage(tx("The tape is at its start."), tapeMessageMs);
+        });
+        tape->addSeparator();
+        QAction* basic = tape->addAction(tx("BASIC Interpreter..."));
+        basic->setObjectName("tapeBasicInterpreter");
+        connect(basic, &QAction::triggered, this, [this] { chooseInterpreter(); });
+    }
+    timer->setInterval(typingPollMs);
+    connect(timer, &QTimer::timeout, this, [this] { typeDueKeys(); });
+    timer->start();
+}
+
+void TapeControls::restoreInterpreter(QSettings& store) {
+    setBasicInterpreter(store.value(interpreterKey).toString().toStdString());
+}
+
+void TapeControls::storeInterpreter(QSettings& store) {
+    store.setValue(interpreterKey, QString::fromStdString(basicInterpreter()));
+}
+
+void TapeControls::chooseInterpreter() {
+    window.releaseHeldKeys();
+    const QString current = QString::fromStdString(basicInterpreter());
+    const QString path = QFileDialog::getOpenFileName(
+        &window, tx("BASIC Interpreter"), current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
+        tx("Tapes whose first file boots (*.mzt *.mtw *.wav *.mti);;All files (*)"));
+    if (path.isEmpty()) return;
+    setBasicInterpreter(QFileInfo(path).absoluteFilePath().toStdString());
+    status.showMessage(
+        tx("BASIC interpreter: %1. Tapes of BASIC text now start with it.").arg(QFileInfo(path).fileName()),
+        tapeMessageMs);
+}
+
+void TapeControls::typeDueKeys() {
+    if (takeBasicProgramStarted()) {
+        keys.stop();
+        keys.append(basicStartSteps());
+        status.showMessage(tx("Typing LOAD, then RUN once the tape has loaded."), tapeMessageMs);
+    }
+    if (!keys.busy()) return;
+    const MachineContext* m = machinePointer();
+    if (m == nullptr) return;
+    const uint64_t rate = static_cast<uint64_t>(std::max(m->cpuClockKhz.load(), 1)) * 1000;
+    keys.advance(getTotalTStates(), rate, m->processorHeld.load() == 1);
+}
+
+}  // namespace vexo

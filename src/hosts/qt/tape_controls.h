@@ -1,0 +1,46 @@
+// The Tape menu's own items beside "Setting" and "Insert Recording": "Eject",
+// "Rewind" and "BASIC Interpreter..." (remembered in the settings), and the
+// typing that starts a BASIC program's tape: once the loader has booted the
+// interpreter for it, LOAD and RUN are typed on the emulated keyboard at the
+// machine's pace (the session's KeyTyper, driven from a timer). UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "session/key_typer.h"
+
+class QAction;
+class QSettings;
+class QTimer;
+
+namespace vexo {
+
+class MainWindow;
+class StatusBar;
+
+class TapeControls : public QObject {
+public:
+    static constexpr const char* tapePopup = "Tape";
+    static constexpr const char* interpreterKey = "Tape/basicInterpreter";
+
+    TapeControls(MainWindow& window, StatusBar& status);
+
+    // The interpreter named in the settings, for the loader: read before the start file loads.
+    static void restoreInterpreter(QSettings& store);
+    static void storeInterpreter(QSettings& store);
+
+    // Asks for the interpreter (a tape file or recording whose first file boots).
+    void chooseInterpreter();
+    // Types what is due; the timer calls it, tests may too.
+    void typeDueKeys();
+    const KeyTyper& typer() const { return keys; }
+
+private:
+    MainWindow& window;
+    StatusBar& status;
+    KeyTyper keys;
+    QTimer* timer;
+};
+
+}  // namespace vexo
