@@ -88,9 +88,11 @@ TEST(KeyScript, BasicLineIsOneStepPerCharacter) {
 }
 
 TEST(KeyScript, WaitsAndWaitText) {
-    const KeyScript s = parseKeyScript("{WAITTEXT Ready}DIR{wait 1.5}\r\n");
+    const KeyScript s = parseKeyScript("{WAITTEXT Ready}DIR{wait 1.5}\r\n{TAPE my tapes/Side A.wav}");
     ASSERT_FALSE(s.error);
-    ASSERT_EQ(s.steps.size(), 6u);
+    ASSERT_EQ(s.steps.size(), 7u);
+    EXPECT_EQ(s.steps[6].kind, KeyStep::Kind::tape);
+    EXPECT_EQ(s.steps[6].text, "my tapes/Side A.wav") << "the path as written, spaces and case kept";
     EXPECT_EQ(s.steps[0].kind, KeyStep::Kind::waitText);
     EXPECT_EQ(s.steps[0].text, "Ready");
     EXPECT_EQ(s.steps[4].kind, KeyStep::Kind::wait);
@@ -120,6 +122,7 @@ TEST(KeyScript, ErrorsNameTheirColumn) {
         {"{WAIT -1}", 1, 1, "{WAIT S}"},
         {"{WAIT x}", 1, 1, "{WAIT S}"},
         {"{WAITTEXT}", 1, 1, "{WAITTEXT TEXT}"},
+        {"A{TAPE}", 1, 2, "{TAPE PATH} needs the path"},
         {"A{ENTER", 1, 2, "without its }"},
         {"A}", 1, 2, "without its {"},
         {"\\q", 1, 1, "unknown escape"},

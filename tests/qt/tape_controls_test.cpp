@@ -1,0 +1,104 @@
+// The Tape menu's Eject and Rewind, the tape dialog's list of files, and the
+// typing that starts a BASIC program's tape in the window.
+#include <QAction>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "boot/loader.h"
+#include "boot/tape_media.h"
+#include "cpu/processor.h"
+#include "formats/tape_formats.h"
+#include "formats/tape_recording.h"
+#include "hosts/qt/tape_controls.h"
+#include "media/tape_deck.h"
+#include "qt_fixture.h"
+
+namespace vexo::test {
+namespace {
+
+class TapeControlsTest : public QtFixture {
+protected:
+    QTemporaryDir dir;
+
+    void TearDown() override {
+        setBasicInterpreter("");
+        resetTapeDeck();
+        QtFixture::TearDown();
+    }
+
+    std::string file(const char* name, const std::vector<uint8_t>& bytes) {
+        const std::string path = QDir(dir.path()).filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    static std::vector<uint8_t> tapeFile(uint8_t attribute, const char* name, const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> bytes(tapeHeaderSize, 0);
+        bytes[0] = attribute;
+        bytes[tapeSizeOffset] = static_cast<uint8_t>(data.size());
+        std::fill(bytes.begin() + 1, bytes.begin() + 18, 0x0D);
+        for (int i = 0; name[i]; ++i) bytes[1 + i] = static_cast<uint8_t>(name[i]);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return bytes;
+    }
+
+    void trigger(const char* name) {
+        QAction* action = window().findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+};
+
+TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
+    ASSERT_TRUE(insertTapeMedium(file("game.mzt", tapeFile(0x01, "GAME", {0x76}))));
+    uint8_t samples[100];
+    ASSERT_EQ(readTapeSamples(samples, 100), 100);
+    trigger("tapeRewind");
+    EXPECT_EQ(tapeDeckStatus().position, 0u);
+
+    QString listed;
+    whenModalOpens([&listed](QWidget* dialog) {
+        if (auto* list = dialog->findChild<QPlainTextEdit*>("tapeContents")) listed = list->toPlainText();
+        dialog->findChild<QPushButton*>("cancelButton")->click();
+    });
+    runCommand(commandTapeSetting);
+    EXPECT_TRUE(listed.contains("01  \"GAME\"  attribute 01  size 1")) << listed.toStdString();
+
+    trigger("tapeEject");
+    EXPECT_FALSE(tapeDeckStatus().inserted);
+}
+
+// With an interpreter named, a tape of BASIC text boots it; the window then
+// types LOAD at the machine's pace, and RUN only once the tape has played
+// and stopped.
+TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
+    setBasicInterpreter(file("basic.mzt", tapeFile(0x01, "BASIC", {0x76})));
+    ASSERT_TRUE(loadFile(file("prog.mzt", tapeFile(0x02, "LISTING", {0x10, 0x20}))));
+    m->processorHeld.store(0);
+    TapeControls& tape = host->tape();
+    const auto at = [&](double seconds) {
+        cpu.totalTStates.store(static_cast<uint64_t>(seconds * 4e6));
+        tape.typeDueKeys();
+    };
+    at(0);
+    ASSERT_TRUE(tape.typer().busy());
+    at(10);  // no "Ready" on the screen: the prompt's wait gives up after 10 s
+    at(10.001);
+    EXPECT_EQ(keyRow(5) & 0x10, 0) << "L is down";
+    for (double t = 10.01; t < 11; t += 0.01) at(t);
+    const std::size_t typedLoad = tape.typer().done();
+    for (double t = 11; t < 13; t += 0.01) at(t);
+    EXPECT_EQ(tape.typer().done(), typedLoad) << "RUN waits for the tape";
+    deckPortA2000(0xFB);  // the interpreter plays the tape...
+    for (double t = 13; t < 14; t += 0.01) at(t);
+    deckPortA2000(0xF7);  // ...and stops it
+    for (double t = 14; t < 22; t += 0.01) at(t);
+    EXPECT_FALSE(tape.typer().busy()) << "RUN typed " << tape.typer().done() << " of " << tape.typer().total();
+}
+
+}  // namespace
+}  // namespace vexo::test
