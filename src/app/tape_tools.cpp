@@ -6,14 +6,13 @@
 #include <system_error>
 
 #include "base/file_io.h"
+#include "formats/tape_contents.h"
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
 
 namespace vexo {
 
 namespace {
-
-const char* blockState(const DecodedBlock& block) { return block.ok ? "ok" : "FAILED"; }
 
 // The bytes of a .mzt's files up to the first header of zeros: padding that
 // would otherwise be recorded as hundreds of empty files.
@@ -86,17 +85,7 @@ int decodeTapeTool(const std::string& recording, const std::string& folder, bool
                 ++refused;
             }
         }
-        if (!file.headerBlock.ok) {
-            std::fprintf(out, "%02d  header checksum failed at %.1f s in both copies  %s\n", index,
-                         file.headerBlock.seconds, written.c_str());
-            continue;
-        }
-        std::fprintf(out,
-                     "%02d  \"%s\"  attribute %02X  size %u  load %04X  exec %04X  header %s (%s)  data %s (%s)  "
-                     "at %.1f s  %s\n",
-                     index, tapeFileName(h).c_str(), h.attribute, h.programSize, h.loadAddress, h.execAddress,
-                     blockState(file.headerBlock), tapeCopyName(file.headerBlock.copy), blockState(file.dataBlock),
-                     tapeCopyName(file.dataBlock.copy), file.startSeconds, written.c_str());
+        std::fprintf(out, "%s  %s\n", describeDecodedFile(index, file).c_str(), written.c_str());
     }
     return good > 0 && refused == 0 ? 0 : 1;
 }
