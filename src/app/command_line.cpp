@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "base/file_io.h"
 
 namespace vexo {
 
 namespace {
+
+constexpr std::size_t keyScriptFileLimit = 16 * 1024 * 1024;
 
 bool parseSeconds(const std::string& text, double& seconds) {
     char* end = nullptr;
@@ -155,12 +157,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                     keyScript = v;
                 } else {
                     keyPath = v;
-                    std::ifstream in(v, std::ios::binary);
-                    if (!in) return fail("--keys-file: cannot read " + v);
-                    std::ostringstream text;
-                    text << in.rdbuf();  // an empty file is an empty script
-                    if (in.bad()) return fail("--keys-file: cannot read " + v);
-                    keyScript = text.str();
+                    // Only a regular file: a pipe would wait for a writer for good.
+                    if (const std::string problem = fileReadProblem(v); !problem.empty())
+                        return fail("--keys-file: " + problem);
+                    const auto bytes = readFileBytes(v, keyScriptFileLimit + 1);
+                    if (!bytes) return fail("--keys-file: cannot read " + v);
+                    if (bytes->size() > keyScriptFileLimit)
+                        return fail("--keys-file: " + v + " is larger than 16 MB, more than a key script holds");
+                    keyScript.assign(bytes->begin(), bytes->end());  // an empty file is an empty script
                 }
             } else if (a == "--expect-text") {
                 if (!value(v) || v.empty()) return fail("--expect-text needs a text");

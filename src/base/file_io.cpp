@@ -174,6 +174,21 @@ std::string fileTypeProblem(const std::string& path) {
     return "File not found: " + path;
 }
 
+std::string fileReadProblem(const std::string& path) {
+    std::error_code error;
+    [[maybe_unused]] const fs::file_status status = fs::status(path, error);
+    if (error == std::errc::permission_denied) return "Permission denied: " + path;
+    std::string problem = fileTypeProblem(path);
+    if (!problem.empty()) return problem;
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file) {
+        std::fclose(file);
+        return {};
+    }
+    return refusedForPermission(errno) ? "Permission denied: " + path : "Cannot open " + path;
+}
+
 std::FILE* openRegularFile(const std::string& path) {
     if (fileTypeOf(path) != FileType::regular) return nullptr;
     return std::fopen(path.c_str(), "rb");

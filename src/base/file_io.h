@@ -45,6 +45,9 @@ FileType fileTypeOf(const std::string& path);
 // The message for a path that is not a regular file: "NAME is a folder",
 // "NAME is not a regular file" or "File not found: NAME"; empty for a regular file.
 std::string fileTypeProblem(const std::string& path);
+// As fileTypeProblem, and "Permission denied: NAME" for a file (or a folder
+// on its way) the user may not read; empty for a readable regular file.
+std::string fileReadProblem(const std::string& path);
 // Opens a regular file for reading ("rb"); nullptr for anything else.
 std::FILE* openRegularFile(const std::string& path);
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -195,6 +196,15 @@ void loadBoards() {
     {
         std::lock_guard<std::mutex> lock(problemMutex);
         for (std::string& problem : loadProblems) problem.clear();
+    }
+    std::error_code error;
+    if (const auto size = std::filesystem::file_size(configFile, error); !error && size > profileFileLimit) {
+        platform().messageBox(boardConfigFileName,
+                              configFile +
+                                  " is larger than 1 MB, more than a board configuration holds; no board was "
+                                  "loaded",
+                              MessageIcon::warning);
+        return;
     }
     int nextSoundChannel = 1;
     // Read once, and again after each board library ran its code, since it may edit the file.

@@ -302,6 +302,8 @@ std::optional<std::string> loadText(const std::string& path) {
     if (!std::filesystem::exists(path, error)) return std::string();
     // A folder cannot be read, and a named pipe or device would block the read.
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    if (const auto size = std::filesystem::file_size(path, error); error || size > profileFileLimit)
+        return std::nullopt;
     try {
         std::ifstream file(path, std::ios::binary);
         if (!file) return std::nullopt;

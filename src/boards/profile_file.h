@@ -68,6 +68,11 @@ bool profileEntryWritable(std::string_view section, std::string_view key, std::s
 // ---- File level ----
 
 // Reads a whole profile file; a missing or unreadable file gives "".
+// The most a profile file is read: a configuration holds a few lines; a
+// larger file is taken for no configuration (reading it would take seconds
+// and a great deal of memory at every look-up).
+inline constexpr std::uintmax_t profileFileLimit = 1024 * 1024;
+
 std::string readProfileFileText(const std::string& path);
 
 // GetPrivateProfileStringA.

@@ -71,9 +71,10 @@ unsigned mainMenuChoice() {
 }
 
 // Why a file the loader does not take is not started: it is missing, a
-// folder or no regular file, or its kind is not loadable.
+// folder or no regular file, the user may not read it, or its kind is not
+// loadable.
 std::string startFileProblem(const std::string& path) {
-    const std::string problem = fileTypeProblem(path);
+    const std::string problem = fileReadProblem(path);
     return problem.empty() ? "Not a loadable file: " + path : problem;
 }
 

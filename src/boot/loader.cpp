@@ -58,6 +58,11 @@ struct PreparedFile {
     std::FILE* takeTape() { return std::exchange(tapeFile, nullptr); }
 };
 
+// A header of zeros (no file type, no size) describes no program: loading
+// it would only clear the machine.
+bool isEmptyHeader(const TapeHeader& header) { return header.attribute == 0 && header.programSize == 0; }
+const std::string emptyHeaderText = "the header is empty (no file type, size 0)";
+
 // Reads and checks a file of a known kind; the message when it cannot be used.
 std::string prepare(const std::string& path, PreparedFile& file) {
     switch (file.kind) {
@@ -74,6 +79,7 @@ std::string prepare(const std::string& path, PreparedFile& file) {
             file.bytes = std::move(*bytes);
             const auto tape = parseTapeFile(file.bytes);
             if (!tape) return "MZT file unusable: " + tape.error().message;
+            if (isEmptyHeader(tape->header)) return "MZT file unusable: " + emptyHeaderText;
             file.tape = tape.value();
             return {};
         }
@@ -83,6 +89,7 @@ std::string prepare(const std::string& path, PreparedFile& file) {
             file.bytes = readBytes(file.tapeFile, tapeProgramPrefix);
             const auto tape = parseTapeFileWithWave(file.bytes);
             if (!tape) return "MTW file unusable: " + tape.error().message;
+            if (isEmptyHeader(tape->header)) return "MTW file unusable: " + emptyHeaderText;
             file.tape = tape.value();
             // The tape plays on from just behind the program.
             if (std::fseek(file.tapeFile, static_cast<long>(tape->tapeOffset), SEEK_SET) != 0) return "MTW Open Error";
@@ -115,6 +122,8 @@ std::string prepare(const std::string& path, PreparedFile& file) {
                     });
                 if (damaged != file.hex.diagnostics.end())
                     return "HEX file has no usable record (" + hexDiagnosticText(*damaged) + ")";
+                // Empty, blank or no HEX text at all: nothing would be loaded.
+                return "HEX file has no data record: " + path;
             }
             return {};
         }

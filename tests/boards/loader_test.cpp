@@ -43,6 +43,24 @@ TEST_F(LoaderTest, NoConfigurationFileLoadsNothing) {
     EXPECT_TRUE(boardHost.opened.empty());
 }
 
+// A configuration of many megabytes would take seconds and much memory at
+// every look-up: it is refused with a message, and its values read as absent.
+TEST_F(LoaderTest, AConfigurationOver1MBLoadsNothingAndSaysSo) {
+    const std::string board = "[extend_board]\r\nExtBoard1=" + linkBoard("TestBoardA", "A.so") + "\r\n";
+    writeConfig(board + std::string(profileFileLimit, ';'));
+    loadBoards();
+    EXPECT_TRUE(presentSlots().empty());
+    ASSERT_EQ(boardHost.messages.size(), 1u);
+    EXPECT_EQ(boardHost.messages[0], std::string(boardConfigFileName) + ": " + configPath() +
+                                         " is larger than 1 MB, more than a board configuration holds; no board "
+                                         "was loaded");
+    EXPECT_EQ(readProfileText("extend_board", "ExtBoard1", "none", configPath()), "none");
+
+    writeConfig(board + std::string(profileFileLimit - board.size(), ';'));  // exactly 1 MB
+    loadBoards();
+    EXPECT_EQ(presentSlots(), std::vector<int>{1});
+}
+
 TEST_F(LoaderTest, KeysAndSectionCompareWithoutCaseAndEmptyValuesAreSkipped) {
     writeConfig("[extend_board]\r\nextboard1=" + linkBoard("TestBoardA", "A.so") + "\r\nExtBoard2=\r\n");
     loadBoards();

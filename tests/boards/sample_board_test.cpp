@@ -1,5 +1,7 @@
 // The sample MZ-1R12 memory card board, loaded through the configuration
 // file, and the boot menu's "/" choice starting the program on its card.
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "base/file_io.h"
@@ -46,6 +48,17 @@ TEST_F(SampleBoardTest, LoadsWithEveryTextAndPortsF8ToFA) {
         EXPECT_FALSE(text->empty());
     EXPECT_STREQ(boardTable[0].information->sectionName, "MZ-1R12");
     EXPECT_EQ(boardTable[0].information->serviceFlags, 0u);  // it needs none of the flagged services
+}
+
+// A card "file" that is a named pipe would hold the machine until a writer
+// came: the board starts with an empty card instead.
+TEST_F(SampleBoardTest, ACardThatIsAPipeIsNotOpened) {
+    std::filesystem::create_directories(folderPath / "cards");
+    ASSERT_EQ(::mkfifo((folderPath / "cards" / "program.card").c_str(), 0600), 0);
+    install(false);
+    ASSERT_EQ(presentSlots(), std::vector<int>{0});
+    portIn(0xF8);
+    EXPECT_EQ(portIn(0xF9), 0x00);
 }
 
 TEST_F(SampleBoardTest, PortsReadAndWriteTheCard) {

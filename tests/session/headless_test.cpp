@@ -229,6 +229,10 @@ protected:
 };
 
 TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
+    // Key scripts that must not be read: a pipe with no writer, one over 16 MB.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    std::ofstream(folder / "huge.txt").close();
+    fs::resize_file(folder / "huge.txt", 16 * 1024 * 1024 + 1);
     for (const char* args : {"--bogus",
                              "--headless --run-for",
                              "--headless --run-for x",
@@ -248,7 +252,12 @@ TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
                              "--headless --keys-file missing.txt",
                              "--headless --keys a --keys b",
                              "--headless --expect-text ''",
-                             "--headless --run-for 1 --screenshot-at 2:late.png"}) {
+                             "--headless --run-for 1 --screenshot-at 2:late.png",
+                             "--headless ''",
+                             "--headless --keys-file .",
+                             "--headless --keys-file pipe",
+                             "--headless --keys-file huge.txt",
+                             "--headless --keys-file /dev/zero"}) {
         const ProgramRun r = runProgram(args, folder);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
@@ -259,6 +268,10 @@ TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
     EXPECT_NE(runProgram("--headless --keys-file keys.txt", folder).err.find("line 2, column 2: a { without its }"),
               std::string::npos);
     EXPECT_NE(runProgram("--turbo", folder).err.find("--turbo needs --headless"), std::string::npos);
+    EXPECT_NE(runProgram("--headless --keys-file pipe", folder).err.find("pipe is not a regular file"),
+              std::string::npos);
+    EXPECT_NE(runProgram("--headless --keys-file huge.txt", folder).err.find("huge.txt is larger than 16 MB"),
+              std::string::npos);
 }
 
 TEST_F(Program, HelpAndVersion) {
@@ -537,6 +550,13 @@ TEST_F(Program, EncodingStopsAtAHeaderOfZeros) {
 // Every way a run can end, with the code a script sees and what it is told.
 TEST_F(Program, ExitCodesNameTheirCause) {
     std::ofstream(folder / "empty.mzt").close();
+    std::ofstream(folder / "empty.hex").close();
+    std::ofstream(folder / "nul.hex", std::ios::binary) << std::string(300, '\0');
+    std::ofstream(folder / "zeros.mzt", std::ios::binary) << std::string(4096, '\0');
+    std::ofstream(folder / "zeros.mtw", std::ios::binary) << std::string(4096, '\0');
+    std::ofstream(folder / "secret.mzt", std::ios::binary) << readFile(fs::path(VEXO_SAMPLES_DIR) / "demo.mzt");
+    fs::permissions(folder / "secret.mzt", fs::perms::owner_read | fs::perms::owner_write);
+    const char* nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     fs::create_directories(folder / "ro");
     const struct {
         const char* prefix;
@@ -548,6 +568,13 @@ TEST_F(Program, ExitCodesNameTheirCause) {
         {"", "--headless --turbo --run-for 0.5 --text t.txt", 0, "", "t.txt"},
         {"", "--headless --turbo --run-for 0.5 empty.mzt", 3, "Prog: ", ""},
         {"", "--headless --turbo --run-for 0.5 --text t.txt missing.mzt", 3, "File not found: ", "t.txt"},
+        // A start file that cannot be loaded ends the run at once, wall limit or not.
+        {"", "--headless --run-for 8 --wall-limit 1 --text t.txt missing.mzt", 3, "File not found: ", "t.txt"},
+        {"", "--headless --turbo --run-for 0.5 empty.hex", 3, "HEX file has no data record: ", ""},
+        {"", "--headless --turbo --run-for 0.5 nul.hex", 3, "HEX file has no data record: ", ""},
+        {"", "--headless --turbo --run-for 0.5 zeros.mzt", 3, "MZT file unusable: the header is empty", ""},
+        {"", "--headless --turbo --run-for 0.5 zeros.mtw", 3, "MTW file unusable: the header is empty", ""},
+        {nobody, "--headless --turbo --run-for 0.5 secret.mzt", 3, "Permission denied: ", ""},
         {"", "--headless --turbo --run-for 0.5 --text /nonexistent/t.txt", 1, "cannot write /nonexistent/t.txt: ", ""},
         {"", "--headless --turbo --run-for 0.5 --save-snapshot /nonexistent/s.vexo", 1,
          "cannot write /nonexistent/s.vexo: ", ""},

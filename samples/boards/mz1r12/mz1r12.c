@@ -16,6 +16,7 @@
  */
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "vexotrun/board.h"
 
@@ -97,8 +98,14 @@ static void findCardPath(void) {
 
 static void readCard(void) {
     FILE* file;
+    struct stat status;
     memset(card, 0, sizeof card);
     if (cardPath[0] == '\0') return;
+    /* Only a regular file: a named pipe would hold the machine until a writer came. */
+    if (stat(cardPath, &status) == 0 && !S_ISREG(status.st_mode)) {
+        fprintf(stderr, "MZ-1R12: %s is not a regular file; the card starts empty\n", cardPath);
+        return;
+    }
     file = fopen(cardPath, "rb");
     if (file == NULL) return;
     if (fread(card, 1, sizeof card, file) == 0) memset(card, 0, sizeof card);
