@@ -175,9 +175,11 @@ TEST_F(QtView, AspectAndScalingChosenInTheMenuAreRemembered) {
     EXPECT_EQ(next.frameView().size(), QSize(640, 480));
 
     QSettings().setValue("view/aspect", 17);  // unreadable: the default stays
+    QSettings().setValue("view/integerScaling", "perhaps");
     MainWindow third;
     restoreViewChoices(third);
     EXPECT_EQ(third.frameView().aspect(), ViewAspect::squarePixels);
+    EXPECT_TRUE(third.frameView().integerScaling()) << "the default, on";
     QSettings().remove("view");
     QStandardPaths::setTestModeEnabled(false);
 }

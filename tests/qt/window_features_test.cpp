@@ -2,16 +2,21 @@
 // status bar's drive lamp, screenshots and turbo.
 #include "hosts/qt/window_features.h"
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "../media/disk_helpers.h"
 #include "cpu/processor.h"
@@ -144,6 +149,105 @@ TEST_F(WindowFeaturesTest, TheWindowStoresAndRestoresTheMachineSettings) {
     EXPECT_EQ(recentFiles().entries(), std::vector<std::string>{"/tmp/x.mzt"});
     EXPECT_EQ(features().dialogFolder("dat"), folder.path());
     EXPECT_EQ(features().dialogFolder("never-used"), QDir::currentPath());
+}
+
+// The window comes back where its client area was: not moved by the title
+// bar at each restart, not to (0,0) after a maximised end, and whole on its
+// screen when the remembered size is larger than the screen.
+TEST_F(WindowFeaturesTest, TheWindowComesBackWhereItWasAndWholeOnTheScreen) {
+    window().show();
+    window().setGeometry(QRect(400, 300, 700, 500));
+    QCoreApplication::processEvents();
+    for (int run = 0; run < 3; ++run) {
+        {
+            QSettings store(path("place.ini"), QSettings::IniFormat);
+            features().store(store);
+        }
+        window().setGeometry(QRect(10, 10, 300, 200));
+        QSettings store(path("place.ini"), QSettings::IniFormat);
+        features().restore(store, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window().geometry(), QRect(400, 300, 700, 500)) << "run " << run;
+    }
+
+    window().showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window().isMaximized());
+    {
+        QSettings store(path("max.ini"), QSettings::IniFormat);
+        features().store(store);
+    }
+    QSettings maximised(path("max.ini"), QSettings::IniFormat);
+    EXPECT_EQ(maximised.value("window/position").toPoint(), QPoint(400, 300));
+    EXPECT_EQ(maximised.value("window/size").toSize(), QSize(700, 500));
+    window().showNormal();
+    QCoreApplication::processEvents();
+
+    {
+        QSettings store(path("large.ini"), QSettings::IniFormat);
+        store.setValue("window/position", QPoint(400, 300));
+        store.setValue("window/size", QSize(2600, 1700));
+    }
+    QSettings large(path("large.ini"), QSettings::IniFormat);
+    features().restore(large, false);
+    QCoreApplication::processEvents();
+    const QRect screen = window().screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(window().frameGeometry()))
+        << window().frameGeometry().x() << "," << window().frameGeometry().y() << " "
+        << window().frameGeometry().width() << "x" << window().frameGeometry().height();
+    window().hide();
+}
+
+// Every setting goes to one file, whichever part of the window keeps it.
+TEST_F(WindowFeaturesTest, EverySettingGoesToOneFile) {
+    useOneSettingsFile();
+    const QString main = QSettings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun").fileName();
+    EXPECT_EQ(QSettings().fileName(), main) << "language and view choices";
+    EXPECT_EQ(settingsFilePath(), main);
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QString());
+    QSettings::setDefaultFormat(QSettings::NativeFormat);
+}
+
+// A settings file that is a pipe is never opened (it would hold the window
+// for good); one that may not be written is named, once, in the status bar.
+TEST_F(WindowFeaturesTest, ASettingsFileThatCannotBeUsedIsNamed) {
+    useOneSettingsFile();
+    const QString original = QFileInfo(QFileInfo(settingsFilePath()).absolutePath()).absolutePath();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path("config"));
+    const QString file = settingsFilePath();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        QString said;
+        int scale;  // what the view scale reads as, without waiting
+    } cases[] = {
+        {"missing", [] {}, "", 1},
+        {"regular", [&] { std::ofstream(file.toStdString()) << "[view]\nscale=2\n"; }, "", 2},
+        {"read-only",
+         [&] {
+             std::ofstream(file.toStdString()) << "[view]\nscale=2\n";
+             std::filesystem::permissions(file.toStdString(), std::filesystem::perms::owner_read);
+         },
+         "Settings are not saved: " + file + ": Permission denied", 2},
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(file.toLocal8Bit().constData(), 0600), 0); },
+         "Settings are not saved: " + file + " is not a regular file", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path("config"));
+        c.make();
+        EXPECT_EQ(settingsFileProblem(path("fallback")), c.said);
+        EXPECT_EQ(QSettings().value("view/scale", 1).toInt(), c.scale);
+        std::error_code ignored;
+        std::filesystem::permissions(file.toStdString(), std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove(file.toStdString(), ignored);
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, original);
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QString());
+    QSettings::setDefaultFormat(QSettings::NativeFormat);
 }
 
 TEST(RecentFilesList, NewestFirstWithoutRepeatsAndAtMostTen) {

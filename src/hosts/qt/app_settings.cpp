@@ -1,8 +1,12 @@
 #include "hosts/qt/app_settings.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
 
+#include "base/file_io.h"
 #include "cpu/processor.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
@@ -33,7 +37,45 @@ bool readBool(QSettings& store, const char* key, bool fallback) {
     return fallback;
 }
 
+constexpr const char* settingsName = "Vexo-Trun";
+
 }  // namespace
+
+void useOneSettingsFile() {
+    QCoreApplication::setOrganizationName(settingsName);
+    QCoreApplication::setApplicationName(settingsName);
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+}
+
+QString settingsFilePath() {
+    // A file of another name in the same folder is never there: asking it
+    // for its name reads nothing that could block.
+    const QSettings probe(QSettings::IniFormat, QSettings::UserScope, settingsName, "Vexo-Trun.folder");
+    return QFileInfo(probe.fileName()).dir().filePath(QString(settingsName) + ".ini");
+}
+
+QString settingsFileProblem(const QString& fallbackFolder) {
+    const QString path = settingsFilePath();
+    const std::string file = path.toStdString();
+    const QString notSaved = "Settings are not saved: ";
+    switch (fileTypeOf(file)) {
+        case FileType::folder:
+        case FileType::other:
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fallbackFolder);
+            return notSaved + path + " is not a regular file";
+        case FileType::missing: {
+            const QFileInfo folder(QFileInfo(path).absolutePath());
+            if (folder.exists() && !folder.isWritable()) return notSaved + folder.filePath() + ": Permission denied";
+            return {};
+        }
+        case FileType::regular:
+            break;
+    }
+    if (const std::string problem = fileReadProblem(file); !problem.empty())
+        return "Settings are not read: " + QString::fromStdString(problem);
+    if (isReadOnlyFile(file)) return notSaved + path + ": Permission denied";
+    return {};
+}
 
 AppSettings AppSettings::read(QSettings& store) {
     AppSettings s;

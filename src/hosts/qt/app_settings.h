@@ -16,6 +16,18 @@ class QSettings;
 
 namespace vexo {
 
+// Names the one settings file every part of the window uses (the language,
+// the view choices and the rest alike): Vexo-Trun/Vexo-Trun.ini in the
+// user's configuration folder, the default of every QSettings made after.
+void useOneSettingsFile();
+// That file's path.
+QString settingsFilePath();
+// Why the settings cannot be read or saved: the file is no regular file (a
+// named pipe would hold the window for good; it is never opened, and this
+// run's settings live in `fallbackFolder` instead), or it or its folder may
+// not be read or written. Empty when all is well.
+QString settingsFileProblem(const QString& fallbackFolder);
+
 struct AppSettings {
     bool colourDisplay = false;
     bool physicalView = false;

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "hosts/posix/stop_signals.h"
+#include "hosts/qt/app_settings.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
+#include "hosts/qt/status_bar.h"
 #include "hosts/qt/tape_controls.h"
 #include "hosts/qt/view_settings.h"
 #include "hosts/qt/window_features.h"
@@ -36,6 +39,7 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     TapeControls::restoreInterpreter(settings);  // a BASIC tape as the start file needs it
     startApplication(options.start);
     host.features().restore(settings, options.start.colourDisplay);
+    if (!options.settingsProblem.isEmpty()) host.features().statusBar().showMessage(options.settingsProblem, 15000);
     if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
     const int exitCode = QCoreApplication::exec();
     host.features().store(settings);
@@ -48,7 +52,11 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
 
 int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Vexo-Trun");
+    useOneSettingsFile();
+    // Looked at before anything reads the settings: a pipe there would hold the window.
+    const QTemporaryDir fallback;
+    DesktopOptions session = options;
+    session.settingsProblem = settingsFileProblem(fallback.path());
     applyLanguage(savedLanguage());  // before the window: its menus are made in the language
     // Ctrl+C, a termination request or a closed terminal closes the window as
     // the close box does; the exit code then names the signal.
@@ -61,7 +69,7 @@ int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
         }
     });
     signalPoll.start(signalPollMs);
-    const int code = runDesktopSession(options, [](QtPlatform& host) { restoreViewChoices(host.window()); });
+    const int code = runDesktopSession(session, [](QtPlatform& host) { restoreViewChoices(host.window()); });
     return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : code;
 }
 

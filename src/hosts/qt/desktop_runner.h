@@ -3,6 +3,7 @@
 // loop and the shutdown.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "session/application.h"
@@ -14,6 +15,7 @@ class QtPlatform;
 struct DesktopOptions {
     StartOptions start;
     bool debugLog = false;
+    QString settingsProblem;  // shown once in the status bar (settingsFileProblem)
 };
 
 // Creates the QApplication from argc/argv, then runs a session. Returns the exit code.

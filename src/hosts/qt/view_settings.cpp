@@ -20,8 +20,9 @@ void restoreViewChoices(MainWindow& window) {
     const QString aspect = settings.value(aspectKey).toString();
     if (aspect == fourByThreeName) window.setViewAspect(ViewAspect::fourByThree);
     if (aspect == squareName) window.setViewAspect(ViewAspect::squarePixels);
-    const QVariant integer = settings.value(integerKey);
-    if (integer.isValid()) window.setIntegerScaling(integer.toString() == "true");
+    // Only the two values written count; anything else keeps the default.
+    const QString integer = settings.value(integerKey).toString();
+    if (integer == "true" || integer == "false") window.setIntegerScaling(integer == "true");
 }
 
 void saveViewChoices(const MainWindow& window) {

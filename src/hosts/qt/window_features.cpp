@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/recent_files_menu.h"
@@ -99,21 +100,7 @@ void WindowFeatures::restore(QSettings& store, bool keepDisplay) {
     current.applyToMachine(keepDisplay);
     window.setViewScale(current.viewScale);
     setStatusBarShown(current.statusBarShown);
-    if (current.windowPosition) {
-        // Only onto a screen that is still there.
-        for (const QScreen* s : QGuiApplication::screens()) {
-            if (s->availableGeometry().contains(*current.windowPosition)) {
-                window.move(*current.windowPosition);
-                break;
-            }
-        }
-    }
-    if (current.windowSize) {
-        // As large as it was, but never larger than the screen it is on.
-        const QScreen* screen = window.screen();
-        const QSize room = screen != nullptr ? screen->availableGeometry().size() : *current.windowSize;
-        window.resize(current.windowSize->boundedTo(room));
-    }
+    placeWindow();
     if (current.windowMaximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     // The clock waits for the host's measured top speed, and one poll more:
     // the measurement sets 4 MHz again just after it publishes the speed.
@@ -130,13 +117,47 @@ void WindowFeatures::restore(QSettings& store, bool keepDisplay) {
     }
 }
 
+void WindowFeatures::placeWindow() {
+    QRect wanted = window.geometry();
+    if (current.windowSize) wanted.setSize(*current.windowSize);
+    const QScreen* screen = window.screen();
+    if (current.windowPosition) {
+        // Only onto a screen that is still there.
+        for (QScreen* s : QGuiApplication::screens()) {
+            if (s->availableGeometry().contains(*current.windowPosition)) {
+                wanted.moveTopLeft(*current.windowPosition);
+                screen = s;
+                break;
+            }
+        }
+    }
+    if (screen != nullptr) {
+        // Whole on its screen, frame and status bar included: smaller where
+        // the screen is, and moved in from an edge it would cross.
+        const QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                             window.geometry().top() - window.frameGeometry().top(),
+                             window.frameGeometry().right() - window.geometry().right(),
+                             window.frameGeometry().bottom() - window.geometry().bottom());
+        const QRect room = screen->availableGeometry().marginsRemoved(frame);
+        wanted.setSize(wanted.size().boundedTo(room.size()));
+        wanted.moveLeft(std::clamp(wanted.left(), room.left(), room.right() + 1 - wanted.width()));
+        wanted.moveTop(std::clamp(wanted.top(), room.top(), room.bottom() + 1 - wanted.height()));
+    }
+    window.setGeometry(wanted);
+}
+
 void WindowFeatures::store(QSettings& store) {
     current.takeFromMachine();
     current.viewScale = window.viewScale();
     if (!window.isFullScreen()) {
-        current.windowPosition = window.pos();
+        // The client area, as setGeometry takes it back: the window manager's
+        // frame is not counted in, so the window does not creep by its title
+        // bar at every restart. A maximised window keeps its normal place.
         current.windowMaximized = window.isMaximized();
-        current.windowSize = current.windowMaximized ? window.normalGeometry().size() : window.size();
+        const QRect normal = window.normalGeometry();
+        const QRect client = current.windowMaximized && normal.isValid() ? normal : window.geometry();
+        current.windowPosition = client.topLeft();
+        current.windowSize = client.size();
     }
     current.write(store);
 }

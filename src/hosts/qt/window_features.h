@@ -56,6 +56,8 @@ protected:
 
 private:
     void setStatusBarShown(bool shown);
+    // Puts the window at the remembered place and size, whole on a screen.
+    void placeWindow();
 
     MainWindow& window;
     StatusBar* status;
