@@ -58,10 +58,14 @@ struct PreparedFile {
     std::FILE* takeTape() { return std::exchange(tapeFile, nullptr); }
 };
 
-// A header of zeros (no file type, no size) describes no program: loading
-// it would only clear the machine.
-bool isEmptyHeader(const TapeHeader& header) { return header.attribute == 0 && header.programSize == 0; }
-const std::string emptyHeaderText = "the header is empty (no file type, size 0)";
+// A header of zeros (no file type, no name, no size, no addresses) is no
+// tape file at all, as in a file of zeros: loading it would only clear the
+// machine. A named file of size 0 still loads (and starts) as it says.
+bool isEmptyHeader(const TapeHeader& header) {
+    return header.attribute == 0 && header.programSize == 0 && header.loadAddress == 0 && header.execAddress == 0 &&
+           std::all_of(header.name.begin(), header.name.end(), [](uint8_t c) { return c == 0; });
+}
+const std::string emptyHeaderText = "the header is empty (no file type, name or size)";
 
 // Reads and checks a file of a known kind; the message when it cannot be used.
 std::string prepare(const std::string& path, PreparedFile& file) {

@@ -14,6 +14,7 @@
 #include "host/platform.h"
 #include "machine/machine_context.h"
 #include "media/disk_image.h"
+#include "media/floppy_controller.h"
 
 namespace vexo {
 
@@ -241,6 +242,7 @@ bool bootSector() {
             message = "Boot sector not found.";
         } else {
             message = readBootProgram(drives()[index], machine().mainRam);
+            noteDriveTransfer(index);  // the drive was read, as the lamp shows
         }
     }
     if (message.empty()) return true;

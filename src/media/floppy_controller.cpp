@@ -35,10 +35,7 @@ IoLatches& latches() { return *machine().ioLatches; }
 
 std::array<std::atomic<uint32_t>, driveCount> transferCounts{};
 
-void noteTransfer() {
-    std::atomic<uint32_t>& count = transferCounts[latches().fdcDrive & 3];
-    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
+void noteTransfer() { noteDriveTransfer(latches().fdcDrive & 3); }
 
 bool ready() { return (latches().fdcDrive & 0x84) == 0x84; }
 
@@ -71,6 +68,11 @@ void positioned(DiskDrive& drive) {
 }  // namespace
 
 void seedFdcRandom(uint32_t seed) { indexRandom.seed(seed); }
+
+void noteDriveTransfer(int drive) {
+    std::atomic<uint32_t>& count = transferCounts[static_cast<std::size_t>(drive & 3)];
+    count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 uint32_t fdcTransferCount(int drive) {
     return drive >= 0 && drive < driveCount

@@ -27,6 +27,9 @@ void selectFdcDrive(uint8_t value);
 // Data bytes the controller has moved to or from a drive (0-3) since start;
 // the window's drive lamps light while this count moves. Any thread.
 uint32_t fdcTransferCount(int drive);
+// Counts a transfer the controller did not make (the disk boot reads its
+// sectors itself), so the drive's lamp lights for it too.
+void noteDriveTransfer(int drive);
 
 // Seeds the index-pulse random source (tests).
 void seedFdcRandom(uint32_t seed);

@@ -35,6 +35,7 @@ int speedPercentOf(uint64_t tStates, uint64_t ms) {
 std::string StatusSnapshot::speedText() const {
     std::string text = mode + "  ";
     if (paused) return text + "PAUSE";
+    if (bootMenu) return text + "IPL";
     text += std::to_string(speedPercent) + "%";
     if (turbo) text += " TURBO";
     return text;
@@ -55,6 +56,7 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
     s.mode = m->machineMode.load() == modeMz2000 ? "MZ-2000" : "MZ-80B";
     s.turbo = turboActive();
     s.paused = m->paused.load() == 1;
+    s.bootMenu = m->iplMenuActive.load() == 1;
 
     const uint64_t tStates = getTotalTStates();
     if (!started || tStates < speedStartTStates) {
@@ -85,7 +87,9 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
     s.tape.inserted = deck.inserted;
     if (deck.inserted) {
         s.tape.playing = deck.playing;
-        s.tape.name = lastTapeFileName();
+        // The deck names what it holds (a recording booted or inserted from
+        // the menu too); the file loaded last stands in for a tape it does not name.
+        s.tape.name = !deck.name.empty() ? fileNameOf(deck.name) : lastTapeFileName();
         const uint64_t rate = static_cast<uint64_t>(m->tapePitch.load()) * tapeSamplesPerSecondPerPitch;
         s.tape.seconds = rate == 0 ? 0 : static_cast<int>(deck.position / rate);
     }

@@ -26,7 +26,7 @@ struct DriveStatus {
 struct TapeStatus {
     bool inserted = false;
     bool playing = false;
-    std::string name;  // the name of the tape file loaded last
+    std::string name;  // the tape's name as the deck gives it, else the tape file loaded last
     int seconds = 0;   // position in the recording
 
     bool operator==(const TapeStatus&) const = default;
@@ -37,11 +37,12 @@ struct StatusSnapshot {
     int speedPercent = 0;
     bool turbo = false;
     bool paused = false;
+    bool bootMenu = false;  // the boot menu holds the processor: no speed to show
     std::array<DriveStatus, 4> drives;
     TapeStatus tape;
 
     bool operator==(const StatusSnapshot&) const = default;
-    // "MZ-2000  100%", "MZ-2000  812% TURBO", "MZ-80B  PAUSE".
+    // "MZ-2000  100%", "MZ-2000  812% TURBO", "MZ-80B  PAUSE", "MZ-2000  IPL".
     std::string speedText() const;
     // "TAPE name  PLAY 12s", "TAPE  STOP 0s", "" without a tape.
     std::string tapeText() const;

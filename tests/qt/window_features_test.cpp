@@ -19,7 +19,10 @@
 #include <functional>
 
 #include "../media/disk_helpers.h"
+#include "boot/tape_media.h"
 #include "cpu/processor.h"
+#include "formats/tape_formats.h"
+#include "formats/tape_recording.h"
 #include "hosts/qt/app_settings.h"
 #include "hosts/qt/recent_files_menu.h"
 #include "hosts/qt/screenshot.h"
@@ -370,6 +373,90 @@ TEST_F(WindowFeaturesTest, StatusBarShowsTheTapeAndItsPosition) {
     EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  PLAY 2s");
     stopDeck();
     resetTapeDeck();
+}
+
+// The boot menu holds the processor: the bar says IPL, not a frozen 0%.
+TEST_F(WindowFeaturesTest, StatusBarShowsIplWhileTheBootMenuHolds) {
+    m->iplMenuActive.store(1);
+    StatusBar& bar = features().statusBar();
+    bar.refresh(0);
+    bar.refresh(1000);
+    auto* speed = bar.findChild<QLabel*>("speed");
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->text().toStdString(), "MZ-2000  IPL");
+    m->iplMenuActive.store(0);
+}
+
+// A recording names itself on the bar, booted or inserted, whatever file was
+// loaded before it.
+TEST_F(WindowFeaturesTest, StatusBarNamesTheRecordingInTheDeck) {
+    TapeHeader header;
+    header.attribute = 1;
+    header.programSize = 16;
+    header.loadAddress = 0x1200;
+    header.execAddress = 0x1200;
+    const std::string name = "SONG";
+    std::copy(name.begin(), name.end(), header.name.begin());
+    header.name[name.size()] = 0x0D;
+    const auto head = writeTapeHeader(header);
+    std::vector<uint8_t> mzt(head.begin(), head.end());
+    mzt.resize(mzt.size() + 16, 0x76);
+    const auto wav = encodeTapeRecording(mzt, nullptr);
+    ASSERT_TRUE(wav.ok());
+    for (const char* file : {"first.wav", "second.wav"}) {
+        std::ofstream(path(file).toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav->data()), static_cast<std::streamsize>(wav->size()));
+    }
+    noteFileLoaded(path("older.mzt").toStdString());
+    StatusBar& bar = features().statusBar();
+    auto* tape = bar.findChild<QLabel*>("tape");
+    ASSERT_NE(tape, nullptr);
+    ASSERT_TRUE(bootTapeRecording(path("first.wav").toStdString()));
+    bar.refresh(0);
+    EXPECT_TRUE(tape->text().startsWith("TAPE first.wav ")) << tape->text().toStdString();
+    ASSERT_TRUE(insertTapeRecording(path("second.wav").toStdString()));
+    bar.refresh(10);
+    EXPECT_TRUE(tape->text().startsWith("TAPE second.wav ")) << tape->text().toStdString();
+    stopDeck();
+    resetTapeDeck();
+}
+
+// The disk boot reads the boot program without the controller: the drive's
+// lamp lights for it all the same.
+TEST_F(WindowFeaturesTest, DriveLampLightsForADiskBoot) {
+    const std::string image = path("boot.d88").toStdString();
+    {
+        const std::vector<uint8_t> bytes = masterDisk({0x76}).d88();
+        std::ofstream(image, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(insertDisk(1, image, true));
+    StatusBar& bar = features().statusBar();
+    auto* lamp2 = bar.findChild<QLabel*>("driveLamp2");
+    ASSERT_NE(lamp2, nullptr);
+    bar.refresh(1000);
+    EXPECT_FALSE(lamp2->property("lit").toBool());
+    ASSERT_TRUE(bootFromDisk());
+    bar.refresh(1100);
+    EXPECT_TRUE(lamp2->property("lit").toBool());
+}
+
+// A message takes the whole bar while it shows, so a 1x window shows it whole.
+TEST_F(WindowFeaturesTest, StatusMessagesAreNotCutByTheFields) {
+    StatusBar& bar = features().statusBar();
+    window().show();
+    bar.refresh(0);
+    auto* speed = bar.findChild<QLabel*>("speed");
+    auto* lamp1 = bar.findChild<QLabel*>("driveLamp1");
+    ASSERT_TRUE(speed != nullptr && lamp1 != nullptr);
+    EXPECT_TRUE(speed->isVisible());
+    bar.showMessage("Screenshot saved: /home/someone/Pictures/vexotrun-2026-12-15-21-52-49-1x.png");
+    EXPECT_FALSE(speed->isVisible());
+    EXPECT_FALSE(lamp1->isVisible());
+    bar.clearMessage();
+    EXPECT_TRUE(speed->isVisible());
+    EXPECT_TRUE(lamp1->isVisible());
+    window().hide();
 }
 
 TEST(StatusTexts, SpeedAndTapeAsShown) {

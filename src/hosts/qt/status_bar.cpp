@@ -27,6 +27,14 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), speed(new QLabel(thi
     }
     tape->setObjectName("tape");
     addPermanentWidget(tape);
+    // A message takes the whole bar while it shows: beside the permanent
+    // fields it would be cut short in a 1x window.
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
+        const bool free = text.isEmpty();
+        speed->setVisible(free);
+        for (QLabel* lamp : lamps) lamp->setVisible(free);
+        tape->setVisible(free && last.tape.inserted);
+    });
     clock.start();
     poll.setInterval(pollMs);
     connect(&poll, &QTimer::timeout, this, [this] { refresh(static_cast<uint64_t>(clock.elapsed())); });
@@ -60,7 +68,7 @@ void StatusBar::show(const StatusSnapshot& s) {
         lamps[i]->setToolTip(d.loaded ? QString::fromStdString(d.imageName) : QString("Drive %1: empty").arg(i + 1));
     }
     tape->setText(QString::fromStdString(s.tapeText()));
-    tape->setVisible(s.tape.inserted);
+    tape->setVisible(s.tape.inserted && currentMessage().isEmpty());
 }
 
 }  // namespace vexo
