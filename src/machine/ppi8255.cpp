@@ -32,7 +32,6 @@ uint8_t portBBeforeDeck() {
 
 uint8_t finishPortB(uint8_t b) {
     if (portBReads.load() > 4) b |= 0x01;
-    b |= 0x10;
     machine().ioLatches->latchE1 = b;
     return b;
 }

@@ -19,8 +19,8 @@ extern std::atomic<int> portBReads;
 // Port A (E0) written: the green palette bit and the latch.
 void storePortA(uint8_t value);
 // Port B (E1) read in two halves around the deck: the latch with the BREAK
-// key in bit 7, then, after the deck set bits 3, 5 and 6, bits 0 and 4
-// and the latch store.
+// key in bit 7, then, after the deck set bits 3, 4, 5 and 6, bit 0 and the
+// latch store.
 uint8_t portBBeforeDeck();
 uint8_t finishPortB(uint8_t withDeckBits);
 // Port C (E2) read and write.

@@ -13,55 +13,31 @@
 #include "cpu/processor.h"
 #include "host/platform.h"
 #include "machine/machine_context.h"
+#include "media/tape_deck_state.h"
 
 namespace vexo {
 
-namespace {
-
-struct TapeDeck {
-    std::mutex mutex;  // guards file, buffer and scratch
-    std::FILE* file = nullptr;
-    // A converted recording is played from memory instead of a file.
-    bool inMemory = false;
-    std::vector<uint8_t> memory;
-    std::size_t memoryPos = 0;
-    // The recording's edges: bit 6 follows them at the head's exact position.
-    std::vector<DeckEdge> edges;
-    std::size_t edgeCursor = 0;  // the first edge past the last position looked at
-    std::string name;
-    std::vector<std::string> contents;
-    long fileStart = 0;      // where a tape file's samples begin
-    std::size_t played = 0;  // samples delivered since the tape's start
-    // Flags read by other threads (information screen) as well.
-    std::atomic<int> playing{0};
-    std::atomic<int> winding{0};
-    uint64_t refTime = 0;
-    // The part of a sample that had passed at refTime, in 1/10000 sample:
-    // carried so that the tape keeps time however often it is read.
-    uint64_t refFraction = 0;
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(tapeReadAheadSize);
-    int bufferFill = 0;
-    int bufferPos = 0;
-    std::vector<uint8_t> scratch = std::vector<uint8_t>(tapeScratchSize);
-    std::atomic<int> deckSequence{0};
-    std::atomic<uint8_t> windArmed{0};
-    std::atomic<uint8_t> lastBit6{0};
-};
+namespace tape_deck_detail {
 
 TapeDeck& deck() {
     static TapeDeck* d = new TapeDeck;  // lives for the process: threads may still read it at exit
     return *d;
 }
 
-bool hasTape(const TapeDeck& d) { return d.file != nullptr || d.inMemory; }
+}  // namespace tape_deck_detail
+
+using namespace tape_deck_detail;
+
+namespace {
 
 // Tenths of a second at the standard speed (24000 samples per second).
 uint32_t tenths(std::size_t samples) {
     return static_cast<uint32_t>(std::min<std::size_t>(samples / 2400, UINT32_MAX));
 }
 
-// Publishes the tape's presence, name, position and length, for the information screen.
-void noteTapeSet(const TapeDeck& d) {
+}  // namespace
+
+void tape_deck_detail::noteTapeSet(const TapeDeck& d) {
     MachineContext* m = machinePointer();
     if (!m) return;
     m->tapeSet.store(hasTape(d) ? 1 : 0);
@@ -73,6 +49,8 @@ void noteTapeSet(const TapeDeck& d) {
     std::memcpy(m->tapeName, name.data(), n);
     m->tapeName[n] = 0;
 }
+
+namespace {
 
 void closeFileLocked(TapeDeck& d) {
     if (d.file) std::fclose(d.file);
@@ -86,6 +64,9 @@ void closeFileLocked(TapeDeck& d) {
     d.name.clear();
     d.contents.clear();
     d.fileStart = 0;
+    d.writeProtected.store(true);
+    d.recordingNow.store(false);
+    d.unsaved.store(false);
     noteTapeSet(d);
 }
 
@@ -124,9 +105,9 @@ int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
     return count;
 }
 
-// The level under the head of a recording at a position in samples: true
-// when high (port B bit 6 reads 0). High before the first edge.
-bool recordingLevelLocked(TapeDeck& d, double position) {
+}  // namespace
+
+bool tape_deck_detail::recordingLevelLocked(TapeDeck& d, double position) {
     const std::vector<DeckEdge>& e = d.edges;
     std::size_t& c = d.edgeCursor;
     if (c == 0 || c > e.size() || e[c - 1].at > position) {
@@ -137,6 +118,8 @@ bool recordingLevelLocked(TapeDeck& d, double position) {
     while (c < e.size() && e[c].at <= position) ++c;
     return c == 0 ? true : e[c - 1].high;
 }
+
+namespace {
 
 // The boost: ten times the measured host maximum, which leaves the processor unpaced in practice.
 int boostClockKhz() {
@@ -169,7 +152,7 @@ void setTapeRecording(DeckRecording recording, const std::string& name, std::siz
     d.bufferPos = 0;
     d.inMemory = true;
     d.memory = std::move(recording.samples);
-    d.edges = std::move(recording.edges);
+    d.edges = std::move(recording.edges);  // protected until the user allows writing
     d.memoryPos = std::min(start, d.memory.size());
     d.played = d.memoryPos;
     d.name = name;
@@ -222,24 +205,33 @@ int readTapeSamples(uint8_t* dest, int n) {
 void startPlay() {
     TapeDeck& d = deck();
     MachineContext& m = machine();
+    std::lock_guard<std::mutex> lock(d.mutex);
     d.playing = 1;
     m.tapeBoost.store(1);
     setClock(boostClockKhz());
     d.refTime = getTotalTStates();
     d.refFraction = 0;
+    updateRecordingLocked(d, d.refTime);
 }
 
 void stopDeck() {
     TapeDeck& d = deck();
     MachineContext& m = machine();
+    std::lock_guard<std::mutex> lock(d.mutex);
     setClock(m.cpuClockKhz.load());
     d.playing = 0;
     d.winding = 0;
     m.tapeBoost.store(0);
+    updateRecordingLocked(d, getTotalTStates());
 }
 
 void deckPortA2000(uint8_t value) {
-    if (!(value & 0x02)) deck().winding = 1;
+    if (!(value & 0x02)) {
+        TapeDeck& d = deck();
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.winding = 1;
+        updateRecordingLocked(d, getTotalTStates());
+    }
     if (!(value & 0x04) && tapeInserted()) startPlay();
     if (!(value & 0x08)) stopDeck();
 }
@@ -250,9 +242,11 @@ void deckPortA80B(uint8_t value) {
     bool stopNoted = false;
     if (value & 0x01) {
         if (d.windArmed) {
+            std::lock_guard<std::mutex> lock(d.mutex);
             d.playing = 1;
             d.winding = 1;
             d.deckSequence = 100;
+            updateRecordingLocked(d, getTotalTStates());
         } else {
             stopNoted = true;
         }
@@ -291,10 +285,17 @@ uint8_t deckPortB(uint8_t portB) {
     uint8_t b = portB;
     bool tapeEnded = false;
     bool inserted;
+    bool writable;
     {
         std::lock_guard<std::mutex> lock(d.mutex);
         if (d.winding) {
             b &= static_cast<uint8_t>(~0x48);
+        } else if (d.playing && d.recordingNow.load()) {
+            // The head writes: the tape grows under it, and bit 6 shows what bit 7 writes.
+            b &= static_cast<uint8_t>(~0x08);
+            advanceWritingHeadLocked(d, getTotalTStates());
+            d.lastBit6 = d.writeLevel ? 0x40 : 0x00;
+            b = static_cast<uint8_t>((b & ~0x40) | d.lastBit6);
         } else if (d.playing) {
             b &= static_cast<uint8_t>(~0x08);
             const uint64_t now = getTotalTStates();
@@ -329,6 +330,7 @@ uint8_t deckPortB(uint8_t portB) {
             b |= 0x08;
         }
         inserted = hasTape(d);
+        writable = inserted && d.inMemory && !d.writeProtected.load();
     }
     if (tapeEnded) {
         stopDeck();
@@ -336,15 +338,16 @@ uint8_t deckPortB(uint8_t portB) {
         platform().messageBox(tapeEndCaption, tapeEndText, MessageIcon::none, MessageButtons::ok);
         platform().debugLog("File End\n");
     }
+    // Bit 5: 0 while a cassette is in the deck; bit 4: 0 when it may be written on.
     if (inserted)
         b &= static_cast<uint8_t>(~0x20);
     else
         b |= 0x20;
+    if (writable)
+        b &= static_cast<uint8_t>(~0x10);
+    else
+        b |= 0x10;
     return b;
-}
-
-void deckPortC(uint8_t value, uint8_t latchE0) {
-    if (value & 0x20) deck().windArmed = static_cast<uint8_t>(latchE0 & 0x02);
 }
 
 void clearWindArmed() { deck().windArmed = 0; }
@@ -354,9 +357,20 @@ void clearDeckSequence() { deck().deckSequence = 0; }
 TapeDeckStatus tapeDeckStatus() {
     TapeDeck& d = deck();
     std::lock_guard<std::mutex> lock(d.mutex);
-    return TapeDeckStatus{hasTape(d), d.playing != 0, d.winding != 0, d.deckSequence, d.windArmed,
-                          d.lastBit6, d.inMemory,     d.name,         d.played,       d.inMemory ? d.memory.size() : 0,
-                          d.contents};
+    return TapeDeckStatus{hasTape(d),
+                          d.playing != 0,
+                          d.winding != 0,
+                          d.deckSequence,
+                          d.windArmed,
+                          d.lastBit6,
+                          d.inMemory,
+                          d.name,
+                          d.played,
+                          d.inMemory ? d.memory.size() : 0,
+                          d.contents,
+                          d.writeProtected.load(),
+                          d.recordingNow.load(),
+                          d.unsaved.load()};
 }
 
 void resetTapeDeck() {
@@ -373,6 +387,8 @@ void resetTapeDeck() {
         d.deckSequence = 0;
         d.windArmed = 0;
         d.lastBit6 = 0;
+        d.recordSelect = false;
+        d.writeLevel = 0;
         d.scratch[0] = 0;  // the only sample read back when a read finds none
     }
 }

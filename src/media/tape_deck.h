@@ -59,10 +59,25 @@ void stopDeck();
 // Port A written (before the latch is stored).
 void deckPortA2000(uint8_t value);
 void deckPortA80B(uint8_t value);
-// Port B read: sets bits 3 (0 = moving), 5 (0 = tape inserted) and 6 (tape data).
+// Port B read: sets bits 3 (0 = moving), 4 (0 = the tape may be written
+// on), 5 (0 = tape inserted) and 6 (tape data; while recording, what bit 7 writes).
 uint8_t deckPortB(uint8_t portB);
-// Port C written: with bit 5 set, windArmed = port A latch AND 2.
+// Port C written: with bit 5 set, windArmed = port A latch AND 2. Bit 6 = 0
+// selects recording; while the motor runs then, each change of bit 7 is
+// written onto the tape at the head's exact position (tape_recorder.cpp).
 void deckPortC(uint8_t value, uint8_t latchE0);
+
+// Recording. Tapes put into the deck are write-protected; a blank tape is not.
+// A new, empty, writable tape ("New tape") in the deck.
+void newBlankTape();
+// Write protection on or off; false (and nothing changes) for a tape of raw
+// samples (.mti, .mtw), which only plays.
+bool setTapeWriteProtected(bool on);
+// True when something was recorded since the tape went in or was last saved.
+bool tapeHasUnsavedRecording();
+void markTapeSaved();
+// A copy of an in-memory tape (empty for a tape of raw samples or none).
+DeckRecording tapeOnDeck();
 void clearWindArmed();
 void clearDeckSequence();
 
@@ -79,6 +94,9 @@ struct TapeDeckStatus {
     std::size_t position = 0;           // samples played since the tape's start
     std::size_t length = 0;             // samples on a recording; 0 for a tape file
     std::vector<std::string> contents;  // setTapeContents
+    bool writeProtected = true;
+    bool recordingNow = false;  // the head writes
+    bool unsaved = false;       // tapeHasUnsavedRecording
 };
 TapeDeckStatus tapeDeckStatus();
 

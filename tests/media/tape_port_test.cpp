@@ -9,20 +9,10 @@
 
 #include "formats/tape_recording.h"
 #include "media_fixture.h"
+#include "tape_programs.h"
 
 namespace vexo::test {
 namespace {
-
-constexpr uint16_t statusAddress = 0x0F80;  // TL_VARS of tapeload.asm
-constexpr uint16_t headerAddress = 0x0F00;  // TL_HEADER
-
-std::vector<uint8_t> tapeFile(const char* name, uint16_t load, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> bytes = tapeHeaderBytes(0x01, static_cast<uint16_t>(data.size()), load, 0);
-    std::fill(bytes.begin() + 1, bytes.begin() + 18, 0x0D);
-    for (int i = 0; name[i]; ++i) bytes[1 + i] = static_cast<uint8_t>(name[i]);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
 
 // How a capture differs from the encoder's square wave.
 struct Alteration {
@@ -69,11 +59,6 @@ std::vector<float> capture(const std::vector<uint8_t>& mzt, const Alteration& a)
         for (std::size_t n = at; n < at + 3 && n < out.size(); ++n) out[n] = 1.0f;
     }
     return out;
-}
-
-std::vector<uint8_t> program(const char* name) {
-    std::ifstream in(std::string(MEDIA_PROGRAM_DIR) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class TapePort : public MediaFixture {
