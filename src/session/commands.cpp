@@ -86,7 +86,8 @@ const std::array<FilterPair, 3> driveFilters = {{
     {"All files(*.*)", "*.*"},
 }};
 
-const FilterPair allLoadableFilter = {"All loadable files", "*.dat;*.mzt;*.mtw;*.mti;*.vexo;*.hex;*.d88;*.D20;*.2D"};
+const FilterPair allLoadableFilter = {"All loadable files",
+                                      "*.dat;*.mzt;*.mtw;*.mti;*.wav;*.vexo;*.hex;*.d88;*.D20;*.2D"};
 const FilterPair allDiskImagesFilter = {"All disk images", "*.d88;*.D20;*.2D"};
 
 std::atomic<int> volumeSetting{16};

@@ -7,16 +7,20 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "../media/disk_helpers.h"
 #include "boot/tape_media.h"
@@ -251,6 +255,51 @@ TEST_F(WindowFeaturesTest, ASettingsFileThatCannotBeUsedIsNamed) {
     QCoreApplication::setOrganizationName(QString());
     QCoreApplication::setApplicationName(QString());
     QSettings::setDefaultFormat(QSettings::NativeFormat);
+}
+
+// The file named on the command line is noted at start-up, before the
+// remembered settings come back: it stays the newest recent file.
+TEST_F(WindowFeaturesTest, TheStartFileStaysInTheRecentFiles) {
+    {
+        QSettings store(path("recent.ini"), QSettings::IniFormat);
+        store.setValue("recent/files", QStringList{"/tmp/a.mzt", "/tmp/b.d88"});
+    }
+    noteFileLoaded("/tmp/start.mzt");  // as start-up does for the command line's file
+    QSettings store(path("recent.ini"), QSettings::IniFormat);
+    features().restore(store, false);
+    EXPECT_EQ(recentFiles().entries(), (std::vector<std::string>{"/tmp/start.mzt", "/tmp/a.mzt", "/tmp/b.d88"}));
+}
+
+// The first file dialog opens in the folder the program was started from
+// (start-up makes the program's folder the current one), and a full path
+// typed in leaves the dialog in that file's folder, not the one shown.
+TEST_F(WindowFeaturesTest, FileDialogsOpenInTheStartFolderAndFollowTheFileChosen) {
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));  // as start-up goes to the program's folder
+    EXPECT_EQ(features().dialogFolder("dat"), started);
+    ASSERT_TRUE(QDir::setCurrent(started));
+
+    QDir(folder.path()).mkpath("shown");
+    QDir(folder.path()).mkpath("elsewhere");
+    const QString chosen = path("elsewhere/game.mzt");
+    QFile(chosen).open(QIODevice::WriteOnly);
+    features().setDialogFolder("dat", path("shown"));
+    whenModalOpens([&](QWidget* d) {
+        auto* dialog = static_cast<QFileDialog*>(d);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (name != nullptr) name->setText(chosen);
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    std::atomic<bool> done{false};
+    std::string answer;
+    std::thread user([&] {
+        answer = host->openFileDialog("MZ-2000 OBJECT File", {{"All files", "*"}}, "dat");
+        done.store(true);
+    });
+    while (!done.load()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    user.join();
+    EXPECT_EQ(answer, chosen.toStdString());
+    EXPECT_EQ(features().dialogFolder("dat"), path("elsewhere"));
 }
 
 TEST(RecentFilesList, NewestFirstWithoutRepeatsAndAtMostTen) {

@@ -1,10 +1,12 @@
 // The command dispatcher: check marks, guards against opening a dialog twice,
 // hold brackets, and the request check.
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <thread>
 
 #include "boot/loader.h"
+#include "formats/file_kinds.h"
 #include "formats/tape_recording.h"
 #include "media/tape_deck.h"
 #include "session_fixture.h"
@@ -390,6 +392,16 @@ TEST_F(Commands, DroppedFileGoesToTheLoaderFirstOnly) {
     EXPECT_EQ(std::string(m->currentFile), program);
     EXPECT_EQ(m->processorHeld.load(), 0u);  // started
     std::remove(program.c_str());
+}
+
+// LOAD's first filter shows every kind of file LOAD accepts, recordings too.
+TEST(LoadFilter, AllLoadableFilesHoldsEveryKindLoadAccepts) {
+    std::string patterns = allLoadableFilter.pattern;
+    for (char& c : patterns) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* extension : {"dat", "mzt", "mtw", "mti", "wav", "vexo", "hex", "d88", "d20", "2d"}) {
+        ASSERT_NE(fileKindFromName(std::string("x.") + extension), FileKind::notLoadable) << extension;
+        EXPECT_NE((";" + patterns + ";").find(std::string(";*.") + extension + ";"), std::string::npos) << extension;
+    }
 }
 
 TEST_F(Commands, MenuTableHoldsEveryCommandOnce) {

@@ -158,7 +158,11 @@ void AppSettings::applyToMachine(bool keepDisplay) const {
     m->tapeThreshold.store(static_cast<uint32_t>(tapeThreshold));
     std::vector<std::string> paths;
     for (const QString& p : recentFiles) paths.push_back(p.toStdString());
+    // Files this run has loaded already (the command line's start file) stay
+    // on top of the remembered ones.
+    const std::vector<std::string> thisRun = vexo::recentFiles().entries();
     vexo::recentFiles().assign(paths);
+    for (auto it = thisRun.rbegin(); it != thisRun.rend(); ++it) vexo::recentFiles().add(*it);
 }
 
 bool AppSettings::applyClock() const {

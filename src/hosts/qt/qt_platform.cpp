@@ -3,14 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QThread>
 
 #include "hosts/qt/dialogs.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
-#include "hosts/qt/tape_controls.h"
 #include "hosts/qt/qt_sound.h"
+#include "hosts/qt/tape_controls.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
 
@@ -118,7 +119,8 @@ std::string QtPlatform::openFileDialog(const std::string& title, const std::vect
         dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = dialog.selectedFiles().front().toStdString();
-            windowFeatures->setDialogFolder(kind, dialog.directory().absolutePath());
+            // The chosen file's folder: a full path typed in may lie elsewhere than the folder shown.
+            windowFeatures->setDialogFolder(kind, QFileInfo(dialog.selectedFiles().front()).absolutePath());
         }
     });
     return chosen;

@@ -164,7 +164,7 @@ void WindowFeatures::store(QSettings& store) {
 
 QString WindowFeatures::dialogFolder(const QString& kind) const {
     const QString folder = current.folders.value(kind);
-    return !folder.isEmpty() && QDir(folder).exists() ? folder : QDir::currentPath();
+    return !folder.isEmpty() && QDir(folder).exists() ? folder : startFolder;
 }
 
 void WindowFeatures::setDialogFolder(const QString& kind, const QString& folder) {

@@ -8,6 +8,7 @@
 // the Alt-key commands. UI thread only.
 #pragma once
 
+#include <QDir>
 #include <QObject>
 #include <QString>
 
@@ -41,7 +42,8 @@ public:
     void store(QSettings& store);
     const AppSettings& settings() const { return current; }
 
-    // The folder a file dialog of this kind opens in, and the one it was left in.
+    // The folder a file dialog of this kind opens in (the start folder the
+    // first time), and the folder of the file chosen in it.
     QString dialogFolder(const QString& kind) const;
     void setDialogFolder(const QString& kind, const QString& folder);
 
@@ -66,6 +68,9 @@ private:
     QAction* turboItem = nullptr;
     AppSettings current;
     QTimer* clockWait = nullptr;
+    // The folder the program was started from (start-up then makes the
+    // program's folder the current one): where a first dialog opens.
+    const QString startFolder = QDir::currentPath();
 };
 
 }  // namespace vexo
