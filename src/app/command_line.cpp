@@ -66,7 +66,8 @@ const char* usageText() {
            "                               {WAIT 1.5} (emulated seconds), {WAITTEXT Ready},\n"
            "                               {ALT+F2} (information screen) and the window's other Alt\n"
            "                               commands {ALT+F1} {ALT+F3} {ALT+F5} {ALT+F11} {ALT+F12},\n"
-           "                               {TAPE PATH} (a tape file or recording into the deck)\n"
+           "                               {TAPE PATH} (a tape file or recording into the deck),\n"
+           "                               {BLANKTAPE} (a blank tape the machine can save on)\n"
            "         --keys-file PATH      the key script from a file\n"
            "         --expect-text TEXT    at exit, TEXT must be on the text screen (else exit 1)\n"
            "         --screenshot PATH     at exit, write the screen (colour table applied) as PNG\n"
@@ -81,6 +82,9 @@ const char* usageText() {
            "         --record-wav PATH     write what the sound generator puts into the output\n"
            "                               buffer as a 48 kHz 8-bit mono WAV file\n"
            "         --tape PATH           put a tape file or recording in the deck at start, not booted\n"
+           "         --tape-writable       the tape of --tape or {TAPE} may be written on\n"
+           "         --tape-out PATH       at exit, write the deck's tape as a recording (.wav) or\n"
+           "                               as the tape files on it (.mzt)\n"
            "         --basic PATH          the BASIC interpreter (a tape whose first file boots) that\n"
            "                               starts tapes of BASIC text: it boots, LOAD and RUN are typed\n"
            "         --disk-write-back yes|no  at exit, write modified disk images back (default no)\n"
@@ -194,6 +198,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 if (!value(cl.options.wavPath) || cl.options.wavPath.empty()) return fail("--record-wav needs a path");
             } else if (a == "--tape") {
                 if (!value(cl.options.tapePath) || cl.options.tapePath.empty()) return fail("--tape needs a path");
+            } else if (a == "--tape-out") {
+                if (!value(cl.options.tapeOutPath) || cl.options.tapeOutPath.empty())
+                    return fail("--tape-out needs a path");
+            } else if (a == "--tape-writable") {
+                cl.options.tapeWritable = true;
             } else if (a == "--basic") {
                 if (!value(cl.options.basicPath) || cl.options.basicPath.empty()) return fail("--basic needs a path");
             } else if (a == "--disk-write-back") {

@@ -210,6 +210,12 @@ private:
             steps.push_back(s);
             return true;
         }
+        if (word == "BLANKTAPE" && space == std::string::npos) {
+            KeyStep s;
+            s.kind = KeyStep::Kind::blankTape;
+            steps.push_back(s);
+            return true;
+        }
         if (word == "TAPE") {
             if (argument.empty()) return fail(at, "{TAPE PATH} needs the path of a tape file or recording");
             KeyStep s;

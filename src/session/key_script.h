@@ -12,7 +12,8 @@
 //   {WAIT 1.5}       wait 1.5 emulated seconds;
 //   {WAITTEXT Ready} wait until the text shows anywhere on the 25 text rows;
 //   {TAPE PATH}      put a tape file or recording into the deck (no reset;
-//                    the deck stays stopped until the program starts it).
+//                    the deck stays stopped until the program starts it);
+//   {BLANKTAPE}      put a new blank tape, which may be written on, into the deck.
 // "\n" and a line end are Enter; "\\", "\{" and "\}" type "\", "{" and "}".
 // Parsing is pure: no machine is touched.
 #pragma once
@@ -26,7 +27,7 @@ namespace vexo {
 
 struct KeyStep {
     // waitTapeIdle: until the deck has played and then stood still for `seconds`.
-    enum class Kind { keys, wait, waitText, tape, waitTapeIdle } kind = Kind::keys;
+    enum class Kind { keys, wait, waitText, tape, blankTape, waitTapeIdle } kind = Kind::keys;
     // Kind::keys: virtual-key codes pressed together (modifiers first) and released together.
     std::vector<uint8_t> keys;
     bool alt = false;    // Kind::keys: one key given with Alt, a command of the window

@@ -126,6 +126,11 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                     stop();
                     return;
                 }
+                if (tapesWritable_) setTapeWriteProtected(false);
+                break;
+            case KeyStep::Kind::blankTape:
+                ++index_;
+                newBlankTape();
                 break;
             case KeyStep::Kind::waitText:
             case KeyStep::Kind::waitTapeIdle:

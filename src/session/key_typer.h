@@ -4,8 +4,8 @@
 //
 // Keys are held long enough for a program's key scan and released before
 // auto-repeat starts; modifiers go down a little before the key they change.
-// {TAPE PATH} puts a tape into the deck there and then; a tape that cannot be
-// used stops the typing with its message (failure()).
+// {TAPE PATH} puts a tape into the deck there and then ({BLANKTAPE} a blank
+// one); a tape that cannot be used stops the typing with its message (failure()).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,8 @@ public:
     // Steps done and queued since the last stop, for a progress line.
     std::size_t done() const { return index_; }
     std::size_t total() const { return steps_.size(); }
+    // Tapes that {TAPE} puts in may be written on (--tape-writable).
+    void setTapesWritable(bool writable) { tapesWritable_ = writable; }
     // The message of a {TAPE} step that failed ("" when none did).
     const std::string& failure() const { return failure_; }
     // The text a {WAITTEXT} step waits for when typing ends now ("" when none).
@@ -55,6 +57,7 @@ private:
     uint64_t tapeStoppedAt_ = 0;
     bool tapeStopped_ = false;
     std::string failure_;
+    bool tapesWritable_ = false;
 };
 
 // The steps that start a BASIC program whose tape is in the deck: wait for

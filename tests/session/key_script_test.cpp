@@ -88,9 +88,10 @@ TEST(KeyScript, BasicLineIsOneStepPerCharacter) {
 }
 
 TEST(KeyScript, WaitsAndWaitText) {
-    const KeyScript s = parseKeyScript("{WAITTEXT Ready}DIR{wait 1.5}\r\n{TAPE my tapes/Side A.wav}");
+    const KeyScript s = parseKeyScript("{WAITTEXT Ready}DIR{wait 1.5}\r\n{TAPE my tapes/Side A.wav}{BLANKTAPE}");
     ASSERT_FALSE(s.error);
-    ASSERT_EQ(s.steps.size(), 7u);
+    ASSERT_EQ(s.steps.size(), 8u);
+    EXPECT_EQ(s.steps[7].kind, KeyStep::Kind::blankTape);
     EXPECT_EQ(s.steps[6].kind, KeyStep::Kind::tape);
     EXPECT_EQ(s.steps[6].text, "my tapes/Side A.wav") << "the path as written, spaces and case kept";
     EXPECT_EQ(s.steps[0].kind, KeyStep::Kind::waitText);

@@ -23,11 +23,13 @@
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
+#include "media/tape_deck.h"
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/key_typer.h"
 #include "session/subsystem_calls.h"
+#include "session/tape_saving.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
 #include "snapshot/snapshot_format.h"
@@ -214,10 +216,15 @@ void Driver::run() {
     m.maxClockCount.store(topClockCount);
     applyCommandLine();
     // --tape: in the deck beside what the start file booted.
-    if (!o.tapePath.empty() && !insertTapeMedium(o.tapePath)) {
-        std::fprintf(stderr, "vexotrun: the tape %s could not be put in the deck\n", o.tapePath.c_str());
-        tapeFailed = true;
+    if (!o.tapePath.empty()) {
+        if (!insertTapeMedium(o.tapePath)) {
+            std::fprintf(stderr, "vexotrun: the tape %s could not be put in the deck\n", o.tapePath.c_str());
+            tapeFailed = true;
+        } else if (o.tapeWritable) {
+            setTapeWriteProtected(false);
+        }
     }
+    typer.setTapesWritable(o.tapeWritable);
     if (HeadlessSoundOutput* out = host.soundOutput()) out->startRun();
     typer.append(o.keys);
 
@@ -325,6 +332,17 @@ void Driver::writeOutputs() {
         } else if (!writeBackDiskImage(d)) {
             std::fprintf(stderr, "vexotrun: drive %d: cannot write back %s\n", d + 1, driveImageFile(d).c_str());
             outputsOk = false;
+        }
+    }
+    if (o.tapeOutPath.empty() && tapeHasUnsavedRecording()) {
+        std::fprintf(stderr, "vexotrun: the recording on the tape was dropped (--tape-out PATH keeps it)\n");
+    } else if (!o.tapeOutPath.empty()) {
+        const TapeSaveResult saved = saveTapeAs(o.tapeOutPath);
+        if (!saved.written) {
+            std::fprintf(stderr, "vexotrun: --tape-out: %s\n", saved.message.c_str());
+            outputsOk = false;
+        } else if (saved.message.find("left out") != std::string::npos) {
+            std::fprintf(stderr, "vexotrun: --tape-out: %s\n", saved.message.c_str());
         }
     }
     // The runner answered for the disks: the closing question is not asked again.

@@ -49,6 +49,8 @@ struct HeadlessOptions {
     std::string startFile;                 // resolved against the starting folder
     std::string tapePath;                  // --tape: put in the deck at start, not booted
     std::string basicPath;                 // --basic: the interpreter for tapes of BASIC text
+    std::string tapeOutPath;               // --tape-out: the deck's tape written at exit
+    bool tapeWritable = false;             // --tape-writable: --tape and {TAPE} tapes may be written on
     bool colour = false;
     bool mode80b = false;
     int clockMhz = 0;  // 0: the default clock

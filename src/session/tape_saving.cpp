@@ -1,0 +1,60 @@
+#include "session/tape_saving.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "base/file_io.h"
+#include "formats/tape_rendering.h"
+#include "media/tape_deck.h"
+
+namespace vexo {
+
+namespace {
+
+bool endsWithMzt(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".mzt";
+}
+
+}  // namespace
+
+TapeSaveResult saveTapeAs(const std::string& path) {
+    TapeSaveResult result;
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (!tapeInserted()) {
+        result.message = "No tape in the deck: nothing to save.";
+        return result;
+    }
+    const DeckRecording tape = tapeOnDeck();
+    if (tape.samples.empty() && tape.edges.empty()) {
+        result.message = "The tape in the deck holds raw samples or nothing: nothing to save.";
+        return result;
+    }
+    std::vector<uint8_t> bytes;
+    std::string note;
+    if (endsWithMzt(path)) {
+        const DeckTapeFiles files = deckTapeFiles(tape);
+        for (const std::string& problem : files.problems) note += " " + problem + ".";
+        if (files.files == 0) {
+            result.message = "No file on the tape passed its checksums: " + name + " was not written." + note;
+            return result;
+        }
+        bytes = files.mzt;
+        note = " (" + std::to_string(files.files) + (files.files == 1 ? " file)." : " files).") + note;
+    } else {
+        bytes = deckTapeWave(tape);
+        note = ".";
+    }
+    const FileWriteResult written = replaceFileBytes(path, bytes);
+    if (written != FileWriteResult::ok) {
+        result.message = "Cannot write " + path + ": " + fileWriteProblem(written);
+        return result;
+    }
+    markTapeSaved();
+    result.written = true;
+    result.message = "The tape was saved to " + name + note;
+    return result;
+}
+
+}  // namespace vexo

@@ -1,0 +1,20 @@
+// Keeping what the machine recorded: the deck's tape written as a recording
+// (.wav, 44.1 kHz 8-bit mono, to play into a real machine) or as a tape file
+// (.mzt: the files decoded from it, each checked against its checksums).
+#pragma once
+
+#include <string>
+
+namespace vexo {
+
+struct TapeSaveResult {
+    bool written = false;
+    // What the user is told: where it went, files left out, or why nothing was written.
+    std::string message;
+};
+
+// Writes the deck's tape to path, by its extension (.mzt; anything else is a
+// .wav recording), through a temporary file. The tape counts as saved after.
+TapeSaveResult saveTapeAs(const std::string& path);
+
+}  // namespace vexo
