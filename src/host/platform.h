@@ -55,6 +55,12 @@ public:
     // Returns the chosen path, or an empty string when cancelled.
     virtual std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                        const std::string& defaultExtension) = 0;
+    // The path to write a new file to, or an empty string when cancelled (a
+    // host without dialogs cancels).
+    virtual std::string saveFileDialog(const std::string& /*title*/, const std::vector<FileFilter>& /*filters*/,
+                                       const std::string& /*defaultExtension*/) {
+        return {};
+    }
     // Runs one of the five dialogs modally on the UI thread; 1 = OK, 0 = cancel.
     // A host without dialogs cancels them.
     virtual int runDialog(DialogModel& model) {

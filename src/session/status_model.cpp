@@ -45,7 +45,7 @@ std::string StatusSnapshot::tapeText() const {
     if (!tape.inserted) return {};
     std::string text = "TAPE ";
     if (!tape.name.empty()) text += tape.name + " ";
-    text += tape.playing ? " PLAY " : " STOP ";
+    text += tape.recording ? " REC " : tape.playing ? " PLAY " : " STOP ";
     return text + std::to_string(tape.seconds) + "s";
 }
 
@@ -87,6 +87,7 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
     s.tape.inserted = deck.inserted;
     if (deck.inserted) {
         s.tape.playing = deck.playing;
+        s.tape.recording = deck.recordingNow;
         // The deck names what it holds (a recording booted or inserted from
         // the menu too); the file loaded last stands in for a tape it does not name.
         s.tape.name = !deck.name.empty() ? fileNameOf(deck.name) : lastTapeFileName();

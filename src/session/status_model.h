@@ -26,8 +26,9 @@ struct DriveStatus {
 struct TapeStatus {
     bool inserted = false;
     bool playing = false;
-    std::string name;  // the tape's name as the deck gives it, else the tape file loaded last
-    int seconds = 0;   // position in the recording
+    std::string name;        // the tape's name as the deck gives it, else the tape file loaded last
+    int seconds = 0;         // position in the recording
+    bool recording = false;  // the machine writes on the tape
 
     bool operator==(const TapeStatus&) const = default;
 };

@@ -5,6 +5,7 @@
 
 #include "base/file_io.h"
 #include "formats/tape_rendering.h"
+#include "host/platform.h"
 #include "media/tape_deck.h"
 
 namespace vexo {
@@ -55,6 +56,26 @@ TapeSaveResult saveTapeAs(const std::string& path) {
     result.written = true;
     result.message = "The tape was saved to " + name + note;
     return result;
+}
+
+bool saveTapeWithDialog() {
+    const std::string path = platform().saveFileDialog(
+        "Save Tape As", {{"Tape Recording(*.wav)", "*.wav"}, {"MZ Tape(*.mzt)", "*.mzt"}}, "wav");
+    if (path.empty()) return false;
+    const TapeSaveResult result = saveTapeAs(path);
+    platform().messageBox(tapeEndCaption, result.message,
+                          result.written ? MessageIcon::information : MessageIcon::warning);
+    return result.written;
+}
+
+bool offerToSaveTape() {
+    if (!tapeHasUnsavedRecording()) return true;
+    const MessageAnswer answer =
+        platform().messageBox(tapeEndCaption, "The tape holds a recording that was not saved. Save it?",
+                              MessageIcon::question, MessageButtons::yesNoCancel);
+    if (answer == MessageAnswer::cancel) return false;
+    if (answer == MessageAnswer::no) return true;
+    return saveTapeWithDialog();
 }
 
 }  // namespace vexo

@@ -17,4 +17,13 @@ struct TapeSaveResult {
 // .wav recording), through a temporary file. The tape counts as saved after.
 TapeSaveResult saveTapeAs(const std::string& path);
 
+// Tape > "Save Tape As...": asks for the file (recording or tape file) and
+// saves; the outcome goes to a message. True when it was written.
+bool saveTapeWithDialog();
+
+// Before the tape leaves (eject, closing the program): a recording not yet
+// saved is offered for saving, Yes / No / Cancel as for a modified disk.
+// False when the user cancelled (or saving failed): the tape then stays.
+bool offerToSaveTape();
+
 }  // namespace vexo

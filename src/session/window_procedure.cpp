@@ -10,6 +10,7 @@
 #include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/subsystem_calls.h"
+#include "session/tape_saving.h"
 #include "video/refresh.h"
 
 namespace vexo {
@@ -103,6 +104,11 @@ bool onClose() {
             return false;
         }
         writeBack[d] = answer == MessageAnswer::yes;
+    }
+    // A recording on the tape would be lost too.
+    if (!offerToSaveTape()) {
+        checkMachineRequests();
+        return false;
     }
     for (int d = 0; d < 4; ++d) {
         if (writeBack[d] && !writeBackDiskImage(d)) {  // its message was shown; keep the program open

@@ -2,6 +2,7 @@
 // typing that starts a BASIC program's tape in the window.
 #include <QAction>
 #include <QDir>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -98,6 +99,38 @@ TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
     deckPortA2000(0xF7);  // ...and stops it
     for (double t = 14; t < 22; t += 0.01) at(t);
     EXPECT_FALSE(tape.typer().busy()) << "RUN typed " << tape.typer().done() << " of " << tape.typer().total();
+}
+
+// A blank tape may be written on; a recording on it is offered for saving
+// before the tape comes out (Cancel keeps it, No drops it).
+TEST_F(TapeControlsTest, BlankTapeWriteProtectAndAnUnsavedRecording) {
+    trigger("tapeNewBlank");
+    EXPECT_TRUE(tapeDeckStatus().inserted);
+    EXPECT_FALSE(tapeDeckStatus().writeProtected);
+    trigger("tapeWriteProtect");
+    EXPECT_TRUE(tapeDeckStatus().writeProtected);
+    trigger("tapeWriteProtect");
+    EXPECT_FALSE(tapeDeckStatus().writeProtected);
+
+    // The machine records a few cycles: port C bit 6 = 0, the motor on, bit 7 toggled.
+    cpu.totalTStates.store(0);
+    portOut(0xE3, 0x0C);
+    deckPortA2000(0xFB);
+    EXPECT_TRUE(tapeDeckStatus().recordingNow);
+    for (int i = 1; i <= 20; ++i) {
+        cpu.totalTStates.store(i * 667ull);
+        portOut(0xE3, i % 2 ? 0x0F : 0x0E);
+    }
+    deckPortA2000(0xF7);
+    EXPECT_TRUE(tapeHasUnsavedRecording());
+
+    for (const QMessageBox::StandardButton button : {QMessageBox::Cancel, QMessageBox::No}) {
+        whenModalOpens([button](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(button)->click();
+        });
+        trigger("tapeEject");
+        EXPECT_EQ(tapeDeckStatus().inserted, button == QMessageBox::Cancel);
+    }
 }
 
 }  // namespace

@@ -526,11 +526,14 @@ TEST(StatusTexts, SpeedAndTapeAsShown) {
     paused.tape = {true, false, "", 0};
     StatusSnapshot playing = running;
     playing.tape = {true, true, "a.mzt", 75};
+    StatusSnapshot recording = running;
+    recording.tape = {true, true, "New tape", 3, true};
     const Case cases[] = {
         {running, "MZ-2000  100%", ""},
         {turbo, "MZ-2000  812% TURBO", ""},
         {paused, "MZ-80B  PAUSE", "TAPE  STOP 0s"},
         {playing, "MZ-2000  100%", "TAPE a.mzt  PLAY 75s"},
+        {recording, "MZ-2000  100%", "TAPE New tape  REC 3s"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.s.speedText(), c.speed);

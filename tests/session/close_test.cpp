@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "media/disk_drives.h"
+#include "media/tape_deck.h"
 #include "session/application.h"
 #include "session_fixture.h"
 
@@ -88,6 +89,26 @@ TEST_F(Close, YesWritesBackNoDropsThenTheProgramEndsAtOnce) {
     onClose();  // the shutdown sequence runs once
     EXPECT_EQ(host.quits, 1);
     std::remove(first.c_str());
+}
+
+// A recording on the tape that was not saved is offered for saving like a
+// modified disk: Cancel keeps the program, Yes with the file dialog
+// cancelled saves nothing and keeps it too, No lets it close.
+TEST_F(Close, AnUnsavedRecordingOnTheTapeIsOfferedForSaving) {
+    newBlankTape();
+    deckPortC(0x00, 0xFF);  // bit 6 = 0: record
+    deckPortA2000(0xFB);    // motor on
+    deckPortC(0x80, 0xFF);  // bit 7 written
+    deckPortA2000(0xF7);    // motor off
+    ASSERT_TRUE(tapeHasUnsavedRecording());
+    for (const MessageAnswer answer : {MessageAnswer::cancel, MessageAnswer::yes, MessageAnswer::no}) {
+        host.messages.clear();
+        host.questionAnswers = {answer};
+        EXPECT_EQ(onClose(), answer == MessageAnswer::no);
+        ASSERT_FALSE(host.messages.empty());
+        EXPECT_EQ(host.messages[0], "Vexo-Trun TapeDeck: The tape holds a recording that was not saved. Save it?");
+    }
+    resetTapeDeck();
 }
 
 }  // namespace

@@ -126,6 +126,30 @@ std::string QtPlatform::openFileDialog(const std::string& title, const std::vect
     return chosen;
 }
 
+std::string QtPlatform::saveFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                                       const std::string& defaultExtension) {
+    std::string chosen;
+    onUiThreadWait([&] {
+        mainWindow->releaseHeldKeys();
+        const QString kind = "save-" + QString::fromStdString(defaultExtension);
+        QFileDialog dialog(mainWindow.get(), QString::fromStdString(title), windowFeatures->dialogFolder(kind));
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(nameFilters(filters));
+        dialog.setDefaultSuffix(QString::fromStdString(defaultExtension));
+        // The extension follows the filter chosen: a .mzt filter saves a .mzt.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            const int star = filter.indexOf("*.");
+            if (star >= 0) dialog.setDefaultSuffix(filter.mid(star + 2, 3));
+        });
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().front().toStdString();
+            windowFeatures->setDialogFolder(kind, QFileInfo(dialog.selectedFiles().front()).absolutePath());
+        }
+    });
+    return chosen;
+}
+
 int QtPlatform::runDialog(DialogModel& model) {
     int result = 0;
     onUiThreadWait([&] {

@@ -36,6 +36,8 @@ public:
                              MessageButtons buttons) override;
     std::string openFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
                                const std::string& defaultExtension) override;
+    std::string saveFileDialog(const std::string& title, const std::vector<FileFilter>& filters,
+                               const std::string& defaultExtension) override;
     int runDialog(DialogModel& model) override;
 
     void postCommand(int command) override;

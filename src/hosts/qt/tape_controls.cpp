@@ -15,6 +15,7 @@
 #include "hosts/qt/status_bar.h"
 #include "machine/machine_context.h"
 #include "media/tape_deck.h"
+#include "session/tape_saving.h"
 
 namespace vexo {
 
@@ -34,9 +35,33 @@ QMenu* tapeMenuOf(MainWindow& window, const QString& title) {
 TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), timer(new QTimer(this)) {
     if (QMenu* tape = tapeMenuOf(window, tapePopup)) {
         tape->addSeparator();
+        QAction* blank = tape->addAction(tx("New Blank Tape"));
+        blank->setObjectName("tapeNewBlank");
+        connect(blank, &QAction::triggered, this, [this] {
+            if (!offerToSaveTape()) return;
+            newBlankTape();
+            status.showMessage(tx("A blank tape is in the deck: the machine can save on it."), tapeMessageMs);
+        });
+        writeProtect = tape->addAction(tx("Write Protect"));
+        writeProtect->setObjectName("tapeWriteProtect");
+        writeProtect->setCheckable(true);
+        connect(writeProtect, &QAction::triggered, this, [this](bool on) {
+            if (!setTapeWriteProtected(on)) {
+                status.showMessage(tx("This tape only plays: a tape of raw samples cannot be written on."),
+                                   tapeMessageMs);
+            }
+            showWriteProtection();
+        });
+        // The mark follows the tape in the deck, whatever put it there.
+        connect(tape, &QMenu::aboutToShow, this, [this] { showWriteProtection(); });
+        QAction* save = tape->addAction(tx("Save Tape As..."));
+        save->setObjectName("tapeSaveAs");
+        connect(save, &QAction::triggered, this, [] { saveTapeWithDialog(); });
+        tape->addSeparator();
         QAction* eject = tape->addAction(tx("Eject"));
         eject->setObjectName("tapeEject");
         connect(eject, &QAction::triggered, this, [this] {
+            if (!offerToSaveTape()) return;
             keys.stop();
             ejectTape();
             status.showMessage(tx("The tape is out of the deck."), tapeMessageMs);
@@ -55,6 +80,12 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
     timer->setInterval(typingPollMs);
     connect(timer, &QTimer::timeout, this, [this] { typeDueKeys(); });
     timer->start();
+}
+
+void TapeControls::showWriteProtection() {
+    const TapeDeckStatus deck = tapeDeckStatus();
+    writeProtect->setEnabled(deck.inserted);
+    writeProtect->setChecked(!deck.inserted || deck.writeProtected);
 }
 
 void TapeControls::restoreInterpreter(QSettings& store) {

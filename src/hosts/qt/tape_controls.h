@@ -1,5 +1,8 @@
-// The Tape menu's own items beside "Setting" and "Insert Recording": "Eject",
-// "Rewind" and "BASIC Interpreter..." (remembered in the settings), and the
+// The Tape menu's own items beside "Setting" and "Insert Recording": "New
+// Blank Tape", "Write Protect" (inserted tapes are protected, a blank one is
+// not), "Save Tape As..." (a recording or a tape file), "Eject" (a recording
+// not saved is offered for saving first), "Rewind" and "BASIC
+// Interpreter..." (remembered in the settings), and the
 // typing that starts a BASIC program's tape: once the loader has booted the
 // interpreter for it, LOAD and RUN are typed on the emulated keyboard at the
 // machine's pace (the session's KeyTyper, driven from a timer). UI thread only.
@@ -37,10 +40,13 @@ public:
     const KeyTyper& typer() const { return keys; }
 
 private:
+    void showWriteProtection();
+
     MainWindow& window;
     StatusBar& status;
     KeyTyper keys;
     QTimer* timer;
+    QAction* writeProtect = nullptr;
 };
 
 }  // namespace vexo
