@@ -242,4 +242,4 @@ found:      db "Found ",0
 checksum:   db "Check sum error",0
 running:    db "RUN ",0
 
-        include "tape_loader.inc"
+        include "tape_loader.asm"

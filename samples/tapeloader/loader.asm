@@ -72,4 +72,4 @@ waiting: db "TAPE LOADER: READING THE NEXT FILE",0
 loaded:  db "LOADED ",0
 error:   db "LOAD ERROR    ",0
 
-        include "tape_loader.inc"
+        include "tape_loader.asm"

@@ -1,5 +1,5 @@
 ; A boot program that saves a file to tape the way the machine's own save
-; routines do (tape_saver.inc): it waits for a cassette, writes the file
+; routines do (tape_saver.asm): it waits for a cassette, writes the file
 ; "SAVED" (a line of text, loaded at 3000h) with both copies of each block,
 ; and says how it went.
 ;
@@ -71,4 +71,4 @@ header: db 01h                  ; attribute
 text:   db "THIS FILE WAS SAVED BY THE MACHINE"
 text_end:
 
-        include "tape_saver.inc"
+        include "tape_saver.asm"

@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     }
     // Paths are named relative to the folder the user started from; start-up
     // then makes the program's folder the current one.
-    for (std::string* path : {&cl.options.startFile, &cl.options.screenshotPath, &cl.options.textPath,
-                              &cl.options.snapshotPath, &cl.options.wavPath, &cl.options.tapePath,
-                              &cl.options.basicPath, &cl.options.tapeOutPath}) {
+    for (std::string* path :
+         {&cl.options.startFile, &cl.options.screenshotPath, &cl.options.textPath, &cl.options.snapshotPath,
+          &cl.options.wavPath, &cl.options.tapePath, &cl.options.basicPath, &cl.options.tapeOutPath}) {
         if (path->empty()) continue;
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);

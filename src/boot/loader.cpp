@@ -36,7 +36,6 @@ namespace {
 constexpr uint16_t selectedDriveAddress = 0x7FEC;
 constexpr std::size_t tapeProgramPrefix = tapeHeaderSize + 0xFFFF;  // header and the largest program
 
-
 // A file read and checked before anything of the running machine is
 // touched: what the per-kind step below places once the machine is cleared.
 struct PreparedFile {

@@ -1,5 +1,7 @@
 // The Tape menu's Eject and Rewind, the tape dialog's list of files, and the
 // typing that starts a BASIC program's tape in the window.
+#include "hosts/qt/tape_controls.h"
+
 #include <QAction>
 #include <QDir>
 #include <QMessageBox>
@@ -13,7 +15,6 @@
 #include "cpu/processor.h"
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
-#include "hosts/qt/tape_controls.h"
 #include "media/tape_deck.h"
 #include "qt_fixture.h"
 
@@ -32,8 +33,8 @@ protected:
 
     std::string file(const char* name, const std::vector<uint8_t>& bytes) {
         const std::string path = QDir(dir.path()).filePath(name).toStdString();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
 

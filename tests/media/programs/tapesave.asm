@@ -1,6 +1,6 @@
 ; Writes the file whose header the test put at TS_HEADER (its data at the
 ; load address the header names) onto the tape with the sample writer's
-; routines (samples/tapeloader/tape_saver.inc), the copies the test put at
+; routines (samples/tapeloader/tape_saver.asm), the copies the test put at
 ; TS_COPIES; the result (0 written, 1 write-protected) at 0F8Fh, then halts.
 TS_HEADER:  equ 0F00h
 TS_VARS:    equ 0F90h
@@ -10,4 +10,4 @@ TS_VARS:    equ 0F90h
         call ts_save
         ld (0F8Fh),a
         halt
-        include "tape_saver.inc"
+        include "tape_saver.asm"
