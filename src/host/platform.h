@@ -81,6 +81,8 @@ public:
     virtual void showWindow() {}
     virtual void acceptDroppedFiles(bool /*accept*/) {}
     virtual void quit(int /*exitCode*/) {}
+    // A passing note for the user (the window's status bar), from any thread.
+    virtual void showStatusMessage(const std::string& /*text*/) {}
 
     // The frame: 640 x 400 8-bit pixels shown through a 256-entry colour table (0x00RRGGBB).
     virtual void showFrame(const uint8_t* pixels, const uint32_t* colourTable) = 0;

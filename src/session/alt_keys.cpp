@@ -63,18 +63,39 @@ void toggleFullScreen() {
         enterFullScreenMode();
 }
 
-void dumpMainMemory() { memoryDumpCommand(); }
+void dumpMainMemory() {
+    // Written beside the medium: the user is told where, and a file of
+    // that name that is no dump of ours is only replaced when they say so.
+    const std::string path = memoryDumpPath();
+    if (!mayReplaceSaveFile(path, isMemoryDump, "a memory dump of Vexo-Trun")) {
+        platform().showStatusMessage("Memory dump not written: " + path + " was kept");
+        return;
+    }
+    const FileWriteResult result = memoryDumpCommand();
+    platform().showStatusMessage(result == FileWriteResult::ok
+                                     ? "Memory dump written: " + path
+                                     : "Memory dump not written: " + path + ": " + fileWriteProblem(result));
+}
 
-void saveSnapshotTo(const std::string& path) {
+bool saveSnapshotTo(const std::string& path) {
     MachineContext& m = machine();
     holdProcessor();
-    if (!saveSnapshotFile(path)) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
+    const bool saved = saveSnapshotFile(path);
+    if (!saved) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
     platform().sleepMs(100);
     // A paused machine stays paused after the save.
     m.processorHeld.store(m.paused.load() == 1 ? 1 : 0);
+    return saved;
 }
 
-void saveSnapshotCommand() { saveSnapshotTo(saveBasePath() + snapshotExtension); }
+void saveSnapshotCommand() {
+    const std::string path = saveBasePath() + snapshotExtension;
+    if (!mayReplaceSaveFile(path, isSnapshotFile, "a state save file of Vexo-Trun")) {
+        platform().showStatusMessage("State not saved: " + path + " was kept");
+        return;
+    }
+    if (saveSnapshotTo(path)) platform().showStatusMessage("State saved: " + path);
+}
 
 void clockStepDown() {
     const int32_t khz = machine().cpuClockKhz.load();

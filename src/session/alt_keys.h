@@ -20,12 +20,16 @@ void enterFullScreenMode();
 void leaveFullScreenMode(bool rebuildView);
 void toggleFullScreen();
 
-// Alt+F4: the 64 KB of main memory into currentFile + ".dat"; failures are silent.
+// Alt+F4: the 64 KB of main memory into currentFile + ".dat"; the status bar
+// says where (or why not). A file there that is no memory dump is replaced
+// only when the user says so.
 void dumpMainMemory();
-// Alt+F8: snapshot into currentFile + ".vexo"; "State Save Error" when it cannot be created.
+// Alt+F8: snapshot into currentFile + ".vexo"; "State Save Error" when it
+// cannot be created, the status bar says where it went. A file there that is
+// no state save file is replaced only when the user says so.
 void saveSnapshotCommand();
-// Saves a snapshot to path with the same hold and message (the headless --save-snapshot).
-void saveSnapshotTo(const std::string& path);
+// Saves a snapshot to path with the same hold and message (the headless --save-snapshot); true when saved.
+bool saveSnapshotTo(const std::string& path);
 // Alt+F9 / Alt+F10: 1000 kHz down or up within the clock limits, applied to processor and sound.
 void clockStepDown();
 void clockStepUp();

@@ -8,6 +8,7 @@
 #include "machine/machine_context.h"
 #include "machine/processor_hold.h"
 #include "snapshot/snapshot_file.h"
+#include "snapshot/snapshot_format.h"
 
 namespace vexo {
 
@@ -25,14 +26,30 @@ void snapshotSaveCommand() {
     m.processorHeld.store(0);
 }
 
-void memoryDumpCommand() {
+std::string memoryDumpPath() { return saveBasePath() + memoryDumpExtension; }
+
+FileWriteResult memoryDumpCommand() {
+    const std::string path = memoryDumpPath();
     MachineContext& m = machine();
     const uint32_t wasHeld = m.processorHeld.exchange(1);
     if (!wasHeld) platform().sleepMs(holdWaitMs);
     waitForProcessorParked();
     const std::vector<uint8_t> ram(m.mainRam, m.mainRam + mainRamSize);
     m.processorHeld.store(wasHeld);
-    replaceFileBytes(saveBasePath() + memoryDumpExtension, ram);  // failures are not reported
+    return replaceFileBytes(path, ram);
+}
+
+bool isMemoryDump(std::span<const uint8_t> bytes) { return bytes.size() == mainRamSize; }
+
+bool isSnapshotFile(std::span<const uint8_t> bytes) { return snapshotProblem(bytes).empty(); }
+
+bool mayReplaceSaveFile(const std::string& path, bool (*ours)(std::span<const uint8_t>), const std::string& what) {
+    if (fileTypeOf(path) == FileType::missing) return true;
+    // One byte more than either of our files holds tells a larger file from ours.
+    const auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11) + mainRamSize + 1);
+    if (bytes && ours(*bytes)) return true;
+    return platform().messageBox(snapshotSaveCaption, "\"" + path + "\" is not " + what + ". Replace it?",
+                                 MessageIcon::question, MessageButtons::yesNo) == MessageAnswer::yes;
 }
 
 }  // namespace vexo

@@ -2,6 +2,12 @@
 // session to bind to keys and menus. They run on the UI thread.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/file_io.h"
+
 namespace vexo {
 
 inline constexpr const char* snapshotSaveCaption = "Vexo-Trun";
@@ -14,9 +20,21 @@ inline constexpr const char* memoryDumpExtension = ".dat";
 // processor (whether or not it was held before).
 void snapshotSaveCommand();
 
-// Alt+F4: writes the 64 KB of main RAM to saveBasePath() + ".dat"; a failure
-// is not reported. RAM is copied while the processor is held (100 ms), and
-// the hold returns to what it was.
-void memoryDumpCommand();
+// Alt+F4: writes the 64 KB of main RAM to memoryDumpPath(); RAM is copied
+// while the processor is held (100 ms), and the hold returns to what it was.
+// Returns how the write went (the caller tells the user).
+FileWriteResult memoryDumpCommand();
+// saveBasePath() + ".dat".
+std::string memoryDumpPath();
+
+// Whether a file's bytes are one of ours: a memory dump (64 KB of RAM), a
+// snapshot that loads.
+bool isMemoryDump(std::span<const uint8_t> bytes);
+bool isSnapshotFile(std::span<const uint8_t> bytes);
+
+// Whether a save may write `path`: yes when nothing is there or the file is
+// one of ours (`ours` of its bytes); otherwise the user is asked, with No as
+// the answer a closed question gives. `what` names our kind of file.
+bool mayReplaceSaveFile(const std::string& path, bool (*ours)(std::span<const uint8_t>), const std::string& what);
 
 }  // namespace vexo

@@ -82,12 +82,12 @@ protected:
         return data;
     }
 
-    // A drag entering the window with these files: accepted or not.
+    // A drag entering the window with these files: whether a drop would be taken.
     bool dragEnters(const std::vector<std::string>& paths) {
         std::unique_ptr<QMimeData> data(urlsOf(paths));
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window(), &enter);
-        return enter.isAccepted();
+        return enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction;
     }
 };
 
@@ -103,6 +103,31 @@ TEST_F(QtDrop, DraggingShowsWhatADropDoesAndRefusesOtherFiles) {
     EXPECT_EQ(window().frameView().dropHint(), "Drop to load: a.d88");
     EXPECT_FALSE(dragEnters({(dir / "notes.txt").string()}));
     EXPECT_EQ(window().frameView().dropHint(), "Not a file Vexo-Trun loads: notes.txt");
+}
+
+// A refused drag's hint goes when the drag leaves the window or is let go
+// over it, instead of staying on the picture for good.
+TEST_F(QtDrop, ARefusedDragsHintGoesWhenTheDragLeavesOrEnds) {
+    const std::string notes = (dir / "notes.txt").string();
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "let go over the window" : "left the window");
+        std::unique_ptr<QMimeData> data(urlsOf({notes}));
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window(), &enter);
+        // Taken in with no action: Qt sends the window the drag's leave or end.
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_EQ(enter.dropAction(), Qt::IgnoreAction);
+        ASSERT_EQ(window().frameView().dropHint(), "Not a file Vexo-Trun loads: notes.txt");
+        if (dropped) {
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window(), &drop);
+            EXPECT_FALSE(drop.isAccepted()) << "nothing is loaded";
+        } else {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(&window(), &leave);
+        }
+        EXPECT_EQ(window().frameView().dropHint(), "");
+    }
 }
 
 TEST_F(QtDrop, SeveralDiskImagesFillDrivesOneToFourInOrder) {

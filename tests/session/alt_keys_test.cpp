@@ -1,6 +1,13 @@
 // Alt-key commands: press only, no auto-repeat, the clock steps and their limits.
 #include "session/alt_keys.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "session/application.h"
 #include "session_fixture.h"
 #include "sound/sound.h"
@@ -142,6 +149,60 @@ TEST_F(AltKeys, FullScreenToggleAndLeaveCommand) {
     onAltKey(altPress(vkReturn));
     onAltKey(altPress(vkReturn));  // leaving by the key rebuilds the view
     EXPECT_GT(host.repaints, repaints);
+}
+
+// Memory Dump and State Save write beside the medium: the status bar says
+// where, a file of ours is replaced, any other file only when the user says so.
+TEST_F(AltKeys, DumpAndStateSaveSayWhereAndAskBeforeReplacingOtherFiles) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vexo-save-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string medium = (folder / "game.mzt").string();
+    std::snprintf(m->currentFile, sizeof m->currentFile, "%s", medium.c_str());
+    const auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Kind {
+        const char* name;
+        int key;
+        std::string path;
+        std::string written;  // the status text after a write
+        std::string kept;     // after No
+    };
+    const Kind kinds[] = {
+        {"memory dump", vkF1 + 3, medium + ".dat", "Memory dump written: " + medium + ".dat",
+         "Memory dump not written: " + medium + ".dat was kept"},
+        {"state save", vkF1 + 7, medium + ".vexo", "State saved: " + medium + ".vexo",
+         "State not saved: " + medium + ".vexo was kept"},
+    };
+    const struct {
+        const char* name;
+        bool foreign;  // a file of the user's is there first
+        MessageAnswer answer;
+        bool replaced;
+    } cases[] = {{"nothing there", false, MessageAnswer::no, true},
+                 {"ours there", false, MessageAnswer::no, true},
+                 {"the user's file, No", true, MessageAnswer::no, false},
+                 {"the user's file, Yes", true, MessageAnswer::yes, true}};
+    for (const Kind& k : kinds) {
+        std::filesystem::remove(k.path);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(k.name) + ": " + c.name);
+            if (c.foreign) std::ofstream(k.path) << "my notes";
+            host.messages.clear();
+            host.statusMessages.clear();
+            host.questionAnswer = c.answer;
+            onAltKey(altPress(k.key));
+            EXPECT_EQ(host.messages.size(), c.foreign ? 1u : 0u) << "asked only for the user's file";
+            ASSERT_EQ(host.statusMessages.size(), 1u);
+            EXPECT_EQ(host.statusMessages[0], c.replaced ? k.written : k.kept);
+            EXPECT_EQ(contents(k.path) == "my notes", !c.replaced);
+        }
+    }
+    host.questionAnswer = MessageAnswer::no;
+    m->currentFile[0] = 0;
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(AltKeys, SnapshotSaveFailureIsReportedAndAPausedMachineStaysPaused) {

@@ -49,12 +49,14 @@ public:
     };
     // Runs while a dialog is open (re-entry tests).
     std::function<void()> duringDialog;
+    std::vector<std::string> statusMessages;
     int sleptMs = 0;
     int repaints = 0;
     bool full = false;
     bool cursor = true;
     int quits = 0;
 
+    void showStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
                              MessageButtons buttons) override {
         messages.push_back(caption + ": " + text);

@@ -355,8 +355,15 @@ QString fileNames(const std::vector<std::string>& paths) {
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
     const DropPlan plan = planDrop(localPaths(e->mimeData()));
     if (!dropIsUseful(plan)) {
-        if (!plan.load.empty()) view->setDropHint(tx("Not a file Vexo-Trun loads: %1").arg(fileNames({plan.load})));
-        e->ignore();
+        if (plan.load.empty()) {
+            e->ignore();
+            return;
+        }
+        // Refused, but taken in with no action: the window then hears when
+        // the drag leaves or ends, and the hint goes with it.
+        view->setDropHint(tx("Not a file Vexo-Trun loads: %1").arg(fileNames({plan.load})));
+        e->setDropAction(Qt::IgnoreAction);
+        e->accept();
         return;
     }
     view->setDropHint(plan.disks.empty() ? tx("Drop to load: %1").arg(fileNames({plan.load}))
@@ -379,6 +386,10 @@ void MainWindow::dragLeaveEvent(QDragLeaveEvent* e) {
 void MainWindow::dropEvent(QDropEvent* e) {
     view->setDropHint({});
     const std::vector<std::string> paths = localPaths(e->mimeData());
+    if (!dropIsUseful(planDrop(paths))) {
+        e->ignore();
+        return;
+    }
     e->acceptProposedAction();
     onDropFiles(paths);
 }

@@ -5,12 +5,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QThread>
 
 #include "hosts/qt/dialogs.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_sound.h"
+#include "hosts/qt/status_bar.h"
+#include "hosts/qt/screen_message.h"
+#include "hosts/qt/state_menu.h"
 #include "hosts/qt/tape_controls.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
@@ -42,7 +47,13 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
 QtPlatform::QtPlatform()
     : mainWindow(std::make_unique<MainWindow>()),
       windowFeatures(new WindowFeatures(*mainWindow)),
-      tapeControls(new TapeControls(*mainWindow, windowFeatures->statusBar())) {}
+      tapeControls(new TapeControls(*mainWindow, windowFeatures->statusBar())),
+      onScreen(new ScreenMessage(mainWindow->frameView())),
+      stateMenu(new StateMenu(*mainWindow, windowFeatures->statusBar(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/states")) {
+    QObject::connect(&windowFeatures->statusBar(), &QStatusBar::messageChanged, onScreen,
+                     [this](const QString& text) { onScreen->showText(text); });
+}
 
 QtPlatform::~QtPlatform() { stopTimers(); }
 
@@ -161,6 +172,10 @@ int QtPlatform::runDialog(DialogModel& model) {
 
 void QtPlatform::postCommand(int command) { uiQueue().postCommand(command); }
 void QtPlatform::sendCommand(int command) { uiQueue().sendCommand(command); }
+
+void QtPlatform::showStatusMessage(const std::string& text) {
+    onUiThreadLater([this, t = QString::fromStdString(text)] { windowFeatures->statusBar().showMessage(t, 10000); });
+}
 
 void QtPlatform::setWindowTitle(const std::string& title) {
     onUiThreadLater([this, t = QString::fromStdString(title)] { mainWindow->setWindowTitle(t); });
