@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  z80asm
+  z80asm z80dasm
   libpng-dev
   clang-format
 )
