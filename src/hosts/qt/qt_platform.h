@@ -18,8 +18,6 @@
 namespace vexo {
 
 class MainWindow;
-class ScreenMessage;
-class StateMenu;
 class TapeControls;
 class WindowFeatures;
 
@@ -33,10 +31,6 @@ public:
     WindowFeatures& features() { return *windowFeatures; }
     // Tape > Eject, Rewind, BASIC Interpreter..., and the typing that starts a BASIC tape.
     TapeControls& tape() { return *tapeControls; }
-    // The State menu's slots, quick save and load, undo.
-    StateMenu& states() { return *stateMenu; }
-    // Messages over the picture (every status-bar message shows there too).
-    ScreenMessage& screenMessage() { return *onScreen; }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -77,8 +71,6 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     WindowFeatures* windowFeatures;  // owned by the window
     TapeControls* tapeControls;      // owned by the window
-    ScreenMessage* onScreen;         // owned by the frame view
-    StateMenu* stateMenu;            // owned by the window
 };
 
 }  // namespace vexo
