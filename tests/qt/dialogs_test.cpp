@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,20 +101,36 @@ TEST_F(QtDialogs, TapeTrackbarsDefaultOkAndCancel) {
     }
 }
 
-TEST_F(QtDialogs, AboutShowsTheVersionAndOnlyOkEndsIt) {
-    QString version;
-    bool openAfterEscape = false;
-    whenModalOpens([&](QWidget* d) {
-        version = control<QLineEdit>(d, "versionText")->text();
-        static_cast<QDialog*>(d)->reject();  // Esc
-        d->close();                          // the close box
-        openAfterEscape = d->isVisible();
-        click(d, "okButton");
-    });
-    AboutDialogModel about;
-    EXPECT_EQ(host->runDialog(about), 1);
-    EXPECT_EQ(version, "pre Beta Version 0.460");
-    EXPECT_TRUE(openAfterEscape);
+// The About box names the program once, shows the version, and ends by OK,
+// Esc or its close box alike: it is a notice with nothing to cancel.
+TEST_F(QtDialogs, AboutShowsTheVersionNamesTheProgramOnceAndAnyWayEndsIt) {
+    enum class Way { ok, escape, closeBox };
+    for (const Way way : {Way::ok, Way::escape, Way::closeBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        QString version;
+        int names = 0;
+        whenModalOpens([&](QWidget* d) {
+            version = control<QLineEdit>(d, "versionText")->text();
+            for (const QLabel* label : d->findChildren<QLabel*>()) names += label->text().count("Vexo-Trun");
+            switch (way) {
+                case Way::ok:
+                    click(d, "okButton");
+                    break;
+                case Way::escape: {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(d, &escape);
+                    break;
+                }
+                case Way::closeBox:
+                    d->close();
+                    break;
+            }
+        });
+        AboutDialogModel about;
+        EXPECT_EQ(host->runDialog(about), 1);
+        EXPECT_EQ(version, "pre Beta Version 0.460");
+        EXPECT_EQ(names, 1);
+    }
 }
 
 TEST_F(QtDialogs, VolumeIsLiveAndCancelRestoresIt) {

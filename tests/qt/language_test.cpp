@@ -79,6 +79,26 @@ TEST_F(QtLanguage, MenuItemsShowInBothLanguages) {
     EXPECT_EQ(savedLanguage(), UiLanguage::machine);
 }
 
+// The window's own items (turbo, screenshots) change language with the rest.
+TEST_F(QtLanguage, TurboAndScreenshotItemsShowInBothLanguages) {
+    const struct {
+        const char* name;
+        const char* machine;
+        const char* english;
+    } cases[] = {{"turbo", "ターボ\tF11", "Turbo\tF11"},
+                 {"screenshot", "スクリーンショット\tF12", "Screenshot\tF12"},
+                 {"screenshot1x", "スクリーンショット 1x", "Screenshot 1x"},
+                 {"screenshotFolder", "スクリーンショットの保存先...", "Screenshot Folder..."}};
+    for (const UiLanguage language : {UiLanguage::english, UiLanguage::machine}) {
+        ASSERT_TRUE(applyLanguage(language));
+        for (const auto& c : cases) {
+            const QAction* item = window().findChild<QAction*>(c.name);
+            ASSERT_NE(item, nullptr) << c.name;
+            EXPECT_EQ(item->text(), QString::fromUtf8(language == UiLanguage::english ? c.english : c.machine));
+        }
+    }
+}
+
 TEST_F(QtLanguage, EnglishMenusHoldNoJapaneseAndNoOldSpellings) {
     ASSERT_TRUE(applyLanguage(UiLanguage::english));
     const QStringList texts = allMenuTexts();

@@ -15,8 +15,10 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -300,6 +302,39 @@ TEST_F(WindowFeaturesTest, FileDialogsOpenInTheStartFolderAndFollowTheFileChosen
     user.join();
     EXPECT_EQ(answer, chosen.toStdString());
     EXPECT_EQ(features().dialogFolder("dat"), path("elsewhere"));
+}
+
+// The screenshot folder dialog first offers a folder that exists (the
+// pictures folder need not), so its Choose button works.
+TEST_F(WindowFeaturesTest, TheFirstScreenshotFolderOfferedExists) {
+    QStandardPaths::setTestModeEnabled(true);  // a pictures folder that was never made
+    QString offered;
+    whenModalOpens([&](QWidget* d) {
+        offered = static_cast<QFileDialog*>(d)->directory().absolutePath();
+        static_cast<QDialog*>(d)->reject();
+    });
+    features().chooseScreenshotFolder();
+    QStandardPaths::setTestModeEnabled(false);
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_TRUE(QDir(offered).exists()) << offered.toStdString();
+    EXPECT_TRUE(features().settings().screenshotFolder.isEmpty()) << "cancelled: nothing chosen";
+}
+
+// Alt+F4 closes the window under window managers before the window hears
+// it: the Memory Dump item names Shift+Alt+F4 too, which they leave alone,
+// and that key dumps memory.
+TEST_F(WindowFeaturesTest, MemoryDumpHasAKeyWindowManagersLeaveAlone) {
+    const QAction* item = window().findChild<QAction*>("memoryDump");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().contains("Shift+Alt+F4")) << item->text().toStdString();
+    const std::string medium = path("game.mzt").toStdString();
+    std::snprintf(m->currentFile, sizeof m->currentFile, "%s", medium.c_str());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::ShiftModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(&window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F4, Qt::ShiftModifier | Qt::AltModifier);
+    QCoreApplication::sendEvent(&window(), &release);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(medium + ".dat")).size(), 65536);
+    m->currentFile[0] = 0;
 }
 
 TEST(RecentFilesList, NewestFirstWithoutRepeatsAndAtMostTen) {

@@ -1,7 +1,6 @@
-// Dialog 104 "Version Infomation": product lines, name, the version in a
-// read-only field, the platform the program runs on, and OK. Only OK ends it:
-// Esc and the close box do not.
-#include <QCloseEvent>
+// Dialog 104 "Version Infomation": the product lines (which end with the
+// program's name), the version in a read-only field, the platform the program
+// runs on, and OK. OK, Esc and the close box end it, as any notice.
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,14 +16,11 @@ namespace vexo {
 
 namespace {
 
+// Esc and the close box end it as OK does: a notice has nothing to cancel.
 class AboutDialog : public QDialog {
 public:
     using QDialog::QDialog;
-    void reject() override {}  // Esc
-protected:
-    void closeEvent(QCloseEvent* e) override {
-        if (result() != QDialog::Accepted) e->ignore();
-    }
+    void reject() override { accept(); }
 };
 
 }  // namespace
@@ -37,9 +33,6 @@ std::unique_ptr<QDialog> makeAboutDialog(AboutDialogModel&, QWidget* parent) {
     auto* lines = new QLabel(QString::fromUtf8(AboutDialogModel::productLines), d);
     lines->setAlignment(Qt::AlignCenter);
     layout->addWidget(lines);
-    auto* name = new QLabel(QString::fromUtf8(AboutDialogModel::productName), d);
-    name->setAlignment(Qt::AlignCenter);
-    layout->addWidget(name);
     auto* version = new QLineEdit(QString::fromUtf8(AboutDialogModel::versionText), d);
     version->setObjectName("versionText");
     version->setReadOnly(true);

@@ -133,6 +133,12 @@ void MainWindow::buildMenus() {
         const uint8_t vk = item.virtualKey;
         // Exactly what the key itself does: a first press with Alt held.
         connect(a, &QAction::triggered, this, [vk] { onHostKey({vk, KeyAction::press, true}); });
+        if (vk == memoryDumpKey) {
+            // Window managers close the window on Alt+F4 before it arrives;
+            // they leave Shift+Alt+F4 to it, which the Alt keys take as Alt+F4.
+            a->setObjectName("memoryDump");
+            a->setText(QString::fromUtf8(item.text) + ", Shift+Alt+F4");
+        }
     }
 }
 

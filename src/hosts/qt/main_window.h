@@ -24,6 +24,8 @@ struct AltKeyItem {
     uint8_t virtualKey;
 };
 extern const AltKeyItem altKeyItems[11];
+// Memory Dump (Alt+F4); its menu item names Shift+Alt+F4 too, which window managers leave to the window.
+constexpr uint8_t memoryDumpKey = 0x73;
 constexpr const char* altKeysPopup = "Alt Keys";
 constexpr const char* viewPopup = "View";
 

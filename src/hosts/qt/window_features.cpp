@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/recent_files_menu.h"
 #include "hosts/qt/screenshot.h"
@@ -45,7 +46,9 @@ WindowFeatures::WindowFeatures(MainWindow& w)
         file->insertSeparator(window.action(commandExit));
     }
     if (QMenu* cpu = popupTitled(window, "CPU")) {
-        turboItem = cpu->addAction("Turbo\tF11");
+        turboItem = cpu->addAction(QString());
+        turboItem->setObjectName("turbo");
+        trackText(turboItem, "ターボ\tF11");
         turboItem->setCheckable(true);
         connect(turboItem, &QAction::toggled, this, [](bool on) { setTurbo(TurboSource::menu, on); });
     }
@@ -57,10 +60,16 @@ WindowFeatures::WindowFeatures(MainWindow& w)
         connect(statusBarItem, &QAction::toggled, this, [this](bool on) { setStatusBarShown(on); });
         setStatusBarShown(true);
         view->addSeparator();
-        connect(view->addAction("Screenshot\tF12"), &QAction::triggered, this, [this] { takeScreenshot(0); });
-        connect(view->addAction("Screenshot 1x"), &QAction::triggered, this, [this] { takeScreenshot(1); });
-        connect(view->addAction("Screenshot Folder..."), &QAction::triggered, this,
-                [this] { chooseScreenshotFolder(); });
+        // Named in the window's language like the machine's own items.
+        const auto item = [&](const char* name, const char* source, auto slot) {
+            QAction* a = view->addAction(QString());
+            a->setObjectName(name);
+            trackText(a, source);
+            connect(a, &QAction::triggered, this, slot);
+        };
+        item("screenshot", "スクリーンショット\tF12", [this] { takeScreenshot(0); });
+        item("screenshot1x", "スクリーンショット 1x", [this] { takeScreenshot(1); });
+        item("screenshotFolder", "スクリーンショットの保存先...", [this] { chooseScreenshotFolder(); });
     }
     window.installEventFilter(this);
 }
@@ -171,10 +180,20 @@ void WindowFeatures::setDialogFolder(const QString& kind, const QString& folder)
     if (!folder.isEmpty()) current.folders[kind] = folder;
 }
 
+QString WindowFeatures::screenshotFolderOffer() const {
+    // The first that exists: a folder that is not there greys out the
+    // dialog's Choose button.
+    for (const QString& folder :
+         {current.screenshotFolder, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+          QDir::homePath(), startFolder}) {
+        if (!folder.isEmpty() && QDir(folder).exists()) return folder;
+    }
+    return QDir::rootPath();
+}
+
 void WindowFeatures::chooseScreenshotFolder() {
-    QString start = current.screenshotFolder;
-    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString folder = QFileDialog::getExistingDirectory(&window, "Screenshot Folder", start);
+    const QString folder =
+        QFileDialog::getExistingDirectory(&window, tx("スクリーンショットの保存先"), screenshotFolderOffer());
     if (!folder.isEmpty()) current.screenshotFolder = folder;
 }
 

@@ -52,6 +52,10 @@ public:
     // status bar. Returns the path, empty when nothing was saved.
     QString takeScreenshot(int scale);
     void chooseScreenshotFolder();
+    // The folder the screenshot folder dialog opens in: the chosen one, else
+    // the pictures folder, the home folder or the start folder, whichever
+    // exists first.
+    QString screenshotFolderOffer() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

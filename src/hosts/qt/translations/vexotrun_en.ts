@@ -108,6 +108,26 @@
         <translation>4:3</translation>
     </message>
     <message>
+        <source>ターボ	F11</source>
+        <translation>Turbo	F11</translation>
+    </message>
+    <message>
+        <source>スクリーンショット	F12</source>
+        <translation>Screenshot	F12</translation>
+    </message>
+    <message>
+        <source>スクリーンショット 1x</source>
+        <translation>Screenshot 1x</translation>
+    </message>
+    <message>
+        <source>スクリーンショットの保存先...</source>
+        <translation>Screenshot Folder...</translation>
+    </message>
+    <message>
+        <source>スクリーンショットの保存先</source>
+        <translation>Screenshot Folder</translation>
+    </message>
+    <message>
         <source>Integer Scaling</source>
         <translation>Integer Scaling</translation>
     </message>
