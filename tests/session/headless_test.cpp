@@ -584,6 +584,9 @@ TEST_F(Program, ExitCodesNameTheirCause) {
         {"", "--headless --turbo --run-for 0.5 --expect-text 'Press F' --expect-text NOT-THERE", 1,
          "expected text not on the screen: \"NOT-THERE\"", ""},
         {"", "--headless --turbo --run-for 100000 --wall-limit 1 --text t.txt", 4, "wall limit", "t.txt"},
+        // A script still waiting at the end never typed what came after the wait.
+        {"", "--headless --turbo --run-for 0.5 --keys '{WAITTEXT NEVER THERE}A' --text t.txt", 1,
+         "the key script was still waiting for \"NEVER THERE\" at the end of the run", "t.txt"},
         {"timeout --preserve-status -s TERM 1.5 ", "--headless --text t.txt", 143, "", "t.txt"},
         {"timeout --preserve-status -s INT 1.5 ", "--headless --text t.txt --save-snapshot s.vexo", 130, "", "s.vexo"},
         {"timeout --preserve-status -s HUP 1.5 ", "--headless --text t.txt", 129, "", "t.txt"},
