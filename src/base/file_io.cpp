@@ -98,6 +98,13 @@ bool writeAllBytes(std::FILE* file, std::span<const uint8_t> bytes) {
     return good;
 }
 
+// The standard stream a path names, or nullptr.
+std::FILE* standardStream(const std::string& path) {
+    if (path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1") return stdout;
+    if (path == "/dev/stderr" || path == "/dev/fd/2" || path == "/proc/self/fd/2") return stderr;
+    return nullptr;
+}
+
 bool refusedForPermission(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 // Opens the path itself and writes into it: a device or a pipe takes the
@@ -218,6 +225,12 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
 }
 
 FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+    // /dev/stdout and its kin name an open file of this process, a regular
+    // one too (a shell redirect): never renamed over, and the standard
+    // streams are written as streams, in order with their other output.
+    if (std::FILE* stream = standardStream(path)) {
+        return writeAllBytes(stream, bytes) ? FileWriteResult::ok : FileWriteResult::writeError;
+    }
     std::error_code error;
     // The path as the system sees it, links (even /dev/stdout's) followed.
     const fs::file_status named = fs::status(path, error);
@@ -226,6 +239,8 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
     if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
         return writeInPlace(path, bytes, false);
     }
+    // Any other name under /dev is a device's or an open file's: written where it is.
+    if (type == fs::file_type::regular && path.starts_with("/dev/")) return writeInPlace(path, bytes, false);
     const fs::path target = linkTarget(path);
     if (!target.has_filename()) return FileWriteResult::openError;
     const fs::file_status existing = fs::status(target, error);

@@ -14,11 +14,12 @@
 // permissions, and its owner and group where the host can set them.
 //
 // As careful tools do, some targets are not replaced: a path that is no
-// regular file (a device such as /dev/null, a named pipe, /dev/stdout) is
-// opened and written as it is; a file with more than one hard link is
-// written in place, so every name keeps seeing it; a regular file the user
-// may not write (no write permission at all, or one the system refuses) is
-// refused.
+// regular file (a device such as /dev/null, a named pipe) is opened and
+// written as it is; /dev/stdout and /dev/stderr are written as the standard
+// streams, in order with the program's other output; a file with more than
+// one hard link is written in place, so every name keeps seeing it; a
+// regular file the user may not write (no write permission at all, or one
+// the system refuses) is refused.
 //
 // Only regular files are read: a folder, a named pipe or a device is never
 // opened (opening a pipe would block until a writer comes).

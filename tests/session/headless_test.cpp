@@ -432,8 +432,10 @@ TEST_F(Program, OutputsWriteIntoWhatThePathNames) {
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_NE(runProgram("--headless --turbo --run-for 0.3 --text /dev/stdout", folder).out.find("Press F"),
-              std::string::npos);
+    // Into the file the shell opened, beside the program's other output.
+    const std::string out = runProgram("--headless --turbo --run-for 0.3 --text /dev/stdout --frames-hash", folder).out;
+    EXPECT_NE(out.find("Press F"), std::string::npos) << out;
+    EXPECT_NE(out.find("frames-hash "), std::string::npos) << out;
     EXPECT_EQ(readFile(folder / "ro.txt"), "keep");
     struct stat owned {};
     ASSERT_EQ(::stat((folder / "owned.txt").c_str(), &owned), 0);
