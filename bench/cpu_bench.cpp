@@ -7,7 +7,10 @@
 // "paged", the same with a read and write handler on the top page (handlers
 // that reach the same RAM), as boards and video memory install them.
 //
-//   cpu-bench [--runs N] [--tstates T] [--case flat|paged|both] [FILE.com]
+// --breakpoint ADDR runs each round twice, without and then with one debugger
+// breakpoint at ADDR (hex), and prints both medians and their ratio.
+//
+//   cpu-bench [--runs N] [--tstates T] [--case flat|paged|both] [--breakpoint ADDR] [FILE.com]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 
 #include "cpm-run/cpm_machine.h"
 #include "cpu/processor.h"
+#include "debugger/engine.h"
 
 namespace {
 
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
     int runs = 5;
     uint64_t tStates = 4'000'000'000ULL;
     std::string which = "both";
+    long breakAt = -1;
     std::string file = std::string(VEXO_TESTDATA) + "/z80/zexdoc.com";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
@@ -53,6 +58,8 @@ int main(int argc, char** argv) {
             tStates = std::strtoull(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--case") && i + 1 < argc)
             which = argv[++i];
+        else if (!std::strcmp(argv[i], "--breakpoint") && i + 1 < argc)
+            breakAt = std::strtol(argv[++i], nullptr, 16) & 0xFFFF;
         else
             file = argv[i];
     }
@@ -80,21 +87,31 @@ int main(int argc, char** argv) {
     for (const char* name : {"flat", "paged"}) {
         if (which != "both" && which != name) continue;
         const bool paged = !std::strcmp(name, "paged");
-        std::vector<double> mhz, ips;
+        std::vector<double> mhz, ips, breakMhz;
         for (int r = 0; r < runs; ++r) {
-            cpm::loadProgram(program, error);
-            if (paged) installHandlerPage();
-            const std::clock_t start = std::clock();
-            const cpm::RunResult result = cpm::run(tStates, false);
-            const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
-            const double m = double(result.tStates) / seconds / 1e6;
-            mhz.push_back(m);
-            ips.push_back(double(result.tStates) * instructionsPerTState / seconds);
-            std::printf("%s run %d: %.0f MHz, %.0f M instructions/s (%.2f s CPU, %llu T-states)\n", name, r + 1, m,
-                        ips.back() / 1e6, seconds, static_cast<unsigned long long>(result.tStates));
+            for (const bool withBreak : {false, true}) {
+                if (withBreak && breakAt < 0) continue;
+                cpm::loadProgram(program, error);
+                if (paged) installHandlerPage();
+                if (withBreak) vexo::debugEngine().addBreakpoint(static_cast<uint16_t>(breakAt));
+                const std::clock_t start = std::clock();
+                const cpm::RunResult result = cpm::run(tStates, false);
+                const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+                vexo::debugEngine().detach();
+                const double m = double(result.tStates) / seconds / 1e6;
+                (withBreak ? breakMhz : mhz).push_back(m);
+                if (!withBreak) ips.push_back(double(result.tStates) * instructionsPerTState / seconds);
+                std::printf("%s%s run %d: %.0f MHz, %.0f M instructions/s (%.2f s CPU, %llu T-states)\n", name,
+                            withBreak ? " breakpoint" : "", r + 1, m,
+                            double(result.tStates) * instructionsPerTState / seconds / 1e6, seconds,
+                            static_cast<unsigned long long>(result.tStates));
+            }
         }
         std::printf("%s median: %.0f emulated MHz, %.0f M instructions/s over %d runs of %llu T-states\n", name,
                     median(mhz), median(ips) / 1e6, runs, static_cast<unsigned long long>(tStates));
+        if (!breakMhz.empty())
+            std::printf("%s breakpoint median: %.0f emulated MHz, ratio to none %.3f\n", name, median(breakMhz),
+                        median(breakMhz) / median(mhz));
     }
     return 0;
 }

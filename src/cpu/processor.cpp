@@ -8,6 +8,7 @@ Z80State cpu;
 uint8_t* flatMemory = nullptr;
 std::mutex processorMutex;
 std::counting_semaphore<2147483647> pacingSemaphore{0};
+std::atomic<DebugRunHook> debugRunHook{nullptr};
 
 namespace {
 

@@ -187,6 +187,14 @@ void pacingTick();
 void runUntilStopped();
 // Runs the current budget. 0 = stop requested, 1 = budget spent.
 int runBudget();
+// While set, runBudget hands each budget to this slice instead of its own
+// (the debugger's, one instruction at a time); null costs one load per budget.
+using DebugRunHook = void (*)(int64_t& budget);
+extern std::atomic<DebugRunHook> debugRunHook;
+// The fast slices for the debugger: runs budget (processor thread) but stops
+// before an instruction whose address has a nonzero byte in marks (64 KB).
+// Returns 2 there (PC at it, budget left in budget), 1 when the budget is spent.
+int runMarked(int64_t& budget, const uint8_t* marks);
 // True when no run is going on or the run sits at its wait for the next tick.
 // Taking processorMutex orders the thread's last memory accesses before the caller's.
 bool processorParked();

@@ -10,10 +10,22 @@ int runBudget() {
     if (cpu.stopRequest.load(std::memory_order_relaxed)) return 0;
     int64_t budget = cpu.tStateBudget;
     if (budget <= 0) return 1;
+    if (const DebugRunHook hook = debugRunHook.load(std::memory_order_relaxed)) [[unlikely]] {
+        hook(budget);
+        cpu.tStateBudget = budget;
+        return 1;
+    }
     while (!(flatMemory ? runSliceFlat(budget) : runSlicePaged(budget))) {
     }
     cpu.tStateBudget = budget;
     return 1;
+}
+
+int runMarked(int64_t& budget, const uint8_t* marks) {
+    for (;;) {
+        const int r = flatMemory ? runSliceFlatMarked(budget, marks) : runSlicePagedMarked(budget, marks);
+        if (r != 0) return r;
+    }
 }
 
 }  // namespace vexo

@@ -179,6 +179,7 @@ __attribute__((noinline)) inline int32_t runOnRecord() {
         budget -= t;                           \
         if (s.leave) [[unlikely]] goto left;   \
         if (cpu.pendingRequests.load(relaxed) | cpu.halted.load(relaxed)) [[unlikely]] goto general; \
+        if constexpr (Marked) if (marks[s.PC]) [[unlikely]] goto marked; \
         op = busRead(s, s.PC);                 \
         s.PC = static_cast<uint16_t>(s.PC + 1); \
         goto *labels[op];
@@ -187,8 +188,10 @@ __attribute__((noinline)) inline int32_t runOnRecord() {
     VEXO_T(h##8) VEXO_T(h##9) VEXO_T(h##A) VEXO_T(h##B) VEXO_T(h##C) VEXO_T(h##D) VEXO_T(h##E) VEXO_T(h##F)
 // clang-format on
 
-template <bool Flat>
-bool runSlice(int64_t& budgetLeft) {
+// Marked: stops before an instruction whose address has a nonzero byte in
+// marks (64 KB), returning 2 with PC there (the debugger's breakpoints).
+template <bool Flat, bool Marked = false>
+int runSlice(int64_t& budgetLeft, [[maybe_unused]] const uint8_t* marks = nullptr) {
     static const void* const labels[256] = {VEXO_L16(0x0) VEXO_L16(0x1) VEXO_L16(0x2) VEXO_L16(0x3) VEXO_L16(0x4)
                                                 VEXO_L16(0x5) VEXO_L16(0x6) VEXO_L16(0x7) VEXO_L16(0x8) VEXO_L16(0x9)
                                                     VEXO_L16(0xA) VEXO_L16(0xB) VEXO_L16(0xC) VEXO_L16(0xD)
@@ -215,12 +218,21 @@ general:
         if (onRecord || cpu.halted.load(relaxed)) {
             t = onRecord ? s.callOut([] { return runOnRecord(); }) : 4;
         } else if (accepted) {
+            if constexpr (Marked) {
+                if (marks[s.PC]) {
+                    if (budget <= accepted) goto spent;
+                    budget -= accepted;
+                    goto marked;
+                }
+            }
             // The instruction after an acceptance.
             op = busRead(s, s.PC);
             s.PC = static_cast<uint16_t>(s.PC + 1);
             t = runOpcode(s, op);
             s.R = (s.R + 1) & 0x7F;
         } else {
+            if constexpr (Marked)
+                if (marks[s.PC]) goto marked;
             op = busRead(s, s.PC);
             s.PC = static_cast<uint16_t>(s.PC + 1);
             goto* labels[op];
@@ -259,6 +271,11 @@ left:
     budgetLeft = budget;
     s.store();
     return false;
+marked:
+    __attribute__((unused));  // reached only when Marked
+    budgetLeft = budget;
+    s.store();
+    return 2;
 }
 
 #undef VEXO_T16
@@ -272,5 +289,8 @@ left:
 // when the bus changed form (the step that changed it completed).
 bool runSliceFlat(int64_t& budgetLeft);
 bool runSlicePaged(int64_t& budgetLeft);
+// The same stopping before marked addresses: 1 budget spent, 0 bus changed, 2 at a mark.
+int runSliceFlatMarked(int64_t& budgetLeft, const uint8_t* marks);
+int runSlicePagedMarked(int64_t& budgetLeft, const uint8_t* marks);
 
 }  // namespace vexo

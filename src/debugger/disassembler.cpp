@@ -18,6 +18,14 @@ constexpr const char* blockOps[4][4] = {{"ldi", "cpi", "ini", "outi"},
 
 const char* hexDigits = "0123456789ABCDEF";
 
+// Joins texts by appending (GCC 12 warns falsely on literal + temporary string at -O3).
+template <class... T>
+std::string cat(const T&... parts) {
+    std::string s;
+    (s.append(parts), ...);
+    return s;
+}
+
 class Decoder {
 public:
     Decoder(uint16_t address, const std::array<uint8_t, 4>& bytes, const SymbolTable* symbols)
@@ -188,14 +196,14 @@ private:
                     set("out", std::string("(c),") + (y == 6 ? "0" : reg8Names[y]));
                     return;
                 case 2:
-                    set(q ? "adc" : "sbc", "hl," + std::string(pairNames[p]));
+                    set(q ? "adc" : "sbc", cat("hl,", pairNames[p]));
                     return;
                 case 3:
                     if (q) {
                         const std::string a = imm16();
                         set("ld", std::string(pairNames[p]) + ",(" + a + ")");
                     } else {
-                        set("ld", "(" + imm16() + ")," + pairNames[p]);
+                        set("ld", cat("(", imm16(), "),", pairNames[p]));
                     }
                     return;
                 case 4:
@@ -218,7 +226,7 @@ private:
                     } else if (y == 5) {
                         set("rld");
                     } else {
-                        set("defb", "$ED," + hex8(op));
+                        set("defb", cat("$ED,", hex8(op)));
                     }
                     return;
                 }
@@ -229,7 +237,7 @@ private:
             stepsOver_ = y >= 6;
             return;
         }
-        set("defb", "$ED," + hex8(op));
+        set("defb", cat("$ED,", hex8(op)));
     }
 
     void decodeMain(uint8_t op) {
@@ -260,7 +268,7 @@ private:
                 case 2: {
                     static constexpr const char* loads[4] = {"(bc),a", "a,(bc)", "(de),a", "a,(de)"};
                     if (p < 2) return set("ld", loads[p * 2 + q]);
-                    const std::string a = "(" + imm16() + ")";
+                    const std::string a = cat("(", imm16(), ")");
                     const std::string r = p == 2 ? hl() : std::string("a");
                     return set("ld", q ? r + "," + a : a + "," + r);
                 }
@@ -285,8 +293,8 @@ private:
                 if (q == 0) return set("pop", pairAf(p));
                 if (p == 0) return set("ret");
                 if (p == 1) return set("exx");
-                if (p == 2) return set("jp", "(" + hl() + ")");
-                return set("ld", "sp," + hl());
+                if (p == 2) return set("jp", cat("(", hl(), ")"));
+                return set("ld", cat("sp,", hl()));
             case 2:
                 return set("jp", std::string(conditions[y]) + "," + imm16());
             case 3:
@@ -294,11 +302,11 @@ private:
                     case 0:
                         return set("jp", imm16());
                     case 2:
-                        return set("out", "(" + imm8() + "),a");
+                        return set("out", cat("(", imm8(), "),a"));
                     case 3:
-                        return set("in", "a,(" + imm8() + ")");
+                        return set("in", cat("a,(", imm8(), ")"));
                     case 4:
-                        return set("ex", "(sp)," + hl());
+                        return set("ex", cat("(sp),", hl()));
                     case 5:
                         // The index prefixes do not change EX DE,HL.
                         return set("ex", "de,hl");
@@ -325,7 +333,7 @@ private:
     void alu(unsigned y, const std::string& operand) {
         // ADD, ADC and SBC name the accumulator; the others do not.
         if (y == 0 || y == 1 || y == 3)
-            set(aluNames[y], "a," + operand);
+            set(aluNames[y], cat("a,", operand));
         else
             set(aluNames[y], operand);
     }

@@ -1,0 +1,97 @@
+#include "debugger/condition.h"
+
+#include <cctype>
+
+#include "debugger/symbols.h"
+
+namespace vexo {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool Condition::holds() const {
+    for (const Comparison& c : terms) {
+        const uint16_t v = readRegister(c.reg);
+        bool ok = false;
+        switch (c.op) {
+            case Comparison::Op::eq:
+                ok = v == c.value;
+                break;
+            case Comparison::Op::ne:
+                ok = v != c.value;
+                break;
+            case Comparison::Op::lt:
+                ok = v < c.value;
+                break;
+            case Comparison::Op::le:
+                ok = v <= c.value;
+                break;
+            case Comparison::Op::gt:
+                ok = v > c.value;
+                break;
+            case Comparison::Op::ge:
+                ok = v >= c.value;
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool parseCondition(std::string_view text, Condition& out, std::string& error) {
+    out = Condition{};
+    out.text = std::string(trim(text));
+    std::string_view rest = trim(text);
+    if (rest.empty()) {
+        error = "empty condition";
+        return false;
+    }
+    while (!rest.empty()) {
+        const size_t andAt = rest.find("&&");
+        const std::string_view term = trim(rest.substr(0, andAt));
+        rest = andAt == std::string_view::npos ? std::string_view{} : rest.substr(andAt + 2);
+        static constexpr std::pair<const char*, Comparison::Op> ops[] = {
+            {"==", Comparison::Op::eq}, {"!=", Comparison::Op::ne}, {"<=", Comparison::Op::le},
+            {">=", Comparison::Op::ge}, {"<", Comparison::Op::lt},  {">", Comparison::Op::gt},
+            {"=", Comparison::Op::eq}};
+        size_t at = std::string_view::npos;
+        size_t width = 0;
+        Comparison c;
+        for (const auto& [symbol, op] : ops) {
+            const size_t p = term.find(symbol);
+            if (p != std::string_view::npos) {
+                at = p, width = std::string_view(symbol).size(), c.op = op;
+                break;
+            }
+        }
+        if (at == std::string_view::npos) {
+            error = "no comparison in \"" + std::string(term) + "\" (use ==, !=, <, <=, >, >=)";
+            return false;
+        }
+        const std::string_view name = trim(term.substr(0, at));
+        const std::string_view number = trim(term.substr(at + width));
+        const std::optional<RegisterRef> reg = findRegister(name);
+        if (!reg) {
+            error = "unknown register \"" + std::string(name) + "\"";
+            return false;
+        }
+        const std::optional<uint16_t> value = parseNumber(number, 10);
+        if (!value || (!reg->wide && *value > 0xFF)) {
+            error = "bad value \"" + std::string(number) + "\" for " + std::string(name);
+            return false;
+        }
+        c.reg = *reg;
+        c.value = *value;
+        out.terms.push_back(c);
+    }
+    return true;
+}
+
+}  // namespace vexo

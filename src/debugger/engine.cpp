@@ -1,0 +1,597 @@
+#include "debugger/engine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cpu/processor.h"
+#include "debugger/disassembler.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+// ---- the handlers a slice wraps around watched pages and ports ----
+
+struct Hit {
+    bool any = false;
+    StopReason reason = StopReason::none;
+    int id = 0;
+    uint16_t address = 0;
+    uint8_t value = 0;
+};
+
+// Processor thread only, inside a slice.
+const std::vector<Breakpoint>* watched = nullptr;
+Hit hit;
+MemoryPage savedPages[16];
+bool pageWrapped[16];
+PortEntry savedPorts[256];
+std::vector<uint8_t> portsWrapped;
+
+void noteAccess(BreakKind kind, bool write, uint16_t address, uint8_t value) {
+    if (hit.any || !watched) return;
+    for (const Breakpoint& b : *watched) {
+        if (!b.enabled || b.kind != kind || address < b.first || address > b.last) continue;
+        if (write ? !b.onWrite : !b.onRead) continue;
+        hit = {true,
+               kind == BreakKind::memory ? (write ? StopReason::watchWrite : StopReason::watchRead)
+                                         : (write ? StopReason::portOut : StopReason::portIn),
+               b.id, address, value};
+        return;
+    }
+}
+
+uint8_t readThrough(const MemoryPage& p, uint16_t a) {
+    if (p.readHandler) return p.readHandler(a);
+    return p.memory ? p.memory[a & 0x0FFF] : 0xFF;
+}
+
+uint8_t watchRead(uint16_t a) {
+    const uint8_t v = readThrough(savedPages[a >> 12], a);
+    noteAccess(BreakKind::memory, false, a, v);
+    return v;
+}
+
+void watchWrite(uint16_t a, uint8_t v) {
+    const MemoryPage& p = savedPages[a >> 12];
+    if (p.writeHandler)
+        p.writeHandler(a, v);
+    else if (p.memory)
+        p.memory[a & 0x0FFF] = v;
+    noteAccess(BreakKind::memory, true, a, v);
+}
+
+uint8_t watchIn(uint8_t port) {
+    const PortInHandler h = savedPorts[port].inHandler;
+    const uint8_t v = h ? h(port) : 0xFF;
+    noteAccess(BreakKind::port, false, port, v);
+    return v;
+}
+
+void watchOut(uint8_t port, uint8_t v) {
+    if (const PortOutHandler h = savedPorts[port].outHandler) h(port, v);
+    noteAccess(BreakKind::port, true, port, v);
+}
+
+// Installs the wrappers for a slice and takes them away at its end. A device
+// that replaces a wrapped page or port meanwhile (a bank switch) gets its
+// new handler wrapped after the instruction (recheck).
+class Wrappers {
+public:
+    explicit Wrappers(const std::vector<Breakpoint>& list) {
+        for (bool& w : pageWrapped) w = false;
+        portsWrapped.clear();
+        bool any = false;
+        for (const Breakpoint& b : list) {
+            if (!b.enabled) continue;
+            if (b.kind == BreakKind::memory) {
+                for (int p = b.first >> 12; p <= b.last >> 12; ++p) pageWrapped[p] = true;
+                any = true;
+            } else if (b.kind == BreakKind::port) {
+                for (int p = b.first; p <= b.last; ++p) portsWrapped.push_back(static_cast<uint8_t>(p));
+                any = true;
+            }
+        }
+        if (!any) return;
+        active_ = true;
+        watched = &list;
+        hit = Hit{};
+        for (int p = 0; p < 16; ++p)
+            if (pageWrapped[p]) wrapPage(p);
+        for (const uint8_t p : portsWrapped) wrapPort(p);
+    }
+    ~Wrappers() {
+        if (!active_) return;
+        for (int p = 0; p < 16; ++p) {
+            if (!pageWrapped[p]) continue;
+            if (cpu.pages[p].readHandler == watchRead && cpu.pages[p].writeHandler == watchWrite)
+                setMemoryPage(p, savedPages[p].memory, savedPages[p].readHandler, savedPages[p].writeHandler);
+            pageWrapped[p] = false;
+        }
+        for (const uint8_t p : portsWrapped)
+            if (cpu.ports[p].inHandler == watchIn && cpu.ports[p].outHandler == watchOut)
+                setPortHandlers(p, savedPorts[p].inHandler, savedPorts[p].outHandler);
+        portsWrapped.clear();
+        watched = nullptr;
+    }
+    void recheck() {
+        if (!active_) return;
+        for (int p = 0; p < 16; ++p)
+            if (pageWrapped[p] && (cpu.pages[p].readHandler != watchRead || cpu.pages[p].writeHandler != watchWrite))
+                wrapPage(p);
+        for (const uint8_t p : portsWrapped)
+            if (cpu.ports[p].inHandler != watchIn || cpu.ports[p].outHandler != watchOut) wrapPort(p);
+    }
+
+private:
+    bool active_ = false;
+    static void wrapPage(int p) {
+        savedPages[p] = cpu.pages[p];
+        setMemoryPage(p, savedPages[p].memory, watchRead, watchWrite);
+    }
+    static void wrapPort(uint8_t p) {
+        savedPorts[p] = cpu.ports[p];
+        setPortHandlers(p, watchIn, watchOut);
+    }
+};
+
+// A byte as the processor sees it, without touching the watchpoints.
+uint8_t peek(uint16_t a) {
+    const int p = a >> 12;
+    if (pageWrapped[p] && cpu.pages[p].readHandler == watchRead) return readThrough(savedPages[p], a);
+    return readByte(a);
+}
+
+std::array<uint8_t, 4> peek4(uint16_t a) {
+    return {peek(a), peek(static_cast<uint16_t>(a + 1)), peek(static_cast<uint16_t>(a + 2)),
+            peek(static_cast<uint16_t>(a + 3))};
+}
+
+bool isReturn(const std::array<uint8_t, 4>& b) {
+    return b[0] == 0xC9 || (b[0] & 0xC7) == 0xC0 || (b[0] == 0xED && (b[1] & 0xC7) == 0x45);
+}
+
+void hookRun(int64_t& budget) { debugEngine().runSlice(budget); }
+
+std::string hex2(unsigned v) {
+    char s[4];
+    std::snprintf(s, sizeof s, "%02X", v & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+std::string Breakpoint::describe() const {
+    char s[200];
+    const char* access = onRead && onWrite ? "rw" : onRead ? "r" : "w";
+    switch (kind) {
+        case BreakKind::address:
+            std::snprintf(s, sizeof s, "breakpoint %d at %04X%s%s", id, first, condition ? " if " : "",
+                          condition ? condition->text.c_str() : "");
+            break;
+        case BreakKind::memory:
+            std::snprintf(s, sizeof s, "watchpoint %d %04X-%04X %s", id, first, last, access);
+            break;
+        case BreakKind::port:
+            if (first == last)
+                std::snprintf(s, sizeof s, "port %d %02X %s", id, first,
+                              onRead && onWrite ? "in/out"
+                              : onRead          ? "in"
+                                                : "out");
+            else
+                std::snprintf(s, sizeof s, "port %d %02X-%02X %s", id, first, last,
+                              onRead && onWrite ? "in/out"
+                              : onRead          ? "in"
+                                                : "out");
+            break;
+        case BreakKind::interrupt:
+            std::snprintf(s, sizeof s, "interrupt %d", id);
+            break;
+        case BreakKind::halt:
+            std::snprintf(s, sizeof s, "halt %d", id);
+            break;
+    }
+    std::string out = s;
+    if (!enabled) out += " (disabled)";
+    return out;
+}
+
+std::string StopEvent::describe() const {
+    char s[120];
+    switch (reason) {
+        case StopReason::breakpoint:
+            std::snprintf(s, sizeof s, "breakpoint %d at %04X", id, pc);
+            break;
+        case StopReason::watchRead:
+        case StopReason::watchWrite:
+            std::snprintf(s, sizeof s, "watchpoint %d %s %04X=%02X at %04X", id,
+                          reason == StopReason::watchRead ? "read" : "write", address, value, pc);
+            break;
+        case StopReason::portIn:
+        case StopReason::portOut:
+            std::snprintf(s, sizeof s, "port %d %s %02X=%02X at %04X", id, reason == StopReason::portIn ? "in" : "out",
+                          address, value, pc);
+            break;
+        case StopReason::interrupt:
+            std::snprintf(s, sizeof s, "interrupt %d at %04X", id, pc);
+            break;
+        case StopReason::halt:
+            std::snprintf(s, sizeof s, "halt %d at %04X", id, pc);
+            break;
+        case StopReason::step:
+        case StopReason::start:
+        case StopReason::pause:
+            std::snprintf(s, sizeof s, "%s at %04X",
+                          reason == StopReason::step    ? "step"
+                          : reason == StopReason::start ? "start"
+                                                        : "pause",
+                          pc);
+            break;
+        case StopReason::none:
+            return "running";
+    }
+    return s;
+}
+
+DebugEngine::DebugEngine() : addressBreaks_(65536, 0) {}
+
+DebugEngine& debugEngine() {
+    static DebugEngine engine;
+    return engine;
+}
+
+int DebugEngine::addBreakpoint(uint16_t address, std::optional<Condition> condition) {
+    std::lock_guard lock(mutex_);
+    Breakpoint b;
+    b.id = nextId_++;
+    b.kind = BreakKind::address;
+    b.first = b.last = address;
+    b.condition = std::move(condition);
+    breakpoints_.push_back(b);
+    rebuild();
+    return b.id;
+}
+
+int DebugEngine::addWatchpoint(uint16_t first, uint16_t last, bool onRead, bool onWrite) {
+    std::lock_guard lock(mutex_);
+    Breakpoint b;
+    b.id = nextId_++;
+    b.kind = BreakKind::memory;
+    b.first = std::min(first, last), b.last = std::max(first, last);
+    b.onRead = onRead, b.onWrite = onWrite;
+    breakpoints_.push_back(b);
+    rebuild();
+    return b.id;
+}
+
+int DebugEngine::addPortBreakpoint(uint8_t first, uint8_t last, bool onIn, bool onOut) {
+    std::lock_guard lock(mutex_);
+    Breakpoint b;
+    b.id = nextId_++;
+    b.kind = BreakKind::port;
+    b.first = std::min(first, last), b.last = std::max(first, last);
+    b.onRead = onIn, b.onWrite = onOut;
+    breakpoints_.push_back(b);
+    rebuild();
+    return b.id;
+}
+
+int DebugEngine::addInterruptBreakpoint() {
+    std::lock_guard lock(mutex_);
+    Breakpoint b;
+    b.id = nextId_++;
+    b.kind = BreakKind::interrupt;
+    breakpoints_.push_back(b);
+    rebuild();
+    return b.id;
+}
+
+int DebugEngine::addHaltBreakpoint() {
+    std::lock_guard lock(mutex_);
+    Breakpoint b;
+    b.id = nextId_++;
+    b.kind = BreakKind::halt;
+    breakpoints_.push_back(b);
+    rebuild();
+    return b.id;
+}
+
+bool DebugEngine::remove(int id) {
+    std::lock_guard lock(mutex_);
+    const auto it = std::find_if(breakpoints_.begin(), breakpoints_.end(), [id](const auto& b) { return b.id == id; });
+    if (it == breakpoints_.end()) return false;
+    breakpoints_.erase(it);
+    rebuild();
+    return true;
+}
+
+bool DebugEngine::setEnabled(int id, bool enabled) {
+    std::lock_guard lock(mutex_);
+    for (Breakpoint& b : breakpoints_) {
+        if (b.id != id) continue;
+        b.enabled = enabled;
+        rebuild();
+        return true;
+    }
+    return false;
+}
+
+void DebugEngine::removeAll() {
+    std::lock_guard lock(mutex_);
+    breakpoints_.clear();
+    rebuild();
+}
+
+std::vector<Breakpoint> DebugEngine::breakpoints() const {
+    std::lock_guard lock(mutex_);
+    return breakpoints_;
+}
+
+void DebugEngine::rebuild() {
+    std::fill(addressBreaks_.begin(), addressBreaks_.end(), 0);
+    for (const Breakpoint& b : breakpoints_)
+        if (b.enabled && b.kind == BreakKind::address) addressBreaks_[b.first] = 1;
+    updateHook();
+}
+
+void DebugEngine::updateHook() {
+    bool needed = mode_ != Mode::run || !trace_.empty();
+    for (const Breakpoint& b : breakpoints_) needed |= b.enabled;
+    debugRunHook.store(needed ? hookRun : nullptr);
+}
+
+void DebugEngine::pause(StopReason reason) {
+    std::lock_guard lock(mutex_);
+    if (mode_ == Mode::stopped) return;
+    mode_ = Mode::pauseAsked;
+    pauseReason_ = reason;
+    updateHook();
+}
+
+void DebugEngine::resume() {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::run;
+    leaveBreakOnce_ = true;
+    stoppedFlag_.store(false);
+    updateHook();
+}
+
+void DebugEngine::stepInto(int n) {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::stepInto;
+    stepsLeft_ = std::max(n, 1);
+    leaveBreakOnce_ = true;
+    stoppedFlag_.store(false);
+    updateHook();
+}
+
+void DebugEngine::stepOver() {
+    std::unique_lock lock(mutex_);
+    const Instruction in = disassemble(cpu.PC, peek4(cpu.PC));
+    if (!in.stepsOver) {
+        lock.unlock();
+        stepInto(1);
+        return;
+    }
+    mode_ = Mode::runTo;
+    target_ = static_cast<uint16_t>(cpu.PC + in.length);
+    targetNeedsSp_ = true;
+    targetSp_ = cpu.SP;
+    leaveBreakOnce_ = true;
+    stoppedFlag_.store(false);
+    updateHook();
+}
+
+void DebugEngine::stepOut() {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::stepOut;
+    targetSp_ = cpu.SP;
+    leaveBreakOnce_ = true;
+    stoppedFlag_.store(false);
+    updateHook();
+}
+
+void DebugEngine::runTo(uint16_t address) {
+    std::lock_guard lock(mutex_);
+    mode_ = Mode::runTo;
+    target_ = address;
+    targetNeedsSp_ = false;
+    leaveBreakOnce_ = true;
+    stoppedFlag_.store(false);
+    updateHook();
+}
+
+bool DebugEngine::stopped() const { return stoppedFlag_.load(); }
+
+StopEvent DebugEngine::lastStop() const {
+    std::lock_guard lock(mutex_);
+    return last_;
+}
+
+void DebugEngine::detach() {
+    std::lock_guard lock(mutex_);
+    breakpoints_.clear();
+    trace_.clear();
+    traceNext_ = traceCount_ = 0;
+    mode_ = Mode::run;
+    stoppedFlag_.store(false);
+    rebuild();
+}
+
+void DebugEngine::setTraceLength(size_t n) {
+    std::lock_guard lock(mutex_);
+    trace_.assign(n, TraceEntry{});
+    traceNext_ = traceCount_ = 0;
+    updateHook();
+}
+
+size_t DebugEngine::traceLength() const {
+    std::lock_guard lock(mutex_);
+    return trace_.size();
+}
+
+std::vector<TraceEntry> DebugEngine::trace() const {
+    std::lock_guard lock(mutex_);
+    std::vector<TraceEntry> out;
+    out.reserve(traceCount_);
+    for (size_t i = 0; i < traceCount_; ++i)
+        out.push_back(trace_[(traceNext_ + trace_.size() - traceCount_ + i) % trace_.size()]);
+    return out;
+}
+
+std::string DebugEngine::traceText(size_t lastN) const {
+    std::vector<TraceEntry> entries = trace();
+    if (lastN && entries.size() > lastN) entries.erase(entries.begin(), entries.end() - static_cast<long>(lastN));
+    std::string out;
+    std::lock_guard lock(mutex_);
+    for (const TraceEntry& e : entries) {
+        const Instruction in = disassemble(e.pc, e.bytes, &symbols_);
+        std::string bytes;
+        for (int i = 0; i < in.length; ++i) bytes += hex2(e.bytes[static_cast<size_t>(i)]).append(" ");
+        char line[200];
+        std::snprintf(line, sizeof line, "%04X  %-12s %-20s AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X\n",
+                      e.pc, bytes.c_str(), in.text().c_str(), e.af, e.bc, e.de, e.hl, e.ix, e.iy, e.sp);
+        out += line;
+    }
+    return out;
+}
+
+void DebugEngine::record(uint16_t pc, const std::array<uint8_t, 4>& bytes) {
+    TraceEntry& e = trace_[traceNext_];
+    e.pc = pc;
+    e.bytes = bytes;
+    e.af = static_cast<uint16_t>(cpu.A << 8 | cpu.F);
+    e.bc = static_cast<uint16_t>(cpu.B << 8 | cpu.C);
+    e.de = static_cast<uint16_t>(cpu.D << 8 | cpu.E);
+    e.hl = static_cast<uint16_t>(cpu.H << 8 | cpu.L);
+    e.ix = cpu.IX, e.iy = cpu.IY, e.sp = cpu.SP;
+    traceNext_ = (traceNext_ + 1) % trace_.size();
+    traceCount_ = std::min(traceCount_ + 1, trace_.size());
+}
+
+void DebugEngine::stopHere(StopReason reason, int id, uint16_t address, uint8_t value) {
+    mode_ = Mode::stopped;
+    last_ = StopEvent{reason, id, cpu.PC, address, value, ++stops_};
+    stoppedFlag_.store(true);
+}
+
+bool DebugEngine::checkAddressBreak() {
+    if (leaveBreakOnce_) {
+        leaveBreakOnce_ = false;
+        return false;
+    }
+    if (!addressBreaks_[cpu.PC]) return false;
+    for (const Breakpoint& b : breakpoints_) {
+        if (!b.enabled || b.kind != BreakKind::address || b.first != cpu.PC) continue;
+        if (b.condition && !b.condition->holds()) continue;
+        stopHere(StopReason::breakpoint, b.id);
+        return true;
+    }
+    return false;
+}
+
+void DebugEngine::runToMarks(int64_t& budget) {
+    // The fast slices stop before each address with a breakpoint; the
+    // breakpoint's condition decides whether to stop or to run on.
+    while (budget > 0) {
+        if (leaveBreakOnce_) {
+            leaveBreakOnce_ = false;
+            budget -= step();
+            continue;
+        }
+        if (runMarked(budget, addressBreaks_.data()) != 2) break;
+        if (checkAddressBreak()) break;
+        budget -= step();
+    }
+    if (mode_ == Mode::stopped || budget < 0) budget = 0;
+}
+
+void DebugEngine::runSlice(int64_t& budget) {
+    std::lock_guard lock(mutex_);
+    if (mode_ == Mode::stopped) {
+        budget = 0;
+        return;
+    }
+    int interruptId = 0, haltId = 0;
+    for (const Breakpoint& b : breakpoints_) {
+        if (!b.enabled) continue;
+        if (b.kind == BreakKind::interrupt && !interruptId) interruptId = b.id;
+        if (b.kind == BreakKind::halt && !haltId) haltId = b.id;
+    }
+    bool onlyAddresses = mode_ == Mode::run && trace_.empty();
+    for (const Breakpoint& b : breakpoints_) onlyAddresses &= !b.enabled || b.kind == BreakKind::address;
+    if (onlyAddresses) {
+        runToMarks(budget);
+        return;
+    }
+    Wrappers wrappers(breakpoints_);
+    const bool tracing = !trace_.empty();
+    while (budget > 0 && mode_ != Mode::stopped) {
+        // Requests are served as step() serves them; an accepted one is a
+        // boundary of its own, so a breakpoint on the handler's first
+        // instruction is seen.
+        if (const uint32_t before = cpu.pendingRequests.load(relaxed)) {
+            const uint16_t pcBefore = cpu.PC;
+            const int32_t accepted = acceptRequests();
+            if (cpu.pendingRequests.load(relaxed) != before || cpu.PC != pcBefore || accepted) {
+                cpu.totalTStates.store(cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(accepted), relaxed);
+                budget -= accepted;
+                if (interruptId && (before & (requestNmiBit | requestInterruptBit)) && !(before & requestResetBit)) {
+                    stopHere(StopReason::interrupt, interruptId);
+                    break;
+                }
+                continue;
+            }
+        }
+        if (mode_ == Mode::pauseAsked) {
+            stopHere(pauseReason_, 0);
+            break;
+        }
+        if (checkAddressBreak()) break;
+        if (mode_ == Mode::runTo && cpu.PC == target_ && (!targetNeedsSp_ || cpu.SP >= targetSp_)) {
+            stopHere(StopReason::step, 0);
+            break;
+        }
+        const bool wasHalted = cpu.halted.load(relaxed) != 0;
+        const uint16_t pc = cpu.PC;
+        std::array<uint8_t, 4> bytes{};
+        if (tracing || mode_ == Mode::stepOut) bytes = peek4(pc);
+        int32_t t;
+        if (wasHalted) {
+            t = 4;
+        } else {
+            const uint8_t op = readByte(cpu.PC);
+            cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
+            t = mainTable[op]();
+            cpu.R = (cpu.R + 1) & 0x7F;
+        }
+        cpu.totalTStates.store(cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(t), relaxed);
+        budget -= t;
+        wrappers.recheck();
+        if (tracing && !wasHalted) record(pc, bytes);
+        if (hit.any) {
+            const Hit h = hit;
+            hit = Hit{};
+            stopHere(h.reason, h.id, h.address, h.value);
+            break;
+        }
+        if (haltId && !wasHalted && cpu.halted.load(relaxed)) {
+            stopHere(StopReason::halt, haltId);
+            break;
+        }
+        if (mode_ == Mode::stepInto && --stepsLeft_ <= 0) {
+            stopHere(StopReason::step, 0);
+            break;
+        }
+        if (mode_ == Mode::stepOut && !wasHalted && isReturn(bytes) && cpu.SP > targetSp_) {
+            stopHere(StopReason::step, 0);
+            break;
+        }
+    }
+    // A stop ends the budget; the overshoot of the last instruction is forgiven, as in the fast slices.
+    if (mode_ == Mode::stopped || budget < 0) budget = 0;
+}
+
+}  // namespace vexo
