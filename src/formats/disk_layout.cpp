@@ -181,4 +181,27 @@ std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool
     return image;
 }
 
+std::vector<uint8_t> blankD88Image(bool doubleDensityTracks, std::string_view name) {
+    const int cylinders = doubleDensityTracks ? 80 : 40;
+    std::vector<D88SectorEntry> sectors;
+    sectors.reserve(static_cast<std::size_t>(cylinders) * 2 * rawSectorsPerTrack);
+    for (int cylinder = 0; cylinder < cylinders; ++cylinder) {
+        for (int head = 0; head < 2; ++head) {
+            for (int record = 1; record <= rawSectorsPerTrack; ++record) {
+                D88SectorEntry entry;
+                entry.cylinder = static_cast<uint8_t>(cylinder);
+                entry.head = static_cast<uint8_t>(head);
+                entry.record = static_cast<uint8_t>(record);
+                entry.sizeCode = 1;
+                // The machine's controller inverts the data: stored FFh reads as 00h.
+                entry.data.assign(rawSectorSize, 0xFF);
+                sectors.push_back(std::move(entry));
+            }
+        }
+    }
+    std::vector<uint8_t> image = buildD88Image(sectors, false, name);
+    image[d88MediaTypeOffset] = doubleDensityTracks ? 0x10 : 0x00;
+    return image;
+}
+
 }  // namespace vexo

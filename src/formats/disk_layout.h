@@ -128,4 +128,9 @@ struct D88SectorEntry {
 std::vector<uint8_t> buildD88Image(std::span<const D88SectorEntry> sectors, bool writeProtected,
                                    std::string_view name = {});
 
+// A new disk for the machine's drives: every track formatted with 16 sectors
+// of 256 bytes that read as zeros, 40 cylinders (2D) or 80 (2DD, media type
+// 0x10), both sides.
+std::vector<uint8_t> blankD88Image(bool doubleDensityTracks, std::string_view name = {});
+
 }  // namespace vexo

@@ -36,6 +36,9 @@ struct DiskDrive {
     int imageSize = 0;  // bytes of `image` that came from the file, and raw sectors written beyond it
     std::vector<uint8_t> image = std::vector<uint8_t>(rawImageCapacity);
     std::string imageFile;  // path used for write-back
+    // The user's write protection of the drive (DISK > DRIVE n > Write
+    // Protect), on top of a D88 image's own flag, which is kept as it is.
+    bool userWriteProtected = false;
 
     // Controller fields of the sector transfer on this drive.
     int phase = 0;  // 0 idle, 1/2 read one/several, 3/4 write one/several, 5 read address, -1 just selected

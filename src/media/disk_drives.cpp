@@ -312,4 +312,14 @@ bool diskCommand(int command) {
     return false;
 }
 
+void setDriveWriteProtected(int drive, bool on) {
+    std::lock_guard lock(driveMutex());
+    diskDrive(drive & 3).userWriteProtected = on;
+}
+
+bool driveWriteProtected(int drive) {
+    std::lock_guard lock(driveMutex());
+    return diskDrive(drive & 3).userWriteProtected;
+}
+
 }  // namespace vexo

@@ -80,6 +80,10 @@ void resetDrives();
 // What the DISK menu shows (check marks, enabled items).
 bool driveHasImage(int drive);
 bool driveModified(int drive);
+// The user's write protection of a drive: the controller then refuses writes
+// with the write-protect status, as a real drive does with a protected disk.
+void setDriveWriteProtected(int drive, bool on);
+bool driveWriteProtected(int drive);
 std::string driveImagePath(int drive);
 
 // The DISK menu's write-back and eject commands: 404-407 write back drive

@@ -30,7 +30,9 @@ int findSector(DiskDrive& drive, int trackIndex, int sector) {
 }
 
 bool isWriteProtected(const DiskDrive& drive) {
-    return drive.imageKind == DiskImageKind::d88 && drive.image[d88WriteProtectOffset] != 0;
+    if (drive.imageKind == DiskImageKind::none) return false;
+    return drive.userWriteProtected ||
+           (drive.imageKind == DiskImageKind::d88 && drive.image[d88WriteProtectOffset] != 0);
 }
 
 void loadDiskImage(DiskDrive& drive, std::span<const uint8_t> bytes, DiskImageKind kind, std::string path) {

@@ -132,9 +132,17 @@ TEST_F(Fdc, CrcErrorAndDeletedMark) {
     EXPECT_EQ(diskDrive(0).phase, 0);
 }
 
+// A D88 image's own flag and the user's protection of the drive both refuse
+// writes with the write-protect status; the image's flag is kept as it was.
 TEST_F(Fdc, WritesAreStoredUnlessWriteProtected) {
-    for (const bool protect : {false, true}) {
-        insertD88(threeSectors().d88(protect));
+    struct Case {
+        bool imageFlag, driveToggle;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+        const bool protect = c.imageFlag || c.driveToggle;
+        SCOPED_TRACE(std::to_string(c.imageFlag) + " " + std::to_string(c.driveToggle));
+        insertD88(threeSectors().d88(c.imageFlag));
+        setDriveWriteProtected(0, c.driveToggle);
         command(0xA0, 3);
         if (protect) {
             EXPECT_EQ(status() & 0x40, 0x40);
@@ -145,7 +153,37 @@ TEST_F(Fdc, WritesAreStoredUnlessWriteProtected) {
         command(0x80, 3);
         waitDataRequest();
         EXPECT_EQ(portIn(0xDB), protect ? 0xA2 : 0x12);
+        EXPECT_EQ(diskDrive(0).image[d88WriteProtectOffset] != 0, c.imageFlag) << "the image's flag is kept";
     }
+    setDriveWriteProtected(0, false);
+}
+
+// A new blank disk: every sector of both sides reads as zeros, a program
+// writes one, and the write-back holds it.
+TEST_F(Fdc, NewBlankDiskIsWrittenAndWrittenBack) {
+    for (const bool twoDD : {false, true}) {
+        const std::vector<uint8_t> blank = blankD88Image(twoDD, "NEW");
+        const auto layout = parseD88Image(blank);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->tracks.size(), twoDD ? 160u : 80u);
+        for (const D88Track& track : layout->tracks) ASSERT_EQ(track.sectors.size(), 16u);
+        EXPECT_EQ(blank[d88MediaTypeOffset], twoDD ? 0x10 : 0x00);
+    }
+    const std::string path = file("new.d88", blankD88Image(false, "NEW"));
+    ASSERT_TRUE(insertDisk(0, path, true));
+    command(0x80, 5);
+    waitDataRequest();
+    EXPECT_EQ(portIn(0xDB), 0x00) << "a blank sector reads as zeros";
+    command(0xA0, 5);
+    for (int i = 0; i < 10; ++i) status();
+    for (int i = 0; i < 256; ++i) portOut(0xDB, static_cast<uint8_t>(i));
+    ASSERT_TRUE(writeBackDisk(0));
+    const auto written = parseD88Image(contents(path));
+    ASSERT_TRUE(written);
+    const std::vector<uint8_t> bytes = contents(path);
+    const D88SectorRecord& sector = written->tracks[1].sectors[4];  // controller track 0 is image track 1
+    EXPECT_EQ(sector.record, 5);
+    EXPECT_EQ(bytes[sector.dataOffset + 7], static_cast<uint8_t>(~7)) << "stored as the controller writes it";
 }
 
 TEST_F(Fdc, ReadAddressGivesTheIdFieldAndStaysBusy) {

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
         const std::string platform = "offscreen:configfile=" + config.toStdString();
         setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     }
+    // Save states and other data go to this run's folder too.
+    setenv("XDG_DATA_HOME", runFolder.filePath("data").toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     // Settings the window stores go to a folder of this run, never the user's.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runFolder.filePath("settings"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "session/text_to_keys.h"
+
 namespace vexo::test {
 namespace {
 
@@ -99,6 +101,18 @@ TEST(KeyScript, WaitsAndWaitText) {
     EXPECT_EQ(s.steps[4].kind, KeyStep::Kind::wait);
     EXPECT_DOUBLE_EQ(s.steps[4].seconds, 1.5);
     EXPECT_EQ(s.steps[5].keys, (Keys{0x0D}));
+}
+
+// Pasted text types as it stands: braces and backslashes are keys, CR LF
+// one RETURN, a tab a space; what no key types is counted and left out.
+TEST(KeyScript, TextToTypeKeepsEveryCharacterItCan) {
+    const TextKeys t = keysForText(
+        "{A}\\\r\n\tB\xE3\x82\xA2"
+        "C");
+    EXPECT_EQ(t.skipped, 1u) << "one katakana character, three bytes";
+    const KeyScript same = parseKeyScript("\\{A\\}\\\\\n BC");
+    ASSERT_FALSE(same.error);
+    EXPECT_EQ(t.steps, same.steps);
 }
 
 TEST(KeyScript, AltKeysAreTheWindowsCommands) {

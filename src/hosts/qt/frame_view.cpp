@@ -94,6 +94,11 @@ void FrameView::setDropHint(const QString& text) {
     update();
 }
 
+void FrameView::setScanlines(bool on) {
+    crtLines = on;
+    update();
+}
+
 void FrameView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect target = pictureArea();
@@ -115,6 +120,17 @@ void FrameView::paintEvent(QPaintEvent* event) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, !wholeScales);
             std::lock_guard lock(mutex);
             painter.drawImage(target, image);
+        }
+    }
+    if (crtLines && !dirty.isEmpty()) {
+        // One dark band under every frame line's lower half, so the look follows the scale.
+        const double lineHeight = static_cast<double>(target.height()) / frameHeight;
+        const int band = std::max(1, static_cast<int>(lineHeight / 2));
+        const QColor shade(0, 0, 0, 110);
+        for (int line = 0; line < frameHeight; ++line) {
+            const int y = target.top() + static_cast<int>((line + 1) * lineHeight) - band;
+            if (y + band < dirty.top() || y > dirty.bottom()) continue;
+            painter.fillRect(QRect(target.left(), y, target.width(), band), shade);
         }
     }
     if (!hint.isEmpty()) {

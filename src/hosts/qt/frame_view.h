@@ -37,6 +37,10 @@ public:
     // Where the picture is drawn in the view now.
     QRect pictureArea() const { return pictureRect(size(), viewAspect, wholeScales); }
 
+    // The CRT look: every other line of the picture darkened (off by default).
+    void setScanlines(bool on);
+    bool scanlines() const { return crtLines; }
+
     // A line shown over the picture while files are dragged over the window ("" hides it).
     void setDropHint(const QString& text);
     QString dropHint() const { return hint; }
@@ -56,6 +60,7 @@ private:
     void scheduleUpdate(QRect frameArea);
 
     mutable std::mutex mutex;
+    bool crtLines = false;
     QImage image;
     std::array<uint32_t, 256> colours{};
     int windowScale = 1;

@@ -5,14 +5,20 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QThread>
 
+#include "hosts/qt/desktop_extras.h"
 #include "hosts/qt/dialogs.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_sound.h"
+#include "hosts/qt/screen_message.h"
+#include "hosts/qt/state_menu.h"
 #include "hosts/qt/status_bar.h"
 #include "hosts/qt/tape_controls.h"
+#include "hosts/qt/text_typing.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
 
@@ -43,7 +49,15 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
 QtPlatform::QtPlatform()
     : mainWindow(std::make_unique<MainWindow>()),
       windowFeatures(new WindowFeatures(*mainWindow)),
-      tapeControls(new TapeControls(*mainWindow, windowFeatures->statusBar())) {}
+      tapeControls(new TapeControls(*mainWindow, windowFeatures->statusBar())),
+      onScreen(new ScreenMessage(mainWindow->frameView())),
+      stateMenu(new StateMenu(*mainWindow, windowFeatures->statusBar(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/states")),
+      textTyping(new TextTyping(*mainWindow, windowFeatures->statusBar())),
+      desktopExtras(new DesktopExtras(*mainWindow, windowFeatures->statusBar())) {
+    QObject::connect(&windowFeatures->statusBar(), &QStatusBar::messageChanged, onScreen,
+                     [this](const QString& text) { onScreen->showText(text); });
+}
 
 QtPlatform::~QtPlatform() { stopTimers(); }
 

@@ -17,8 +17,12 @@
 
 namespace vexo {
 
+class DesktopExtras;
 class MainWindow;
+class ScreenMessage;
+class StateMenu;
 class TapeControls;
+class TextTyping;
 class WindowFeatures;
 
 class QtPlatform : public PosixHost {
@@ -31,6 +35,14 @@ public:
     WindowFeatures& features() { return *windowFeatures; }
     // Tape > Eject, Rewind, BASIC Interpreter..., and the typing that starts a BASIC tape.
     TapeControls& tape() { return *tapeControls; }
+    // The State menu's slots, quick save and load, undo.
+    StateMenu& states() { return *stateMenu; }
+    // Messages over the picture (every status-bar message shows there too).
+    ScreenMessage& screenMessage() { return *onScreen; }
+    // Edit > Paste Text, FILE > Type Text File..., Edit > Stop Typing.
+    TextTyping& typing() { return *textTyping; }
+    // View > Full Screen and Scanlines, DISK > New Disk Image... and Write Protect, the title's medium.
+    DesktopExtras& extras() { return *desktopExtras; }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -71,6 +83,10 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     WindowFeatures* windowFeatures;  // owned by the window
     TapeControls* tapeControls;      // owned by the window
+    ScreenMessage* onScreen;         // owned by the frame view
+    StateMenu* stateMenu;            // owned by the window
+    TextTyping* textTyping;          // owned by the window
+    DesktopExtras* desktopExtras;    // owned by the window
 };
 
 }  // namespace vexo

@@ -13,9 +13,10 @@ namespace vexo {
 // The file name for a picture taken at time at the given scale.
 QString screenshotName(const QDateTime& at, int scale);
 
-// Writes frame (scaled by scale, without smoothing) into folder, creating the
-// folder if needed. Returns the file's path, or an empty string when it
-// could not be written.
-QString saveScreenshot(const QImage& frame, int scale, const QString& folder, const QDateTime& at);
+// Writes frame (scaled by scale, without smoothing; for a 4:3 view stretched
+// to 4:3 as the view shows it) into folder, creating the folder if needed.
+// Returns the file's path, or an empty string when it could not be written.
+QString saveScreenshot(const QImage& frame, int scale, const QString& folder, const QDateTime& at,
+                       bool fourByThree = false);
 
 }  // namespace vexo

@@ -201,7 +201,8 @@ QString WindowFeatures::takeScreenshot(int scale) {
     if (current.screenshotFolder.isEmpty()) chooseScreenshotFolder();
     if (current.screenshotFolder.isEmpty()) return {};
     const QString path = saveScreenshot(window.frameView().frameImage(), scale > 0 ? scale : window.viewScale(),
-                                        current.screenshotFolder, QDateTime::currentDateTime());
+                                        current.screenshotFolder, QDateTime::currentDateTime(),
+                                        window.frameView().aspect() == ViewAspect::fourByThree);
     status->showMessage(path.isEmpty() ? "Screenshot not saved: cannot write to " + current.screenshotFolder
                                        : "Screenshot saved: " + path,
                         messageMs);

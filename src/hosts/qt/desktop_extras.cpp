@@ -1,0 +1,131 @@
+#include "hosts/qt/desktop_extras.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenu>
+#include <QSettings>
+#include <QTimer>
+#include <mutex>
+
+#include "base/file_io.h"
+#include "formats/disk_layout.h"
+#include "hosts/qt/language.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/status_bar.h"
+#include "machine/machine_context.h"
+#include "media/disk_drives.h"
+#include "session/commands.h"
+#include "session/window_procedure.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int titlePollMs = 250;
+constexpr int extrasMessageMs = 5000;
+constexpr const char* titleSeparator = "  -  ";
+
+QMenu* menuTitled(MainWindow& window, const char* title) {
+    for (QMenu* m : window.popups())
+        if (m->title() == title || m->title() == tx(title)) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), poll(new QTimer(this)) {
+    if (QMenu* view = menuTitled(window, viewPopup)) {
+        view->addSeparator();
+        QAction* full = view->addAction(tx("Full Screen") + "\tAlt+Enter");
+        full->setObjectName("viewFullScreen");
+        connect(full, &QAction::triggered, this, [] { onHostKey({vkReturn, KeyAction::press, true}); });
+        scanlinesItem = view->addAction(tx("Scanlines"));
+        scanlinesItem->setObjectName("viewScanlines");
+        scanlinesItem->setCheckable(true);
+        connect(scanlinesItem, &QAction::triggered, this, [this](bool on) {
+            setScanlines(on);
+            QSettings().setValue(scanlinesKey, on ? "true" : "false");
+        });
+        setScanlines(QSettings().value(scanlinesKey).toString() == "true");
+    }
+    if (QMenu* disk = menuTitled(window, "DISK")) {
+        QAction* first = disk->actions().isEmpty() ? nullptr : disk->actions().front();
+        auto* create = new QAction(tx("New Disk Image..."), disk);
+        create->setObjectName("newDiskImage");
+        disk->insertAction(first, create);
+        disk->insertSeparator(first);
+        connect(create, &QAction::triggered, this, [this] { chooseNewDiskImage(); });
+        for (int d = 0; d < 4; ++d) {
+            QMenu* drive = menuTitled(window, "DISK");
+            for (QAction* a : drive->actions()) {
+                if (a->menu() == nullptr || !a->menu()->title().endsWith(QString::number(d + 1))) continue;
+                QAction* protect = a->menu()->addAction(tx("Write Protect"));
+                protect->setObjectName(QString("writeProtectDrive%1").arg(d + 1));
+                protect->setCheckable(true);
+                connect(protect, &QAction::triggered, this, [this, d](bool on) {
+                    setDriveWriteProtected(d, on);
+                    status.showMessage(
+                        on ? tx("Drive %1 is write-protected").arg(d + 1) : tx("Drive %1 may be written").arg(d + 1),
+                        extrasMessageMs);
+                });
+                connect(a->menu(), &QMenu::aboutToShow, protect,
+                        [protect, d] { protect->setChecked(driveWriteProtected(d)); });
+                protectItems[static_cast<std::size_t>(d)] = protect;
+            }
+        }
+    }
+    poll->setInterval(titlePollMs);
+    connect(poll, &QTimer::timeout, this, [this] { refreshTitle(); });
+    poll->start();
+}
+
+void DesktopExtras::setScanlines(bool on) {
+    window.frameView().setScanlines(on);
+    if (scanlinesItem) scanlinesItem->setChecked(on);
+}
+
+void DesktopExtras::refreshTitle() {
+    const MachineContext* m = machinePointer();
+    if (m == nullptr) return;
+    const QString medium = QFileInfo(QString::fromUtf8(m->currentFile)).fileName();
+    if (medium == shownMedium && window.windowTitle().contains(medium)) return;
+    QString title = window.windowTitle();
+    const int cut = title.indexOf(titleSeparator);
+    if (cut >= 0) title.truncate(cut);
+    shownMedium = medium;
+    window.setWindowTitle(medium.isEmpty() ? title : title + titleSeparator + medium);
+}
+
+bool DesktopExtras::newDiskImage(int drive, const QString& path, bool twoDD) {
+    const std::vector<uint8_t> image = blankD88Image(twoDD, QFileInfo(path).completeBaseName().left(16).toStdString());
+    const FileWriteResult written = replaceFileBytes(path.toStdString(), image);
+    if (written != FileWriteResult::ok) {
+        status.showMessage(tx("Cannot write %1: %2").arg(path, fileWriteProblem(written)), extrasMessageMs);
+        return false;
+    }
+    if (!insertDisk(drive, path.toStdString(), true)) return false;
+    status.showMessage(tx("New disk %1 is in drive %2").arg(QFileInfo(path).fileName()).arg(drive + 1),
+                       extrasMessageMs);
+    return true;
+}
+
+void DesktopExtras::chooseNewDiskImage() {
+    window.releaseHeldKeys();
+    bool ok = false;
+    const QStringList kinds = {tx("2D (40 cylinders, 320 KB)"), tx("2DD (80 cylinders, 640 KB)")};
+    const QString kind =
+        QInputDialog::getItem(&window, tx("New Disk Image"), tx("A blank formatted disk:"), kinds, 0, false, &ok);
+    if (!ok) return;
+    const QStringList drives = {"1", "2", "3", "4"};
+    const QString drive =
+        QInputDialog::getItem(&window, tx("New Disk Image"), tx("Put it into drive:"), drives, 0, false, &ok);
+    if (!ok) return;
+    const QString path = QFileDialog::getSaveFileName(&window, tx("New Disk Image"), QString(), "D88 (*.d88)");
+    if (path.isEmpty()) return;
+    newDiskImage(drive.toInt() - 1, path.endsWith(".d88", Qt::CaseInsensitive) ? path : path + ".d88",
+                 kind == kinds[1]);
+}
+
+}  // namespace vexo

@@ -1,0 +1,44 @@
+// Window items beside the machine's own menus: View > "Full Screen" (the
+// Alt+Enter command) and View > "Scanlines" (the CRT look, remembered);
+// DISK > "New Disk Image..." (a blank formatted 2D or 2DD D88 image, saved
+// where the user says and put into a drive at once) and, for each drive,
+// "Write Protect" (the controller then refuses writes as a real drive does);
+// the window title names the medium in use. UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+
+class QAction;
+class QTimer;
+
+namespace vexo {
+
+class MainWindow;
+class StatusBar;
+
+class DesktopExtras : public QObject {
+public:
+    static constexpr const char* scanlinesKey = "view/scanlines";
+
+    DesktopExtras(MainWindow& window, StatusBar& status);
+
+    // Writes a blank image (2DD: 80 cylinders, else 40) to path and puts it into the drive.
+    bool newDiskImage(int drive, const QString& path, bool twoDD);
+    void setScanlines(bool on);
+    // The title's medium part follows the machine's current file (the timer's work; tests call it).
+    void refreshTitle();
+
+private:
+    void chooseNewDiskImage();
+
+    MainWindow& window;
+    StatusBar& status;
+    QAction* scanlinesItem = nullptr;
+    std::array<QAction*, 4> protectItems{};
+    QTimer* poll;
+    QString shownMedium;
+};
+
+}  // namespace vexo

@@ -1,0 +1,126 @@
+#include "hosts/qt/text_typing.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "cpu/processor.h"
+#include "hosts/qt/language.h"
+#include "hosts/qt/main_window.h"
+#include "hosts/qt/status_bar.h"
+#include "machine/machine_context.h"
+#include "session/commands.h"
+#include "session/text_to_keys.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr int typingTickMs = 10;
+constexpr int progressEvery = 25;  // steps between two progress lines
+constexpr qint64 textFileLimit = 1 << 20;
+
+QMenu* popupNamed(MainWindow& window, const char* title) {
+    for (QMenu* m : window.popups())
+        if (m->title() == title || m->title() == tx(title)) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+TextTyping::TextTyping(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), timer(new QTimer(this)) {
+    auto* edit = new QMenu(tx("Edit"), &window);
+    edit->setObjectName("editMenu");
+    QMenu* file = popupNamed(window, "FILE");
+    QMenu* after = window.popups().size() > 1 ? window.popups()[1] : nullptr;  // behind FILE
+    if (after)
+        window.menuBar()->insertMenu(after->menuAction(), edit);
+    else
+        window.menuBar()->addMenu(edit);
+    QAction* paste = edit->addAction(tx("Paste Text"));
+    paste->setObjectName("pasteText");
+    connect(paste, &QAction::triggered, this, [this] { pasteClipboard(); });
+    stopItem = edit->addAction(tx("Stop Typing"));
+    stopItem->setObjectName("stopTyping");
+    stopItem->setEnabled(false);
+    connect(stopItem, &QAction::triggered, this, [this] { stop(); });
+    if (file) {
+        QAction* typeItem = new QAction(tx("Type Text File..."), file);
+        typeItem->setObjectName("typeTextFile");
+        file->insertAction(file->actions().size() > 1 ? file->actions()[1] : nullptr, typeItem);
+        connect(typeItem, &QAction::triggered, this, [this] { typeFile(); });
+    }
+    progress = new QLabel(&status);
+    progress->setObjectName("typingProgress");
+    status.addPermanentWidget(progress);
+    progress->hide();
+    timer->setInterval(typingTickMs);
+    connect(timer, &QTimer::timeout, this, [this] { typeDueKeys(); });
+}
+
+bool TextTyping::type(const QString& text) {
+    const TextKeys keysOfText = keysForText(text.toStdString());
+    if (keysOfText.steps.empty()) {
+        status.showMessage(tx("Nothing in the text can be typed on the machine's keyboard."), 4000);
+        return false;
+    }
+    keys.append(keysOfText.steps);
+    stopItem->setEnabled(true);
+    timer->start();
+    QString note = tx("Typing %1 keys (Edit > Stop Typing stops)").arg(keys.total() - keys.done());
+    if (keysOfText.skipped > 0) note += tx("; %1 characters have no key and are left out").arg(keysOfText.skipped);
+    status.showMessage(note, 4000);
+    return true;
+}
+
+void TextTyping::pasteClipboard() { type(QGuiApplication::clipboard()->text()); }
+
+void TextTyping::typeFile() {
+    window.releaseHeldKeys();
+    const QString path =
+        QFileDialog::getOpenFileName(&window, tx("Type Text File"), QString(), tx("Text (*.txt *.bas);;All files (*)"));
+    if (path.isEmpty()) return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > textFileLimit) {
+        status.showMessage(tx("Cannot type %1: not a readable text file of up to 1 MB").arg(path), 6000);
+        return;
+    }
+    type(QString::fromUtf8(file.readAll()));
+}
+
+void TextTyping::stop() {
+    keys.stop();
+    timer->stop();
+    stopItem->setEnabled(false);
+    progress->hide();
+    status.showMessage(tx("Typing stopped"), 3000);
+}
+
+void TextTyping::typeDueKeys() {
+    const MachineContext* m = machinePointer();
+    if (m == nullptr || !keys.busy()) {
+        if (!keys.busy() && timer->isActive()) {
+            timer->stop();
+            stopItem->setEnabled(false);
+            progress->hide();
+            status.showMessage(tx("Typing done"), 3000);
+        }
+        return;
+    }
+    const std::size_t before = keys.done();
+    const uint64_t rate = static_cast<uint64_t>(std::max(m->cpuClockKhz.load(), 1)) * 1000;
+    keys.advance(getTotalTStates(), rate, m->processorHeld.load() == 1);
+    if (keys.done() / progressEvery != before / progressEvery || progress->isHidden()) {
+        progress->setText(tx("Typing %1 / %2").arg(keys.done()).arg(keys.total()));
+        progress->show();
+    }
+}
+
+}  // namespace vexo

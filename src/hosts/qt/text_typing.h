@@ -1,0 +1,43 @@
+// Typing listings in: Edit > "Paste Text" types the clipboard and FILE >
+// "Type Text File..." a text file on the emulated keyboard at the machine's
+// own pace (the session's KeyTyper), with the progress in the status bar and
+// Edit > "Stop Typing" to stop. UI thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "session/key_typer.h"
+
+class QAction;
+class QLabel;
+class QTimer;
+
+namespace vexo {
+
+class MainWindow;
+class StatusBar;
+
+class TextTyping : public QObject {
+public:
+    TextTyping(MainWindow& window, StatusBar& status);
+
+    // Starts typing text (after what is being typed); false when nothing in it can be typed.
+    bool type(const QString& text);
+    void pasteClipboard();
+    void typeFile();
+    void stop();
+    bool busy() const { return keys.busy(); }
+    // Types what is due (the timer's work; tests call it).
+    void typeDueKeys();
+
+private:
+    MainWindow& window;
+    StatusBar& status;
+    KeyTyper keys;
+    QTimer* timer;
+    QAction* stopItem = nullptr;
+    QLabel* progress = nullptr;  // "Typing 120 / 450" in the status bar
+};
+
+}  // namespace vexo
