@@ -89,6 +89,9 @@ const char* usageText() {
            "                               starts tapes of BASIC text: it boots, LOAD and RUN are typed\n"
            "         --disk-write-back yes|no  at exit, write modified disk images back (default no)\n"
            "         --debug-log           debugger output on stderr (also VEXOTRUN_DEBUG_LOG=1)\n"
+           "         --debug               start stopped and read debugger commands from standard input,\n"
+           "                               answers on standard output (see README, Debugging)\n"
+           "         --debug-script PATH   the same, the commands from a file\n"
            "       vexotrun --decode-tape RECORDING --out DIR [--force]\n"
            "                               write each file of a cassette recording (WAV) as DIR/NN-NAME.mzt\n"
            "                               (--force overwrites existing files)\n"
@@ -153,6 +156,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                     return fail("--wall-limit needs a number of seconds above 0");
             } else if (a == "--turbo") {
                 cl.options.turbo = true;
+            } else if (a == "--debug") {
+                cl.options.debug = true;
+            } else if (a == "--debug-script") {
+                if (!value(v) || v.empty()) return fail("--debug-script needs a path");
+                if (const std::string problem = fileReadProblem(v); !problem.empty())
+                    return fail("--debug-script: " + problem);
+                cl.options.debug = true;
+                cl.options.debugScriptPath = v;
             } else if (a == "--keys" || a == "--keys-file") {
                 if (!keySource.empty()) return fail("only one of --keys and --keys-file may be given, once");
                 keySource = a;

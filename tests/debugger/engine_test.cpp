@@ -39,7 +39,9 @@ TEST_F(EngineTest, ConditionalBreakpointStopsOnlyWhenTheRegistersMatch) {
         const StopEvent e = runToStop();
         EXPECT_EQ(e.reason, StopReason::breakpoint) << c.condition;
         EXPECT_EQ(cpu.PC, c.b ? at("inner") : at("done")) << c.condition;
-        if (c.b) EXPECT_EQ(cpu.B, c.b) << c.condition;
+        if (c.b) {
+            EXPECT_EQ(cpu.B, c.b) << c.condition;
+        }
         TearDown();
     }
 }

@@ -16,6 +16,8 @@
 #include "boot/loader.h"
 #include "boot/tape_media.h"
 #include "cpu/processor.h"
+#include "debugger/commands.h"
+#include "debugger/engine.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/headless_sound.h"
 #include "hosts/headless/png_writer.h"
@@ -53,6 +55,7 @@ constexpr int settleLimitMs = 500;  // the refresh thread's last copy at the end
 
 // T-states per 10 ms at 100 MHz, the top of the clock range.
 constexpr uint64_t topClockCount = 1000000;
+constexpr size_t debugTraceLength = 10000;  // instructions kept for `trace FILE` in --debug runs
 
 std::atomic<bool> uiLoopEnded{false};
 HeadlessPlatform* activePlatform = nullptr;
@@ -186,6 +189,50 @@ private:
         }
     }
 
+    // --debug: the debugger's commands, from standard input or the script.
+    std::FILE* debugInput = nullptr;
+    uint64_t debugStopShown = 0;
+
+    void startDebugger() {
+        if (!o.debug) return;
+        debugInput = o.debugScriptPath.empty() ? stdin : std::fopen(o.debugScriptPath.c_str(), "r");
+        if (!debugInput) {
+            std::fprintf(stderr, "vexotrun: cannot read %s\n", o.debugScriptPath.c_str());
+            outputsOk = false;
+            return;
+        }
+        debugEngine().setTraceLength(debugTraceLength);
+        debugEngine().pause(StopReason::start);
+    }
+
+    // While the machine is stopped: says where and why, then runs commands
+    // until one lets it run. False when the session ends (quit, end of input).
+    bool serviceDebugger() {
+        if (!debugInput || !debugEngine().stopped()) return true;
+        const StopEvent stop = debugEngine().lastStop();
+        if (stop.serial != debugStopShown) {
+            debugStopShown = stop.serial;
+            std::fputs(stopLine().c_str(), stdout);
+            std::fflush(stdout);
+        }
+        std::string line;
+        for (;;) {
+            if (stopSignal() != 0) return false;
+            const int c = std::fgetc(debugInput);
+            if (c == EOF && line.empty()) return false;
+            if (c != '\n' && c != EOF) {
+                line += static_cast<char>(c);
+                continue;
+            }
+            const CommandResult r = runDebugCommand(line);
+            line.clear();
+            std::fputs(r.output.c_str(), stdout);
+            std::fflush(stdout);
+            if (r.quit) return false;
+            if (r.resumes) return true;
+        }
+    }
+
     uint64_t nextEvent(uint64_t end) const {
         uint64_t next = std::min(end, now + std::max<uint64_t>(at(longestSlice), 1));
         if (typer.busy()) next = std::min(next, std::max(typer.due(), now + 1));
@@ -235,7 +282,9 @@ void Driver::run() {
     Clock::time_point paceWall = Clock::now(), lastWall = paceWall;
     bool started = false;
     uint64_t paceT = now;
+    startDebugger();
     while (!stopWanted()) {
+        if (!serviceDebugger()) break;
         typeDueKeys();
         takeDueScreenshots();
         if (now >= end) break;
@@ -285,6 +334,10 @@ void Driver::run() {
         outputsOk = false;
     }
     typer.stop();
+    if (o.debug) {
+        debugEngine().detach();
+        if (debugInput && debugInput != stdin) std::fclose(debugInput);
+    }
     // The recording ends where emulated time does, not at the last whole block.
     if (HeadlessSoundOutput* out = host.soundOutput()) {
         const auto total =

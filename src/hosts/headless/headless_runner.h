@@ -55,6 +55,8 @@ struct HeadlessOptions {
     bool mode80b = false;
     int clockMhz = 0;  // 0: the default clock
     bool debugLog = false;
+    bool debug = false;           // --debug: debugger commands, the run starts stopped
+    std::string debugScriptPath;  // --debug-script: the commands from this file instead of standard input
 };
 
 // Runs until the emulated time is up (or SIGINT / SIGTERM / SIGHUP, or the

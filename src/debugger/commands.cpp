@@ -1,0 +1,300 @@
+#include "debugger/commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "base/file_io.h"
+#include "cpu/processor.h"
+#include "debugger/disassembler.h"
+#include "debugger/engine.h"
+#include "debugger/memory_view.h"
+#include "debugger/registers.h"
+
+namespace vexo {
+
+namespace {
+
+constexpr size_t labelFileLimit = 16 * 1024 * 1024;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string> words(std::string_view s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        const size_t start = i;
+        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        if (i > start) out.emplace_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+std::string error(const std::string& message) { return "error: " + message + "\n"; }
+
+// A hexadecimal number or a symbol name.
+std::optional<uint16_t> address(const std::string& text) {
+    if (const auto v = parseNumber(text, 16)) return v;
+    return debugEngine().symbols().find(text);
+}
+
+std::optional<int> count(const std::string& text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    for (const char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    return std::stoi(text);
+}
+
+std::string disassembly(uint16_t at, int lines) {
+    const DebugEngine& e = debugEngine();
+    std::string out;
+    for (int i = 0; i < lines; ++i) {
+        const Instruction in = disassembleAt(
+            at, [](uint16_t a) { return peekMemory(MemorySpace::cpu, a); }, &e.symbols());
+        if (const std::string* name = e.symbols().nameAt(at)) out += *name + ":\n";
+        std::string bytes;
+        char b[4];
+        for (int k = 0; k < in.length; ++k) {
+            std::snprintf(b, sizeof b, "%02X ", in.bytes[static_cast<size_t>(k)]);
+            bytes += b;
+        }
+        char line[120];
+        std::snprintf(line, sizeof line, "%04X  %-12s %s\n", at, bytes.c_str(), in.text().c_str());
+        out += line;
+        at = static_cast<uint16_t>(at + in.length);
+    }
+    return out;
+}
+
+std::string dump(MemorySpace space, uint32_t start, uint32_t length) {
+    std::string out;
+    const uint32_t size = memorySpaceSize(space);
+    for (uint32_t row = 0; row < length; row += 16) {
+        char line[100];
+        const uint32_t a = (start + row) % size;
+        int n = std::snprintf(line, sizeof line, "%04X:", a);
+        std::string text;
+        for (uint32_t i = 0; i < 16 && row + i < length; ++i) {
+            const uint8_t v = peekMemory(space, start + row + i);
+            n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %02X", v);
+            text += v >= 0x20 && v < 0x7F ? static_cast<char>(v) : '.';
+        }
+        out += std::string(line) + "  " + text + "\n";
+    }
+    return out;
+}
+
+CommandResult breakCommand(const std::vector<std::string>& w, std::string_view line) {
+    if (w.size() < 2) return {error("break needs an address")};
+    const std::optional<uint16_t> a = address(w[1]);
+    if (!a) return {error("bad address \"" + w[1] + "\"")};
+    std::optional<Condition> condition;
+    if (w.size() > 2) {
+        if (w[2] != "if") return {error("break ADDR [if COND]")};
+        const size_t at = line.find(" if ");
+        Condition c;
+        std::string why;
+        if (!parseCondition(line.substr(at + 4), c, why)) return {error(why)};
+        condition = c;
+    }
+    const int id = debugEngine().addBreakpoint(*a, condition);
+    for (const Breakpoint& b : debugEngine().breakpoints())
+        if (b.id == id) return {b.describe() + "\n"};
+    return {};
+}
+
+CommandResult watchCommand(const std::vector<std::string>& w) {
+    if (w.size() < 2 || w.size() > 3) return {error("watch ADDR[:LEN] [r|w|rw]")};
+    const size_t colon = w[1].find(':');
+    const std::optional<uint16_t> a = address(w[1].substr(0, colon));
+    if (!a) return {error("bad address \"" + w[1].substr(0, colon) + "\"")};
+    uint32_t length = 1;
+    if (colon != std::string::npos) {
+        const std::optional<uint16_t> n = parseNumber(w[1].substr(colon + 1), 16);
+        if (!n || *n == 0) return {error("bad length \"" + w[1].substr(colon + 1) + "\"")};
+        length = *n;
+    }
+    const std::string mode = w.size() == 3 ? w[2] : "w";
+    if (mode != "r" && mode != "w" && mode != "rw") return {error("watch takes r, w or rw")};
+    const uint32_t last = std::min<uint32_t>(*a + length - 1, 0xFFFF);
+    const int id = debugEngine().addWatchpoint(*a, static_cast<uint16_t>(last), mode != "w", mode != "r");
+    for (const Breakpoint& b : debugEngine().breakpoints())
+        if (b.id == id) return {b.describe() + "\n"};
+    return {};
+}
+
+CommandResult portCommand(const std::vector<std::string>& w) {
+    if (w.size() < 2 || w.size() > 3) return {error("port N[-M] [in|out]")};
+    const size_t dash = w[1].find('-');
+    const std::optional<uint16_t> first = parseNumber(w[1].substr(0, dash), 16);
+    const std::optional<uint16_t> last = dash == std::string::npos ? first : parseNumber(w[1].substr(dash + 1), 16);
+    if (!first || !last || *first > 0xFF || *last > 0xFF) return {error("bad port \"" + w[1] + "\"")};
+    const std::string mode = w.size() == 3 ? w[2] : "";
+    if (!mode.empty() && mode != "in" && mode != "out") return {error("port takes in or out")};
+    const int id = debugEngine().addPortBreakpoint(static_cast<uint8_t>(*first), static_cast<uint8_t>(*last),
+                                                   mode != "out", mode != "in");
+    for (const Breakpoint& b : debugEngine().breakpoints())
+        if (b.id == id) return {b.describe() + "\n"};
+    return {};
+}
+
+CommandResult setCommand(std::string_view rest) {
+    const size_t eq = rest.find('=');
+    if (eq == std::string_view::npos) return {error("set REG=VALUE")};
+    const std::string name(trim(rest.substr(0, eq)));
+    const std::string value(trim(rest.substr(eq + 1)));
+    const std::optional<RegisterRef> reg = findRegister(name);
+    if (!reg) return {error("unknown register \"" + name + "\"")};
+    const std::optional<uint16_t> v = address(value);
+    if (!v || (!reg->wide && *v > 0xFF)) return {error("bad value \"" + value + "\" for " + name)};
+    if (!debugEngine().stopped()) return {error("the machine is running")};
+    std::lock_guard lock(debugEngine().mutex());
+    writeRegister(*reg, *v);
+    return {registerLine() + "\n"};
+}
+
+CommandResult symbolsCommand(const std::vector<std::string>& w, std::string_view line) {
+    if (w.size() < 2) return {error("symbols FILE")};
+    const std::string path(trim(line.substr(line.find(w[0]) + w[0].size())));
+    if (const std::string problem = fileReadProblem(path); !problem.empty()) return {error(problem)};
+    const std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, labelFileLimit);
+    if (!bytes) return {error("cannot read " + path)};
+    const SymbolParse parsed =
+        parseSymbols(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    std::string out;
+    for (const std::string& e : parsed.errors) out += error(path + ": " + e);
+    {
+        std::lock_guard lock(debugEngine().mutex());
+        debugEngine().symbols() = parsed.symbols;
+    }
+    out += std::to_string(parsed.symbols.size()) + " symbols from " + path + "\n";
+    return {out};
+}
+
+CommandResult traceCommand(const std::vector<std::string>& w, std::string_view line) {
+    if (w.size() < 2) return {error("trace FILE")};
+    const std::string path(trim(line.substr(line.find(w[0]) + w[0].size())));
+    const std::string text = debugEngine().traceText();
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    const FileWriteResult r = replaceFileBytes(path, bytes);
+    if (r != FileWriteResult::ok) return {error("cannot write " + path + ": " + fileWriteProblem(r))};
+    return {"trace: " + std::to_string(debugEngine().trace().size()) + " instructions to " + path + "\n"};
+}
+
+}  // namespace
+
+std::string stopLine() { return "stopped: " + debugEngine().lastStop().describe() + "\n"; }
+
+CommandResult runDebugCommand(std::string_view line) {
+    line = trim(line);
+    const std::vector<std::string> w = words(line);
+    if (w.empty() || w[0][0] == '#') return {};
+    const std::string& c = w[0];
+    DebugEngine& e = debugEngine();
+    const bool stopped = e.stopped();
+    const auto needStopped = [&]() { return CommandResult{error("the machine is running")}; };
+    if (c == "break" || c == "b") return breakCommand(w, line);
+    if (c == "watch") return watchCommand(w);
+    if (c == "port") return portCommand(w);
+    if (c == "catch") {
+        if (w.size() == 2 && w[1] == "interrupt")
+            return {"interrupt " + std::to_string(e.addInterruptBreakpoint()) + "\n"};
+        if (w.size() == 2 && w[1] == "halt") return {"halt " + std::to_string(e.addHaltBreakpoint()) + "\n"};
+        return {error("catch interrupt|halt")};
+    }
+    if (c == "delete" || c == "enable" || c == "disable") {
+        if (w.size() != 2) return {error(c + " N")};
+        const std::optional<int> n = count(w[1]);
+        const bool ok = n && (c == "delete" ? e.remove(*n) : e.setEnabled(*n, c == "enable"));
+        if (!ok) return {error("no breakpoint " + w[1])};
+        return {};
+    }
+    if (c == "info") {
+        std::string out;
+        for (const Breakpoint& b : e.breakpoints()) out += b.describe() + "\n";
+        return {out.empty() ? "no breakpoints\n" : out};
+    }
+    if (c == "continue" || c == "c") {
+        if (!stopped) return needStopped();
+        e.resume();
+        return {"", true};
+    }
+    if (c == "step" || c == "s") {
+        std::optional<int> n = 1;
+        if (w.size() > 1) n = count(w[1]);
+        if (!n || *n < 1) return {error("step [N]: N is a decimal count")};
+        if (!stopped) return needStopped();
+        e.stepInto(*n);
+        return {"", true};
+    }
+    if (c == "next" || c == "n") {
+        if (!stopped) return needStopped();
+        e.stepOver();
+        return {"", true};
+    }
+    if (c == "finish") {
+        if (!stopped) return needStopped();
+        e.stepOut();
+        return {"", true};
+    }
+    if (c == "until") {
+        if (w.size() != 2) return {error("until ADDR")};
+        const std::optional<uint16_t> a = address(w[1]);
+        if (!a) return {error("bad address \"" + w[1] + "\"")};
+        if (!stopped) return needStopped();
+        e.runTo(*a);
+        return {"", true};
+    }
+    if (c == "regs") {
+        std::lock_guard lock(e.mutex());
+        return {registerLine() + "\n"};
+    }
+    if (c == "x") {
+        if (w.size() < 3 || w.size() > 4) return {error("x ADDR LEN [cpu|ram|text|plane1|plane2|plane3]")};
+        MemorySpace space = MemorySpace::cpu;
+        if (w.size() == 4) {
+            const std::optional<MemorySpace> s = findMemorySpace(w[3]);
+            if (!s) return {error("unknown memory \"" + w[3] + "\"")};
+            space = *s;
+        }
+        const std::optional<uint16_t> a = address(w[1]);
+        const std::optional<uint16_t> n = parseNumber(w[2], 16);
+        if (!a) return {error("bad address \"" + w[1] + "\"")};
+        if (!n || *n == 0) return {error("bad length \"" + w[2] + "\"")};
+        std::lock_guard lock(e.mutex());
+        return {dump(space, *a, *n)};
+    }
+    if (c == "set") return setCommand(line.substr(3));
+    if (c == "disassemble") {
+        uint16_t at = 0;
+        int n = 10;
+        {
+            std::lock_guard lock(e.mutex());
+            at = cpu.PC;
+        }
+        if (w.size() > 1) {
+            const std::optional<uint16_t> a = address(w[1]);
+            if (!a) return {error("bad address \"" + w[1] + "\"")};
+            at = *a;
+        }
+        if (w.size() > 2) {
+            const std::optional<int> k = count(w[2]);
+            if (!k || *k < 1 || *k > 10000) return {error("disassemble ADDR [N]: N is a decimal count")};
+            n = *k;
+        }
+        std::lock_guard lock(e.mutex());
+        return {disassembly(at, n)};
+    }
+    if (c == "symbols") return symbolsCommand(w, line);
+    if (c == "trace") return traceCommand(w, line);
+    if (c == "quit" || c == "q") return {"", false, true};
+    return {error("unknown command \"" + c + "\"")};
+}
+
+}  // namespace vexo
