@@ -126,6 +126,7 @@ unsigned loadChosen(MachineContext& m) {
         case LoadResult::refused:
             return 0;  // the loader said why; the machine is as it was
         case LoadResult::loaded:
+            platform().postCommand(commandMachineStateChanged);  // the title names the medium now
             break;
     }
     return m.iplMenuActive.load() ? 0 : 99;
@@ -280,6 +281,8 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     if (kind == FileKind::notLoadable || (kind == FileKind::directTapeImage && !recording) ||
         loadFileChecked(startFile) != LoadResult::loaded) {
         host.postCommand(commandIplSw);
+    } else {
+        host.postCommand(commandMachineStateChanged);  // the title names the medium now
     }
     host.sleepMs(heldSleepMs);
 

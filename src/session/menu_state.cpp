@@ -1,5 +1,6 @@
 #include "session/menu_state.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -57,7 +58,11 @@ std::vector<std::pair<int, bool>> wantedMarks(const MachineContext& m) {
 void refreshMenuState() {
     const MachineContext* m = machinePointer();
     if (m == nullptr) return;
-    const std::string title = m->machineMode.load() != modeMz2000 ? titleMz80b : titleMz2000;
+    std::string title = m->machineMode.load() != modeMz2000 ? titleMz80b : titleMz2000;
+    // The medium in use follows the mode: "...<<MZ-2000 Mode>>  -  game.mzt".
+    const std::string medium(m->currentFile, strnlen(m->currentFile, currentFileSize));
+    if (const std::size_t slash = medium.find_last_of('/'); !medium.empty() && slash + 1 < medium.size())
+        title += mediumSeparator + medium.substr(slash == std::string::npos ? 0 : slash + 1);
     std::vector<std::pair<int, bool>> changed;
     bool titleChanged = false;
     {

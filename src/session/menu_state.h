@@ -13,6 +13,8 @@ namespace vexo {
 // Window titles of the two modes (four spaces before "<<").
 inline constexpr const char* titleMz2000 = "Vexo-Trun    <<MZ-2000 Mode>>";
 inline constexpr const char* titleMz80b = "Vexo-Trun    <<MZ-80B Mode>>";
+// Between the mode's title and the name of the medium in use.
+inline constexpr const char* mediumSeparator = "  -  ";
 
 // UI thread: sets every check mark and the title that differ from the state.
 void refreshMenuState();

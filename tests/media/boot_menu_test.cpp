@@ -380,7 +380,7 @@ TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
     {
         std::lock_guard<std::mutex> lock(host.mutex);
-        EXPECT_TRUE(host.posted.empty());
+        EXPECT_EQ(std::count(host.posted.begin(), host.posted.end(), commandIplSw), 0) << "no menu";
     }
     // IPL SW. without a disk: the menu appears.
     m->iplMenuActive = 1;

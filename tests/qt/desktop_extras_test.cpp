@@ -4,11 +4,14 @@
 #include "hosts/qt/desktop_extras.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include "cpu/processor.h"
+#include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/text_typing.h"
 #include "media/disk_drives.h"
 #include "qt_fixture.h"
@@ -64,18 +67,46 @@ TEST_F(DesktopExtrasTest, NewDiskImageGoesIntoTheDriveAndWriteProtectFollowsTheM
     ejectDisk(1);
 }
 
-TEST_F(DesktopExtrasTest, ScanlinesAndTheTitle) {
+TEST_F(DesktopExtrasTest, ScanlinesFollowTheViewMenu) {
     item("viewScanlines")->trigger();
     EXPECT_TRUE(window().frameView().scanlines());
     item("viewScanlines")->trigger();
     EXPECT_FALSE(window().frameView().scanlines());
+}
 
-    std::strcpy(m->currentFile, "/somewhere/game.mzt");
-    host->extras().refreshTitle();
-    EXPECT_TRUE(window().windowTitle().endsWith("  -  game.mzt")) << window().windowTitle().toStdString();
-    m->currentFile[0] = 0;
-    host->extras().refreshTitle();
-    EXPECT_FALSE(window().windowTitle().contains("game.mzt"));
+}  // namespace
+}  // namespace vexo::test
+namespace vexo::test {
+namespace {
+
+// A host key added to an emulated key reaches the key matrix; a key that
+// pressed another one moves over; defaults come back; the map goes out to a
+// text file and back.
+TEST_F(DesktopExtrasTest, KeyMappingReachesTheMatrixAndTravelsAsText) {
+    KeyMappingDialog dialog(&window());
+    const int a = KeyMappingDialog::indexOfKey("A");
+    const int tab = KeyMappingDialog::indexOfKey("TAB");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(tab, 0);
+    EXPECT_TRUE(dialog.hostKeysShown(tab).contains("End")) << "MZ TAB on keyboards without Muhenkan";
+
+    dialog.addKey(a, Qt::Key_F13);
+    EXPECT_TRUE(dialog.hostKeysShown(a).contains("F13"));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &press);
+    EXPECT_EQ(keyRow(4) & 0x02, 0) << "F13 presses A";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F13, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &release);
+    EXPECT_EQ(keyRow(4) & 0x02, 0x02);
+
+    EXPECT_EQ(KeyMappingDialog::previousTarget(Qt::Key_F13), "A") << "a conflict is named before a key moves";
+    const QString text = KeyMappingDialog::exportText();
+    EXPECT_TRUE(text.contains("F13 = A")) << text.toStdString();
+    dialog.restoreDefaults();
+    EXPECT_FALSE(dialog.hostKeysShown(a).contains("F13"));
+    EXPECT_TRUE(dialog.importText(text + "Nonsense = Z\n").contains("Nonsense = Z"));
+    EXPECT_TRUE(dialog.hostKeysShown(a).contains("F13")) << "the good lines were taken";
+    dialog.restoreDefaults();
 }
 
 }  // namespace

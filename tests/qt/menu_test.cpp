@@ -43,8 +43,15 @@ TEST_F(QtMenu, EveryItemHasItsTextPopupAndCommand) {
                                 "Display", "KEY", "OptionBoards", "HELP",  "View", "Alt Keys"};
     ASSERT_EQ(popups.size(), titles.size());
     for (int i = 0; i < titles.size(); ++i) EXPECT_EQ(popups[i]->title(), titles[i]) << i;
-    // The menu bar itself holds exactly these popups, in this order.
-    ASSERT_EQ(window().menuBar()->actions().size(), titles.size());
+    // The menu bar holds these popups in this order, the window's Edit behind
+    // FILE and its State menu before the Alt keys.
+    QStringList bar;
+    for (QAction* a : window().menuBar()->actions()) bar << a->text();
+    QStringList expected = titles;
+    expected.insert(1, "Edit");
+    expected.insert(expected.size() - 1, "State");
+    expected.insert(expected.size() - 1, "Debug");
+    EXPECT_EQ(bar, expected);
 
     for (const MenuItem& item : menuItems) {
         QAction* a = window().action(item.command);

@@ -132,7 +132,7 @@ TEST(QtSession, StartsLoadsTheStartFileShowsItsTextAndShutsDown) {
     });
     EXPECT_EQ(exitCode, 0);
     EXPECT_TRUE(seen) << "lit " << top.lit << " matches " << top.matchesFrame;
-    EXPECT_EQ(title, "Vexo-Trun    <<MZ-2000 Mode>>");
+    EXPECT_EQ(title, "Vexo-Trun    <<MZ-2000 Mode>>  -  text.mzt") << "the mode, then the medium";
     EXPECT_TRUE(visible);
     EXPECT_EQ(client, QSize(640, 400));
     EXPECT_FALSE(applicationRunning());

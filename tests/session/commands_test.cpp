@@ -2,6 +2,7 @@
 // hold brackets, and the request check.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -131,6 +132,16 @@ TEST_F(Commands, KeyOptionMarksFollowTheOptions) {
         EXPECT_EQ(host.checks.at(commandKeyCursor00135), (c.options & 2) != 0) << int(c.options);
         EXPECT_EQ(host.checks.at(commandKeyTenKey0), (c.options & 4) != 0) << int(c.options);
     }
+}
+
+// The title names the medium in use behind the mode.
+TEST_F(Commands, TitleNamesTheMedium) {
+    std::strcpy(m->currentFile, "/games/space invaders.wav");
+    refreshMenuState();
+    EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>  -  space invaders.wav");
+    m->currentFile[0] = 0;
+    refreshMenuState();
+    EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
 }
 
 TEST_F(Commands, ModeSwitchOnlyFromTheOtherMode) {

@@ -5,12 +5,13 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
-#include <QTimer>
 #include <mutex>
 
 #include "base/file_io.h"
 #include "formats/disk_layout.h"
+#include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"
@@ -23,9 +24,7 @@ namespace vexo {
 
 namespace {
 
-constexpr int titlePollMs = 250;
 constexpr int extrasMessageMs = 5000;
-constexpr const char* titleSeparator = "  -  ";
 
 QMenu* menuTitled(MainWindow& window, const char* title) {
     for (QMenu* m : window.popups())
@@ -35,7 +34,27 @@ QMenu* menuTitled(MainWindow& window, const char* title) {
 
 }  // namespace
 
-DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), poll(new QTimer(this)) {
+QString windowShortcutsText() {
+    return tx(
+        "The window's own keys (no emulated keyboard has them):\n"
+        "F11 (held)\tTurbo\n"
+        "F12\tScreenshot\n"
+        "Ctrl+F11\tQuick Save (State menu)\n"
+        "Ctrl+F12\tQuick Load (State menu)\n"
+        "Alt+Enter\tFull Screen\n"
+        "Alt+F1\tPAUSE\n"
+        "Alt+F2\tInformation Screen\n"
+        "Alt+F3\tSound Mode\n"
+        "Alt+F4, Shift+Alt+F4\tMemory Dump\n"
+        "Alt+F5\tIPL SW.\n"
+        "Alt+F8\tState Save\n"
+        "Alt+F9 / Alt+F10\tClock Down / Up\n"
+        "Alt+F11\tColor / Green\n"
+        "Alt+F12\tRESET\n"
+        "Every other key goes to the machine (KEY > Key Mapping... changes which).");
+}
+
+DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s) {
     if (QMenu* view = menuTitled(window, viewPopup)) {
         view->addSeparator();
         QAction* full = view->addAction(tx("Full Screen") + "\tAlt+Enter");
@@ -76,26 +95,33 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
             }
         }
     }
-    poll->setInterval(titlePollMs);
-    connect(poll, &QTimer::timeout, this, [this] { refreshTitle(); });
-    poll->start();
+    {
+        QSettings settings;
+        KeyMappingDialog::restore(settings);
+    }
+    if (QMenu* keys = menuTitled(window, "KEY")) {
+        keys->addSeparator();
+        QAction* mapping = keys->addAction(tx("Key Mapping..."));
+        mapping->setObjectName("keyMapping");
+        connect(mapping, &QAction::triggered, this, [this] {
+            window.releaseHeldKeys();
+            KeyMappingDialog dialog(&window);
+            dialog.exec();
+        });
+    }
+    if (QMenu* help = menuTitled(window, "HELP")) {
+        QAction* shortcuts = help->addAction(tx("Keys"));
+        shortcuts->setObjectName("helpKeys");
+        connect(shortcuts, &QAction::triggered, this, [this] {
+            window.releaseHeldKeys();
+            QMessageBox::information(&window, tx("Keys"), windowShortcutsText());
+        });
+    }
 }
 
 void DesktopExtras::setScanlines(bool on) {
     window.frameView().setScanlines(on);
     if (scanlinesItem) scanlinesItem->setChecked(on);
-}
-
-void DesktopExtras::refreshTitle() {
-    const MachineContext* m = machinePointer();
-    if (m == nullptr) return;
-    const QString medium = QFileInfo(QString::fromUtf8(m->currentFile)).fileName();
-    if (medium == shownMedium && window.windowTitle().contains(medium)) return;
-    QString title = window.windowTitle();
-    const int cut = title.indexOf(titleSeparator);
-    if (cut >= 0) title.truncate(cut);
-    shownMedium = medium;
-    window.setWindowTitle(medium.isEmpty() ? title : title + titleSeparator + medium);
 }
 
 bool DesktopExtras::newDiskImage(int drive, const QString& path, bool twoDD) {

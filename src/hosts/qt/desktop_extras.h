@@ -3,7 +3,8 @@
 // DISK > "New Disk Image..." (a blank formatted 2D or 2DD D88 image, saved
 // where the user says and put into a drive at once) and, for each drive,
 // "Write Protect" (the controller then refuses writes as a real drive does);
-// the window title names the medium in use. UI thread only.
+// KEY > "Key Mapping..." and HELP >
+// "Keys" (the window's own shortcuts). UI thread only.
 #pragma once
 
 #include <QObject>
@@ -11,12 +12,14 @@
 #include <array>
 
 class QAction;
-class QTimer;
 
 namespace vexo {
 
 class MainWindow;
 class StatusBar;
+
+// The list HELP > Keys shows.
+QString windowShortcutsText();
 
 class DesktopExtras : public QObject {
 public:
@@ -27,8 +30,6 @@ public:
     // Writes a blank image (2DD: 80 cylinders, else 40) to path and puts it into the drive.
     bool newDiskImage(int drive, const QString& path, bool twoDD);
     void setScanlines(bool on);
-    // The title's medium part follows the machine's current file (the timer's work; tests call it).
-    void refreshTitle();
 
 private:
     void chooseNewDiskImage();
@@ -37,8 +38,6 @@ private:
     StatusBar& status;
     QAction* scanlinesItem = nullptr;
     std::array<QAction*, 4> protectItems{};
-    QTimer* poll;
-    QString shownMedium;
 };
 
 }  // namespace vexo

@@ -1,5 +1,7 @@
 #include "hosts/qt/key_map.h"
 
+#include <utility>
+
 namespace vexo {
 
 namespace {
@@ -131,9 +133,28 @@ constexpr KeyPair otherKeys[] = {
     {Qt::Key_Kana_Lock, 0x15, false},
 };
 
+constexpr uint8_t vkMzTab = 0x1D;  // the key table's row 3 bit 0
+
+UserKeyMap& userMap() {
+    static UserKeyMap map = defaultUserKeyMap();
+    return map;
+}
+
 }  // namespace
 
+UserKeyMap defaultUserKeyMap() { return {{Qt::Key_End, vkMzTab}}; }
+
+void setUserKeyMap(UserKeyMap map) { userMap() = std::move(map); }
+
+const UserKeyMap& userKeyMap() { return userMap(); }
+
+int userKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
+    return qtKey | (modifiers.testFlag(Qt::KeypadModifier) ? keypadKeyFlag : 0);
+}
+
 HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (const auto it = userMap().find(userKeyCode(qtKey, modifiers)); it != userMap().end())
+        return {it->second, false};
     if (modifiers.testFlag(Qt::KeypadModifier)) {
         for (const KeyPair& k : keypadKeys)
             if (k.qtKey == qtKey) return {k.virtualKey, k.extended};

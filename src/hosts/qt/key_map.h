@@ -8,6 +8,7 @@
 
 #include <Qt>
 #include <cstdint>
+#include <map>
 
 namespace vexo {
 
@@ -15,6 +16,18 @@ struct HostKey {
     uint8_t virtualKey = 0;  // 0: the key has no code
     bool extended = false;   // a key of the extended block (keypad Enter, arrows, navigation block)
 };
+
+// The user's own keys, looked at before the table: a host key (its Qt key,
+// keypadKeyFlag added for a key of the numeric pad) and the virtual-key code
+// it gives. The defaults give MZ TAB a key that keyboards without Muhenkan
+// have (End). UI thread only.
+inline constexpr int keypadKeyFlag = 0x40000000;
+using UserKeyMap = std::map<int, uint8_t>;
+UserKeyMap defaultUserKeyMap();
+void setUserKeyMap(UserKeyMap map);
+const UserKeyMap& userKeyMap();
+// A host key's code in the user map.
+int userKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
 HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 

@@ -135,6 +135,11 @@ QString hostKeyName(uint8_t virtualKey) {
     return keypad ? "Num " + name : name;
 }
 
+QString userKeyName(int code) {
+    const QString name = QKeySequence(code & ~keypadKeyFlag).toString(QKeySequence::PortableText);
+    return (code & keypadKeyFlag) ? "Num " + name : name;
+}
+
 QStringList hostKeysFor(uint8_t row, uint8_t bit) {
     QStringList names;
     const uint8_t mask = static_cast<uint8_t>(~(1u << bit));
@@ -143,6 +148,13 @@ QStringList hostKeysFor(uint8_t row, uint8_t bit) {
         if (e.row != row || e.mask != mask) continue;
         const QString name = hostKeyName(static_cast<uint8_t>(vk));
         if (!name.isEmpty() && !names.contains(name)) names << name;
+    }
+    // The user's own keys too.
+    for (const auto& [code, vk] : userKeyMap()) {
+        const KeyEntry& e = keyTable[vk];
+        if (e.row != row || e.mask != mask) continue;
+        const QString name = userKeyName(code);
+        if (!names.contains(name)) names << name;
     }
     return names;
 }

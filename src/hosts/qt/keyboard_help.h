@@ -21,6 +21,8 @@ extern const std::array<EmulatedKey, 86> emulatedKeyboard;
 
 // The names of the host keys that press the key at row, bit ("Num 8", "F1").
 QStringList hostKeysFor(uint8_t row, uint8_t bit);
+// The name of a host key of the user's key map ("End", "Num 5").
+QString userKeyName(int code);
 // The name of a host virtual-key code as the desktop names it ("" when it has no Qt key).
 QString hostKeyName(uint8_t virtualKey);
 
