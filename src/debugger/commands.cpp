@@ -7,6 +7,7 @@
 
 #include "base/file_io.h"
 #include "cpu/processor.h"
+#include "debugger/device_state.h"
 #include "debugger/disassembler.h"
 #include "debugger/engine.h"
 #include "debugger/memory_view.h"
@@ -214,6 +215,10 @@ CommandResult runDebugCommand(std::string_view line) {
         const bool ok = n && (c == "delete" ? e.remove(*n) : e.setEnabled(*n, c == "enable"));
         if (!ok) return {error("no breakpoint " + w[1])};
         return {};
+    }
+    if (c == "info" && w.size() == 2 && w[1] == "devices") {
+        std::lock_guard lock(e.mutex());
+        return {deviceStateText()};
     }
     if (c == "info") {
         std::string out;

@@ -1,6 +1,6 @@
 // The debugger's text commands, GDB's names where they fit, one per line:
 //   break ADDR [if COND]      watch ADDR[:LEN] [r|w|rw]   port N[-M] [in|out]
-//   catch interrupt|halt      delete N   enable N   disable N   info
+//   catch interrupt|halt      delete N   enable N   disable N   info   info devices
 //   continue   step [N]   next   finish   until ADDR
 //   regs   x ADDR LEN [cpu|ram|text|plane1|plane2|plane3]   set REG=VALUE
 //   disassemble [ADDR [N]]   symbols FILE   trace FILE   quit

@@ -413,6 +413,7 @@ StopEvent DebugEngine::lastStop() const {
 void DebugEngine::detach() {
     std::lock_guard lock(mutex_);
     breakpoints_.clear();
+    nextId_ = 1;
     trace_.clear();
     traceNext_ = traceCount_ = 0;
     mode_ = Mode::run;

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QThread>
 
+#include "hosts/qt/debugger_window.h"
 #include "hosts/qt/desktop_extras.h"
 #include "hosts/qt/dialogs.h"
 #include "hosts/qt/language.h"
@@ -57,6 +58,7 @@ QtPlatform::QtPlatform()
       desktopExtras(new DesktopExtras(*mainWindow, windowFeatures->statusBar())) {
     QObject::connect(&windowFeatures->statusBar(), &QStatusBar::messageChanged, onScreen,
                      [this](const QString& text) { onScreen->showText(text); });
+    installDebugMenu(*mainWindow);
 }
 
 QtPlatform::~QtPlatform() { stopTimers(); }
