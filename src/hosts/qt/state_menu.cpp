@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProxyStyle>
 
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
@@ -20,6 +21,15 @@ namespace {
 
 constexpr int stateMessageMs = 4000;
 constexpr int menuPictureSize = 64;
+
+// The slots' pictures are shown larger than the icons of other menus.
+class PictureMenuStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return menuPictureSize;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 }  // namespace
 
@@ -37,7 +47,11 @@ StateMenu::StateMenu(MainWindow& w, StatusBar& s, const QString& folder)
 
     QMenu* saveMenu = top->addMenu(tx("Save State"));
     QMenu* loadMenu = top->addMenu(tx("Load State"));
-    for (QMenu* m : {saveMenu, loadMenu}) m->setStyleSheet(QString("QMenu { icon-size: %1px; }").arg(menuPictureSize));
+    for (QMenu* m : {saveMenu, loadMenu}) {
+        auto* style = new PictureMenuStyle;
+        style->setParent(m);
+        m->setStyle(style);
+    }
     for (int slot = 1; slot <= SaveStates::slotCount; ++slot) {
         QAction* save = saveMenu->addAction(QString());
         save->setObjectName(QString("saveState%1").arg(slot));

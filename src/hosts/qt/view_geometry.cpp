@@ -24,7 +24,8 @@ QRect pictureRect(QSize area, ViewAspect aspect, bool integerScaling) {
         size = pictureSize(whole, aspect);
     } else if (static_cast<long long>(w) * base <= static_cast<long long>(h) * pictureBaseWidth) {
         // Limited by the width: full width, height by the aspect (rounded).
-        size = {w, std::max(1, static_cast<int>((static_cast<long long>(w) * base + pictureBaseWidth / 2) / pictureBaseWidth))};
+        size = {w, std::max(1, static_cast<int>((static_cast<long long>(w) * base + pictureBaseWidth / 2) /
+                                                pictureBaseWidth))};
     } else {
         size = {std::max(1, static_cast<int>((static_cast<long long>(h) * pictureBaseWidth + base / 2) / base)), h};
     }
