@@ -6,12 +6,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
 #include "cpu/processor.h"
+#include "hosts/posix/wav_stream_writer.h"
 #include "hosts/qt/key_mapping_dialog.h"
+#include "hosts/qt/sound_recording.h"
 #include "hosts/qt/text_typing.h"
 #include "media/disk_drives.h"
 #include "qt_fixture.h"
@@ -107,6 +110,35 @@ TEST_F(DesktopExtrasTest, KeyMappingReachesTheMatrixAndTravelsAsText) {
     EXPECT_TRUE(dialog.importText(text + "Nonsense = Z\n").contains("Nonsense = Z"));
     EXPECT_TRUE(dialog.hostKeysShown(a).contains("F13")) << "the good lines were taken";
     dialog.restoreDefaults();
+}
+
+}  // namespace
+}  // namespace vexo::test
+
+namespace vexo::test {
+namespace {
+
+// View > Record Sound... keeps every block the sound output is given, in a
+// WAV file the same writer as --record-wav makes, until it is stopped.
+TEST_F(DesktopExtrasTest, RecordSoundWritesTheBlocksUntilStopped) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tune.wav");
+    SoundRecording& recording = host->soundRecording();
+    ASSERT_TRUE(recording.start(path));
+    EXPECT_FALSE(window().findChild<QAction*>("recordSound")->isEnabled());
+    const std::vector<uint8_t> block = {0x80, 0xC0, 0x40, 0x80, 0xFF};
+    recordSoundBlock(block.data(), static_cast<int>(block.size()));
+    recordSoundBlock(block.data(), 2);
+    ASSERT_TRUE(recording.stop());
+    recordSoundBlock(block.data(), 3);  // after the stop: not kept
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    std::vector<uint8_t> samples = block;
+    samples.insert(samples.end(), block.begin(), block.begin() + 2);
+    const std::vector<uint8_t> want = wavFile(samples, SoundRecording::sampleRate);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), want);
+    EXPECT_TRUE(window().findChild<QAction*>("recordSound")->isEnabled());
 }
 
 }  // namespace

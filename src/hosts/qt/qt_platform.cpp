@@ -16,6 +16,7 @@
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_sound.h"
 #include "hosts/qt/screen_message.h"
+#include "hosts/qt/sound_recording.h"
 #include "hosts/qt/state_menu.h"
 #include "hosts/qt/status_bar.h"
 #include "hosts/qt/tape_controls.h"
@@ -55,7 +56,8 @@ QtPlatform::QtPlatform()
       stateMenu(new StateMenu(*mainWindow, windowFeatures->statusBar(),
                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/states")),
       textTyping(new TextTyping(*mainWindow, windowFeatures->statusBar())),
-      desktopExtras(new DesktopExtras(*mainWindow, windowFeatures->statusBar())) {
+      desktopExtras(new DesktopExtras(*mainWindow, windowFeatures->statusBar())),
+      recordingSound(new SoundRecording(*mainWindow, windowFeatures->statusBar())) {
     QObject::connect(&windowFeatures->statusBar(), &QStatusBar::messageChanged, onScreen,
                      [this](const QString& text) { onScreen->showText(text); });
     installDebugMenu(*mainWindow);

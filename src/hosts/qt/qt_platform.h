@@ -20,6 +20,7 @@ namespace vexo {
 class DesktopExtras;
 class MainWindow;
 class ScreenMessage;
+class SoundRecording;
 class StateMenu;
 class TapeControls;
 class TextTyping;
@@ -43,6 +44,8 @@ public:
     TextTyping& typing() { return *textTyping; }
     // View > Full Screen and Scanlines, DISK > New Disk Image... and Write Protect, the title's medium.
     DesktopExtras& extras() { return *desktopExtras; }
+    // View > Record Sound... and Stop Recording Sound.
+    SoundRecording& soundRecording() { return *recordingSound; }
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -87,6 +90,7 @@ private:
     StateMenu* stateMenu;            // owned by the window
     TextTyping* textTyping;          // owned by the window
     DesktopExtras* desktopExtras;    // owned by the window
+    SoundRecording* recordingSound;  // owned by the window
 };
 
 }  // namespace vexo

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 
+#include "hosts/qt/sound_recording.h"
+
 namespace vexo {
 
 namespace {
@@ -87,6 +89,11 @@ QtSoundOutput::~QtSoundOutput() {
         s->stop();
         delete s;
     });
+}
+
+void QtSoundOutput::write(int offset, const uint8_t* data, int length) {
+    device.store(offset, data, length);
+    recordSoundBlock(data, length);
 }
 
 void QtSoundOutput::play() {

@@ -47,7 +47,8 @@ public:
 
     int bufferSize() const override { return device.loopSize(); }
     int playCursor() const override { return device.readPosition(); }
-    void write(int offset, const uint8_t* data, int length) override { device.store(offset, data, length); }
+    // Each block also goes to View > Record Sound... while it records.
+    void write(int offset, const uint8_t* data, int length) override;
     void play() override;
     void stop() override;
     void setVolume(int volume) override;
