@@ -156,14 +156,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                     return fail("--wall-limit needs a number of seconds above 0");
             } else if (a == "--turbo") {
                 cl.options.turbo = true;
-            } else if (a == "--debug") {
+            } else if (a == "--debug" || a == "--debug-script") {
+                // The program later works in its own folder: names are taken from here.
+                std::error_code error;
+                cl.options.debugFolder = std::filesystem::current_path(error).string();
                 cl.options.debug = true;
-            } else if (a == "--debug-script") {
-                if (!value(v) || v.empty()) return fail("--debug-script needs a path");
-                if (const std::string problem = fileReadProblem(v); !problem.empty())
-                    return fail("--debug-script: " + problem);
-                cl.options.debug = true;
-                cl.options.debugScriptPath = v;
+                if (a == "--debug-script") {
+                    if (!value(v) || v.empty()) return fail("--debug-script needs a path");
+                    if (const std::string problem = fileReadProblem(v); !problem.empty())
+                        return fail("--debug-script: " + problem);
+                    cl.options.debugScriptPath = std::filesystem::absolute(v, error).string();
+                }
             } else if (a == "--keys" || a == "--keys-file") {
                 if (!keySource.empty()) return fail("only one of --keys and --keys-file may be given, once");
                 keySource = a;

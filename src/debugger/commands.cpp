@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -160,9 +161,21 @@ CommandResult setCommand(std::string_view rest) {
     return {registerLine() + "\n"};
 }
 
-CommandResult symbolsCommand(const std::vector<std::string>& w, std::string_view line) {
+// The file name after the command word, as typed.
+std::string shownName(const std::vector<std::string>& w, std::string_view line) {
+    return std::string(trim(line.substr(line.find(w[0]) + w[0].size())));
+}
+
+// The file name after the command word, in folder when relative.
+std::string fileArgument(const std::vector<std::string>& w, std::string_view line, const std::string& folder) {
+    const std::filesystem::path name(std::string(trim(line.substr(line.find(w[0]) + w[0].size()))));
+    if (folder.empty() || name.is_absolute()) return name.string();
+    return (std::filesystem::path(folder) / name).string();
+}
+
+CommandResult symbolsCommand(const std::vector<std::string>& w, std::string_view line, const std::string& folder) {
     if (w.size() < 2) return {error("symbols FILE")};
-    const std::string path(trim(line.substr(line.find(w[0]) + w[0].size())));
+    const std::string path = fileArgument(w, line, folder);
     if (const std::string problem = fileReadProblem(path); !problem.empty()) return {error(problem)};
     const std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, labelFileLimit);
     if (!bytes) return {error("cannot read " + path)};
@@ -174,25 +187,25 @@ CommandResult symbolsCommand(const std::vector<std::string>& w, std::string_view
         std::lock_guard lock(debugEngine().mutex());
         debugEngine().symbols() = parsed.symbols;
     }
-    out += std::to_string(parsed.symbols.size()) + " symbols from " + path + "\n";
+    out += std::to_string(parsed.symbols.size()) + " symbols from " + shownName(w, line) + "\n";
     return {out};
 }
 
-CommandResult traceCommand(const std::vector<std::string>& w, std::string_view line) {
+CommandResult traceCommand(const std::vector<std::string>& w, std::string_view line, const std::string& folder) {
     if (w.size() < 2) return {error("trace FILE")};
-    const std::string path(trim(line.substr(line.find(w[0]) + w[0].size())));
+    const std::string path = fileArgument(w, line, folder);
     const std::string text = debugEngine().traceText();
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     const FileWriteResult r = replaceFileBytes(path, bytes);
     if (r != FileWriteResult::ok) return {error("cannot write " + path + ": " + fileWriteProblem(r))};
-    return {"trace: " + std::to_string(debugEngine().trace().size()) + " instructions to " + path + "\n"};
+    return {"trace: " + std::to_string(debugEngine().trace().size()) + " instructions to " + shownName(w, line) + "\n"};
 }
 
 }  // namespace
 
 std::string stopLine() { return "stopped: " + debugEngine().lastStop().describe() + "\n"; }
 
-CommandResult runDebugCommand(std::string_view line) {
+CommandResult runDebugCommand(std::string_view line, const std::string& folder) {
     line = trim(line);
     const std::vector<std::string> w = words(line);
     if (w.empty() || w[0][0] == '#') return {};
@@ -296,8 +309,8 @@ CommandResult runDebugCommand(std::string_view line) {
         std::lock_guard lock(e.mutex());
         return {disassembly(at, n)};
     }
-    if (c == "symbols") return symbolsCommand(w, line);
-    if (c == "trace") return traceCommand(w, line);
+    if (c == "symbols") return symbolsCommand(w, line, folder);
+    if (c == "trace") return traceCommand(w, line, folder);
     if (c == "quit" || c == "q") return {"", false, true};
     return {error("unknown command \"" + c + "\"")};
 }

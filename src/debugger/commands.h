@@ -21,7 +21,8 @@ struct CommandResult {
 };
 
 // Runs one command line on debugEngine(). Bad commands answer "error: ...".
-CommandResult runDebugCommand(std::string_view line);
+// Relative file names (symbols, trace) are taken in folder when one is given.
+CommandResult runDebugCommand(std::string_view line, const std::string& folder = {});
 
 // "stopped: breakpoint 1 at 1234" for the engine's last stop.
 std::string stopLine();

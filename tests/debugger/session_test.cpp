@@ -72,6 +72,21 @@ TEST(DebugCommands, BadCommandsAnswerWithAnErrorLine) {
     EXPECT_EQ(runDebugCommand("# a comment").output, "");
 }
 
+TEST(DebugCommands, RelativeFileNamesAreTakenInTheStartingFolder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vexo-debug-folder-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "labels.sym") << "START EQU $1234\nLOOP: $1240\nbad line here\n";
+    const CommandResult r = runDebugCommand("symbols labels.sym", dir.string());
+    EXPECT_EQ(r.output, "error: " + (dir / "labels.sym").string() +
+                            ": line 3: not a symbol definition: bad line here\n2 symbols from labels.sym\n");
+    EXPECT_EQ(runDebugCommand("break LOOP").output, "breakpoint 1 at 1240\n");
+    EXPECT_EQ(runDebugCommand("trace out.txt", dir.string()).output, "trace: 0 instructions to out.txt\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
+    debugEngine().detach();
+    debugEngine().symbols().clear();
+    std::filesystem::remove_all(dir);
+}
+
 TEST(DebugCommands, HeadlessSessionOnTheDemo) {
     const auto dir = std::filesystem::temp_directory_path() / ("vexo-debug-session-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

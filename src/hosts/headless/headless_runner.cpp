@@ -224,7 +224,7 @@ private:
                 line += static_cast<char>(c);
                 continue;
             }
-            const CommandResult r = runDebugCommand(line);
+            const CommandResult r = runDebugCommand(line, o.debugFolder);
             line.clear();
             std::fputs(r.output.c_str(), stdout);
             std::fflush(stdout);

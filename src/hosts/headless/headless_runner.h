@@ -57,6 +57,7 @@ struct HeadlessOptions {
     bool debugLog = false;
     bool debug = false;           // --debug: debugger commands, the run starts stopped
     std::string debugScriptPath;  // --debug-script: the commands from this file instead of standard input
+    std::string debugFolder;      // where the user started the program: relative names in commands
 };
 
 // Runs until the emulated time is up (or SIGINT / SIGTERM / SIGHUP, or the
