@@ -46,7 +46,12 @@ SoundRecording::SoundRecording(MainWindow& w, StatusBar& s) : QObject(&w), windo
     }
 }
 
-SoundRecording::~SoundRecording() { stop(); }
+SoundRecording::~SoundRecording() {
+    // The window's menus and status bar may be gone already: only the file is completed.
+    std::lock_guard lock(writerMutex);
+    if (writer) writer->finish();
+    writer.reset();
+}
 
 bool SoundRecording::start(const QString& path) {
     stop();
