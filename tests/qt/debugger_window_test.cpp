@@ -33,6 +33,9 @@ protected:
     void SetUp() override {
         QtFixture::SetUp();
         debugEngine().detach();
+        // Earlier tests may have stopped or halted the processor.
+        cpu.stopRequest.store(0);
+        cpu.halted.store(0);
         std::copy(std::begin(program), std::end(program), m->mainRam);
         requestReset();
         QAction* item = nullptr;
