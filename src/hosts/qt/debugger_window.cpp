@@ -354,6 +354,8 @@ void DebuggerWindow::fillBreakpoints() {
 }
 
 void DebuggerWindow::fillMemory() {
+    // While the machine runs its memory changes under us: it shows at the next stop.
+    if (!debugEngine().stopped()) return;
     const MemorySpace space = static_cast<MemorySpace>(memorySpace->currentData().toInt());
     const std::optional<uint16_t> start = parseNumber(memoryAddress->text().toStdString(), 16);
     if (!start) {
@@ -449,6 +451,10 @@ int DebuggerWindow::searchMemory(const QString& what, bool hex) {
         for (const QChar c : what) needle.push_back(static_cast<uint8_t>(c.unicode()));
     }
     if (needle.empty()) return -1;
+    if (!debugEngine().stopped()) {
+        status->setText("Stop the machine to search its memory");
+        return -1;
+    }
     const MemorySpace space = static_cast<MemorySpace>(memorySpace->currentData().toInt());
     const uint32_t size = memorySpaceSize(space);
     const uint32_t from = (parseNumber(memoryAddress->text().toStdString(), 16).value_or(0) + 1) % size;
