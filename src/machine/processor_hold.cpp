@@ -8,7 +8,6 @@ namespace vexo {
 
 namespace {
 
-constexpr int holdWaitMs = 100;  // lets the processor reach its next tick and stop there
 constexpr int parkWaitLimitMs = 1000;
 
 }  // namespace

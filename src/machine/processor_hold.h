@@ -4,6 +4,9 @@
 
 namespace vexo {
 
+// The fixed wait of a hold: lets the processor reach its next tick and stop there.
+inline constexpr int holdWaitMs = 100;
+
 // Holds the processor: raises processorHeld, waits the fixed 100 ms, then
 // until the processor thread is parked at its tick wait (at most a second),
 // so the caller may change memory and the port map under it.

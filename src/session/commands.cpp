@@ -94,7 +94,6 @@ std::atomic<int> volumeSetting{16};
 
 namespace {
 
-constexpr int holdWaitMs = 100;
 // The caption Windows gives a message box that names none.
 constexpr const char* defaultCaption = "Error";
 

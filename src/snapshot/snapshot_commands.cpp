@@ -12,10 +12,6 @@
 
 namespace vexo {
 
-namespace {
-constexpr int holdWaitMs = 100;
-}  // namespace
-
 void snapshotSaveCommand() {
     MachineContext& m = machine();
     holdProcessor();

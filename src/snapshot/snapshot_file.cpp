@@ -17,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int holdWaitMs = 100;
-
 // Set by a snapshot load whose stored currentFile cannot be used for saving.
 struct SavePathOverride {
     std::mutex lock;

@@ -14,8 +14,6 @@ namespace vexo {
 
 namespace {
 
-constexpr int holdWaitMs = 100;  // lets the processor reach its next tick and stop there
-
 void resetDisplaySide() {
     MachineContext& m = machine();
     m.graphicsOut = 1;
