@@ -85,6 +85,59 @@ TEST_F(TapeRecorder, SavedFileDecodesAndLoadsBackThroughThePort) {
     }
 }
 
+// The machine's write signal as the issue measured it on real software:
+// port C bit 7 set with 0Fh and cleared with 0Eh on E3, 667 + 663 T-states
+// for a 0 and 1332 + 1320 for a 1, level 0 while idle, bit 6 = 0 selecting
+// recording before the motor starts. Played back after Rewind, port B bit 6
+// reads what bit 7 wrote, the first half of each cycle as 1, with every edge
+// where the write put it (to the resolution of the polling here, 10 T-states).
+TEST_F(TapeRecorder, WriteSignalTimingsComeBackThroughThePort) {
+    newBlankTape();
+    cpu.totalTStates = 0;
+    portOut(0xE3, 0x0C);          // port C bit 6 = 0: record
+    deckPortA2000(0xFB);          // motor on
+    std::vector<uint64_t> edges;  // where bit 7 changed
+    uint64_t t = 4000;
+    const int halves[][2] = {{667, 663}, {1332, 1320}, {667, 663}, {1332, 1320}, {1332, 1320}, {667, 663}};
+    for (const auto& h : halves) {
+        cpu.totalTStates = t;
+        portOut(0xE3, 0x0F);  // bit 7 = 1
+        edges.push_back(t);
+        t += static_cast<uint64_t>(h[0]);
+        cpu.totalTStates = t;
+        portOut(0xE3, 0x0E);  // bit 7 = 0
+        edges.push_back(t);
+        t += static_cast<uint64_t>(h[1]);
+    }
+    cpu.totalTStates = t + 4000;
+    portOut(0xE3, 0x0D);  // bit 6 = 1 before the stop
+    deckPortA2000(0xF7);
+
+    rewindTape();
+    cpu.totalTStates = 0;
+    deckPortA2000(0xFB);
+    std::vector<uint64_t> seen;
+    std::vector<uint8_t> halfWay;  // bit 6 in the middle of each written half
+    uint8_t last = portIn(0xE1) & 0x40;
+    EXPECT_EQ(last, 0) << "idle: bit 7 was 0";
+    std::size_t next = 0;
+    for (uint64_t at = 10; at < t; at += 10) {
+        cpu.totalTStates = at;
+        const uint8_t bit = portIn(0xE1) & 0x40;
+        if (bit != last) seen.push_back(at);
+        last = bit;
+        if (next < edges.size() && at >= edges[next] + 300) {
+            halfWay.push_back(bit);
+            ++next;
+        }
+    }
+    ASSERT_EQ(seen.size(), edges.size()) << "one edge for each change of bit 7";
+    for (std::size_t i = 0; i < edges.size(); ++i) EXPECT_LE(seen[i] - edges[i], 10u) << "edge " << i;
+    ASSERT_EQ(halfWay.size(), edges.size());
+    for (std::size_t i = 0; i < halfWay.size(); ++i)
+        EXPECT_EQ(halfWay[i], i % 2 == 0 ? 0x40 : 0x00) << "half " << i << ": the first half of a cycle reads 1";
+}
+
 // A tape put into the deck is the user's archive: write-protected until they
 // say otherwise, and then written over from where the head stands.
 TEST_F(TapeRecorder, WriteProtectionAndWritingOverATape) {
