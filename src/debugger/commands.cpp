@@ -8,6 +8,7 @@
 
 #include "base/file_io.h"
 #include "cpu/processor.h"
+#include "debugger/command_text.h"
 #include "debugger/device_state.h"
 #include "debugger/disassembler.h"
 #include "debugger/engine.h"
@@ -20,21 +21,9 @@ namespace {
 
 constexpr size_t labelFileLimit = 16 * 1024 * 1024;
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
 std::vector<std::string> words(std::string_view s) {
     std::vector<std::string> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-        const size_t start = i;
-        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-        if (i > start) out.emplace_back(s.substr(start, i - start));
-    }
+    for (const std::string_view w : splitWords(s)) out.emplace_back(w);
     return out;
 }
 
@@ -149,8 +138,8 @@ CommandResult portCommand(const std::vector<std::string>& w) {
 CommandResult setCommand(std::string_view rest) {
     const size_t eq = rest.find('=');
     if (eq == std::string_view::npos) return {error("set REG=VALUE")};
-    const std::string name(trim(rest.substr(0, eq)));
-    const std::string value(trim(rest.substr(eq + 1)));
+    const std::string name(trimBlanks(rest.substr(0, eq)));
+    const std::string value(trimBlanks(rest.substr(eq + 1)));
     const std::optional<RegisterRef> reg = findRegister(name);
     if (!reg) return {error("unknown register \"" + name + "\"")};
     const std::optional<uint16_t> v = address(value);
@@ -163,12 +152,12 @@ CommandResult setCommand(std::string_view rest) {
 
 // The file name after the command word, as typed.
 std::string shownName(const std::vector<std::string>& w, std::string_view line) {
-    return std::string(trim(line.substr(line.find(w[0]) + w[0].size())));
+    return std::string(trimBlanks(line.substr(line.find(w[0]) + w[0].size())));
 }
 
 // The file name after the command word, in folder when relative.
 std::string fileArgument(const std::vector<std::string>& w, std::string_view line, const std::string& folder) {
-    const std::filesystem::path name(std::string(trim(line.substr(line.find(w[0]) + w[0].size()))));
+    const std::filesystem::path name(shownName(w, line));
     if (folder.empty() || name.is_absolute()) return name.string();
     return (std::filesystem::path(folder) / name).string();
 }
@@ -206,7 +195,7 @@ CommandResult traceCommand(const std::vector<std::string>& w, std::string_view l
 std::string stopLine() { return "stopped: " + debugEngine().lastStop().describe() + "\n"; }
 
 CommandResult runDebugCommand(std::string_view line, const std::string& folder) {
-    line = trim(line);
+    line = trimBlanks(line);
     const std::vector<std::string> w = words(line);
     if (w.empty() || w[0][0] == '#') return {};
     const std::string& c = w[0];

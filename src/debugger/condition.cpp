@@ -2,19 +2,12 @@
 
 #include <cctype>
 
+#include "debugger/command_text.h"
 #include "debugger/symbols.h"
 
 namespace vexo {
 
-namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool Condition::holds() const {
     for (const Comparison& c : terms) {
@@ -47,15 +40,15 @@ bool Condition::holds() const {
 
 bool parseCondition(std::string_view text, Condition& out, std::string& error) {
     out = Condition{};
-    out.text = std::string(trim(text));
-    std::string_view rest = trim(text);
+    out.text = std::string(trimBlanks(text));
+    std::string_view rest = trimBlanks(text);
     if (rest.empty()) {
         error = "empty condition";
         return false;
     }
     while (!rest.empty()) {
         const size_t andAt = rest.find("&&");
-        const std::string_view term = trim(rest.substr(0, andAt));
+        const std::string_view term = trimBlanks(rest.substr(0, andAt));
         rest = andAt == std::string_view::npos ? std::string_view{} : rest.substr(andAt + 2);
         static constexpr std::pair<const char*, Comparison::Op> ops[] = {
             {"==", Comparison::Op::eq}, {"!=", Comparison::Op::ne}, {"<=", Comparison::Op::le},
@@ -75,8 +68,8 @@ bool parseCondition(std::string_view text, Condition& out, std::string& error) {
             error = "no comparison in \"" + std::string(term) + "\" (use ==, !=, <, <=, >, >=)";
             return false;
         }
-        const std::string_view name = trim(term.substr(0, at));
-        const std::string_view number = trim(term.substr(at + width));
+        const std::string_view name = trimBlanks(term.substr(0, at));
+        const std::string_view number = trimBlanks(term.substr(at + width));
         const std::optional<RegisterRef> reg = findRegister(name);
         if (!reg) {
             error = "unknown register \"" + std::string(name) + "\"";

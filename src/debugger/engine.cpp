@@ -242,60 +242,48 @@ DebugEngine& debugEngine() {
     return engine;
 }
 
-int DebugEngine::addBreakpoint(uint16_t address, std::optional<Condition> condition) {
+int DebugEngine::add(Breakpoint b) {
     std::lock_guard lock(mutex_);
-    Breakpoint b;
     b.id = nextId_++;
+    breakpoints_.push_back(b);
+    rebuild();
+    return b.id;
+}
+
+int DebugEngine::addBreakpoint(uint16_t address, std::optional<Condition> condition) {
+    Breakpoint b;
     b.kind = BreakKind::address;
     b.first = b.last = address;
     b.condition = std::move(condition);
-    breakpoints_.push_back(b);
-    rebuild();
-    return b.id;
+    return add(std::move(b));
 }
 
 int DebugEngine::addWatchpoint(uint16_t first, uint16_t last, bool onRead, bool onWrite) {
-    std::lock_guard lock(mutex_);
     Breakpoint b;
-    b.id = nextId_++;
     b.kind = BreakKind::memory;
     b.first = std::min(first, last), b.last = std::max(first, last);
     b.onRead = onRead, b.onWrite = onWrite;
-    breakpoints_.push_back(b);
-    rebuild();
-    return b.id;
+    return add(std::move(b));
 }
 
 int DebugEngine::addPortBreakpoint(uint8_t first, uint8_t last, bool onIn, bool onOut) {
-    std::lock_guard lock(mutex_);
     Breakpoint b;
-    b.id = nextId_++;
     b.kind = BreakKind::port;
     b.first = std::min(first, last), b.last = std::max(first, last);
     b.onRead = onIn, b.onWrite = onOut;
-    breakpoints_.push_back(b);
-    rebuild();
-    return b.id;
+    return add(std::move(b));
 }
 
 int DebugEngine::addInterruptBreakpoint() {
-    std::lock_guard lock(mutex_);
     Breakpoint b;
-    b.id = nextId_++;
     b.kind = BreakKind::interrupt;
-    breakpoints_.push_back(b);
-    rebuild();
-    return b.id;
+    return add(std::move(b));
 }
 
 int DebugEngine::addHaltBreakpoint() {
-    std::lock_guard lock(mutex_);
     Breakpoint b;
-    b.id = nextId_++;
     b.kind = BreakKind::halt;
-    breakpoints_.push_back(b);
-    rebuild();
-    return b.id;
+    return add(std::move(b));
 }
 
 bool DebugEngine::remove(int id) {

@@ -131,7 +131,8 @@ private:
     std::vector<TraceEntry> trace_;
     size_t traceNext_ = 0, traceCount_ = 0;
 
-    void rebuild();  // after a breakpoint change: the map, the hook
+    int add(Breakpoint b);  // gives it the next number and puts it in force
+    void rebuild();         // after a breakpoint change: the map, the hook
     void updateHook();
     void stopHere(StopReason reason, int id, uint16_t address = 0, uint8_t value = 0);
     bool checkAddressBreak();

@@ -3,27 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "debugger/command_text.h"
+
 namespace vexo {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> words(std::string_view s) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-        const size_t start = i;
-        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -73,7 +57,7 @@ void SymbolTable::clear() {
 }
 
 std::optional<uint16_t> parseNumber(std::string_view t, int plainBase) {
-    t = trim(t);
+    t = trimBlanks(t);
     int base = plainBase;
     if (t.size() > 1 && (t[0] == '$' || t[0] == '#')) {
         t.remove_prefix(1), base = 16;
@@ -113,12 +97,12 @@ SymbolParse parseSymbols(std::string_view text) {
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++lineNo;
         if (const size_t semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = trim(line);
+        line = trimBlanks(line);
         if (line.empty() || line.front() == '[') continue;
-        std::vector<std::string_view> w = words(line);
+        std::vector<std::string_view> w = splitWords(line);
         // "NAME=VALUE" and "NAME =VALUE": split at '='.
         if (const size_t eq = line.find('='); eq != std::string_view::npos) {
-            w = {trim(line.substr(0, eq)), "=", trim(line.substr(eq + 1))};
+            w = {trimBlanks(line.substr(0, eq)), "=", trimBlanks(line.substr(eq + 1))};
         }
         std::string_view name, value;
         int base = 10;
