@@ -6,11 +6,7 @@
 ;
 ; Build: z80asm -I samples/tapeloader -o basic.bin basic.asm; mkdisk wraps it.
 
-PIO_A:      equ 0E8h
 PIO_B:      equ 0EAh
-E8_NONE:    equ 10h
-E8_TEXT40:  equ 0D0h            ; text memory at D000h, 40 columns; bit 4: one key row
-TEXT:       equ 0D000h
 TL_HEADER:  equ 7E00h
 TL_VARS:    equ 7E80h
 LINE:       equ 7E90h           ; the typed line, 32 bytes
@@ -21,15 +17,7 @@ LOADED:     equ 7EB3h           ; 1 once a program was loaded
         org 0
         di
         ld sp,7E00h
-        ld a,E8_NONE
-        out (PIO_A),a
-        ld a,E8_TEXT40
-        out (PIO_A),a
-        ld hl,TEXT
-        ld de,TEXT+1
-        ld bc,999
-        ld (hl),' '
-        ldir
+        call sc_init
         xor a
         ld (LOADED),a
         ld hl,TEXT
@@ -242,4 +230,5 @@ found:      db "Found ",0
 checksum:   db "Check sum error",0
 running:    db "RUN ",0
 
+        include "screen.asm"
         include "tape_loader.asm"

@@ -5,10 +5,6 @@
 ;
 ; Build: z80asm -I samples/tapeloader -o saver.bin saver.asm; mkdisk wraps it.
 
-PIO_A:      equ 0E8h
-E8_NONE:    equ 10h
-E8_TEXT40:  equ 0D0h            ; text memory at D000h, 40 columns
-TEXT:       equ 0D000h
 TS_HEADER:  equ 7E00h
 TS_VARS:    equ 7E80h
 SAVED_AT:   equ 3000h
@@ -16,18 +12,10 @@ SAVED_AT:   equ 3000h
         org 0
         di
         ld sp,7E00h
-        ld a,E8_NONE
-        out (PIO_A),a
-        ld a,E8_TEXT40
-        out (PIO_A),a
-        ld hl,TEXT
-        ld de,TEXT+1
-        ld bc,999
-        ld (hl),' '
-        ldir
+        call sc_init
         ld hl,saving
         ld de,TEXT
-        call print
+        call sc_print
         ld hl,header            ; the header and the text where the writer takes them
         ld de,TS_HEADER
         ld bc,128
@@ -44,18 +32,9 @@ SAVED_AT:   equ 3000h
         jr z,report
         ld hl,protected
 report: ld de,TEXT+40
-        call print
+        call sc_print
 stop:   halt
         jr stop
-
-; Prints the text at HL (ended by 0) at DE.
-print:  ld a,(hl)
-        or a
-        ret z
-        ld (de),a
-        inc hl
-        inc de
-        jr print
 
 saving:    db "SAVING TO TAPE",0
 done:      db "SAVED",0
@@ -71,4 +50,5 @@ header: db 01h                  ; attribute
 text:   db "THIS FILE WAS SAVED BY THE MACHINE"
 text_end:
 
+        include "screen.asm"
         include "tape_saver.asm"

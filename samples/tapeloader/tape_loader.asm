@@ -18,11 +18,7 @@
 ;
 ; The including program defines TL_HEADER (128 bytes) and TL_VARS (1 byte).
 
-TL_PPI_A:   equ 0E0h
 TL_PPI_B:   equ 0E1h
-TL_PLAY:    equ 0FBh            ; port A bit 2 low: play
-TL_STOP:    equ 0F7h            ; port A bit 3 low: stop
-TL_IDLE:    equ 0FFh
 TL_DELAY:   equ 70              ; DJNZ turns: about 950 T-states from the edge to the sample
 TL_GAP:     equ 100             ; short cells that must come before a tape mark
 
@@ -33,43 +29,27 @@ tl_wait_tape:
         in a,(TL_PPI_B)
         bit 5,a
         jr nz,tl_wait_tape      ; no cassette yet
-        call tl_motor_on
+        call tape_motor_on
         ld c,40
         call tl_mark
         ld hl,TL_HEADER
         ld de,128
         call tl_block
-        call tl_motor_off
+        call tape_motor_off
         ld a,1
         jr nz,tl_done
-        call tl_motor_on
+        call tape_motor_on
         ld c,20
         call tl_mark
         ld hl,(TL_HEADER+14h)   ; load address
         ld de,(TL_HEADER+12h)   ; size
         call tl_block
-        call tl_motor_off
+        call tape_motor_off
         ld a,2
         jr nz,tl_done
         xor a
 tl_done:
         ld (TL_STATUS),a
-        ret
-
-tl_motor_on:
-        ld a,TL_PLAY
-        out (TL_PPI_A),a
-        ld a,TL_IDLE
-        out (TL_PPI_A),a
-        ret
-
-tl_motor_off:
-        push af
-        ld a,TL_STOP
-        out (TL_PPI_A),a
-        ld a,TL_IDLE
-        out (TL_PPI_A),a
-        pop af
         ret
 
 ; Waits for the 0-to-1 edge of bit 6 that opens a cell.
@@ -174,3 +154,5 @@ tl_block_sum:
         or a
         sbc hl,de
         ret
+
+        include "tape_motor.asm"

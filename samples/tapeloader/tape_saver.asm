@@ -20,7 +20,6 @@
 ; is write-protected. The including program defines TS_HEADER (128 bytes)
 ; and TS_VARS (5 bytes), and puts 1 or 2 at TS_COPIES.
 
-TS_PPI_A:       equ 0E0h
 TS_PPI_B:       equ 0E1h
 TS_PPI_CTRL:    equ 0E3h
 TS_SHORT_HIGH:  equ 50          ; DJNZ turns of each half
@@ -43,7 +42,7 @@ ts_save:
         ret nz                  ; write-protected
         ld a,0Ch                ; port C bit 6 = 0: record
         out (TS_PPI_CTRL),a
-        call ts_motor_on
+        call tape_motor_on
         ld de,10000
         call ts_shorts
         ld de,40
@@ -55,8 +54,8 @@ ts_save:
         ld hl,TS_HEADER
         ld de,128
         call ts_block
-        call ts_motor_off
-        call ts_motor_on
+        call tape_motor_off
+        call tape_motor_on
         ld de,11000
         call ts_shorts
         ld de,20
@@ -70,22 +69,8 @@ ts_save:
         call ts_block
         ld a,0Dh                ; port C bit 6 = 1 before the stop
         out (TS_PPI_CTRL),a
-        call ts_motor_off
+        call tape_motor_off
         xor a
-        ret
-
-ts_motor_on:
-        ld a,0FBh               ; port A bit 2 low
-        out (TS_PPI_A),a
-        ld a,0FFh
-        out (TS_PPI_A),a
-        ret
-
-ts_motor_off:
-        ld a,0F7h               ; port A bit 3 low
-        out (TS_PPI_A),a
-        ld a,0FFh
-        out (TS_PPI_A),a
         ret
 
 ; One cell: long when the carry is set. The flags survive both waits.
@@ -180,3 +165,5 @@ ts_block_sum:
         ld de,256
         call ts_shorts
         jr ts_block_copy
+
+        include "tape_motor.asm"
