@@ -64,17 +64,17 @@ std::optional<Recording> readRecording(const std::string& path, bool needFiles =
         report("WAV Open Error");
         return std::nullopt;
     }
-    auto decoded = decodeTapeRecording(*bytes);
-    if (!decoded) {
-        report(recording.name + ": " + decoded.error().message);
+    auto reading = readTapeRecording(*bytes);
+    if (!reading) {
+        report(recording.name + ": " + reading.error().message);
         return std::nullopt;
     }
-    recording.decoded = std::move(decoded.value());
+    recording.decoded = std::move(reading->decoded);
+    recording.deck = std::move(reading->deck);
     if (needFiles && recording.decoded.files.empty()) {
         report("no MZ tape signal found in " + recording.name);
         return std::nullopt;
     }
-    recording.deck = deckRecording(*bytes, deckPolarity(recording.decoded));
     return recording;
 }
 
@@ -151,13 +151,13 @@ std::optional<Recording> recordingOfTapeFile(const std::string& path) {
     }
     Recording recording;
     recording.name = name;
-    const auto decoded = decodeTapeRecording(*wav);
-    if (!decoded || decoded->files.empty()) {
+    auto reading = readTapeRecording(*wav);
+    if (!reading || reading->decoded.files.empty()) {
         report(name + ": no complete tape file in it");
         return std::nullopt;
     }
-    recording.decoded = std::move(decoded.value());
-    recording.deck = deckRecording(*wav, deckPolarity(recording.decoded));
+    recording.decoded = std::move(reading->decoded);
+    recording.deck = std::move(reading->deck);
     return recording;
 }
 

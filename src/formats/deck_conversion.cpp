@@ -17,12 +17,12 @@ namespace {
 // so port B bit 6 reads 1 for it: a cell starts with the 0-to-1 edge the
 // machine's loaders wait for. Each file's span takes its own polarity. The
 // 24000 Hz stream is drawn from the edges: two levels, 28 and 228.
-template <typename Source>
-DeckRecording deckSource(const Source& source, uint32_t rate, const std::vector<PolaritySpan>& spans) {
+}  // namespace
+
+DeckRecording tape_signal::deckFromEdges(const Edges& edges, uint32_t rate, std::size_t size,
+                                         const std::vector<PolaritySpan>& spans) {
     DeckRecording out;
-    const std::size_t size = source.size();
     if (rate == 0 || size == 0) return out;
-    const Edges edges = findEdges(source, rate);
     const double scale = static_cast<double>(deckSampleRate) / rate;
     out.edges.reserve(edges.up.size() + edges.down.size());
     std::size_t u = 0, d = 0, span = 0;
@@ -48,7 +48,27 @@ DeckRecording deckSource(const Source& source, uint32_t rate, const std::vector<
     return out;
 }
 
+namespace {
+
+template <typename Source>
+DeckRecording deckSource(const Source& source, uint32_t rate, const std::vector<PolaritySpan>& spans) {
+    if (rate == 0 || source.size() == 0) return {};
+    return deckFromEdges(findEdges(source, rate), rate, source.size(), spans);
+}
+
 }  // namespace
+
+ParseResult<TapeReading> readTapeRecording(std::span<const uint8_t> wavBytes) {
+    const auto layout = readWaveLayout(wavBytes);
+    if (!layout) return layout.error();
+    const std::size_t size = layout->source.size();
+    // The edges are found once, for the decoder and the deck alike.
+    const Edges edges = layout->rate == 0 || size == 0 ? Edges{} : findEdges(layout->source, layout->rate);
+    TapeReading reading;
+    reading.decoded = decodeEdges(edges, layout->rate, size);
+    reading.deck = deckFromEdges(edges, layout->rate, size, deckPolarity(reading.decoded));
+    return reading;
+}
 
 std::vector<PolaritySpan> deckPolarity(const DecodedRecording& recording) {
     // A change of polarity falls in the leader before the file that needs it,

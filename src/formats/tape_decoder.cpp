@@ -286,19 +286,23 @@ std::vector<DecodedTapeFile> choosePolarities(std::vector<DecodedTapeFile> norma
 
 template <typename Source>
 DecodedRecording decodeSource(const Source& source, uint32_t rate) {
+    if (rate == 0) return decodeEdges(Edges{}, rate, source.size());
+    return decodeEdges(findEdges(source, rate), rate, source.size());
+}
+
+}  // namespace
+
+DecodedRecording tape_signal::decodeEdges(const Edges& edges, uint32_t rate, std::size_t size) {
     DecodedRecording recording;
     recording.sampleRate = rate;
     if (rate == 0) return recording;
-    recording.seconds = static_cast<double>(source.size()) / rate;
-    const Edges edges = findEdges(source, rate);
+    recording.seconds = static_cast<double>(size) / rate;
     DecodeOutcome normal = decodeBits(classifyCycles(edges.up, rate), rate, recording.seconds);
     DecodeOutcome inverted = decodeBits(classifyCycles(edges.down, rate), rate, recording.seconds);
     recording.inverted = inverted.score > normal.score;
     recording.files = choosePolarities(std::move(normal.files), std::move(inverted.files), recording.inverted);
     return recording;
 }
-
-}  // namespace
 
 const char* tapeCopyName(TapeCopy copy) {
     switch (copy) {

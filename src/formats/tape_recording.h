@@ -151,6 +151,14 @@ struct DeckRecording {
     std::vector<DeckEdge> edges;
 };
 DeckRecording deckRecording(std::span<const uint8_t> wavBytes, const std::vector<PolaritySpan>& spans);
+
+// A WAV file read once for both: its files decoded, and the deck's view of it
+// in each file's polarity (the edges are found once).
+struct TapeReading {
+    DecodedRecording decoded;
+    DeckRecording deck;
+};
+ParseResult<TapeReading> readTapeRecording(std::span<const uint8_t> wavBytes);
 // The stream alone, from a signal or from the bytes of a WAV file (empty when they are not one).
 std::vector<uint8_t> deckSamples(const WaveSignal& signal, const std::vector<PolaritySpan>& spans);
 std::vector<uint8_t> deckSamples(std::span<const uint8_t> wavBytes, const std::vector<PolaritySpan>& spans);

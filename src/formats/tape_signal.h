@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/parse_result.h"
+#include "formats/tape_recording.h"
 
 namespace vexo::tape_signal {
 
@@ -127,5 +128,11 @@ struct WaveLayout {
 
 // Reads a RIFF WAV file's format and finds its data and strongest channel.
 ParseResult<WaveLayout> readWaveLayout(std::span<const uint8_t> bytes);
+
+// The decoder and the deck's conversion from the edges of a recording of
+// `size` samples at `rate` (tape_decoder.cpp, deck_conversion.cpp).
+DecodedRecording decodeEdges(const Edges& edges, uint32_t rate, std::size_t size);
+DeckRecording deckFromEdges(const Edges& edges, uint32_t rate, std::size_t size,
+                            const std::vector<PolaritySpan>& spans);
 
 }  // namespace vexo::tape_signal
