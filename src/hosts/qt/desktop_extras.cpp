@@ -26,12 +26,6 @@ namespace {
 
 constexpr int extrasMessageMs = 5000;
 
-QMenu* menuTitled(MainWindow& window, const char* title) {
-    for (QMenu* m : window.popups())
-        if (m->title() == title || m->title() == tx(title)) return m;
-    return nullptr;
-}
-
 }  // namespace
 
 QString windowShortcutsText() {
@@ -55,7 +49,7 @@ QString windowShortcutsText() {
 }
 
 DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s) {
-    if (QMenu* view = menuTitled(window, viewPopup)) {
+    if (QMenu* view = window.popupAt(viewPopup)) {
         view->addSeparator();
         QAction* full = view->addAction(tx("Full Screen") + "\tAlt+Enter");
         full->setObjectName("viewFullScreen");
@@ -69,7 +63,7 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
         });
         setScanlines(QSettings().value(scanlinesKey).toString() == "true");
     }
-    if (QMenu* disk = menuTitled(window, "DISK")) {
+    if (QMenu* disk = window.popupAt("DISK")) {
         QAction* first = disk->actions().isEmpty() ? nullptr : disk->actions().front();
         auto* create = new QAction(tx("New Disk Image..."), disk);
         create->setObjectName("newDiskImage");
@@ -77,29 +71,26 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
         disk->insertSeparator(first);
         connect(create, &QAction::triggered, this, [this] { chooseNewDiskImage(); });
         for (int d = 0; d < 4; ++d) {
-            QMenu* drive = menuTitled(window, "DISK");
-            for (QAction* a : drive->actions()) {
-                if (a->menu() == nullptr || !a->menu()->title().endsWith(QString::number(d + 1))) continue;
-                QAction* protect = a->menu()->addAction(tx("Write Protect"));
-                protect->setObjectName(QString("writeProtectDrive%1").arg(d + 1));
-                protect->setCheckable(true);
-                connect(protect, &QAction::triggered, this, [this, d](bool on) {
-                    setDriveWriteProtected(d, on);
-                    status.showMessage(
-                        on ? tx("Drive %1 is write-protected").arg(d + 1) : tx("Drive %1 may be written").arg(d + 1),
-                        extrasMessageMs);
-                });
-                connect(a->menu(), &QMenu::aboutToShow, protect,
-                        [protect, d] { protect->setChecked(driveWriteProtected(d)); });
-                protectItems[static_cast<std::size_t>(d)] = protect;
-            }
+            QMenu* drive = window.popupAt(QString("DISK/DRIVE %1").arg(d + 1));
+            if (drive == nullptr) continue;
+            QAction* protect = drive->addAction(tx("Write Protect"));
+            protect->setObjectName(QString("writeProtectDrive%1").arg(d + 1));
+            protect->setCheckable(true);
+            connect(protect, &QAction::triggered, this, [this, d](bool on) {
+                setDriveWriteProtected(d, on);
+                status.showMessage(
+                    on ? tx("Drive %1 is write-protected").arg(d + 1) : tx("Drive %1 may be written").arg(d + 1),
+                    extrasMessageMs);
+            });
+            connect(drive, &QMenu::aboutToShow, protect, [protect, d] { protect->setChecked(driveWriteProtected(d)); });
+            protectItems[static_cast<std::size_t>(d)] = protect;
         }
     }
     {
         QSettings settings;
         KeyMappingDialog::restore(settings);
     }
-    if (QMenu* keys = menuTitled(window, "KEY")) {
+    if (QMenu* keys = window.popupAt("KEY")) {
         keys->addSeparator();
         QAction* mapping = keys->addAction(tx("Key Mapping..."));
         mapping->setObjectName("keyMapping");
@@ -109,7 +100,7 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
             dialog.exec();
         });
     }
-    if (QMenu* help = menuTitled(window, "HELP")) {
+    if (QMenu* help = window.popupAt("HELP")) {
         QAction* shortcuts = help->addAction(tx("Keys"));
         shortcuts->setObjectName("helpKeys");
         connect(shortcuts, &QAction::triggered, this, [this] {

@@ -149,6 +149,11 @@ QAction* MainWindow::action(int command) const {
 
 QList<QMenu*> MainWindow::popups() const { return topLevel; }
 
+QMenu* MainWindow::popupAt(const QString& path) const {
+    const auto it = popupsByPath.find(path);
+    return it == popupsByPath.end() ? nullptr : it->second;
+}
+
 void MainWindow::setChecked(int command, bool checked) {
     if (QAction* a = action(command)) {
         if (checked) a->setCheckable(true);  // only items that were ever checked show a mark

@@ -40,6 +40,9 @@ public:
     QAction* action(int command) const;
     // The top-level popups in order (the session's ten, then "View" and "Alt Keys").
     QList<QMenu*> popups() const;
+    // The popup at a menu path of the table ("Tape", "DISK/DRIVE 2", "View"),
+    // whatever language its title is in; nullptr when there is none.
+    QMenu* popupAt(const QString& path) const;
     void setChecked(int command, bool checked);
     void setItemEnabled(int command, bool enabled);
 

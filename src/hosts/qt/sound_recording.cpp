@@ -28,8 +28,7 @@ void recordSoundBlock(const uint8_t* data, int length) {
 }
 
 SoundRecording::SoundRecording(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s) {
-    for (QMenu* view : window.popups()) {
-        if (view->title() != viewPopup && view->title() != tx(viewPopup)) continue;
+    if (QMenu* view = window.popupAt(viewPopup)) {
         view->addSeparator();
         startItem = view->addAction(tx("Record Sound..."));
         startItem->setObjectName("recordSound");

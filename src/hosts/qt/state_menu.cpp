@@ -37,11 +37,8 @@ StateMenu::StateMenu(MainWindow& w, StatusBar& s, const QString& folder)
     : QObject(&w), window(w), status(s), store(folder.toStdString()), top(new QMenu(tx("State"), &w)) {
     top->setObjectName("stateMenu");
     // The State menu sits before the Alt keys' menu.
-    QAction* before = nullptr;
-    for (QMenu* m : window.popups())
-        if (m->title() == tx(altKeysPopup) || m->title() == altKeysPopup) before = m->menuAction();
-    if (before)
-        window.menuBar()->insertMenu(before, top);
+    if (QMenu* altKeys = window.popupAt(altKeysPopup))
+        window.menuBar()->insertMenu(altKeys->menuAction(), top);
     else
         window.menuBar()->addMenu(top);
 

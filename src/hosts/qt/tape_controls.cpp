@@ -24,16 +24,10 @@ namespace {
 constexpr int typingPollMs = 10;
 constexpr int tapeMessageMs = 5000;
 
-QMenu* tapeMenuOf(MainWindow& window, const QString& title) {
-    for (QMenu* m : window.popups())
-        if (m->title() == title) return m;
-    return nullptr;
-}
-
 }  // namespace
 
 TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), timer(new QTimer(this)) {
-    if (QMenu* tape = tapeMenuOf(window, tapePopup)) {
+    if (QMenu* tape = window.popupAt(tapePopup)) {
         tape->addSeparator();
         QAction* blank = tape->addAction(tx("New Blank Tape"));
         blank->setObjectName("tapeNewBlank");

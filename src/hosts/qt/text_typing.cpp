@@ -27,18 +27,12 @@ constexpr int typingTickMs = 10;
 constexpr int progressEvery = 25;  // steps between two progress lines
 constexpr qint64 textFileLimit = 1 << 20;
 
-QMenu* popupNamed(MainWindow& window, const char* title) {
-    for (QMenu* m : window.popups())
-        if (m->title() == title || m->title() == tx(title)) return m;
-    return nullptr;
-}
-
 }  // namespace
 
 TextTyping::TextTyping(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), timer(new QTimer(this)) {
     auto* edit = new QMenu(tx("Edit"), &window);
     edit->setObjectName("editMenu");
-    QMenu* file = popupNamed(window, "FILE");
+    QMenu* file = window.popupAt("FILE");
     QMenu* after = window.popups().size() > 1 ? window.popups()[1] : nullptr;  // behind FILE
     if (after)
         window.menuBar()->insertMenu(after->menuAction(), edit);

@@ -29,30 +29,24 @@ namespace {
 constexpr int messageMs = 5000;
 constexpr int clockWaitMs = 200;
 
-QMenu* popupTitled(MainWindow& window, const QString& title) {
-    for (QMenu* m : window.popups())
-        if (m->title() == title) return m;
-    return nullptr;
-}
-
 }  // namespace
 
 WindowFeatures::WindowFeatures(MainWindow& w)
     : QObject(&w), window(w), status(new StatusBar(&w)), recent(new RecentFilesMenu(&w)) {
     window.setStatusBar(status);
 
-    if (QMenu* file = popupTitled(window, "FILE")) {
+    if (QMenu* file = window.popupAt("FILE")) {
         file->insertMenu(window.action(commandExit), recent);
         file->insertSeparator(window.action(commandExit));
     }
-    if (QMenu* cpu = popupTitled(window, "CPU")) {
+    if (QMenu* cpu = window.popupAt("CPU")) {
         turboItem = cpu->addAction(QString());
         turboItem->setObjectName("turbo");
         trackText(turboItem, "ターボ\tF11");
         turboItem->setCheckable(true);
         connect(turboItem, &QAction::toggled, this, [](bool on) { setTurbo(TurboSource::menu, on); });
     }
-    if (QMenu* view = popupTitled(window, viewPopup)) {
+    if (QMenu* view = window.popupAt(viewPopup)) {
         view->addSeparator();
         statusBarItem = view->addAction("Status Bar");
         statusBarItem->setCheckable(true);
