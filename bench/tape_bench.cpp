@@ -45,15 +45,15 @@ public:
 
 // A freshly created machine with the media hooks installed, as the media tests set it up.
 MachineContext& setUpMachine() {
-    videoWriteNotices = {};
-    resetKeyboard();
-    resetTapeDeck();
-    closeWaveFile();
-    setWaveFilePath("");
+    machine().videoWriteNotices = {};
+    resetKeyboard(machine());
+    resetTapeDeck(machine());
+    closeWaveFile(machine());
+    setWaveFilePath(machine(), "");
     setFileWriteFaultAfter(-1);
     resetBootMenu();
-    selectedDrive = 0;
     MachineContext& m = createMachine(4000);  // also empties the drives through the hook
+    machine().diskDrives->selectedDrive = 0;
     cpu.halted.store(0);
     cpu.stopRequest.store(0);
     cpu.totalTStates.store(0);
@@ -61,12 +61,12 @@ MachineContext& setUpMachine() {
 }
 
 void tearDownMachine() {
-    resetTapeDeck();
-    closeWaveFile();
+    resetTapeDeck(machine());
+    closeWaveFile(machine());
     setFileWriteFaultAfter(-1);
-    resetDrives();
-    videoWriteNotices = {};
-    resetKeyboard();
+    resetDrives(machine());
+    machine().videoWriteNotices = {};
+    resetKeyboard(machine());
 }
 
 // Refills the budget as the paced loop does: slices of the current clock

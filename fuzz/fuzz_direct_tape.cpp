@@ -3,6 +3,7 @@
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
 #include "fuzz_machine.h"
+#include "machine/machine_context.h"
 #include "media/tape_deck.h"
 
 using namespace vexo;
@@ -15,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::loadOrRefuse(fuzz::writeScratchFile("tape.mti", bytes));
     // A .mti that begins with RIFF is a cassette recording (its own target).
     if (looksLikeRecording(bytes)) {
-        resetTapeDeck();
+        resetTapeDeck(machine());
         return 0;
     }
     if (m.tapePitch.load() != image.tapeSettings.pitch) __builtin_trap();
-    if (!tapeInserted()) __builtin_trap();
+    if (!tapeInserted(machine())) __builtin_trap();
     fuzz::readTapeWhilePlaying();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "fuzz_machine.h"
+#include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "media/disk_image.h"
 #include "media/floppy_controller.h"
@@ -21,24 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t length = std::min<size_t>(data[0] | data[1] << 8, size - 2);
     const uint8_t* accesses = data + 2;
     const std::span<const uint8_t> image(data + 2 + length, size - 2 - length);
-    seedFdcRandom(1);
-    seedSectorRandom(1);
+    seedFdcRandom(machine(), 1);
+    seedSectorRandom(machine(), 1);
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
-        loadDiskImage(diskDrive(0), image, DiskImageKind::d88, "fuzz.d88");
-        loadDiskImage(diskDrive(1), image, DiskImageKind::raw2d, "fuzz.2d");
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(machine()));
+        loadDiskImage(diskDrive(machine(), 0), image, DiskImageKind::d88, "fuzz.d88");
+        loadDiskImage(diskDrive(machine(), 1), image, DiskImageKind::raw2d, "fuzz.2d");
     }
     for (size_t i = 0; i + 1 < length; i += 2) {
         const uint8_t op = accesses[i];
         const uint8_t value = accesses[i + 1];
         const uint8_t port = static_cast<uint8_t>(0xD8 + (op & 0x7F) % 6);
         if (op & 0x80) {
-            fdcPortOut(port, value);
+            fdcPortOut(machine(), port, value);
         } else {
             // Reads repeat: the data request comes after several status reads.
-            for (int n = 0; n <= (value & 0x0F); ++n) (void)fdcPortIn(port);
+            for (int n = 0; n <= (value & 0x0F); ++n) (void)fdcPortIn(machine(), port);
         }
     }
-    resetDrives();
+    resetDrives(machine());
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "fuzz_machine.h"
+#include "machine/machine_context.h"
 #include "video/font.h"
 
 using namespace vexo;
@@ -25,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = fuzz::fuzzPlatform().folder;
     // Both files exist; they are used when they hold glyph bytes past the headers.
     const int usable = size > static_cast<size_t>(fontDataOffset) ? 1 : 0;
-    if (loadFont400(folder) != usable || loadFont200(folder) != usable) __builtin_trap();
+    if (loadFont400(machine(), folder) != usable || loadFont200(machine(), folder) != usable) __builtin_trap();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "cpu/processor.h"
 #include "fuzz_machine.h"
 #include "machine/lifecycle.h"
+#include "machine/machine_context.h"
 #include "snapshot/snapshot_format.h"
 
 using namespace vexo;
@@ -39,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int version = checkSnapshotHeader(bytes);
     m.processorHeld.store(1);
-    const SnapshotRestoreResult result = restoreSnapshot(bytes);
+    const SnapshotRestoreResult result = restoreSnapshot(machine(), bytes);
     if (result.version != version) __builtin_trap();
     if (version == snapshotUnknown && result.status != SnapshotRestoreStatus::badHeader) __builtin_trap();
     if (result.status == SnapshotRestoreStatus::restored && bytes.size() < snapshotFileSize(version)) __builtin_trap();
     if (result.status == SnapshotRestoreStatus::restored) {
-        buildSnapshot(again);
+        buildSnapshot(machine(), again);
         if (again.size() != snapshotFileSize(snapshotVersion11)) __builtin_trap();
     }
     return 0;

@@ -13,6 +13,7 @@
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
 #include "fuzz_machine.h"
+#include "machine/machine_context.h"
 #include "snapshot/snapshot_format.h"
 #include "video/font.h"
 
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
                      file.begin() + static_cast<std::ptrdiff_t>(std::min(keep, file.size())));
         return input;
     };
-    const Bytes v11 = buildSnapshot();
+    const Bytes v11 = buildSnapshot(machine());
     Bytes v10 = v11;
     const auto timer = snapshotBlockPlace(snapshotVersion11, SnapshotBlock::intervalTimer);
     v10.erase(v10.begin() + static_cast<std::ptrdiff_t>(timer.offset),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "boards/board_bus.h"
 #include "boards/host_services.h"
 #include "boards/profile_file.h"
 #include "cpu/processor.h"
@@ -74,23 +75,14 @@ void installBoardPorts(BoardSlot& slot) {
     slot.installedPortCount = info.portCount;
     slot.installedIn = info.portIn;
     slot.installedOut = info.portOut;
-    for (int k = 0; k < info.portCount; ++k) {
-        setPortHandlers((info.firstPort + k) % 256, info.portIn, info.portOut);
-    }
+    for (int k = 0; k < info.portCount; ++k) installBoardPort((info.firstPort + k) % 256, info.portIn, info.portOut);
 }
 
 // Clears the board's handlers from the ports that still hold them, so that no
 // port points into an unloaded library.
 void removeBoardPorts(const BoardSlot& slot) {
-    for (int k = 0; k < slot.installedPortCount; ++k) {
-        const int port = (slot.installedFirstPort + k) % 256;
-        PortEntry& entry = cpu.ports[port];
-        const bool boardsIn = entry.inHandler == slot.installedIn;
-        const bool boardsOut = entry.outHandler == slot.installedOut;
-        if (boardsIn || boardsOut) {
-            setPortHandlers(port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
-        }
-    }
+    for (int k = 0; k < slot.installedPortCount; ++k)
+        removeBoardPort((slot.installedFirstPort + k) % 256, slot.installedIn, slot.installedOut);
 }
 
 // Fills slot `s` from the configuration text; true when a library was opened.

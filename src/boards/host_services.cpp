@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "boards/board_bus.h"
 #include "boards/board_table.h"
 #include "boards/profile_file.h"
 #include "cpu/processor.h"
@@ -109,9 +110,9 @@ int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
     const uint8_t key = static_cast<uint8_t>(virtualKey & 0xFF);
     switch (upDown & 0xFF) {
         case 0:
-            return keyEvent({key, KeyAction::press, false}) ? 1 : 0;
+            return keyEvent(machine(), {key, KeyAction::press, false}) ? 1 : 0;
         case 1:
-            return keyEvent({key, KeyAction::release, false}) ? 1 : 0;
+            return keyEvent(machine(), {key, KeyAction::release, false}) ? 1 : 0;
         default:
             return 0;
     }
@@ -186,11 +187,10 @@ int vexotrun_replaceFile(int slot, const char* path, const uint8_t* data, uint32
 int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
     if (boardFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT) == nullptr || entries == nullptr) return 0;
     for (uint32_t page = 0; page < 16; ++page) {
-        const MemoryPage& p = cpu.pages[page];
         entries[page].pageNumber = page;
-        entries[page].memory = p.memory;
-        entries[page].readHandler = p.readHandler;
-        entries[page].writeHandler = p.writeHandler;
+        entries[page].memory = cpu.pages[page].memory;
+        entries[page].readHandler = boardPageRead(static_cast<int>(page));
+        entries[page].writeHandler = boardPageWrite(static_cast<int>(page));
     }
     return 1;
 }
@@ -200,7 +200,7 @@ int vexotrun_setMemorySegmentInfo(int slot, const MemorySegmentInfo* entries) {
     for (int i = 0; i < 16; ++i) {
         const int page = static_cast<int>(entries[i].pageNumber & 15);
         if (page == 0) break;
-        setMemoryPage(page, entries[i].memory, entries[i].readHandler, entries[i].writeHandler);
+        installBoardPage(page, entries[i].memory, entries[i].readHandler, entries[i].writeHandler);
     }
     return 1;
 }

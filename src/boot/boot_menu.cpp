@@ -56,7 +56,7 @@ void showMainMenu(MachineContext& m) {
 
 // The F/E/C/"/" choice: the whole of key row 4 must show one key.
 unsigned mainMenuChoice() {
-    switch (keyRow(4)) {
+    switch (keyRow(machine(), 4)) {
         case 0xBF:
             return 20;  // F
         case 0xDF:
@@ -84,13 +84,13 @@ unsigned driveChoice() {
     unsigned next = 22;
     for (int drive = 0; drive < 4; ++drive) {
         for (int row : {8, 2}) {
-            if (keyRow(row) == patterns[drive]) {
-                selectedDrive = drive;
+            if (keyRow(machine(), row) == patterns[drive]) {
+                machine().diskDrives->selectedDrive = drive;
                 next = 23;
             }
         }
     }
-    if (keyRow(3) == 0x7F) next = 0;
+    if (keyRow(machine(), 3) == 0x7F) next = 0;
     return next;
 }
 
@@ -227,11 +227,11 @@ bool bootMenuPass(MachineContext& m) {
     if (bootStopFlag.load() == 1 || m.iplMenuActive.load() == 0) return false;
     // A wake-up while the menu runs (IPL SW. cleared video memory under it)
     // starts the menu again from its first state, which draws it anew.
-    if (bootEvent.isSet()) {
-        bootEvent.reset();
+    if (machine().bootEvent.isSet()) {
+        machine().bootEvent.reset();
         bootMenuState = 0;
     }
-    if (modeChanged.exchange(0) == 1) {
+    if (machine().modeChanged.exchange(0) == 1) {
         bootMenuState = 0;
     } else if (bootMenuState.load() >= 100) {
         requestRedraw(m);
@@ -245,15 +245,15 @@ bool bootMenuPass(MachineContext& m) {
 void resetBootMenu() {
     bootMenuState = 0;
     bootStopFlag = 0;
-    modeChanged = 0;
+    machine().modeChanged = 0;
     pathBuffer.clear();
-    bootEvent.reset();
+    machine().bootEvent.reset();
 }
 
 void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     Platform& host = platform();
     host.sleepMs(startSleepMs);
-    bootEvent.reset();
+    machine().bootEvent.reset();
     uint64_t count = measure();
     while (count == 0 && bootStopFlag.load() == 0) {
         host.sleepMs(startSleepMs);
@@ -262,7 +262,7 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     m.maxClockCount.store(count);
     m.processorHeld.store(1);
     host.sleepMs(heldSleepMs);
-    waitForProcessorParked();
+    waitForProcessorParked(machine());
 
     std::string startFile;
     {
@@ -289,8 +289,8 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     for (;;) {
         pathBuffer.clear();
         if (bootStopFlag.load() == 1) break;  // a stop that came before the wait
-        bootEvent.wait();
-        bootEvent.reset();
+        machine().bootEvent.wait();
+        machine().bootEvent.reset();
         bootMenuState = 0;
         if (bootStopFlag.load() == 1) break;
         nextPassMs = host.monotonicMs();
@@ -304,7 +304,7 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
 
 void stopBootThread() {
     bootStopFlag = 1;
-    bootEvent.set();
+    machine().bootEvent.set();
 }
 
 }  // namespace vexo

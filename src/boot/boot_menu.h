@@ -41,7 +41,7 @@ using HostSpeedMeasure = uint64_t (*)();
 uint64_t measureWithPlatformSleep();
 
 // The boot thread: start-up (host speed, start file, first IPL restart),
-// then the menu each time bootEvent wakes it, until stopBootThread.
+// then the menu each time machine().bootEvent wakes it, until stopBootThread.
 void bootThreadMain(MachineContext& m, HostSpeedMeasure measure = measureWithPlatformSleep);
 // Asks the boot thread to end and wakes it.
 void stopBootThread();

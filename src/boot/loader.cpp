@@ -132,10 +132,10 @@ std::string prepare(const std::string& path, PreparedFile& file) {
         }
         case FileKind::d88DiskImage:
         case FileKind::raw2dDiskImage: {
-            file.drive = selectedDrive.load() & 3;
+            file.drive = machine().diskDrives->selectedDrive.load() & 3;
             file.disk = readDiskImageFile(path, file.kind == FileKind::d88DiskImage);
             if (!file.disk.problem.empty()) return file.disk.problem;
-            return masterDiskProblem(file.disk);
+            return masterDiskProblem(machine(), file.disk);
         }
         default:
             return "Not a loadable file: " + path;
@@ -205,14 +205,14 @@ void place(const std::string& path, PreparedFile& file) {
             m.tapeThreshold.store(defaultTapeThreshold);
             const MemoryImage image = parseMemoryImage(file.bytes);
             std::copy(image.program.begin(), image.program.end(), m.mainRam);
-            closeTape();
+            closeTape(machine());
             break;
         }
         case FileKind::tapeFile:
             m.tapePitch.store(defaultTapePitch);
             m.tapeThreshold.store(defaultTapeThreshold);
             placeTapeProgram(*file.tape, "MZT");
-            closeTape();
+            closeTape(machine());
             break;
         case FileKind::tapeFileWithWave:
             if (file.tape->tapeSettings) {
@@ -220,23 +220,23 @@ void place(const std::string& path, PreparedFile& file) {
                 m.tapeThreshold.store(file.tape->tapeSettings->threshold);
             }
             placeTapeProgram(*file.tape, "MTW");
-            setTapeFile(file.takeTape());
+            setTapeFile(machine(), file.takeTape());
             break;
         case FileKind::snapshot:
-            restoreSnapshotFile(path, file.bytes);  // reports a short file itself
+            restoreSnapshotFile(machine(), path, file.bytes);  // reports a short file itself
             platform().postCommand(commandMachineStateChanged);
-            closeTape();
+            closeTape(machine());
             break;
         case FileKind::intelHex:
             storeHex(file.hex);
-            closeTape();
+            closeTape(machine());
             break;
         case FileKind::d88DiskImage:
         case FileKind::raw2dDiskImage:
-            insertCheckedImage(file.drive, file.disk, path);
-            bootDrive = file.drive;
+            insertCheckedImage(machine(), file.drive, file.disk, path);
+            machine().diskDrives->bootDrive = file.drive;
             // The image was found bootable; should it fail all the same, the drives start empty.
-            if (!bootSector()) resetDrives();
+            if (!bootSector(machine())) resetDrives(machine());
             m.mainRam[selectedDriveAddress] = static_cast<uint8_t>(file.drive);
             break;
         default:
@@ -255,16 +255,16 @@ void rememberCurrentFile(const std::string& path) {
 // video cleared, the mode's ports and an all-RAM map installed.
 void resetForProgram() {
     MachineContext& m = machine();
-    holdProcessor();
+    holdProcessor(machine());
     requestReset();
-    clearVideoState();
-    updateColourTable();
-    clearMainRam();
+    clearVideoState(machine());
+    updateColourTable(machine());
+    clearMainRam(machine());
     if (m.machineMode.load() == modeMz2000)
-        installMz2000Mode();
+        installMz2000Mode(machine());
     else
-        installMz80bMode();
-    mapAllRam();
+        installMz80bMode(machine());
+    mapAllRam(machine());
 }
 
 }  // namespace loading
@@ -280,7 +280,7 @@ void startLoadedProgram() {
     m.textOut = 1;
     m.processorHeld.store(0);
     m.iplMenuActive.store(0);
-    copyPaletteTemplate();
+    copyPaletteTemplate(machine());
     setClock(m.cpuClockKhz.load());
     m.textDirty.store(1);
     m.plane1Dirty.store(1);
@@ -307,7 +307,7 @@ LoadResult loadFileChecked(const std::string& path) {
     }
     // A modified image in the target drive is written back (or dropped) as the user says.
     if ((kind == FileKind::d88DiskImage || kind == FileKind::raw2dDiskImage) &&
-        !confirmReplacingModifiedImage(file.drive)) {
+        !confirmReplacingModifiedImage(machine(), file.drive)) {
         return LoadResult::refused;
     }
 
@@ -317,14 +317,14 @@ LoadResult loadFileChecked(const std::string& path) {
 
     MachineContext& m = machine();
     rememberCurrentFile(path);
-    resetTapeBuffer();
+    resetTapeBuffer(machine());
     if (kind == FileKind::directTapeImage) {
         // Only the tape changes; the running program goes on.
-        closeTape();
+        closeTape(machine());
         const DirectTapeImage image = parseDirectTapeImage(file.bytes);
         m.tapePitch.store(image.tapeSettings.pitch);
         m.tapeThreshold.store(image.tapeSettings.threshold);
-        setTapeFile(file.takeTape());
+        setTapeFile(machine(), file.takeTape());
         m.processorHeld.store(0);
         return LoadResult::loaded;
     }

@@ -89,8 +89,8 @@ void insertRecording(Recording& recording, double fromSeconds) {
     m.tapePitch.store(defaultTapePitch);
     m.tapeThreshold.store(defaultTapeThreshold);
     const auto start = static_cast<std::size_t>(std::max(0.0, fromSeconds) * deckSampleRate);
-    setTapeRecording(std::move(recording.deck), recording.name, start);
-    setTapeContents(describeRecording(recording.decoded));
+    setTapeRecording(machine(), std::move(recording.deck), recording.name, start);
+    setTapeContents(machine(), describeRecording(recording.decoded));
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -125,7 +125,7 @@ bool startBasicProgram(const std::string& path, Recording& recording) {
     const bool booted = loadFileChecked(interpreter) == LoadResult::loaded;
     bootingInterpreter.store(false);
     if (!booted) return false;  // the interpreter's load said why
-    stopDeck();
+    stopDeck(machine());
     insertRecording(recording, 0);
     rememberCurrentFile(path);
     basicStarted.store(true);
@@ -193,7 +193,7 @@ bool startRecording(const std::string& path) {
         return false;
     }
     rememberCurrentFile(path);
-    resetTapeBuffer();
+    resetTapeBuffer(machine());
     resetForProgram();
     placeTapeProgram(program.value(), "WAV");
     insertRecording(*recording, first.endSeconds);
@@ -225,7 +225,7 @@ bool insertTapeMedium(const std::string& path) {
     if (isTapeRecording(path)) {
         auto recording = readRecording(path, false);
         if (!recording) return false;
-        stopDeck();
+        stopDeck(machine());
         insertRecording(*recording, 0);
         return true;
     }
@@ -233,7 +233,7 @@ bool insertTapeMedium(const std::string& path) {
         case FileKind::tapeFile: {
             auto recording = recordingOfTapeFile(path);
             if (!recording) return false;
-            stopDeck();
+            stopDeck(machine());
             insertRecording(*recording, 0);
             return true;
         }
@@ -266,12 +266,12 @@ bool insertTapeMedium(const std::string& path) {
                 report(withWave ? "MTW Open Error" : "MTI Open Error");
                 return false;
             }
-            stopDeck();
-            closeTape();
-            resetTapeBuffer();
+            stopDeck(machine());
+            closeTape(machine());
+            resetTapeBuffer(machine());
             m.tapePitch.store(settings.pitch);
             m.tapeThreshold.store(settings.threshold);
-            setTapeFile(file);
+            setTapeFile(machine(), file);
             return true;
         }
         default:

@@ -38,7 +38,7 @@ void setPortHandlers(int port, PortInHandler in, PortOutHandler out) { cpu.ports
 
 uint8_t readByteSlow(uint16_t address) {
     const MemoryPage& p = cpu.pages[address >> 12];
-    if (p.readHandler) return p.readHandler(address);
+    if (p.readHandler) return p.readHandler(cpu.busContext, address);
     if (p.memory) return p.memory[address & 0x0FFF];
     return 0xFF;
 }
@@ -46,7 +46,7 @@ uint8_t readByteSlow(uint16_t address) {
 void writeByteSlow(uint16_t address, uint8_t value) {
     const MemoryPage& p = cpu.pages[address >> 12];
     if (p.writeHandler)
-        p.writeHandler(address, value);
+        p.writeHandler(cpu.busContext, address, value);
     else if (p.memory)
         p.memory[address & 0x0FFF] = value;
 }

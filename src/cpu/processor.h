@@ -23,10 +23,11 @@
 
 namespace vexo {
 
-using PageReadHandler = uint8_t (*)(uint16_t address);
-using PageWriteHandler = void (*)(uint16_t address, uint8_t value);
-using PortInHandler = uint8_t (*)(uint8_t port);
-using PortOutHandler = void (*)(uint8_t port, uint8_t value);
+// Bus handlers receive the processor's busContext (the machine that owns it).
+using PageReadHandler = uint8_t (*)(void* context, uint16_t address);
+using PageWriteHandler = void (*)(void* context, uint16_t address, uint8_t value);
+using PortInHandler = uint8_t (*)(void* context, uint8_t port);
+using PortOutHandler = void (*)(void* context, uint8_t port, uint8_t value);
 using InstructionRoutine = int32_t (*)();
 using DispatchTable = std::array<InstructionRoutine, 256>;
 
@@ -74,6 +75,8 @@ struct Z80State {
     // handler), so the common path costs one load and one test.
     uint8_t* fastRead[16] = {};
     uint8_t* fastWrite[16] = {};
+    // Handed to every page and port handler (not part of the image).
+    void* busContext = nullptr;
 };
 
 extern Z80State cpu;
@@ -122,12 +125,12 @@ VEXO_HOT_INLINE uint16_t writeWord(uint32_t address, uint16_t value) {
 // Only the low 8 bits of port reach the handler; no handler reads 255.
 VEXO_HOT_INLINE uint8_t portIn(uint32_t port) {
     const uint8_t p = static_cast<uint8_t>(port);
-    if (PortInHandler h = cpu.ports[p].inHandler) return h(p);
+    if (PortInHandler h = cpu.ports[p].inHandler) return h(cpu.busContext, p);
     return 0xFF;
 }
 VEXO_HOT_INLINE void portOut(uint32_t port, uint8_t value) {
     const uint8_t p = static_cast<uint8_t>(port);
-    if (PortOutHandler h = cpu.ports[p].outHandler) h(p, value);
+    if (PortOutHandler h = cpu.ports[p].outHandler) h(cpu.busContext, p, value);
 }
 
 // ---- dispatch ----

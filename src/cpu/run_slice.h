@@ -99,12 +99,12 @@ VEXO_HOT_INLINE uint8_t busIn(LocalState<Flat>& s, uint32_t port) {
     const uint8_t p = static_cast<uint8_t>(port);
     const PortInHandler h = cpu.ports[p].inHandler;
     if (!h) return 0xFF;
-    return s.callOut([h, p] { return h(p); });
+    return s.callOut([h, p] { return h(cpu.busContext, p); });
 }
 template <bool Flat>
 VEXO_HOT_INLINE void busOut(LocalState<Flat>& s, uint32_t port, uint8_t value) {
     const uint8_t p = static_cast<uint8_t>(port);
-    if (const PortOutHandler h = cpu.ports[p].outHandler) s.callOut([h, p, value] { h(p, value); });
+    if (const PortOutHandler h = cpu.ports[p].outHandler) s.callOut([h, p, value] { h(cpu.busContext, p, value); });
 }
 template <bool Flat>
 VEXO_HOT_INLINE int32_t prefixed(LocalState<Flat>& s, int table) {

@@ -20,9 +20,10 @@ std::string deviceStateText() {
                   "8253  reload 0=%d 1=%d 2=%d  counter 0=%04X 1=%04X 2=%04X\n"
                   "ports F4=%02X F5=%02X F6=%02X F7=%02X\n",
                   l.latchE0.load(), l.latchE1.load(), c, (c >> 2) & 1u, l.latchE8.load(), m->pioVector.load(),
-                  pioVectorPending.load(), pioMaskPending.load(), intervalTimer.reload0, intervalTimer.reload1,
-                  intervalTimer.reload2, intervalTimer.value0, intervalTimer.value1, intervalTimer.value2,
-                  l.latchF4.load(), l.latchF5.load(), l.latchF6.load(), l.latchF7.load());
+                  machine().pioVectorPending.load(), machine().pioMaskPending.load(), machine().intervalTimer.reload0,
+                  machine().intervalTimer.reload1, machine().intervalTimer.reload2, machine().intervalTimer.value0,
+                  machine().intervalTimer.value1, machine().intervalTimer.value2, l.latchF4.load(), l.latchF5.load(),
+                  l.latchF6.load(), l.latchF7.load());
     return text;
 }
 

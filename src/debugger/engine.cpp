@@ -44,34 +44,34 @@ void noteAccess(BreakKind kind, bool write, uint16_t address, uint8_t value) {
 }
 
 uint8_t readThrough(const MemoryPage& p, uint16_t a) {
-    if (p.readHandler) return p.readHandler(a);
+    if (p.readHandler) return p.readHandler(cpu.busContext, a);
     return p.memory ? p.memory[a & 0x0FFF] : 0xFF;
 }
 
-uint8_t watchRead(uint16_t a) {
+uint8_t watchRead(void*, uint16_t a) {
     const uint8_t v = readThrough(savedPages[a >> 12], a);
     noteAccess(BreakKind::memory, false, a, v);
     return v;
 }
 
-void watchWrite(uint16_t a, uint8_t v) {
+void watchWrite(void*, uint16_t a, uint8_t v) {
     const MemoryPage& p = savedPages[a >> 12];
     if (p.writeHandler)
-        p.writeHandler(a, v);
+        p.writeHandler(cpu.busContext, a, v);
     else if (p.memory)
         p.memory[a & 0x0FFF] = v;
     noteAccess(BreakKind::memory, true, a, v);
 }
 
-uint8_t watchIn(uint8_t port) {
+uint8_t watchIn(void*, uint8_t port) {
     const PortInHandler h = savedPorts[port].inHandler;
-    const uint8_t v = h ? h(port) : 0xFF;
+    const uint8_t v = h ? h(cpu.busContext, port) : 0xFF;
     noteAccess(BreakKind::port, false, port, v);
     return v;
 }
 
-void watchOut(uint8_t port, uint8_t v) {
-    if (const PortOutHandler h = savedPorts[port].outHandler) h(port, v);
+void watchOut(void*, uint8_t port, uint8_t v) {
+    if (const PortOutHandler h = savedPorts[port].outHandler) h(cpu.busContext, port, v);
     noteAccess(BreakKind::port, true, port, v);
 }
 

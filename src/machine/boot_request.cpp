@@ -2,10 +2,9 @@
 
 #include <chrono>
 
-namespace vexo {
+#include "machine/machine_context.h"
 
-ManualResetEvent bootEvent;
-std::atomic<int> modeChanged{0};
+namespace vexo {
 
 void ManualResetEvent::set() {
     {
@@ -35,9 +34,9 @@ bool ManualResetEvent::isSet() {
     return signalled_;
 }
 
-void wakeBootMenu(int modeChangedFlag) {
-    if (modeChangedFlag) modeChanged = 1;
-    bootEvent.set();
+void wakeBootMenu(MachineContext& m, int modeChangedFlag) {
+    if (modeChangedFlag) m.modeChanged = 1;
+    m.bootEvent.set();
 }
 
 }  // namespace vexo

@@ -9,6 +9,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 class ManualResetEvent {
 public:
     void set();
@@ -25,11 +27,9 @@ private:
 };
 
 // Wakes the boot thread's menu.
-extern ManualResetEvent bootEvent;
 // 1 after a machine-mode switch: the menu starts again from its first state.
-extern std::atomic<int> modeChanged;
 
 // Wakes the boot menu; modeChangedFlag = 1 after a mode switch.
-void wakeBootMenu(int modeChangedFlag);
+void wakeBootMenu(MachineContext& m, int modeChangedFlag);
 
 }  // namespace vexo

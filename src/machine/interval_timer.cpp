@@ -2,93 +2,91 @@
 
 #include "base/byte_order.h"
 #include "cpu/processor.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
-
-IntervalTimerState intervalTimer;
-uint64_t timerStartTStates = 0;
 
 namespace {
 
 constexpr int32_t emptyReload = 65535;  // a reload value of 0 counts as 65535
 
-int32_t& writeToggle(int counter) {
+int32_t& writeToggle(MachineContext& m, int counter) {
     switch (counter) {
         case 0:
-            return intervalTimer.writeToggle0;
+            return m.intervalTimer.writeToggle0;
         case 1:
-            return intervalTimer.writeToggle1;
+            return m.intervalTimer.writeToggle1;
         default:
-            return intervalTimer.writeToggle2;
+            return m.intervalTimer.writeToggle2;
     }
 }
 
-int32_t& reload(int counter) {
+int32_t& reload(MachineContext& m, int counter) {
     switch (counter) {
         case 0:
-            return intervalTimer.reload0;
+            return m.intervalTimer.reload0;
         case 1:
-            return intervalTimer.reload1;
+            return m.intervalTimer.reload1;
         default:
-            return intervalTimer.reload2;
+            return m.intervalTimer.reload2;
     }
 }
 
-uint16_t counterValue(int counter) {
+uint16_t counterValue(MachineContext& m, int counter) {
     switch (counter) {
         case 0:
-            return intervalTimer.value0;
+            return m.intervalTimer.value0;
         case 1:
-            return intervalTimer.value1;
+            return m.intervalTimer.value1;
         default:
-            return intervalTimer.value2;
+            return m.intervalTimer.value2;
     }
 }
 
-int64_t nonZeroReload(int counter) {
-    int32_t& n = reload(counter);
+int64_t nonZeroReload(MachineContext& m, int counter) {
+    int32_t& n = reload(m, counter);
     if (n == 0) n = emptyReload;
     return n;
 }
 
 }  // namespace
 
-void initIntervalTimer() {
-    intervalTimer = IntervalTimerState{};
-    timerStartTStates = 0;
+void initIntervalTimer(MachineContext& m) {
+    m.intervalTimer = IntervalTimerState{};
+    m.timerStartTStates = 0;
 }
 
-void recomputeCounters() {
-    const int64_t elapsed = static_cast<int64_t>(getTotalTStates() - timerStartTStates);
+void recomputeCounters(MachineContext& m) {
+    const int64_t elapsed = static_cast<int64_t>(getTotalTStates() - m.timerStartTStates);
     const int64_t ticks = elapsed * 25 / 3125;  // one tick per 125 T-states
-    const int64_t n0 = nonZeroReload(0);
-    intervalTimer.value0 = static_cast<uint16_t>(n0 - ticks % n0);
+    const int64_t n0 = nonZeroReload(m, 0);
+    m.intervalTimer.value0 = static_cast<uint16_t>(n0 - ticks % n0);
     const int64_t cycles0 = ticks / n0;
-    const int64_t n1 = nonZeroReload(1);
-    intervalTimer.value1 = static_cast<uint16_t>(n1 - cycles0 % n1);
+    const int64_t n1 = nonZeroReload(m, 1);
+    m.intervalTimer.value1 = static_cast<uint16_t>(n1 - cycles0 % n1);
     const int64_t cycles1 = cycles0 / n1;
-    const int64_t n2 = nonZeroReload(2);
-    intervalTimer.value2 = static_cast<uint16_t>(cycles1 % n2);  // counter 2 counts up
+    const int64_t n2 = nonZeroReload(m, 2);
+    m.intervalTimer.value2 = static_cast<uint16_t>(cycles1 % n2);  // counter 2 counts up
 }
 
-uint8_t readTimerCounter(uint8_t port) {
+uint8_t readTimerCounter(MachineContext& m, uint8_t port) {
     const int counter = (port - 0xE4) & 3;
     if (counter > 2) return 0;
-    int32_t& toggle = intervalTimer.readToggle[counter];
+    int32_t& toggle = m.intervalTimer.readToggle[counter];
     if (toggle) {
         toggle = 0;
-        return static_cast<uint8_t>(counterValue(counter) >> 8);
+        return static_cast<uint8_t>(counterValue(m, counter) >> 8);
     }
-    recomputeCounters();
+    recomputeCounters(m);
     toggle = 1;
-    return static_cast<uint8_t>(counterValue(counter));
+    return static_cast<uint8_t>(counterValue(m, counter));
 }
 
-void writeTimerCounter(uint8_t port, uint8_t value) {
+void writeTimerCounter(MachineContext& m, uint8_t port, uint8_t value) {
     const int counter = (port - 0xE4) & 3;
     if (counter > 2) return;
-    int32_t& toggle = writeToggle(counter);
-    int32_t& n = reload(counter);
+    int32_t& toggle = writeToggle(m, counter);
+    int32_t& n = reload(m, counter);
     if (toggle) {
         toggle = 0;
         n |= value << 8;
@@ -99,14 +97,14 @@ void writeTimerCounter(uint8_t port, uint8_t value) {
     n = value;
     if (counter == 0) {
         // Counter 0's low byte restarts the whole cascade.
-        timerStartTStates = getTotalTStates();
-        for (int32_t& t : intervalTimer.readToggle) t = 0;
+        m.timerStartTStates = getTotalTStates();
+        for (int32_t& t : m.intervalTimer.readToggle) t = 0;
     }
 }
 
-std::array<uint8_t, intervalTimerImageSize> intervalTimerImage() {
+std::array<uint8_t, intervalTimerImageSize> intervalTimerImage(MachineContext& m) {
     std::array<uint8_t, intervalTimerImageSize> image{};
-    const IntervalTimerState& s = intervalTimer;
+    const IntervalTimerState& s = m.intervalTimer;
     const int32_t words[10] = {s.readToggle[0], s.readToggle[1], s.readToggle[2], s.writeToggle0, s.reload0,
                                s.writeToggle1,  s.reload1,       s.writeToggle2,  s.reload2,      s.reserved};
     for (int i = 0; i < 10; ++i) writeLe32(&image[4 * i], static_cast<uint32_t>(words[i]));
@@ -117,8 +115,8 @@ std::array<uint8_t, intervalTimerImageSize> intervalTimerImage() {
     return image;
 }
 
-void loadIntervalTimerImage(const uint8_t* image) {
-    IntervalTimerState& s = intervalTimer;
+void loadIntervalTimerImage(MachineContext& m, const uint8_t* image) {
+    IntervalTimerState& s = m.intervalTimer;
     int32_t* words[10] = {&s.readToggle[0], &s.readToggle[1], &s.readToggle[2], &s.writeToggle0, &s.reload0,
                           &s.writeToggle1,  &s.reload1,       &s.writeToggle2,  &s.reload2,      &s.reserved};
     for (int i = 0; i < 10; ++i) *words[i] = static_cast<int32_t>(readLe32(image + 4 * i));

@@ -10,6 +10,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 constexpr int intervalTimerImageSize = 48;
 
 // The timer block; its 48-byte image is part of the snapshot format.
@@ -28,22 +30,20 @@ struct IntervalTimerState {
     uint16_t padding = 0;
 };
 
-extern IntervalTimerState intervalTimer;
 // T-state total at the last write of counter 0's low byte. Not saved.
-extern uint64_t timerStartTStates;
 
 // Start-up state: toggles 0, reload values 1, counters 0, time base at 0.
-void initIntervalTimer();
+void initIntervalTimer(MachineContext& m);
 // Latches all three counters from the elapsed T-states.
-void recomputeCounters();
+void recomputeCounters(MachineContext& m);
 
 // Ports E4-E6 (counter = port - E4) and E7.
-uint8_t readTimerCounter(uint8_t port);
-void writeTimerCounter(uint8_t port, uint8_t value);
+uint8_t readTimerCounter(MachineContext& m, uint8_t port);
+void writeTimerCounter(MachineContext& m, uint8_t port, uint8_t value);
 
 // The 48-byte little-endian image (offsets: toggles and reload values 0-35,
 // reserved 36, counter values 2, 1, 0 at 40, 42, 44, padding 46).
-std::array<uint8_t, intervalTimerImageSize> intervalTimerImage();
-void loadIntervalTimerImage(const uint8_t* image);
+std::array<uint8_t, intervalTimerImageSize> intervalTimerImage(MachineContext& m);
+void loadIntervalTimerImage(MachineContext& m, const uint8_t* image);
 
 }  // namespace vexo

@@ -145,110 +145,103 @@ std::array<KeyEntry, 256> standardTable() {
     return table;
 }
 
-std::atomic<uint8_t> watchedRow{noWatchedRow};
-std::atomic<KeyWatchCallback> watchCallback{nullptr};
-std::atomic<uint8_t> pendingOneShot{0};
-
-void pressKey(const KeyEntry& e) { keyMatrix[e.row].fetch_and(e.mask, std::memory_order_relaxed); }
-void releaseKey(const KeyEntry& e) {
-    keyMatrix[e.row].fetch_or(static_cast<uint8_t>(~e.mask), std::memory_order_relaxed);
+void pressKey(MachineContext& m, const KeyEntry& e) { m.keyMatrix[e.row].fetch_and(e.mask, std::memory_order_relaxed); }
+void releaseKey(MachineContext& m, const KeyEntry& e) {
+    m.keyMatrix[e.row].fetch_or(static_cast<uint8_t>(~e.mask), std::memory_order_relaxed);
 }
-
-void setOptionBits(uint8_t bits) { machine().keyOptions.store(bits); }
 
 }  // namespace
 
-std::array<std::atomic<uint8_t>, keyMatrixRows> keyMatrix{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+std::array<KeyEntry, 256> standardKeyTable() { return standardTable(); }
 
-std::array<KeyEntry, 256> keyTable = standardTable();
+uint8_t keyRow(const MachineContext& m, int row) { return m.keyMatrix[row & 15].load(std::memory_order_relaxed); }
 
-bool keyEvent(const HostKeyEvent& event) {
+bool keyEvent(MachineContext& m, const HostKeyEvent& event) {
     const uint8_t vk = event.key;
-    const KeyEntry e = keyTable[vk];
+    const KeyEntry e = m.keyTable[vk];
     // Keys with Alt held are the session's commands, not the machine's keys.
     if (!event.alt) {
         switch (event.action) {
             case KeyAction::press: {
-                pressKey(e);
-                const KeyWatchCallback cb = watchCallback.load();
-                if (cb && e.row == watchedRow.load()) cb(static_cast<uint8_t>(~e.mask));
+                pressKey(m, e);
+                const KeyWatchCallback cb = m.watchCallback.load();
+                if (cb && e.row == m.watchedRow.load()) cb(m, static_cast<uint8_t>(~e.mask));
                 break;
             }
             case KeyAction::repeat:
                 // The one-shot key arrives only as repeats: each event toggles
                 // it, and any other event releases it.
                 if (vk == vkOneShot) {
-                    if (pendingOneShot.load() == vkOneShot) {
-                        pendingOneShot.store(0);
-                        releaseKey(e);
+                    if (m.pendingOneShot.load() == vkOneShot) {
+                        m.pendingOneShot.store(0);
+                        releaseKey(m, e);
                         return false;
                     }
-                    pendingOneShot.store(vkOneShot);
-                    pressKey(e);
+                    m.pendingOneShot.store(vkOneShot);
+                    pressKey(m, e);
                     return true;
                 }
                 break;
             case KeyAction::release:
-                releaseKey(e);
+                releaseKey(m, e);
                 break;
         }
     }
-    if (const uint8_t pending = pendingOneShot.exchange(0)) releaseKey(keyTable[pending]);
+    if (const uint8_t pending = m.pendingOneShot.exchange(0)) releaseKey(m, m.keyTable[pending]);
     return false;
 }
 
-void setKeyWatch(uint8_t row, KeyWatchCallback callback) {
-    watchCallback.store(callback);
-    watchedRow.store(row);
+void setKeyWatch(MachineContext& m, uint8_t row, KeyWatchCallback callback) {
+    m.watchCallback.store(callback);
+    m.watchedRow.store(row);
 }
 
-void applyKeyOptions() {
-    const uint8_t options = machine().keyOptions.load();
+void applyKeyOptions(MachineContext& m) {
+    const uint8_t options = m.keyOptions.load();
     const CursorSet& c = (options & 1) ? cursorAs2468 : (options & 2) ? cursorAs00135 : cursorStandard;
-    keyTable[vkLeft] = entryFor(vkLeft, c.leftRow, c.leftBit);
-    keyTable[vkUp] = entryFor(vkUp, c.upRow, c.upBit);
-    keyTable[vkRight] = entryFor(vkRight, c.rightRow, c.rightBit);
-    keyTable[vkDown] = entryFor(vkDown, c.downRow, c.downBit);
-    keyTable[vkNumpad0] = (options & 4) ? entryFor(vkNumpad0, 1, 4) : entryFor(vkNumpad0, 2, 0);
+    m.keyTable[vkLeft] = entryFor(vkLeft, c.leftRow, c.leftBit);
+    m.keyTable[vkUp] = entryFor(vkUp, c.upRow, c.upBit);
+    m.keyTable[vkRight] = entryFor(vkRight, c.rightRow, c.rightBit);
+    m.keyTable[vkDown] = entryFor(vkDown, c.downRow, c.downBit);
+    m.keyTable[vkNumpad0] = (options & 4) ? entryFor(vkNumpad0, 1, 4) : entryFor(vkNumpad0, 2, 0);
 }
 
-void toggleCursorAs2468() {
-    uint8_t options = machine().keyOptions.load();
+void toggleCursorAs2468(MachineContext& m) {
+    uint8_t options = m.keyOptions.load();
     if (options & 1)
         options &= ~1;
     else
         options = static_cast<uint8_t>((options & ~2) | 1);
-    setOptionBits(options);
-    applyKeyOptions();
+    m.keyOptions.store(options);
+    applyKeyOptions(m);
 }
 
-void toggleCursorAs00135() {
-    uint8_t options = machine().keyOptions.load();
+void toggleCursorAs00135(MachineContext& m) {
+    uint8_t options = m.keyOptions.load();
     if (options & 2)
         options &= ~2;
     else
         options = static_cast<uint8_t>((options & ~1) | 2);
-    setOptionBits(options);
-    applyKeyOptions();
+    m.keyOptions.store(options);
+    applyKeyOptions(m);
 }
 
-void toggleTenKey0As00() {
-    const uint8_t options = static_cast<uint8_t>(machine().keyOptions.load() ^ 4);
-    setOptionBits(options);
-    applyKeyOptions();
+void toggleTenKey0As00(MachineContext& m) {
+    const uint8_t options = static_cast<uint8_t>(m.keyOptions.load() ^ 4);
+    m.keyOptions.store(options);
+    applyKeyOptions(m);
 }
 
-void releaseAllKeys() {
-    for (auto& r : keyMatrix) r.store(0xFF);
-    pendingOneShot.store(0);
+void releaseAllKeys(MachineContext& m) {
+    for (auto& r : m.keyMatrix) r.store(0xFF);
+    m.pendingOneShot.store(0);
 }
 
-void resetKeyboard() {
-    for (auto& r : keyMatrix) r.store(0xFF);
-    keyTable = standardTable();
-    setKeyWatch(noWatchedRow, nullptr);
-    pendingOneShot.store(0);
+void resetKeyboard(MachineContext& m) {
+    for (auto& r : m.keyMatrix) r.store(0xFF);
+    m.keyTable = standardTable();
+    setKeyWatch(m, noWatchedRow, nullptr);
+    m.pendingOneShot.store(0);
 }
 
 }  // namespace vexo

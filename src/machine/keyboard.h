@@ -26,34 +26,33 @@ struct KeyEntry {
     uint8_t reserved[2] = {};
 };
 
-using KeyWatchCallback = void (*)(uint8_t keyBits);
+struct MachineContext;
+using KeyWatchCallback = void (*)(MachineContext& m, uint8_t keyBits);
 
-// The key matrix; 0xFF = no key of the row pressed. Each update is one byte store.
-extern std::array<std::atomic<uint8_t>, keyMatrixRows> keyMatrix;
-// The key table in its current state (rewritten by applyKeyOptions).
-extern std::array<KeyEntry, 256> keyTable;
+// The standard key table (the machine's own keys at their places).
+std::array<KeyEntry, 256> standardKeyTable();
 
 // Reads one matrix row (0-15).
-inline uint8_t keyRow(int row) { return keyMatrix[row & 15].load(std::memory_order_relaxed); }
+uint8_t keyRow(const MachineContext& m, int row);
 
 // Handles one host key event while the keyboard hook is installed; true when
 // the host is to discard the event (the one-shot key's first repeat).
-bool keyEvent(const HostKeyEvent& event);
+bool keyEvent(MachineContext& m, const HostKeyEvent& event);
 // Sets the watched row (noWatchedRow = none) and its callback (or none).
-void setKeyWatch(uint8_t row, KeyWatchCallback callback);
+void setKeyWatch(MachineContext& m, uint8_t row, KeyWatchCallback callback);
 // Rewrites the cursor-key and numeric-pad-0 entries from MachineContext::keyOptions.
-void applyKeyOptions();
+void applyKeyOptions(MachineContext& m);
 // The KEY menu's options: cursor keys as 2468 (bit 0) or as [00]135 (bit 1),
 // which exclude each other, and ten-key 0 as [00] (bit 2). Each flips its bit
 // of keyOptions and rewrites the table.
-void toggleCursorAs2468();
-void toggleCursorAs00135();
-void toggleTenKey0As00();
+void toggleCursorAs2468(MachineContext& m);
+void toggleCursorAs00135(MachineContext& m);
+void toggleTenKey0As00(MachineContext& m);
 // Lets go of every key (matrix all FF, no pending one-shot key): the host
 // lost the keyboard and will not see the releases of the keys held now.
-void releaseAllKeys();
+void releaseAllKeys(MachineContext& m);
 // Restores the cold keyboard: matrix all FF, standard table, no watch, no
 // pending one-shot key. The program never calls it; tests do.
-void resetKeyboard();
+void resetKeyboard(MachineContext& m);
 
 }  // namespace vexo

@@ -54,8 +54,22 @@ MachineContext& createMachineState(int clockKhz) {
         theMachine = new (std::nothrow) MachineContext;
         if (!theMachine) outOfMemory("memory");
     } else {
+        // The device records and the wiring outlive a cold start in place:
+        // an inserted tape, the frame and the sound output stay.
+        auto video = std::move(theMachine->video);
+        auto tapeDeck = std::move(theMachine->tapeDeck);
+        auto diskDrives = std::move(theMachine->diskDrives);
+        auto wavePort = std::move(theMachine->wavePort);
+        auto sound = std::move(theMachine->sound);
+        const VideoWriteNotices notices = theMachine->videoWriteNotices;
         std::destroy_at(theMachine);
         new (theMachine) MachineContext;
+        theMachine->video = std::move(video);
+        theMachine->tapeDeck = std::move(tapeDeck);
+        theMachine->diskDrives = std::move(diskDrives);
+        theMachine->wavePort = std::move(wavePort);
+        theMachine->sound = std::move(sound);
+        theMachine->videoWriteNotices = notices;
     }
     MachineContext& m = *theMachine;
 
@@ -90,19 +104,19 @@ MachineContext& createMachineState(int clockKhz) {
     m.textVramSelected = 1;
     m.graphicsBank = 0;
     m.infoScreen.store(0);
-    mapAllRam();
+    mapAllRam(m);
 
     // The timer's time base starts with the machine.
-    initIntervalTimer();
+    initIntervalTimer(m);
 
     // 7, 8.
+    cpu.busContext = &m;
     requestReset();
-    clearVideoState();
+    clearVideoState(m);
     return m;
 }
 
-void clearVideoState() {
-    MachineContext& m = machine();
+void clearVideoState(MachineContext& m) {
     std::memset(m.textVram, 0, textVramSize);
     std::memset(m.graphicsPlane1, 0, planeSize);
     std::memset(m.graphicsPlane2, 0, planeSize);
@@ -115,13 +129,12 @@ void clearVideoState() {
     m.graphicsFront = 0;
 }
 
-void clearMainRam() { std::memset(machine().mainRam, 0, mainRamSize); }
+void clearMainRam(MachineContext& m) { std::memset(m.mainRam, 0, mainRamSize); }
 
-void resetMemoryMap() {
-    MachineContext& m = machine();
+void resetMemoryMap(MachineContext& m) {
     m.textVramSelected = 1;
     m.graphicsBank = 0;
-    mapAllRam();
+    mapAllRam(m);
     m.repaintRequest.store(1);
 }
 

@@ -24,18 +24,18 @@ MachineContext& createMachineState(int clockKhz);
 
 // Zeroes text memory and the planes, hides the planes, restores the display
 // defaults (the caller recomputes the colour table).
-void clearVideoState();
+void clearVideoState(MachineContext& m);
 // Zeroes the 64 KB of main RAM.
-void clearMainRam();
+void clearMainRam(MachineContext& m);
 // All pages RAM, text selected, bank 0, repaint (the caller copies the palettes from their template).
-void resetMemoryMap();
+void resetMemoryMap(MachineContext& m);
 
 // The record images stored in snapshots. Pointers and host handles are stored as 0.
-std::array<uint8_t, machineImageSize> machineImage();
+std::array<uint8_t, machineImageSize> machineImage(MachineContext& m);
 // Restores the parts of the record a snapshot brings back: offsets 24-71,
 // 76-111, 192-193 and currentFile.
-void loadMachineImage(const uint8_t* image);
-std::array<uint8_t, ioLatchesImageSize> ioLatchesImage();
-void loadIoLatchesImage(const uint8_t* image);
+void loadMachineImage(MachineContext& m, const uint8_t* image);
+std::array<uint8_t, ioLatchesImageSize> ioLatchesImage(MachineContext& m);
+void loadIoLatchesImage(MachineContext& m, const uint8_t* image);
 
 }  // namespace vexo

@@ -7,11 +7,27 @@
 // host own them, and snapshots store their fields as 0.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
+#include "machine/boot_request.h"
+#include "machine/interval_timer.h"
+#include "machine/keyboard.h"
+#include "machine/memory_map.h"
+
 namespace vexo {
+
+// Device records the machine owns, defined by their devices.
+struct VideoState;
+namespace tape_deck_detail {
+struct TapeDeck;
+}
+struct DiskDrives;
+struct WavePort;
+struct SoundState;
 
 // Last values of the interface and display-control ports (28-byte image).
 // Written by the processor thread, read by the UI and refresh threads.
@@ -123,6 +139,40 @@ struct MachineContext {
     uint8_t* infoText = nullptr;
     uint8_t* spareVideoBuffer = nullptr;
     char currentFile[currentFileSize] = {};
+
+    // ---- Parts not stored in the machine record's image ----
+
+    // Keyboard: the matrix (0xFF = no key of the row pressed; each update is
+    // one byte store) and the key table in its current state.
+    std::array<std::atomic<uint8_t>, keyMatrixRows> keyMatrix{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::array<KeyEntry, 256> keyTable = standardKeyTable();
+    std::atomic<uint8_t> watchedRow{noWatchedRow};
+    std::atomic<KeyWatchCallback> watchCallback{nullptr};
+    std::atomic<uint8_t> pendingOneShot{0};
+
+    // PIO control words in progress and the 8255's port B read count.
+    std::atomic<uint8_t> pioVectorPending{0};
+    std::atomic<uint8_t> pioMaskPending{0};
+    std::atomic<int> portBReads{0};
+
+    // The 8253 and the T-state total its time base starts from.
+    IntervalTimerState intervalTimer;
+    uint64_t timerStartTStates = 0;
+
+    // Requests to the boot menu (IPL, mode switches).
+    ManualResetEvent bootEvent;
+    std::atomic<int> modeChanged{0};
+
+    // Who hears of video-memory writes (the renderers, once wired).
+    VideoWriteNotices videoWriteNotices;
+
+    // Device records (created with the machine by createMachine).
+    std::shared_ptr<VideoState> video;
+    std::shared_ptr<tape_deck_detail::TapeDeck> tapeDeck;
+    std::shared_ptr<DiskDrives> diskDrives;
+    std::shared_ptr<WavePort> wavePort;
+    std::shared_ptr<SoundState> sound;
 };
 
 // The process-wide machine; null until createMachine.

@@ -33,8 +33,7 @@ static_assert(atFontGlyphs + 4096 == atPalettes);
 
 }  // namespace
 
-std::array<uint8_t, machineImageSize> machineImage() {
-    const MachineContext& m = machine();
+std::array<uint8_t, machineImageSize> machineImage(MachineContext& m) {
     std::array<uint8_t, machineImageSize> image{};
     uint8_t* p = image.data();
     writeLe(p + atVramMapped, m.vramMapped, 4);
@@ -86,8 +85,7 @@ std::array<uint8_t, machineImageSize> machineImage() {
     return image;
 }
 
-void loadMachineImage(const uint8_t* p) {
-    MachineContext& m = machine();
+void loadMachineImage(MachineContext& m, const uint8_t* p) {
     m.vramMapped = readLe32(p + atVramMapped);
     m.textVramSelected = readLe32(p + atTextVramSelected);
     m.graphicsBank = readLe32(p + atGraphicsBank);
@@ -120,8 +118,8 @@ void loadMachineImage(const uint8_t* p) {
     m.currentFile[n] = 0;
 }
 
-std::array<uint8_t, ioLatchesImageSize> ioLatchesImage() {
-    const IoLatches& l = *machine().ioLatches;
+std::array<uint8_t, ioLatchesImageSize> ioLatchesImage(MachineContext& m) {
+    const IoLatches& l = *m.ioLatches;
     std::array<uint8_t, ioLatchesImageSize> image{};
     const uint8_t bytes[24] = {l.fdcStatus,     l.fdcTrack,     l.fdcSector,     l.fdcData,       l.fdcDrive,
                                l.fdcSide,       l.reserved6[0], l.reserved6[1],  l.latchE0,       l.latchE1,
@@ -133,8 +131,8 @@ std::array<uint8_t, ioLatchesImageSize> ioLatchesImage() {
     return image;
 }
 
-void loadIoLatchesImage(const uint8_t* p) {
-    IoLatches& l = *machine().ioLatches;
+void loadIoLatchesImage(MachineContext& m, const uint8_t* p) {
+    IoLatches& l = *m.ioLatches;
     std::atomic<uint8_t>* bytes[24] = {
         &l.fdcStatus,     &l.fdcTrack,      &l.fdcSector,     &l.fdcData,       &l.fdcDrive, &l.fdcSide,
         &l.reserved6[0],  &l.reserved6[1],  &l.latchE0,       &l.latchE1,       &l.latchE2,  &l.latchE3,

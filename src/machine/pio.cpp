@@ -8,54 +8,48 @@
 
 namespace vexo {
 
-std::atomic<uint8_t> pioVectorPending{0};
-std::atomic<uint8_t> pioMaskPending{0};
-
-uint8_t readKeyboardPort(uint8_t) {
-    const IoLatches& l = *machine().ioLatches;
+uint8_t readKeyboardPort(MachineContext& m, uint8_t) {
+    const IoLatches& l = *m.ioLatches;
     if (l.scanAllRows.load()) {
         uint8_t all = 0xFF;
-        for (int row = 0; row < machineKeyRows; ++row) all &= keyRow(row);
+        for (int row = 0; row < machineKeyRows; ++row) all &= keyRow(m, row);
         return all;
     }
     const int row = l.latchE8 & 0x0F;
     if (row >= machineKeyRows) return 0xFF;
-    return keyRow(row);
+    return keyRow(m, row);
 }
 
-void writeKeyboardPort(uint8_t, uint8_t) { std::fputs("Warning: port EA is for input\n", stderr); }
+void writeKeyboardPort(MachineContext&, uint8_t, uint8_t) { std::fputs("Warning: port EA is for input\n", stderr); }
 
-void writePioControlB(uint8_t, uint8_t value) {
-    MachineContext& m = machine();
-    if (pioVectorPending.load() && !(value & 0x01)) {
+void writePioControlB(MachineContext& m, uint8_t, uint8_t value) {
+    if (m.pioVectorPending.load() && !(value & 0x01)) {
         m.pioVector = value;
-        pioVectorPending.store(0);
+        m.pioVectorPending.store(0);
     }
-    if ((value & 0x0F) == 0x03) pioVectorPending.store(1);
-    if (pioMaskPending.load()) {
+    if ((value & 0x0F) == 0x03) m.pioVectorPending.store(1);
+    if (m.pioMaskPending.load()) {
         m.pioMonitorBits = static_cast<uint8_t>(~value);
-        pioMaskPending.store(0);
-        setKeyWatch(m.ioLatches->latchE8 & 0x0F, pioKeyInterrupt);
+        m.pioMaskPending.store(0);
+        setKeyWatch(m, m.ioLatches->latchE8 & 0x0F, pioKeyInterrupt);
     }
     // Interrupt control word with enable and mask-follows set.
-    if ((value & 0x9F) == 0x97) pioMaskPending.store(1);
+    if ((value & 0x9F) == 0x97) m.pioMaskPending.store(1);
     if (value == 0xCF) {
-        clearPioControl();
-        setKeyWatch(noWatchedRow, nullptr);
+        clearPioControl(m);
+        setKeyWatch(m, noWatchedRow, nullptr);
     }
 }
 
-void pioKeyInterrupt(uint8_t keyBits) {
-    const MachineContext& m = machine();
+void pioKeyInterrupt(MachineContext& m, uint8_t keyBits) {
     if (keyBits == m.pioMonitorBits) requestInterrupt(m.pioVector);
 }
 
-void clearPioControl() {
-    MachineContext& m = machine();
+void clearPioControl(MachineContext& m) {
     m.pioVector = 0;
     m.pioMonitorBits = 0;
-    pioVectorPending.store(0);
-    pioMaskPending.store(0);
+    m.pioVectorPending.store(0);
+    m.pioMaskPending.store(0);
 }
 
 }  // namespace vexo

@@ -9,20 +9,20 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // 1 when the next control byte is taken as the vector / as the mask. Not saved.
-extern std::atomic<uint8_t> pioVectorPending;
-extern std::atomic<uint8_t> pioMaskPending;
 
 // Port EA read: the selected key row, the AND of rows 0-11 when all rows are
 // scanned, FF for rows 12-15.
-uint8_t readKeyboardPort(uint8_t port);
+uint8_t readKeyboardPort(MachineContext& m, uint8_t port);
 // Port EA write: a warning on stderr, nothing else.
-void writeKeyboardPort(uint8_t port, uint8_t value);
+void writeKeyboardPort(MachineContext& m, uint8_t port, uint8_t value);
 // Port EB write.
-void writePioControlB(uint8_t port, uint8_t value);
+void writePioControlB(MachineContext& m, uint8_t port, uint8_t value);
 // The key-watch callback: interrupts with pioVector when the key's bit is the watched one.
-void pioKeyInterrupt(uint8_t keyBits);
+void pioKeyInterrupt(MachineContext& m, uint8_t keyBits);
 // Clears vector, monitor bits and both pending flags (the key watch stays).
-void clearPioControl();
+void clearPioControl(MachineContext& m);
 
 }  // namespace vexo

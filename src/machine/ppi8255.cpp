@@ -5,41 +5,37 @@
 
 namespace vexo {
 
-std::atomic<int> portBReads{0};
-
 namespace {
 
 constexpr int breakKeyRow = 3;
 
 // Shared by both modes: bit 4 chooses the green display's palette.
-void notePortA(uint8_t value) {
-    MachineContext& m = machine();
+void notePortA(MachineContext& m, uint8_t value) {
     if ((value ^ m.ioLatches->latchE0) & 0x10) requestFullRepaint(m);
 }
 
 }  // namespace
 
-void storePortA(uint8_t value) {
-    notePortA(value);
-    machine().ioLatches->latchE0 = value;
+void storePortA(MachineContext& m, uint8_t value) {
+    notePortA(m, value);
+    m.ioLatches->latchE0 = value;
 }
 
-uint8_t portBBeforeDeck() {
-    portBReads.store((portBReads.load() & 0x3F) + 1);
-    const uint8_t b = machine().ioLatches->latchE1 & 0xFE;
-    return static_cast<uint8_t>((b & 0x7F) | (keyRow(breakKeyRow) & 0x80));
+uint8_t portBBeforeDeck(MachineContext& m) {
+    m.portBReads.store((m.portBReads.load() & 0x3F) + 1);
+    const uint8_t b = m.ioLatches->latchE1 & 0xFE;
+    return static_cast<uint8_t>((b & 0x7F) | (keyRow(m, breakKeyRow) & 0x80));
 }
 
-uint8_t finishPortB(uint8_t b) {
-    if (portBReads.load() > 4) b |= 0x01;
-    machine().ioLatches->latchE1 = b;
+uint8_t finishPortB(MachineContext& m, uint8_t b) {
+    if (m.portBReads.load() > 4) b |= 0x01;
+    m.ioLatches->latchE1 = b;
     return b;
 }
 
-uint8_t readPortC(uint8_t) { return machine().ioLatches->latchE2; }
+uint8_t readPortC(MachineContext& m, uint8_t) { return m.ioLatches->latchE2; }
 
-void storePortC(uint8_t value) {
-    MachineContext& m = machine();
+void storePortC(MachineContext& m, uint8_t value) {
     IoLatches& l = *m.ioLatches;
     const uint8_t old = l.latchE2;
     l.latchE2 = value;
@@ -58,10 +54,10 @@ void storePortC(uint8_t value) {
     }
 }
 
-int portCAfterControl(uint8_t value) {
+int portCAfterControl(MachineContext& m, uint8_t value) {
     if (value & 0x80) return -1;
     const int bit = (value >> 1) & 7;
-    uint8_t c = machine().ioLatches->latchE2;
+    uint8_t c = m.ioLatches->latchE2;
     if (value & 1)
         c = static_cast<uint8_t>(c | (1u << bit));
     else

@@ -9,25 +9,26 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // Port B reads counted 1..64 (bit 0 reads 0 on four reads out of 64). Never reset.
-extern std::atomic<int> portBReads;
 
 // The 8255 itself keeps its latches and the lines it drives inside the
 // machine (display blanking, reset, IPL). The deck and the speaker hang on
 // its pins; the port tables (system/) join them to these functions.
 
 // Port A (E0) written: the green palette bit and the latch.
-void storePortA(uint8_t value);
+void storePortA(MachineContext& m, uint8_t value);
 // Port B (E1) read in two halves around the deck: the latch with the BREAK
 // key in bit 7, then, after the deck set bits 3, 4, 5 and 6, bit 0 and the
 // latch store.
-uint8_t portBBeforeDeck();
-uint8_t finishPortB(uint8_t withDeckBits);
+uint8_t portBBeforeDeck(MachineContext& m);
+uint8_t finishPortB(MachineContext& m, uint8_t withDeckBits);
 // Port C (E2) read and write.
-uint8_t readPortC(uint8_t port);
-void storePortC(uint8_t value);
+uint8_t readPortC(MachineContext& m, uint8_t port);
+void storePortC(MachineContext& m, uint8_t value);
 // Control port (E3): the port C value a bit set/reset makes, or -1 for a
 // mode word (every port has a fixed direction, so mode words do nothing).
-int portCAfterControl(uint8_t value);
+int portCAfterControl(MachineContext& m, uint8_t value);
 
 }  // namespace vexo

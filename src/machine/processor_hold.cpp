@@ -12,14 +12,14 @@ constexpr int parkWaitLimitMs = 1000;
 
 }  // namespace
 
-void waitForProcessorParked() {
+void waitForProcessorParked(MachineContext&) {
     for (int waited = 0; waited < parkWaitLimitMs && !processorParked(); ++waited) platform().sleepMs(1);
 }
 
-void holdProcessor() {
-    machine().processorHeld.store(1);
+void holdProcessor(MachineContext& m) {
+    m.processorHeld.store(1);
     platform().sleepMs(holdWaitMs);
-    waitForProcessorParked();
+    waitForProcessorParked(m);
 }
 
 }  // namespace vexo

@@ -11,8 +11,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,18 @@ struct DiskDrive {
     int deletedMark = 0;
     uint8_t sectorStatus = 0;
     int dataSize = 0;
+};
+
+// The four drives and the controller's choices, one record per machine.
+struct DiskDrives {
+    std::array<DiskDrive, driveCount> drives;
+    // Guards the drives' images against the UI thread while the processor reads them.
+    std::recursive_mutex mutex;
+    std::atomic<int> selectedDrive{0};
+    std::atomic<int> bootDrive{-1};
+    std::array<std::atomic<uint32_t>, driveCount> transferCounts{};
+    std::minstd_rand indexRandom{0x80B};
+    std::minstd_rand sectorRandom{0x2000};
 };
 
 }  // namespace vexo

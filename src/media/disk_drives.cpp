@@ -18,9 +18,6 @@
 
 namespace vexo {
 
-std::atomic<int> selectedDrive{0};
-std::atomic<int> bootDrive{-1};
-
 namespace {
 
 constexpr uint8_t masterMark[7] = {0x01, 'I', 'P', 'L', 'P', 'R', 'O'};
@@ -28,10 +25,7 @@ constexpr uint16_t bootCopyAddress = 0x4F00;
 constexpr uint16_t bootSizeAddress = 0x4F14;
 constexpr uint16_t bootStartAddress = 0x4F1E;
 
-std::array<DiskDrive, driveCount>& drives() {
-    static auto* all = new std::array<DiskDrive, driveCount>;  // fixed buffers for the life of the process
-    return *all;
-}
+std::array<DiskDrive, driveCount>& drives(MachineContext& m) { return m.diskDrives->drives; }
 
 int clampDrive(int drive) { return drive & 3; }
 
@@ -60,8 +54,8 @@ void copySectorToRam(const DiskDrive& drive, uint8_t* ram, uint16_t address) {
 
 // Reads a master diskette's boot program into a 64 KB memory, as the disk
 // boot does; the message when the drive's image cannot boot.
-std::string readBootProgram(DiskDrive& drive, uint8_t* ram) {
-    if (findSector(drive, 0, 1) != 1) return "Boot sector not found.";
+std::string readBootProgram(MachineContext& m, DiskDrive& drive, uint8_t* ram) {
+    if (findSector(m, drive, 0, 1) != 1) return "Boot sector not found.";
     copySectorToRam(drive, ram, bootCopyAddress);
     if (std::memcmp(ram + bootCopyAddress, masterMark, sizeof masterMark) != 0) return "This diskette is not master.";
     const int size = ram[bootSizeAddress] | ram[bootSizeAddress + 1] << 8;
@@ -70,16 +64,17 @@ std::string readBootProgram(DiskDrive& drive, uint8_t* ram) {
     if (count == 0) count = 256;
     for (int i = 0; i < count; ++i) {
         const int logical = start + i;
-        if (findSector(drive, logical / 16, (logical & 15) + 1) != 1) return "Disk data read error";
+        if (findSector(m, drive, logical / 16, (logical & 15) + 1) != 1) return "Disk data read error";
         copySectorToRam(drive, ram, static_cast<uint16_t>(256 * i));
     }
     return {};
 }
 
 // Puts checked image bytes into a drive; a transfer on the old image ends here.
-void placeImage(int drive, std::span<const uint8_t> bytes, DiskImageKind kind, const std::string& path) {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex());
-    DiskDrive& d = drives()[drive];
+void placeImage(MachineContext& m, int drive, std::span<const uint8_t> bytes, DiskImageKind kind,
+                const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+    DiskDrive& d = drives(m)[drive];
     loadDiskImage(d, bytes, kind, path);
     d.phase = 0;
     d.sectorData = d.image.data();
@@ -89,8 +84,8 @@ void placeImage(int drive, std::span<const uint8_t> bytes, DiskImageKind kind, c
 enum class WriteBack { nothing, written, failed };
 
 // The write-back itself, lock held by the caller; the message text on failure.
-WriteBack writeBackLocked(int index, std::string& message) {
-    DiskDrive& drive = drives()[index];
+WriteBack writeBackLocked(MachineContext& m, int index, std::string& message) {
+    DiskDrive& drive = drives(m)[index];
     if (drive.imageKind == DiskImageKind::none || drive.modified == 0) return WriteBack::nothing;
     switch (replaceFileBytes(drive.imageFile, diskImageBytes(drive))) {
         case FileWriteResult::ok:
@@ -113,12 +108,9 @@ WriteBack writeBackLocked(int index, std::string& message) {
 
 }  // namespace
 
-DiskDrive& diskDrive(int drive) { return drives()[clampDrive(drive)]; }
+DiskDrive& diskDrive(MachineContext& m, int drive) { return drives(m)[clampDrive(drive)]; }
 
-std::recursive_mutex& driveMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
-}
+std::recursive_mutex& driveMutex(MachineContext& m) { return m.diskDrives->mutex; }
 
 DiskImageFile readDiskImageFile(const std::string& path, bool isD88) {
     DiskImageFile result;
@@ -153,20 +145,20 @@ DiskImageFile readDiskImageFile(const std::string& path, bool isD88) {
     return result;
 }
 
-std::string masterDiskProblem(const DiskImageFile& image) {
+std::string masterDiskProblem(MachineContext& m, const DiskImageFile& image) {
     auto drive = std::make_unique<DiskDrive>();
     loadDiskImage(*drive, image.bytes, image.kind, {});
     std::vector<uint8_t> ram(mainRamSize);
-    return readBootProgram(*drive, ram.data());
+    return readBootProgram(m, *drive, ram.data());
 }
 
-bool confirmReplacingModifiedImage(int drive) {
+bool confirmReplacingModifiedImage(MachineContext& m, int drive) {
     drive = clampDrive(drive);
     std::string oldPath;
     bool askFirst;
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
-        const DiskDrive& d = drives()[drive];
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+        const DiskDrive& d = drives(m)[drive];
         askFirst = d.imageKind != DiskImageKind::none && d.modified == 1;
         oldPath = d.imageFile;
     }
@@ -176,19 +168,19 @@ bool confirmReplacingModifiedImage(int drive) {
         MessageIcon::question, MessageButtons::yesNo);
     // When the user wants the changes kept and they cannot be written, keep
     // the modified image rather than lose it under the new one.
-    return answer != MessageAnswer::yes || writeBackDisk(drive);
+    return answer != MessageAnswer::yes || writeBackDisk(m, drive);
 }
 
-void insertCheckedImage(int drive, const DiskImageFile& image, const std::string& path) {
+void insertCheckedImage(MachineContext& m, int drive, const DiskImageFile& image, const std::string& path) {
     drive = clampDrive(drive);
-    placeImage(drive, image.bytes, image.kind, path);
+    placeImage(m, drive, image.bytes, image.kind, path);
     if (!image.damage.empty()) {
         // Still inserted: the sound tracks stay readable; the damaged ones read as "not found".
         warn(format("Drive %d image \"%s\" is damaged: %s", drive + 1, path.c_str(), image.damage.c_str()));
     }
 }
 
-bool insertDisk(int drive, const std::string& path, bool isD88) {
+bool insertDisk(MachineContext& m, int drive, const std::string& path, bool isD88) {
     drive = clampDrive(drive);
     // The file is read and checked before the drive is touched or anything asked.
     const DiskImageFile image = readDiskImageFile(path, isD88);
@@ -196,34 +188,34 @@ bool insertDisk(int drive, const std::string& path, bool isD88) {
         warn(image.problem);
         return false;
     }
-    if (!confirmReplacingModifiedImage(drive)) return false;
-    insertCheckedImage(drive, image, path);
+    if (!confirmReplacingModifiedImage(m, drive)) return false;
+    insertCheckedImage(m, drive, image, path);
     return true;
 }
 
-bool insertDiskByName(int drive, const std::string& path) {
-    return insertDisk(drive, path, fileKindFromName(path) == FileKind::d88DiskImage);
+bool insertDiskByName(MachineContext& m, int drive, const std::string& path) {
+    return insertDisk(m, drive, path, fileKindFromName(path) == FileKind::d88DiskImage);
 }
 
-bool writeBackDisk(int drive) {
+bool writeBackDisk(MachineContext& m, int drive) {
     drive = clampDrive(drive);
     std::string message;
     WriteBack result;
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
-        result = writeBackLocked(drive, message);
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+        result = writeBackLocked(m, drive, message);
     }
     if (result == WriteBack::failed) warn(message);
     return result == WriteBack::written;
 }
 
-void ejectDisk(int drive) {
+void ejectDisk(MachineContext& m, int drive) {
     drive = clampDrive(drive);
     std::string message;
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
-        if (writeBackLocked(drive, message) != WriteBack::failed) {
-            DiskDrive& d = drives()[drive];
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+        if (writeBackLocked(m, drive, message) != WriteBack::failed) {
+            DiskDrive& d = drives(m)[drive];
             clearDiskImage(d);
             d.phase = 0;
             return;
@@ -233,16 +225,16 @@ void ejectDisk(int drive) {
     warn(message);
 }
 
-bool bootSector() {
+bool bootSector(MachineContext& m) {
     std::string message;
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
-        const int index = bootDrive.load();
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+        const int index = m.diskDrives->bootDrive.load();
         if (index < 0 || index >= driveCount) {
             message = "Boot sector not found.";
         } else {
-            message = readBootProgram(drives()[index], machine().mainRam);
-            noteDriveTransfer(index);  // the drive was read, as the lamp shows
+            message = readBootProgram(m, drives(m)[index], m.mainRam);
+            noteDriveTransfer(m, index);  // the drive was read, as the lamp shows
         }
     }
     if (message.empty()) return true;
@@ -250,76 +242,76 @@ bool bootSector() {
     return false;
 }
 
-bool bootFromDisk() {
+bool bootFromDisk(MachineContext& m) {
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
         int first = -1;
         for (int i = 0; i < driveCount && first < 0; ++i) {
-            if (drives()[i].imageKind != DiskImageKind::none) first = i;
+            if (drives(m)[i].imageKind != DiskImageKind::none) first = i;
         }
         if (first < 0) return false;
-        bootDrive = first;
+        m.diskDrives->bootDrive = first;
     }
-    if (bootSector()) return true;
-    resetDrives();
+    if (bootSector(m)) return true;
+    resetDrives(m);
     return false;
 }
 
-bool insertAndBoot(int drive, const std::string& path, bool isD88) {
-    if (!insertDisk(drive, path, isD88)) return false;
-    bootDrive = selectedDrive.load();
-    if (bootSector()) return true;
-    resetDrives();
+bool insertAndBoot(MachineContext& m, int drive, const std::string& path, bool isD88) {
+    if (!insertDisk(m, drive, path, isD88)) return false;
+    m.diskDrives->bootDrive = m.diskDrives->selectedDrive.load();
+    if (bootSector(m)) return true;
+    resetDrives(m);
     return false;
 }
 
-void resetDrives() {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex());
-    bootDrive = -1;
-    if (MachineContext* m = machinePointer(); m && m->ioLatches) {
-        IoLatches& l = *m->ioLatches;
+void resetDrives(MachineContext& m) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+    m.diskDrives->bootDrive = -1;
+    if (m.ioLatches) {
+        IoLatches& l = *m.ioLatches;
         l.fdcStatus = l.fdcTrack = l.fdcSector = l.fdcData = l.fdcDrive = l.fdcSide = 0;
     }
-    for (DiskDrive& d : drives()) clearDiskImage(d);
+    for (DiskDrive& d : drives(m)) clearDiskImage(d);
 }
 
-bool driveHasImage(int drive) {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex());
-    return diskDrive(drive).imageKind != DiskImageKind::none;
+bool driveHasImage(MachineContext& m, int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+    return diskDrive(m, drive).imageKind != DiskImageKind::none;
 }
 
-bool driveModified(int drive) {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex());
-    const DiskDrive& d = diskDrive(drive);
+bool driveModified(MachineContext& m, int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+    const DiskDrive& d = diskDrive(m, drive);
     return d.imageKind != DiskImageKind::none && d.modified != 0;
 }
 
-std::string driveImagePath(int drive) {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex());
-    const DiskDrive& d = diskDrive(drive);
+std::string driveImagePath(MachineContext& m, int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+    const DiskDrive& d = diskDrive(m, drive);
     return d.imageKind != DiskImageKind::none ? d.imageFile : std::string();
 }
 
-bool diskCommand(int command) {
+bool diskCommand(MachineContext& m, int command) {
     if (command >= commandWriteBackDisk1 && command < commandWriteBackDisk1 + driveCount) {
-        writeBackDisk(command - commandWriteBackDisk1);
+        writeBackDisk(m, command - commandWriteBackDisk1);
         return true;
     }
     if (command >= commandEjectDisk1 && command < commandEjectDisk1 + driveCount) {
-        ejectDisk(command - commandEjectDisk1);
+        ejectDisk(m, command - commandEjectDisk1);
         return true;
     }
     return false;
 }
 
-void setDriveWriteProtected(int drive, bool on) {
-    std::lock_guard lock(driveMutex());
-    diskDrive(drive & 3).userWriteProtected = on;
+void setDriveWriteProtected(MachineContext& m, int drive, bool on) {
+    std::lock_guard lock(driveMutex(m));
+    diskDrive(m, drive & 3).userWriteProtected = on;
 }
 
-bool driveWriteProtected(int drive) {
-    std::lock_guard lock(driveMutex());
-    return diskDrive(drive & 3).userWriteProtected;
+bool driveWriteProtected(MachineContext& m, int drive) {
+    std::lock_guard lock(driveMutex(m));
+    return diskDrive(m, drive & 3).userWriteProtected;
 }
 
 }  // namespace vexo

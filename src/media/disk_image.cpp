@@ -5,17 +5,16 @@
 #include <algorithm>
 #include <random>
 
+#include "machine/machine_context.h"
+#include "media/disk_drive.h"
+
 namespace vexo {
 
-namespace {
+namespace {}  // namespace
 
-std::minstd_rand sectorRandom{0x2000};
-
-}  // namespace
-
-int findSector(DiskDrive& drive, int trackIndex, int sector) {
+int findSector(MachineContext& m, DiskDrive& drive, int trackIndex, int sector) {
     if (trackIndex < 0 || trackIndex > maxTrackIndex) return sectorNotFound;
-    if (sector == randomSector) sector = randomSectorNumber();
+    if (sector == randomSector) sector = randomSectorNumber(m);
     const SectorLocation location = locateSector(drive.image, static_cast<std::size_t>(std::max(drive.imageSize, 0)),
                                                  drive.imageKind, trackIndex, sector);
     if (location.fieldsSet) {
@@ -70,8 +69,10 @@ void clearDiskImage(DiskDrive& drive) {
     drive.modified = 0;
 }
 
-void seedSectorRandom(uint32_t seed) { sectorRandom.seed(seed); }
+void seedSectorRandom(MachineContext& m, uint32_t seed) { m.diskDrives->sectorRandom.seed(seed); }
 
-int randomSectorNumber() { return static_cast<int>(sectorRandom() % rawSectorsPerTrack) + 1; }
+int randomSectorNumber(MachineContext& m) {
+    return static_cast<int>(m.diskDrives->sectorRandom() % rawSectorsPerTrack) + 1;
+}
 
 }  // namespace vexo

@@ -12,10 +12,12 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // The drive's lookup: fills sectorData, idField, deletedMark, sectorStatus and
 // dataSize (D88: with the last record examined even when nothing matched) and
 // returns the size code, or sectorNotFound. `sector` = randomSector draws 1..16.
-int findSector(DiskDrive& drive, int trackIndex, int sector);
+int findSector(MachineContext& m, DiskDrive& drive, int trackIndex, int sector);
 
 // True for a D88 image whose header byte 0x1A is nonzero.
 bool isWriteProtected(const DiskDrive& drive);
@@ -37,7 +39,7 @@ void noteSectorWritten(DiskDrive& drive);
 void clearDiskImage(DiskDrive& drive);
 
 // The random sector numbers of findSector (1..16); seedable for tests.
-void seedSectorRandom(uint32_t seed);
-int randomSectorNumber();
+void seedSectorRandom(MachineContext& m, uint32_t seed);
+int randomSectorNumber(MachineContext& m);
 
 }  // namespace vexo

@@ -29,62 +29,60 @@ constexpr int dataRequestDelay = 10;
 constexpr int maxHeadTrack = 83;
 constexpr int readAddressTries = 17;
 
-std::minstd_rand indexRandom{0x80B};
+IoLatches& latches(MachineContext& m) { return *m.ioLatches; }
 
-IoLatches& latches() { return *machine().ioLatches; }
+void noteTransfer(MachineContext& m) { noteDriveTransfer(m, latches(m).fdcDrive & 3); }
 
-std::array<std::atomic<uint32_t>, driveCount> transferCounts{};
+bool ready(MachineContext& m) { return (latches(m).fdcDrive & 0x84) == 0x84; }
 
-void noteTransfer() { noteDriveTransfer(latches().fdcDrive & 3); }
+DiskDrive& selected(MachineContext& m) { return diskDrive(m, latches(m).fdcDrive & 3); }
 
-bool ready() { return (latches().fdcDrive & 0x84) == 0x84; }
-
-DiskDrive& selected() { return diskDrive(latches().fdcDrive & 3); }
-
-void clearLowStatus() { latches().fdcStatus &= static_cast<uint8_t>(~statusLowBits); }
+void clearLowStatus(MachineContext& m) { latches(m).fdcStatus &= static_cast<uint8_t>(~statusLowBits); }
 
 // Looks up the drive's sector on its current track and starts the data request countdown.
-bool startSector(DiskDrive& drive, int sector) {
-    clearLowStatus();
-    if (findSector(drive, drive.trackIndex, sector) != sectorNotFound) {
-        latches().fdcStatus |= statusBusy;
+bool startSector(MachineContext& m, DiskDrive& drive, int sector) {
+    clearLowStatus(m);
+    if (findSector(m, drive, drive.trackIndex, sector) != sectorNotFound) {
+        latches(m).fdcStatus |= statusBusy;
         drive.delayCount = dataRequestDelay;
         return true;
     }
     drive.phase = 0;
-    latches().fdcStatus |= statusNotFound;
+    latches(m).fdcStatus |= statusNotFound;
     return false;
 }
 
-void setTrackIndex(DiskDrive& drive) { drive.trackIndex = 2 * drive.headTrack + (1 - (latches().fdcSide & 1)); }
+void setTrackIndex(MachineContext& m, DiskDrive& drive) {
+    drive.trackIndex = 2 * drive.headTrack + (1 - (latches(m).fdcSide & 1));
+}
 
 // Status after a positioning command.
-void positioned(DiskDrive& drive) {
-    clearLowStatus();
-    latches().fdcStatus |= statusHeadLoaded;
-    if (drive.headTrack == 0) latches().fdcStatus |= statusTrack0;
+void positioned(MachineContext& m, DiskDrive& drive) {
+    clearLowStatus(m);
+    latches(m).fdcStatus |= statusHeadLoaded;
+    if (drive.headTrack == 0) latches(m).fdcStatus |= statusTrack0;
 }
 
 }  // namespace
 
-void seedFdcRandom(uint32_t seed) { indexRandom.seed(seed); }
+void seedFdcRandom(MachineContext& m, uint32_t seed) { m.diskDrives->indexRandom.seed(seed); }
 
-void noteDriveTransfer(int drive) {
-    std::atomic<uint32_t>& count = transferCounts[static_cast<std::size_t>(drive & 3)];
+void noteDriveTransfer(MachineContext& m, int drive) {
+    std::atomic<uint32_t>& count = m.diskDrives->transferCounts[static_cast<std::size_t>(drive & 3)];
     count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
-uint32_t fdcTransferCount(int drive) {
+uint32_t fdcTransferCount(MachineContext& m, int drive) {
     return drive >= 0 && drive < driveCount
-               ? transferCounts[static_cast<std::size_t>(drive)].load(std::memory_order_relaxed)
+               ? m.diskDrives->transferCounts[static_cast<std::size_t>(drive)].load(std::memory_order_relaxed)
                : 0;
 }
 
-void selectFdcDrive(uint8_t value) {
-    IoLatches& l = latches();
+void selectFdcDrive(MachineContext& m, uint8_t value) {
+    IoLatches& l = latches(m);
     l.fdcDrive = value;
-    DiskDrive& drive = selected();
-    if (ready()) {
+    DiskDrive& drive = selected(m);
+    if (ready(m)) {
         l.fdcStatus = statusNotReady | statusWriteProtect;
         if (drive.imageKind != DiskImageKind::none) {
             l.fdcStatus &= static_cast<uint8_t>(~statusNotReady);
@@ -96,32 +94,32 @@ void selectFdcDrive(uint8_t value) {
     }
 }
 
-void writeFdcCommand(uint8_t value) {
-    IoLatches& l = latches();
+void writeFdcCommand(MachineContext& m, uint8_t value) {
+    IoLatches& l = latches(m);
     const uint8_t c = static_cast<uint8_t>(~value);
-    DiskDrive& drive = selected();
-    const bool isReady = ready();
+    DiskDrive& drive = selected(m);
+    const bool isReady = ready(m);
     switch (c >> 4) {
         case 0x0:  // restore
             drive.phase = 0;
             if (isReady) drive.headTrack = 0;
-            clearLowStatus();
+            clearLowStatus(m);
             l.fdcStatus |= statusTrack0 | statusHeadLoaded;
             return;
         case 0x1:  // seek
             drive.phase = 0;
             if (isReady) drive.headTrack = l.fdcData;
-            positioned(drive);
+            positioned(m, drive);
             return;
         case 0x2:  // step in
             drive.phase = 0;
             if (isReady && drive.headTrack < maxHeadTrack) ++drive.headTrack;
-            positioned(drive);
+            positioned(m, drive);
             return;
         case 0x4:  // step out
             drive.phase = 0;
             if (isReady && drive.headTrack > 0) --drive.headTrack;
-            positioned(drive);
+            positioned(m, drive);
             return;
         case 0x8:
         case 0x9:  // read sector(s)
@@ -129,8 +127,8 @@ void writeFdcCommand(uint8_t value) {
             if (!isReady) return;
             drive.phase = c < 0x90 ? 1 : 2;
             drive.bytePos = 0;
-            setTrackIndex(drive);
-            if (startSector(drive, drive.sectorNumber) && drive.deletedMark) l.fdcStatus |= statusHeadLoaded;
+            setTrackIndex(m, drive);
+            if (startSector(m, drive, drive.sectorNumber) && drive.deletedMark) l.fdcStatus |= statusHeadLoaded;
             return;
         case 0xA:
         case 0xB:  // write sector(s)
@@ -138,38 +136,38 @@ void writeFdcCommand(uint8_t value) {
             if (!isReady) return;
             drive.phase = c < 0xB0 ? 3 : 4;
             drive.bytePos = 0;
-            setTrackIndex(drive);
-            startSector(drive, drive.sectorNumber);
+            setTrackIndex(m, drive);
+            startSector(m, drive, drive.sectorNumber);
             return;
         case 0xC:  // read address
             drive.phase = 0;
             if (!isReady) return;
             drive.phase = 5;
             drive.bytePos = 0;
-            setTrackIndex(drive);
+            setTrackIndex(m, drive);
             l.fdcSector = static_cast<uint8_t>(drive.headTrack);
-            startSector(drive, randomSector);
+            startSector(m, drive, randomSector);
             return;
         case 0xD:  // force interrupt: only the status bits
-            clearLowStatus();
+            clearLowStatus(m);
             return;
         default: {
             char text[64];
             std::snprintf(text, sizeof text, "??? ... Unsupported FDC command %02x\n", c);
             platform().debugLog(text);
             drive.phase = 0;
-            clearLowStatus();
+            clearLowStatus(m);
             return;
         }
     }
 }
 
-uint8_t readFdcStatus() {
-    IoLatches& l = latches();
-    DiskDrive& drive = selected();
-    const bool isReady = ready();
+uint8_t readFdcStatus(MachineContext& m) {
+    IoLatches& l = latches(m);
+    DiskDrive& drive = selected(m);
+    const bool isReady = ready(m);
     uint8_t s = l.fdcStatus;
-    if (isReady && drive.phase <= 0 && (indexRandom() & 1023) == 0) s |= statusDataRequest;
+    if (isReady && drive.phase <= 0 && (m.diskDrives->indexRandom() & 1023) == 0) s |= statusDataRequest;
     switch (drive.phase) {
         case 0:
             s &= static_cast<uint8_t>(~statusWriteProtect);
@@ -190,21 +188,21 @@ uint8_t readFdcStatus() {
     return static_cast<uint8_t>(~s);
 }
 
-uint8_t readFdcData() {
-    IoLatches& l = latches();
-    DiskDrive& drive = selected();
-    if (ready() && (drive.phase == 1 || drive.phase == 2) && drive.delayCount == 0) {
+uint8_t readFdcData(MachineContext& m) {
+    IoLatches& l = latches(m);
+    DiskDrive& drive = selected(m);
+    if (ready(m) && (drive.phase == 1 || drive.phase == 2) && drive.delayCount == 0) {
         if (drive.bytePos < drive.dataSize && drive.sectorData) {
             l.fdcData = drive.sectorData[drive.bytePos];
             ++drive.bytePos;
-            noteTransfer();
+            noteTransfer(m);
         }
         if (drive.bytePos >= drive.dataSize) {
-            clearLowStatus();
+            clearLowStatus(m);
             if (drive.deletedMark) l.fdcStatus |= statusHeadLoaded;
             bool ended = drive.phase == 1;
             if (drive.sectorStatus & 0x20) {
-                clearLowStatus();
+                clearLowStatus(m);
                 l.fdcStatus |= statusCrcError;
                 ended = true;
             }
@@ -213,10 +211,10 @@ uint8_t readFdcData() {
             } else {
                 ++drive.sectorNumber;
                 drive.bytePos = 0;
-                if (startSector(drive, drive.sectorNumber) && drive.deletedMark) l.fdcStatus |= statusHeadLoaded;
+                if (startSector(m, drive, drive.sectorNumber) && drive.deletedMark) l.fdcStatus |= statusHeadLoaded;
             }
         }
-    } else if (ready() && drive.phase == 5 && drive.delayCount == 0) {
+    } else if (ready(m) && drive.phase == 5 && drive.delayCount == 0) {
         if (drive.bytePos < 6) {
             l.fdcData = drive.idField[static_cast<std::size_t>(drive.bytePos)];
             ++drive.bytePos;
@@ -224,9 +222,9 @@ uint8_t readFdcData() {
         if (drive.bytePos >= 6) {
             ++drive.sectorNumber;
             drive.bytePos = 0;
-            clearLowStatus();
+            clearLowStatus(m);
             for (int i = 0; i < readAddressTries; ++i) {
-                if (findSector(drive, drive.trackIndex, randomSector) != sectorNotFound) break;
+                if (findSector(m, drive, drive.trackIndex, randomSector) != sectorNotFound) break;
             }
             l.fdcStatus |= statusBusy;
             drive.delayCount = dataRequestDelay;
@@ -235,64 +233,64 @@ uint8_t readFdcData() {
     return static_cast<uint8_t>(~l.fdcData);
 }
 
-void writeFdcData(uint8_t value) {
-    IoLatches& l = latches();
+void writeFdcData(MachineContext& m, uint8_t value) {
+    IoLatches& l = latches(m);
     l.fdcData = static_cast<uint8_t>(~value);
-    DiskDrive& drive = selected();
-    if (!ready() || (drive.phase != 3 && drive.phase != 4) || drive.delayCount != 0) return;
+    DiskDrive& drive = selected(m);
+    if (!ready(m) || (drive.phase != 3 && drive.phase != 4) || drive.delayCount != 0) return;
     if (drive.bytePos < drive.dataSize) {
         if (!isWriteProtected(drive) && drive.sectorData) {
             drive.sectorData[drive.bytePos] = l.fdcData;
             noteSectorWritten(drive);
         }
         ++drive.bytePos;
-        noteTransfer();
+        noteTransfer(m);
     }
     if (drive.bytePos >= drive.dataSize) {
         if (drive.phase == 3) {
-            clearLowStatus();
+            clearLowStatus(m);
             drive.phase = 0;
         } else {
             ++drive.sectorNumber;
             drive.bytePos = 0;
-            startSector(drive, drive.sectorNumber);
+            startSector(m, drive, drive.sectorNumber);
         }
     }
 }
 
-uint8_t fdcPortIn(uint8_t port) {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex());
+uint8_t fdcPortIn(MachineContext& m, uint8_t port) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
     switch (port) {
         case 0xD8:
-            return readFdcStatus();
+            return readFdcStatus(m);
         case 0xDA:
-            return static_cast<uint8_t>(~latches().fdcSector);
+            return static_cast<uint8_t>(~latches(m).fdcSector);
         case 0xDB:
-            return readFdcData();
+            return readFdcData(m);
         default:
             return 0xFF;  // D9, DC, DD
     }
 }
 
-void fdcPortOut(uint8_t port, uint8_t value) {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex());
-    IoLatches& l = latches();
+void fdcPortOut(MachineContext& m, uint8_t port, uint8_t value) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+    IoLatches& l = latches(m);
     switch (port) {
         case 0xD8:
-            writeFdcCommand(value);
+            writeFdcCommand(m, value);
             break;
         case 0xD9:
             l.fdcTrack = static_cast<uint8_t>(~value);
             break;
         case 0xDA:
             l.fdcSector = static_cast<uint8_t>(~value);
-            if (ready()) selected().sectorNumber = l.fdcSector;
+            if (ready(m)) selected(m).sectorNumber = l.fdcSector;
             break;
         case 0xDB:
-            writeFdcData(value);
+            writeFdcData(m, value);
             break;
         case 0xDC:
-            selectFdcDrive(value);
+            selectFdcDrive(m, value);
             break;
         case 0xDD:
             l.fdcSide = value;

@@ -6,32 +6,34 @@
 // register then hands out or takes in the sector's bytes one by one. The data
 // request comes after ten status reads, not after a time.
 //
-// All handlers run on the processor thread and take driveMutex() per access.
+// All handlers run on the processor thread and take driveMutex(m) per access.
 #pragma once
 
 #include <cstdint>
 
 namespace vexo {
 
+struct MachineContext;
+
 // The port handlers (the port number selects the register).
-uint8_t fdcPortIn(uint8_t port);
-void fdcPortOut(uint8_t port, uint8_t value);
+uint8_t fdcPortIn(MachineContext& m, uint8_t port);
+void fdcPortOut(MachineContext& m, uint8_t port, uint8_t value);
 
 // The registers' own handlers, in the controller's terms where they take values.
-uint8_t readFdcStatus();
-void writeFdcCommand(uint8_t value);
-uint8_t readFdcData();
-void writeFdcData(uint8_t value);
-void selectFdcDrive(uint8_t value);
+uint8_t readFdcStatus(MachineContext& m);
+void writeFdcCommand(MachineContext& m, uint8_t value);
+uint8_t readFdcData(MachineContext& m);
+void writeFdcData(MachineContext& m, uint8_t value);
+void selectFdcDrive(MachineContext& m, uint8_t value);
 
 // Data bytes the controller has moved to or from a drive (0-3) since start;
 // the window's drive lamps light while this count moves. Any thread.
-uint32_t fdcTransferCount(int drive);
+uint32_t fdcTransferCount(MachineContext& m, int drive);
 // Counts a transfer the controller did not make (the disk boot reads its
 // sectors itself), so the drive's lamp lights for it too.
-void noteDriveTransfer(int drive);
+void noteDriveTransfer(MachineContext& m, int drive);
 
 // Seeds the index-pulse random source (tests).
-void seedFdcRandom(uint32_t seed);
+void seedFdcRandom(MachineContext& m, uint32_t seed);
 
 }  // namespace vexo

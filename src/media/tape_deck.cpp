@@ -19,10 +19,7 @@ namespace vexo {
 
 namespace tape_deck_detail {
 
-TapeDeck& deck() {
-    static TapeDeck* d = new TapeDeck;  // lives for the process: threads may still read it at exit
-    return *d;
-}
+TapeDeck& deck(MachineContext& m) { return *m.tapeDeck; }
 
 }  // namespace tape_deck_detail
 
@@ -37,22 +34,20 @@ uint32_t tenths(std::size_t samples) {
 
 }  // namespace
 
-void tape_deck_detail::noteTapeSet(const TapeDeck& d) {
-    MachineContext* m = machinePointer();
-    if (!m) return;
-    m->tapeSet.store(hasTape(d) ? 1 : 0);
-    m->tapePositionTenths.store(tenths(d.played));
-    m->tapeLengthTenths.store(d.inMemory ? tenths(d.memory.size()) : 0);
-    std::lock_guard<std::mutex> lock(m->tapeNameMutex);
+void tape_deck_detail::noteTapeSet(MachineContext& m, const TapeDeck& d) {
+    m.tapeSet.store(hasTape(d) ? 1 : 0);
+    m.tapePositionTenths.store(tenths(d.played));
+    m.tapeLengthTenths.store(d.inMemory ? tenths(d.memory.size()) : 0);
+    std::lock_guard<std::mutex> lock(m.tapeNameMutex);
     const std::string name = hasTape(d) ? d.name : std::string();
-    const std::size_t n = std::min(name.size(), sizeof m->tapeName - 1);
-    std::memcpy(m->tapeName, name.data(), n);
-    m->tapeName[n] = 0;
+    const std::size_t n = std::min(name.size(), sizeof m.tapeName - 1);
+    std::memcpy(m.tapeName, name.data(), n);
+    m.tapeName[n] = 0;
 }
 
 namespace {
 
-void closeFileLocked(TapeDeck& d) {
+void closeFileLocked(MachineContext& m, TapeDeck& d) {
     if (d.file) std::fclose(d.file);
     d.file = nullptr;
     d.inMemory = false;
@@ -67,7 +62,7 @@ void closeFileLocked(TapeDeck& d) {
     d.writeProtected.store(true);
     d.recordingNow.store(false);
     d.unsaved.store(false);
-    noteTapeSet(d);
+    noteTapeSet(m, d);
 }
 
 int readMemoryLocked(TapeDeck& d, uint8_t* dest, int n) {
@@ -77,7 +72,7 @@ int readMemoryLocked(TapeDeck& d, uint8_t* dest, int n) {
     return static_cast<int>(count);
 }
 
-int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
+int readSamplesLocked(MachineContext& m, TapeDeck& d, uint8_t* dest, int n) {
     const int count = [&] {
         if (n <= 0) return 0;
         if (d.inMemory) return readMemoryLocked(d, dest, n);
@@ -101,7 +96,7 @@ int readSamplesLocked(TapeDeck& d, uint8_t* dest, int n) {
         return n;
     }();
     d.played += static_cast<std::size_t>(count);
-    if (MachineContext* m = machinePointer()) m->tapePositionTenths.store(tenths(d.played));
+    m.tapePositionTenths.store(tenths(d.played));
     return count;
 }
 
@@ -122,32 +117,32 @@ bool tape_deck_detail::recordingLevelLocked(TapeDeck& d, double position) {
 namespace {
 
 // The boost: ten times the measured host maximum, which leaves the processor unpaced in practice.
-int boostClockKhz() {
-    const uint64_t count = machine().maxClockCount.load() & 0xFFFFFFFFu;
+int boostClockKhz(MachineContext& m) {
+    const uint64_t count = m.maxClockCount.load() & 0xFFFFFFFFu;
     return static_cast<int>(std::min<uint64_t>(count, INT_MAX / 10));
 }
 
 }  // namespace
 
-bool tapeInserted() {
-    TapeDeck& d = deck();
+bool tapeInserted(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     return hasTape(d);
 }
 
-void setTapeFile(std::FILE* file) {
-    TapeDeck& d = deck();
+void setTapeFile(MachineContext& m, std::FILE* file) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
-    if (d.file != file) closeFileLocked(d);
+    if (d.file != file) closeFileLocked(m, d);
     d.file = file;
     d.fileStart = file ? std::max(0L, std::ftell(file)) : 0;
-    noteTapeSet(d);
+    noteTapeSet(m, d);
 }
 
-void setTapeRecording(DeckRecording recording, const std::string& name, std::size_t start) {
-    TapeDeck& d = deck();
+void setTapeRecording(MachineContext& m, DeckRecording recording, const std::string& name, std::size_t start) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
-    closeFileLocked(d);
+    closeFileLocked(m, d);
     d.bufferFill = 0;
     d.bufferPos = 0;
     d.inMemory = true;
@@ -156,23 +151,23 @@ void setTapeRecording(DeckRecording recording, const std::string& name, std::siz
     d.memoryPos = std::min(start, d.memory.size());
     d.played = d.memoryPos;
     d.name = name;
-    noteTapeSet(d);
+    noteTapeSet(m, d);
 }
 
-void closeTape() {
-    TapeDeck& d = deck();
+void closeTape(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
-    closeFileLocked(d);
+    closeFileLocked(m, d);
 }
 
-void ejectTape() {
-    stopDeck();
-    closeTape();
+void ejectTape(MachineContext& m) {
+    stopDeck(m);
+    closeTape(m);
 }
 
-void rewindTape() {
-    stopDeck();
-    TapeDeck& d = deck();
+void rewindTape(MachineContext& m) {
+    stopDeck(m);
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.file) std::fseek(d.file, d.fileStart, SEEK_SET);
     d.bufferFill = 0;
@@ -180,64 +175,62 @@ void rewindTape() {
     d.memoryPos = 0;
     d.edgeCursor = 0;
     d.played = 0;
-    noteTapeSet(d);
+    noteTapeSet(m, d);
 }
 
-void setTapeContents(std::vector<std::string> lines) {
-    TapeDeck& d = deck();
+void setTapeContents(MachineContext& m, std::vector<std::string> lines) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     d.contents = std::move(lines);
 }
 
-void resetTapeBuffer() {
-    TapeDeck& d = deck();
+void resetTapeBuffer(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     d.bufferFill = 0;
     d.bufferPos = 0;
 }
 
-int readTapeSamples(uint8_t* dest, int n) {
-    TapeDeck& d = deck();
+int readTapeSamples(MachineContext& m, uint8_t* dest, int n) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
-    return readSamplesLocked(d, dest, n);
+    return readSamplesLocked(m, d, dest, n);
 }
 
-void startPlay() {
-    TapeDeck& d = deck();
-    MachineContext& m = machine();
+void startPlay(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     d.playing = 1;
     m.tapeBoost.store(1);
-    setClock(boostClockKhz());
+    setClock(boostClockKhz(m));
     d.refTime = getTotalTStates();
     d.refFraction = 0;
-    updateRecordingLocked(d, d.refTime);
+    updateRecordingLocked(m, d, d.refTime);
 }
 
-void stopDeck() {
-    TapeDeck& d = deck();
-    MachineContext& m = machine();
+void stopDeck(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     setClock(m.cpuClockKhz.load());
     d.playing = 0;
     d.winding = 0;
     m.tapeBoost.store(0);
-    updateRecordingLocked(d, getTotalTStates());
+    updateRecordingLocked(m, d, getTotalTStates());
 }
 
-void deckPortA2000(uint8_t value) {
+void deckPortA2000(MachineContext& m, uint8_t value) {
     if (!(value & 0x02)) {
-        TapeDeck& d = deck();
+        TapeDeck& d = deck(m);
         std::lock_guard<std::mutex> lock(d.mutex);
         d.winding = 1;
-        updateRecordingLocked(d, getTotalTStates());
+        updateRecordingLocked(m, d, getTotalTStates());
     }
-    if (!(value & 0x04) && tapeInserted()) startPlay();
-    if (!(value & 0x08)) stopDeck();
+    if (!(value & 0x04) && tapeInserted(m)) startPlay(m);
+    if (!(value & 0x08)) stopDeck(m);
 }
 
-void deckPortA80B(uint8_t value) {
-    TapeDeck& d = deck();
+void deckPortA80B(MachineContext& m, uint8_t value) {
+    TapeDeck& d = deck(m);
     const uint8_t a = value & 0x1F;
     bool stopNoted = false;
     if (value & 0x01) {
@@ -246,16 +239,16 @@ void deckPortA80B(uint8_t value) {
             d.playing = 1;
             d.winding = 1;
             d.deckSequence = 100;
-            updateRecordingLocked(d, getTotalTStates());
+            updateRecordingLocked(m, d, getTotalTStates());
         } else {
             stopNoted = true;
         }
     }
     if ((value & 0x0D) == 0x08 || d.deckSequence == 200 || stopNoted) {
         d.deckSequence = 0;
-        stopDeck();
+        stopDeck(m);
     }
-    if ((value & 0x04) && tapeInserted()) startPlay();
+    if ((value & 0x04) && tapeInserted(m)) startPlay(m);
     if (d.playing) {
         switch (d.deckSequence.load()) {
             case 0:
@@ -279,9 +272,8 @@ void deckPortA80B(uint8_t value) {
     }
 }
 
-uint8_t deckPortB(uint8_t portB) {
-    TapeDeck& d = deck();
-    MachineContext& m = machine();
+uint8_t deckPortB(MachineContext& m, uint8_t portB) {
+    TapeDeck& d = deck(m);
     uint8_t b = portB;
     bool tapeEnded = false;
     bool inserted;
@@ -293,7 +285,7 @@ uint8_t deckPortB(uint8_t portB) {
         } else if (d.playing && d.recordingNow.load()) {
             // The head writes: the tape grows under it, and bit 6 shows what bit 7 writes.
             b &= static_cast<uint8_t>(~0x08);
-            advanceWritingHeadLocked(d, getTotalTStates());
+            advanceWritingHeadLocked(m, d, getTotalTStates());
             d.lastBit6 = d.writeLevel ? 0x40 : 0x00;
             b = static_cast<uint8_t>((b & ~0x40) | d.lastBit6);
         } else if (d.playing) {
@@ -307,7 +299,7 @@ uint8_t deckPortB(uint8_t portB) {
             } else if (n > 0) {
                 d.refTime = now;
                 d.refFraction = passed % 10000;
-                const int count = readSamplesLocked(d, d.scratch.data(), static_cast<int>(n));
+                const int count = readSamplesLocked(m, d, d.scratch.data(), static_cast<int>(n));
                 tapeEnded = count == 0;
                 if (!d.inMemory) {
                     unsigned level = d.scratch[0];
@@ -333,7 +325,7 @@ uint8_t deckPortB(uint8_t portB) {
         writable = inserted && d.inMemory && !d.writeProtected.load();
     }
     if (tapeEnded) {
-        stopDeck();
+        stopDeck(m);
         // Modal on the processor thread: the machine waits until it is closed.
         platform().messageBox(tapeEndCaption, tapeEndText, MessageIcon::none, MessageButtons::ok);
         platform().debugLog("File End\n");
@@ -350,12 +342,12 @@ uint8_t deckPortB(uint8_t portB) {
     return b;
 }
 
-void clearWindArmed() { deck().windArmed = 0; }
+void clearWindArmed(MachineContext& m) { deck(m).windArmed = 0; }
 
-void clearDeckSequence() { deck().deckSequence = 0; }
+void clearDeckSequence(MachineContext& m) { deck(m).deckSequence = 0; }
 
-TapeDeckStatus tapeDeckStatus() {
-    TapeDeck& d = deck();
+TapeDeckStatus tapeDeckStatus(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     return TapeDeckStatus{hasTape(d),
                           d.playing != 0,
@@ -373,11 +365,11 @@ TapeDeckStatus tapeDeckStatus() {
                           d.unsaved.load()};
 }
 
-void resetTapeDeck() {
-    TapeDeck& d = deck();
+void resetTapeDeck(MachineContext& m) {
+    TapeDeck& d = deck(m);
     {
         std::lock_guard<std::mutex> lock(d.mutex);
-        closeFileLocked(d);
+        closeFileLocked(m, d);
         d.bufferFill = 0;
         d.bufferPos = 0;
         d.playing = 0;

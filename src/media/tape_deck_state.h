@@ -49,10 +49,10 @@ struct TapeDeck {
     std::atomic<bool> unsaved{false};       // recorded since the tape was inserted or saved
 };
 
-TapeDeck& deck();
+TapeDeck& deck(MachineContext& m);
 inline bool hasTape(const TapeDeck& d) { return d.file != nullptr || d.inMemory; }
 // Publishes the tape's presence, name, position and length, for the information screen.
-void noteTapeSet(const TapeDeck& d);
+void noteTapeSet(MachineContext& m, const TapeDeck& d);
 // The level under the head of a recording at a position in samples: true
 // when high (port B bit 6 reads 0). High before the first edge.
 bool recordingLevelLocked(TapeDeck& d, double position);
@@ -60,9 +60,9 @@ bool recordingLevelLocked(TapeDeck& d, double position);
 // Recording side: brings the recording in line with the deck's state (motor,
 // winding, port C bit 6, write protection) at emulated time `now`, starting
 // or ending it. Called with the mutex held after each change.
-void updateRecordingLocked(TapeDeck& d, uint64_t now);
+void updateRecordingLocked(MachineContext& m, TapeDeck& d, uint64_t now);
 // While recording: moves the head to `now` (the tape grows under it) and
 // returns its exact position in samples.
-double advanceWritingHeadLocked(TapeDeck& d, uint64_t now);
+double advanceWritingHeadLocked(MachineContext& m, TapeDeck& d, uint64_t now);
 
 }  // namespace vexo::tape_deck_detail

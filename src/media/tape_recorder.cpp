@@ -59,47 +59,45 @@ void endLocked(TapeDeck& d, double position) {
 
 }  // namespace
 
-double tape_deck_detail::advanceWritingHeadLocked(TapeDeck& d, uint64_t now) {
-    const uint64_t passed = (now - d.refTime) * machine().tapePitch.load() + d.refFraction;
+double tape_deck_detail::advanceWritingHeadLocked(MachineContext& m, TapeDeck& d, uint64_t now) {
+    const uint64_t passed = (now - d.refTime) * m.tapePitch.load() + d.refFraction;
     const std::size_t n = static_cast<std::size_t>(passed / 10000);
     d.refTime = now;
     d.refFraction = passed % 10000;
     d.memoryPos += n;
     d.played = d.memoryPos;
     if (d.memory.size() < d.memoryPos) d.memory.resize(d.memoryPos, lastLevelLocked(d) ? highSample : lowSample);
-    if (MachineContext* m = machinePointer()) {
-        m->tapePositionTenths.store(static_cast<uint32_t>(d.played / 2400));
-        m->tapeLengthTenths.store(static_cast<uint32_t>(d.memory.size() / 2400));
-    }
+    m.tapePositionTenths.store(static_cast<uint32_t>(d.played / 2400));
+    m.tapeLengthTenths.store(static_cast<uint32_t>(d.memory.size() / 2400));
     return static_cast<double>(d.memoryPos) + static_cast<double>(d.refFraction) / 10000.0;
 }
 
-void tape_deck_detail::updateRecordingLocked(TapeDeck& d, uint64_t now) {
+void tape_deck_detail::updateRecordingLocked(MachineContext& m, TapeDeck& d, uint64_t now) {
     const bool want = shouldRecordLocked(d);
     if (want == d.recordingNow.load()) return;
     if (want) {
         // The motor may have run for a while with the tape moving: the head is where time put it.
-        beginLocked(d, advanceWritingHeadLocked(d, now));
+        beginLocked(d, advanceWritingHeadLocked(m, d, now));
     } else {
-        endLocked(d, advanceWritingHeadLocked(d, now));
+        endLocked(d, advanceWritingHeadLocked(m, d, now));
     }
 }
 
-void deckPortC(uint8_t value, uint8_t latchE0) {
-    TapeDeck& d = deck();
+void deckPortC(MachineContext& m, uint8_t value, uint8_t latchE0) {
+    TapeDeck& d = deck(m);
     if (value & 0x20) d.windArmed = static_cast<uint8_t>(latchE0 & 0x02);
     std::lock_guard<std::mutex> lock(d.mutex);
     const uint64_t now = getTotalTStates();
     const uint8_t level = value & 0x80;
     if (d.recordingNow.load() && level != d.writeLevel)
-        addEdgeLocked(d, advanceWritingHeadLocked(d, now), levelOfWrite(level));
+        addEdgeLocked(d, advanceWritingHeadLocked(m, d, now), levelOfWrite(level));
     d.writeLevel = level;
     d.recordSelect = (value & 0x40) == 0;
-    updateRecordingLocked(d, now);
+    updateRecordingLocked(m, d, now);
 }
 
-void newBlankTape() {
-    TapeDeck& d = deck();
+void newBlankTape(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     if (d.file) std::fclose(d.file);
     d.file = nullptr;
@@ -116,24 +114,24 @@ void newBlankTape() {
     d.unsaved.store(false);
     d.refTime = getTotalTStates();
     d.refFraction = 0;
-    noteTapeSet(d);
+    noteTapeSet(m, d);
 }
 
-bool setTapeWriteProtected(bool on) {
-    TapeDeck& d = deck();
+bool setTapeWriteProtected(MachineContext& m, bool on) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     if (!on && !d.inMemory) return false;  // a tape of raw samples plays only
     d.writeProtected.store(on);
-    updateRecordingLocked(d, getTotalTStates());
+    updateRecordingLocked(m, d, getTotalTStates());
     return true;
 }
 
-bool tapeHasUnsavedRecording() { return deck().unsaved.load(); }
+bool tapeHasUnsavedRecording(MachineContext& m) { return deck(m).unsaved.load(); }
 
-void markTapeSaved() { deck().unsaved.store(false); }
+void markTapeSaved(MachineContext& m) { deck(m).unsaved.store(false); }
 
-DeckRecording tapeOnDeck() {
-    TapeDeck& d = deck();
+DeckRecording tapeOnDeck(MachineContext& m) {
+    TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
     if (!d.inMemory) return {};
     return DeckRecording{d.memory, d.edges};

@@ -8,68 +8,66 @@
 
 #include "base/file_io.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 
 namespace {
 
-std::mutex waveMutex;  // the setting is written by the front end, the file used by the processor
-std::string configuredPath;
-std::FILE* waveFile = nullptr;
-
-void closeLocked() {
-    if (waveFile) std::fclose(waveFile);
-    waveFile = nullptr;
+void closeLocked(MachineContext& m) {
+    if (m.wavePort->file) std::fclose(m.wavePort->file);
+    m.wavePort->file = nullptr;
 }
 
-std::string pathLocked() {
-    return configuredPath.empty() ? platform().programFolder() + defaultWaveFileName : configuredPath;
+std::string pathLocked(MachineContext& m) {
+    return m.wavePort->configuredPath.empty() ? platform().programFolder() + defaultWaveFileName
+                                              : m.wavePort->configuredPath;
 }
 
 }  // namespace
 
-void setWaveFilePath(const std::string& path) {
-    std::lock_guard<std::mutex> lock(waveMutex);
-    configuredPath = path;
+void setWaveFilePath(MachineContext& m, const std::string& path) {
+    std::lock_guard<std::mutex> lock(m.wavePort->mutex);
+    m.wavePort->configuredPath = path;
 }
 
-std::string waveFilePath() {
-    std::lock_guard<std::mutex> lock(waveMutex);
-    return pathLocked();
+std::string waveFilePath(MachineContext& m) {
+    std::lock_guard<std::mutex> lock(m.wavePort->mutex);
+    return pathLocked(m);
 }
 
-uint8_t wavePortIn(uint8_t port) {
+uint8_t wavePortIn(MachineContext& m, uint8_t port) {
     if (port != 0x10) return 0x00;
-    std::lock_guard<std::mutex> lock(waveMutex);
-    if (!waveFile) return 0x00;
-    const int byte = std::fgetc(waveFile);
+    std::lock_guard<std::mutex> lock(m.wavePort->mutex);
+    if (!m.wavePort->file) return 0x00;
+    const int byte = std::fgetc(m.wavePort->file);
     if (byte == EOF) {
-        closeLocked();
+        closeLocked(m);
         return 0x00;
     }
     return static_cast<uint8_t>(byte);
 }
 
-void wavePortOut(uint8_t port, uint8_t) {
+void wavePortOut(MachineContext& m, uint8_t port, uint8_t) {
     if (port == 0x11) {
-        closeWaveFile();
+        closeWaveFile(m);
         return;
     }
     if (port != 0x10) return;
     bool failed;
     {
-        std::lock_guard<std::mutex> lock(waveMutex);
-        closeLocked();  // a second open replaces the first and does not leak it
-        const std::string path = pathLocked();
-        waveFile = openRegularFile(path);  // never a folder, pipe or device
-        failed = waveFile == nullptr;
+        std::lock_guard<std::mutex> lock(m.wavePort->mutex);
+        closeLocked(m);  // a second open replaces the first and does not leak it
+        const std::string path = pathLocked(m);
+        m.wavePort->file = openRegularFile(path);  // never a folder, pipe or device
+        failed = m.wavePort->file == nullptr;
     }
     if (failed) platform().messageBox("Prog", "WAV Open Error", MessageIcon::none, MessageButtons::ok);
 }
 
-void closeWaveFile() {
-    std::lock_guard<std::mutex> lock(waveMutex);
-    closeLocked();
+void closeWaveFile(MachineContext& m) {
+    std::lock_guard<std::mutex> lock(m.wavePort->mutex);
+    closeLocked(m);
 }
 
 }  // namespace vexo

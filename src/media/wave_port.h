@@ -11,21 +11,32 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace vexo {
 
+struct MachineContext;
+
+// The port's file and the path set for it, one record per machine.
+struct WavePort {
+    std::mutex mutex;  // the setting is written by the front end, the file used by the processor
+    std::string configuredPath;
+    std::FILE* file = nullptr;
+};
+
 inline constexpr const char* defaultWaveFileName = "vexotrun-diag.wav";
 
 // Sets the diagnostic file's path; an empty path restores the default.
-void setWaveFilePath(const std::string& path);
+void setWaveFilePath(MachineContext& m, const std::string& path);
 // The path the next open uses.
-std::string waveFilePath();
+std::string waveFilePath(MachineContext& m);
 
-uint8_t wavePortIn(uint8_t port);
-void wavePortOut(uint8_t port, uint8_t value);
+uint8_t wavePortIn(MachineContext& m, uint8_t port);
+void wavePortOut(MachineContext& m, uint8_t port, uint8_t value);
 
 // Closes the file (shutdown, tests).
-void closeWaveFile();
+void closeWaveFile(MachineContext& m);
 
 }  // namespace vexo

@@ -35,7 +35,7 @@ void applyClock(int32_t khz) {
 bool fullScreenActive() { return fullScreen.load() == 1; }
 
 void enterFullScreenMode() {
-    std::lock_guard lock(viewMutex);
+    std::lock_guard lock(machine().video->viewMutex);
     platform().showCursor(false);
     platform().setFullScreen(true);
     requestFullRepaint(machine());
@@ -44,7 +44,7 @@ void enterFullScreenMode() {
 
 void leaveFullScreenMode(bool rebuildView) {
     {
-        std::lock_guard lock(viewMutex);
+        std::lock_guard lock(machine().video->viewMutex);
         platform().sleepMs(100);
         platform().setFullScreen(false);  // the window comes back with its caption, menu and size
         platform().showCursor(true);
@@ -53,7 +53,7 @@ void leaveFullScreenMode(bool rebuildView) {
         fullScreen.store(0);
         platform().sleepMs(100);
     }
-    if (rebuildView) restartView();
+    if (rebuildView) restartView(machine());
 }
 
 void toggleFullScreen() {
@@ -66,12 +66,12 @@ void toggleFullScreen() {
 void dumpMainMemory() {
     // Written beside the medium: the user is told where, and a file of
     // that name that is no dump of ours is only replaced when they say so.
-    const std::string path = memoryDumpPath();
+    const std::string path = memoryDumpPath(machine());
     if (!mayReplaceSaveFile(path, isMemoryDump, "a memory dump of Vexo-Trun")) {
         platform().showStatusMessage("Memory dump not written: " + path + " was kept");
         return;
     }
-    const FileWriteResult result = memoryDumpCommand();
+    const FileWriteResult result = memoryDumpCommand(machine());
     platform().showStatusMessage(result == FileWriteResult::ok
                                      ? "Memory dump written: " + path
                                      : "Memory dump not written: " + path + ": " + fileWriteProblem(result));
@@ -79,7 +79,7 @@ void dumpMainMemory() {
 
 bool saveSnapshotTo(const std::string& path) {
     MachineContext& m = machine();
-    holdProcessor();
+    holdProcessor(machine());
     const bool saved = saveSnapshotFile(path);
     if (!saved) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
     platform().sleepMs(100);
@@ -89,7 +89,7 @@ bool saveSnapshotTo(const std::string& path) {
 }
 
 void saveSnapshotCommand() {
-    const std::string path = saveBasePath() + snapshotExtension;
+    const std::string path = saveBasePath(machine()) + snapshotExtension;
     if (!mayReplaceSaveFile(path, isSnapshotFile, "a state save file of Vexo-Trun")) {
         platform().showStatusMessage("State not saved: " + path + " was kept");
         return;

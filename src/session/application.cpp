@@ -90,12 +90,12 @@ void soundTimerTickCallback() { soundTimerTick(); }
 
 void createWindowState() {
     MachineContext& m = machine();
-    createFrame();
+    createFrame(machine());
     m.tapePitch.store(60);
     m.tapeThreshold.store(138);
     m.soundMode.store(1);
     m.physicalView.store(0);
-    selectRenderer2000(m.physicalView.load(), 1);
+    selectRenderer2000(machine(), m.physicalView.load(), 1);
     setInitialMenuState();
     soundStartOutput();
     platform().startTimers(timerTick);
@@ -107,13 +107,13 @@ void createWindowState() {
 }
 
 void prepareMachine() {
-    wireMachine();
     MachineContext& m = createMachine(4000);
+    wireMachine(machine());
     m.colourMonitor.store(0);
     m.graphicsFront = 0;
     m.processorHeld.store(1);
     m.modalDialogOpen.store(0);
-    initIntervalTimer();
+    initIntervalTimer(machine());
 }
 
 void startApplication(const StartOptions& options) {
@@ -124,7 +124,7 @@ void startApplication(const StartOptions& options) {
     enterProgramFolder();
 
     prepareMachine();
-    loadFonts();
+    loadFonts(machine());
 
     uiQueue().setUiThread();
     uiQueue().setHandler(dispatchUiMessage);
@@ -143,8 +143,8 @@ void startApplication(const StartOptions& options) {
 
     running.store(true);
     processorThread = std::thread(processorBody);
-    refreshStop.store(0);
-    refreshThread = std::thread(runRefreshLoop);
+    machine().video->refreshStop.store(0);
+    refreshThread = std::thread([] { runRefreshLoop(machine()); });
     bootThread = std::thread(bootThreadBody, options.startFile);
 }
 
@@ -159,12 +159,12 @@ void shutdownApplication() {
     p.stopTimers();
     soundStopPlaying();
     soundShutdown();
-    refreshStop.store(1);
+    machine().video->refreshStop.store(1);
     raiseBootStop();
     // Only a running thread lowers its flag again.
     if (refreshThread.joinable())
-        while (refreshStop.load() != 0) p.sleepMs(stopPollMs);
-    refreshStop.store(0);
+        while (machine().video->refreshStop.load() != 0) p.sleepMs(stopPollMs);
+    machine().video->refreshStop.store(0);
     signalBootEvent();
     if (bootThread.joinable())
         while (bootStopPending()) p.sleepMs(stopPollMs);
@@ -174,7 +174,7 @@ void shutdownApplication() {
         p.showCursor(true);
         fullScreen.store(0);
     }
-    destroyFrame();
+    destroyFrame(machine());
     enterProgramFolder();
     stopBoards();
     running.store(false);

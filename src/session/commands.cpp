@@ -116,7 +116,7 @@ void releaseUnlessPaused() {
 
 void loadCommand() {
     const bool wasHeld = machine().processorHeld.load() == 1;
-    holdProcessor();
+    holdProcessor(machine());
     const std::string path =
         platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(allLoadableFilter, loadFilters), "dat");
     bool loaded = false;
@@ -266,13 +266,13 @@ void commandBody(int command) {
             aboutCommand();
             break;
         case commandColourDisplay:
-            selectColourDisplay();
+            selectColourDisplay(machine());
             break;
         case commandGreenDisplay:
-            selectGreenDisplay();
+            selectGreenDisplay(machine());
             break;
         case commandResetSwitch:
-            resetMachine();
+            resetMachine(machine());
             break;
         case commandClock:
             clockCommand();
@@ -281,7 +281,7 @@ void commandBody(int command) {
             pauseCommand();
             break;
         case commandIplSw:
-            iplSwitch();
+            iplSwitch(machine());
             break;
         case commandInsertTapeRecording:
             insertTapeRecordingCommand();
@@ -292,10 +292,10 @@ void commandBody(int command) {
             break;
         }
         case commandMz80b:
-            switchToMz80b();
+            switchToMz80b(machine());
             break;
         case commandMz2000:
-            switchToMz2000();
+            switchToMz2000(machine());
             break;
         case commandSoundOff:
             m.soundMode.store(0);
@@ -307,19 +307,19 @@ void commandBody(int command) {
             m.soundMode.store(2);
             break;
         case commandKeyCursor2468:
-            toggleCursorAs2468();
+            toggleCursorAs2468(machine());
             break;
         case commandKeyCursor00135:
-            toggleCursorAs00135();
+            toggleCursorAs00135(machine());
             break;
         case commandKeyTenKey0:
-            toggleTenKey0As00();
+            toggleTenKey0As00(machine());
             break;
         case commandDelayPlay:
             delayPlayCommand();
             break;
         case commandPhysical:
-            togglePhysicalView();
+            togglePhysicalView(machine());
             break;
         case commandLeaveFullScreen:
             if (fullScreenActive()) leaveFullScreenMode(false);

@@ -46,7 +46,7 @@ void ClockDialogModel::ok() { machine().cpuClockKhz.store(clockFor(text, machine
 TapeDialogModel::TapeDialogModel() {
     setPitch(static_cast<int>(machine().tapePitch.load()));
     setThreshold(static_cast<int>(machine().tapeThreshold.load()));
-    const TapeDeckStatus deck = tapeDeckStatus();
+    const TapeDeckStatus deck = tapeDeckStatus(machine());
     if (!deck.inserted) {
         contents = {"No tape in the deck."};
     } else if (deck.contents.empty()) {

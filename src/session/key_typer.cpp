@@ -5,6 +5,7 @@
 #include "boot/tape_media.h"
 #include "host/key_event.h"
 #include "machine/keyboard.h"
+#include "machine/machine_context.h"
 #include "media/tape_deck.h"
 #include "session/alt_keys.h"
 #include "session/screen_text.h"
@@ -39,7 +40,7 @@ void KeyTyper::stop() {
 }
 
 void KeyTyper::releaseHeld() {
-    for (auto k = held_.rbegin(); k != held_.rend(); ++k) keyEvent({*k, KeyAction::release, false});
+    for (auto k = held_.rbegin(); k != held_.rend(); ++k) keyEvent(machine(), {*k, KeyAction::release, false});
     held_.clear();
 }
 
@@ -61,7 +62,7 @@ bool KeyTyper::stepDone(const KeyStep& step, uint64_t now, uint64_t rate) {
         return step.seconds > 0 && now - waitBegan_ >= ticks(step.seconds, rate);
     }
     // waitTapeIdle: the deck has played since the step began and then stood still long enough.
-    const TapeDeckStatus deck = tapeDeckStatus();
+    const TapeDeckStatus deck = tapeDeckStatus(machine());
     const bool moving = deck.playing || deck.winding;
     if (moving) {
         tapeMoved_ = true;
@@ -105,13 +106,13 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                     // scan that reads the modifier row before the key's row
                     // then sees both.
                     held_.assign(step.keys.begin(), step.keys.end() - 1);
-                    for (uint8_t k : held_) keyEvent({k, KeyAction::press, false});
+                    for (uint8_t k : held_) keyEvent(machine(), {k, KeyAction::press, false});
                     phase_ = Phase::modifiersDown;
                     due_ = now + ticks(modifierLead, rate);
                     return;
                 }
                 held_.push_back(step.keys.back());
-                keyEvent({step.keys.back(), KeyAction::press, false});
+                keyEvent(machine(), {step.keys.back(), KeyAction::press, false});
                 phase_ = Phase::allDown;
                 due_ = now + ticks(menuHeld ? menuKeyHold : keyHold, rate);
                 break;
@@ -126,11 +127,11 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                     stop();
                     return;
                 }
-                if (tapesWritable_) setTapeWriteProtected(false);
+                if (tapesWritable_) setTapeWriteProtected(machine(), false);
                 break;
             case KeyStep::Kind::blankTape:
                 ++index_;
-                newBlankTape();
+                newBlankTape(machine());
                 break;
             case KeyStep::Kind::waitText:
             case KeyStep::Kind::waitTapeIdle:

@@ -34,8 +34,8 @@ uint32_t pathHash(const std::string& path) {
 std::vector<uint8_t> takeState() {
     MachineContext& m = machine();
     const uint32_t wasHeld = m.processorHeld.exchange(1);
-    waitForProcessorParked();
-    std::vector<uint8_t> bytes = buildSnapshot();
+    waitForProcessorParked(machine());
+    std::vector<uint8_t> bytes = buildSnapshot(machine());
     m.processorHeld.store(wasHeld);
     return bytes;
 }

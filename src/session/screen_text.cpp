@@ -20,10 +20,10 @@ std::string textScreenDump() {
     if (infoPageShown(m)) {
         // The information page (Alt+F2, or the pause) is the text the screen
         // shows, over the dimmed machine text: the dump is that page.
-        std::lock_guard lock(viewMutex);
-        composeInfoText();
+        std::lock_guard lock(machine().video->viewMutex);
+        composeInfoText(machine());
         for (int row = 0; row < textRows; ++row) {
-            std::string line = infoRow(row);
+            std::string line = infoRow(machine(), row);
             line.resize(80, ' ');
             for (char& c : line)
                 if (c < 0x20 || c >= 0x7F) c = '.';

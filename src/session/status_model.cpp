@@ -75,7 +75,7 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
         DriveStatus& drive = s.drives[i];
         drive.loaded = driveHoldsImage(d);
         if (drive.loaded) drive.imageName = fileNameOf(driveImageFile(d));
-        const uint32_t count = fdcTransferCount(d);
+        const uint32_t count = fdcTransferCount(machine(), d);
         if (count != lastCounts[i]) {
             lastCounts[i] = count;
             litUntil[i] = nowMs + lampHoldMs;
@@ -83,7 +83,7 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
         drive.lit = nowMs < litUntil[i];
     }
 
-    const TapeDeckStatus deck = tapeDeckStatus();
+    const TapeDeckStatus deck = tapeDeckStatus(machine());
     s.tape.inserted = deck.inserted;
     if (deck.inserted) {
         s.tape.playing = deck.playing;

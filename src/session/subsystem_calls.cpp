@@ -17,20 +17,20 @@ namespace vexo {
 // ---- sound ----
 
 void soundStartOutput() {
-    if (soundOpen() == 0) return;  // no device: sound stays off silently
-    soundStart();
+    if (soundOpen(machine()) == 0) return;  // no device: sound stays off silently
+    soundStart(machine());
 }
 
-void soundStopPlaying() { soundStop(); }
-void soundShutdown() { soundClose(); }
+void soundStopPlaying() { soundStop(machine()); }
+void soundShutdown() { soundClose(machine()); }
 
 void soundTimerTick() {
     if (const MachineContext* m = machinePointer()) soundFeed(*m);
 }
 
-void soundClockChanged(int kHz) { soundSetClock(kHz); }
-void soundVolumeChanged(int volume) { soundSetVolume(volume); }
-void soundEchoChanged(int level) { soundSetEchoLevel(level); }
+void soundClockChanged(int kHz) { soundSetClock(machine(), kHz); }
+void soundVolumeChanged(int volume) { soundSetVolume(machine(), volume); }
+void soundEchoChanged(int level) { soundSetEchoLevel(machine(), level); }
 
 // ---- boot thread ----
 
@@ -40,7 +40,7 @@ void bootThreadBody(const std::string& startFile) {
 }
 
 void raiseBootStop() { bootStopFlag.store(1); }
-void signalBootEvent() { bootEvent.set(); }
+void signalBootEvent() { machine().bootEvent.set(); }
 bool bootStopPending() { return bootStopFlag.load() != 0; }
 
 // ---- loader ----
@@ -50,16 +50,18 @@ bool insertTapeRecordingAt(const std::string& path) { return insertTapeRecording
 
 // ---- drives ----
 
-bool driveHoldsImage(int drive) { return driveHasImage(drive); }
-bool driveIsModified(int drive) { return driveModified(drive); }
-std::string driveImageFile(int drive) { return driveImagePath(drive); }
-bool insertDiskImage(int drive, const std::string& path, bool isD88) { return insertDisk(drive, path, isD88); }
-bool writeBackDiskImage(int drive) { return writeBackDisk(drive); }
-void ejectDiskImage(int drive) { ejectDisk(drive); }
+bool driveHoldsImage(int drive) { return driveHasImage(machine(), drive); }
+bool driveIsModified(int drive) { return driveModified(machine(), drive); }
+std::string driveImageFile(int drive) { return driveImagePath(machine(), drive); }
+bool insertDiskImage(int drive, const std::string& path, bool isD88) {
+    return insertDisk(machine(), drive, path, isD88);
+}
+bool writeBackDiskImage(int drive) { return writeBackDisk(machine(), drive); }
+void ejectDiskImage(int drive) { ejectDisk(machine(), drive); }
 
 // ---- snapshot ----
 
-bool saveSnapshotFile(const std::string& path) { return saveSnapshot(path); }
+bool saveSnapshotFile(const std::string& path) { return saveSnapshot(machine(), path); }
 
 // ---- boards ----
 

@@ -6,6 +6,7 @@
 #include "base/file_io.h"
 #include "formats/tape_rendering.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 #include "media/tape_deck.h"
 
 namespace vexo {
@@ -23,11 +24,11 @@ bool endsWithMzt(const std::string& path) {
 TapeSaveResult saveTapeAs(const std::string& path) {
     TapeSaveResult result;
     const std::string name = std::filesystem::path(path).filename().string();
-    if (!tapeInserted()) {
+    if (!tapeInserted(machine())) {
         result.message = "No tape in the deck: nothing to save.";
         return result;
     }
-    const DeckRecording tape = tapeOnDeck();
+    const DeckRecording tape = tapeOnDeck(machine());
     if (tape.samples.empty() && tape.edges.empty()) {
         result.message = "The tape in the deck holds raw samples or nothing: nothing to save.";
         return result;
@@ -52,7 +53,7 @@ TapeSaveResult saveTapeAs(const std::string& path) {
         result.message = "Cannot write " + path + ": " + fileWriteProblem(written);
         return result;
     }
-    markTapeSaved();
+    markTapeSaved(machine());
     result.written = true;
     result.message = "The tape was saved to " + name + note;
     return result;
@@ -69,7 +70,7 @@ bool saveTapeWithDialog() {
 }
 
 bool offerToSaveTape() {
-    if (!tapeHasUnsavedRecording()) return true;
+    if (!tapeHasUnsavedRecording(machine())) return true;
     const MessageAnswer answer =
         platform().messageBox(tapeEndCaption, "The tape holds a recording that was not saved. Save it?",
                               MessageIcon::question, MessageButtons::yesNoCancel);

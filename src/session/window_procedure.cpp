@@ -37,13 +37,13 @@ void checkMachineRequests() {
 }
 
 void onPaint() {
-    handlePaint();
+    handlePaint(machine());
     checkMachineRequests();
 }
 
 void onFocusGained() {
     installKeyboardHook();
-    handleFocusGained();
+    handleFocusGained(machine());
     checkMachineRequests();
 }
 
@@ -52,13 +52,13 @@ void onActivate(bool active) {
         installKeyboardHook();
     } else {
         removeKeyboardHook();
-        releaseAllKeys();
+        releaseAllKeys(machine());
     }
     checkMachineRequests();
 }
 
 void onKeyboardLost() {
-    releaseAllKeys();
+    releaseAllKeys(machine());
     checkMachineRequests();
 }
 
@@ -121,7 +121,7 @@ bool onClose() {
 }
 
 bool onHostKey(const HostKeyEvent& event) {
-    if (keyboardHookInstalled() && keyEvent(event)) return true;
+    if (keyboardHookInstalled() && keyEvent(machine(), event)) return true;
     if (event.action != KeyAction::release && event.alt) {
         onAltKey(event);  // never passed on: Alt+F4 and the menu key stay ours
     } else {

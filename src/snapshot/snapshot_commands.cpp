@@ -12,24 +12,22 @@
 
 namespace vexo {
 
-void snapshotSaveCommand() {
-    MachineContext& m = machine();
-    holdProcessor();
-    if (!saveSnapshot(saveBasePath() + snapshotExtension)) {
+void snapshotSaveCommand(MachineContext& m) {
+    holdProcessor(m);
+    if (!saveSnapshot(m, saveBasePath(m) + snapshotExtension)) {
         platform().messageBox(snapshotSaveCaption, snapshotSaveErrorText, MessageIcon::none, MessageButtons::ok);
     }
     platform().sleepMs(holdWaitMs);
     m.processorHeld.store(0);
 }
 
-std::string memoryDumpPath() { return saveBasePath() + memoryDumpExtension; }
+std::string memoryDumpPath(MachineContext& m) { return saveBasePath(m) + memoryDumpExtension; }
 
-FileWriteResult memoryDumpCommand() {
-    const std::string path = memoryDumpPath();
-    MachineContext& m = machine();
+FileWriteResult memoryDumpCommand(MachineContext& m) {
+    const std::string path = memoryDumpPath(m);
     const uint32_t wasHeld = m.processorHeld.exchange(1);
     if (!wasHeld) platform().sleepMs(holdWaitMs);
-    waitForProcessorParked();
+    waitForProcessorParked(m);
     const std::vector<uint8_t> ram(m.mainRam, m.mainRam + mainRamSize);
     m.processorHeld.store(wasHeld);
     return replaceFileBytes(path, ram);

@@ -10,22 +10,24 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 inline constexpr const char* snapshotSaveCaption = "Vexo-Trun";
 inline constexpr const char* snapshotSaveErrorText = "State Save Error";
 inline constexpr const char* snapshotExtension = ".vexo";
 inline constexpr const char* memoryDumpExtension = ".dat";
 
-// Alt+F8: holds the processor, waits 100 ms, writes saveBasePath() + ".vexo",
+// Alt+F8: holds the processor, waits 100 ms, writes saveBasePath(m) + ".vexo",
 // reports any failure as "State Save Error", waits 100 ms and releases the
 // processor (whether or not it was held before).
-void snapshotSaveCommand();
+void snapshotSaveCommand(MachineContext& m);
 
-// Alt+F4: writes the 64 KB of main RAM to memoryDumpPath(); RAM is copied
+// Alt+F4: writes the 64 KB of main RAM to memoryDumpPath(m); RAM is copied
 // while the processor is held (100 ms), and the hold returns to what it was.
 // Returns how the write went (the caller tells the user).
-FileWriteResult memoryDumpCommand();
-// saveBasePath() + ".dat".
-std::string memoryDumpPath();
+FileWriteResult memoryDumpCommand(MachineContext& m);
+// saveBasePath(m) + ".dat".
+std::string memoryDumpPath(MachineContext& m);
 
 // Whether a file's bytes are one of ours: a memory dump (64 KB of RAM), a
 // snapshot that loads.

@@ -26,8 +26,7 @@ struct SavePathOverride {
 };
 SavePathOverride savePathOverride;
 
-std::string currentFileText() {
-    const MachineContext& m = machine();
+std::string currentFileText(MachineContext& m) {
     const char* text = m.currentFile;
     return std::string(text, std::find(text, text + currentFileSize, '\0'));
 }
@@ -42,8 +41,8 @@ bool isUsableSavePath(const std::string& path) {
     return fs::is_directory(p.parent_path(), error);
 }
 
-std::string saveBasePath() {
-    const std::string current = currentFileText();
+std::string saveBasePath(MachineContext& m) {
+    const std::string current = currentFileText(m);
     std::lock_guard<std::mutex> guard(savePathOverride.lock);
     if (savePathOverride.active && current == savePathOverride.storedPath) return savePathOverride.replacement;
     return current;
@@ -56,8 +55,8 @@ void resetSavePathOverride() {
     savePathOverride.replacement.clear();
 }
 
-bool saveSnapshot(const std::string& path) {
-    const std::vector<uint8_t> file = buildSnapshot();
+bool saveSnapshot(MachineContext& m, const std::string& path) {
+    const std::vector<uint8_t> file = buildSnapshot(m);
     return replaceFileBytes(path, file) == FileWriteResult::ok;
 }
 
@@ -70,9 +69,9 @@ std::string snapshotProblem(std::span<const uint8_t> bytes) {
     return {};
 }
 
-void restoreSnapshotFile(const std::string& path, std::span<const uint8_t> bytes) {
-    holdProcessor();
-    const SnapshotRestoreResult result = restoreSnapshot(bytes);
+void restoreSnapshotFile(MachineContext& m, const std::string& path, std::span<const uint8_t> bytes) {
+    holdProcessor(m);
+    const SnapshotRestoreResult result = restoreSnapshot(m, bytes);
     if (result.recordsRestored) {
         // currentFile keeps the stored path for the information screen;
         // saves go next to it only when that path is usable here.
@@ -90,20 +89,20 @@ void restoreSnapshotFile(const std::string& path, std::span<const uint8_t> bytes
     } else if (result.status == SnapshotRestoreStatus::truncated) {
         platform().messageBox(snapshotLoadCaption, snapshotTruncatedText, MessageIcon::warning);
     }
-    if (tapeInserted()) closeTape();
+    if (tapeInserted(m)) closeTape(m);
     platform().sleepMs(holdWaitMs);
 }
 
-bool loadSnapshot(const std::string& path) {
+bool loadSnapshot(MachineContext& m, const std::string& path) {
     // Never more than a version 1.1 file; longer files are read that far.
     const auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11));
     if (!bytes) {
         platform().messageBox(snapshotLoadCaption, snapshotOpenErrorText, MessageIcon::none, MessageButtons::ok);
-        if (tapeInserted()) closeTape();
+        if (tapeInserted(m)) closeTape(m);
         platform().sleepMs(holdWaitMs);
         return false;
     }
-    restoreSnapshotFile(path, *bytes);
+    restoreSnapshotFile(m, path, *bytes);
     return snapshotProblem(*bytes).empty();
 }
 

@@ -8,6 +8,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 inline constexpr const char* snapshotOpenErrorText = "DAT Open Error";
 inline constexpr const char* snapshotLoadCaption = "Prog";
 inline constexpr const char* snapshotBadHeaderText = "This file is not a Vexo-Trun state save (unknown header).";
@@ -20,7 +22,7 @@ inline constexpr const char* snapshotTooShortText =
 // The file is written beside the target under a temporary name and renamed
 // over it only when every byte went out, so a failure leaves an older file
 // as it was. Returns false on any failure.
-bool saveSnapshot(const std::string& path);
+bool saveSnapshot(MachineContext& m, const std::string& path);
 
 // Why a snapshot file's bytes cannot be used (an unknown header, or too short
 // to hold the processor and machine records); empty when they can.
@@ -30,7 +32,7 @@ std::string snapshotProblem(std::span<const uint8_t> bytes);
 // usable by snapshotProblem. Called by the loader after it held the
 // processor, requested a reset and cleared the machine; reports a short file
 // in a message box and ends by removing the tape.
-void restoreSnapshotFile(const std::string& path, std::span<const uint8_t> bytes);
+void restoreSnapshotFile(MachineContext& m, const std::string& path, std::span<const uint8_t> bytes);
 
 // Restores the machine from the snapshot at path. Called by the loader after
 // it held the processor, requested a reset and cleared the machine; leaves
@@ -38,13 +40,13 @@ void restoreSnapshotFile(const std::string& path, std::span<const uint8_t> bytes
 // be opened ("DAT Open Error"), an unknown header and a short file in a
 // message box; ends by removing the tape. True when the machine's records
 // came back (also from a short file), false when the file could not be used.
-bool loadSnapshot(const std::string& path);
+bool loadSnapshot(MachineContext& m, const std::string& path);
 
 // The path whose ".dat" and ".vexo" siblings Alt+F4 and Alt+F8 write:
 // currentFile, unless currentFile is the path a snapshot brought back and
 // that path could not be used (not absolute, or its folder missing); then
 // the loaded snapshot's own path.
-std::string saveBasePath();
+std::string saveBasePath(MachineContext& m);
 // Whether a path from a snapshot may decide where files are written.
 bool isUsableSavePath(const std::string& path);
 

@@ -30,8 +30,8 @@ static_assert(blockSize(SnapshotBlock::infoText) == infoTextSize);
 static_assert(blockSize(SnapshotBlock::spareVideoBuffer) == planeSize);
 
 // Where the timer block of a version 1.0 file would be: the defaults it stands for.
-void setTimerDefaults() {
-    IntervalTimerState& t = intervalTimer;
+void setTimerDefaults(MachineContext& m) {
+    IntervalTimerState& t = m.intervalTimer;
     for (int32_t& toggle : t.readToggle) toggle = 0;
     t.writeToggle0 = t.writeToggle1 = t.writeToggle2 = 0;
     t.reload0 = 31250;
@@ -78,47 +78,45 @@ std::string storedPath(const uint8_t* contextImage) {
 }
 
 // Mode install from the restored machineMode.
-void installRestoredMode(const uint8_t* latches) {
-    MachineContext& m = machine();
+void installRestoredMode(MachineContext& m, const uint8_t* latches) {
     const bool mz80b = m.machineMode.load() != modeMz2000;
     if (mz80b)
-        installMz80bMode();
+        installMz80bMode(m);
     else
-        installMz2000Mode();
+        installMz2000Mode(m);
     // Without stored latches the mode's defaults are replayed, which still
     // rebuilds the memory map from the restored flags.
-    if (latches) loadIoLatchesImage(latches);
-    reapplyLatches();
+    if (latches) loadIoLatchesImage(m, latches);
+    reapplyLatches(m);
 }
 
 }  // namespace
 
-std::vector<uint8_t> buildSnapshot() {
+std::vector<uint8_t> buildSnapshot(MachineContext& m) {
     std::vector<uint8_t> file;
-    buildSnapshot(file);
+    buildSnapshot(m, file);
     return file;
 }
 
-void buildSnapshot(std::vector<uint8_t>& file) {
-    const MachineContext& m = machine();
+void buildSnapshot(MachineContext& m, std::vector<uint8_t>& file) {
     file.clear();
     file.reserve(snapshotFileSize(snapshotVersion11));
     const auto append = [&](const uint8_t* data, size_t size) { file.insert(file.end(), data, data + size); };
     append(reinterpret_cast<const uint8_t*>(snapshotHeaderV11), snapshotHeaderSize);
-    append(intervalTimerImage().data(), intervalTimerImageSize);
+    append(intervalTimerImage(m).data(), intervalTimerImageSize);
     append(processorImage().data(), processorImageSize);
-    append(machineImage().data(), machineImageSize);
-    append(ioLatchesImage().data(), ioLatchesImageSize);
+    append(machineImage(m).data(), machineImageSize);
+    append(ioLatchesImage(m).data(), ioLatchesImageSize);
     for (SnapshotBlock block : memoryBlocks) {
         const uint8_t* memory = memoryOf(m, block);
         append(memory, snapshotBlockPlace(snapshotVersion11, block).size);
     }
 }
 
-SnapshotRestoreResult restoreSnapshot(std::span<const uint8_t> bytes) {
+SnapshotRestoreResult restoreSnapshot(MachineContext& m, std::span<const uint8_t> bytes) {
     SnapshotRestoreResult result;
     result.actualSize = bytes.size();
-    setTimerDefaults();
+    setTimerDefaults(m);
 
     result.version = checkSnapshotHeader(bytes);
     if (result.version == snapshotUnknown) {
@@ -138,15 +136,14 @@ SnapshotRestoreResult restoreSnapshot(std::span<const uint8_t> bytes) {
     // The records come back only when the file holds all three images.
     const SnapshotBlockPlace contextPlace = snapshotBlockPlace(version, SnapshotBlock::machineContext);
     if (contextPlace.offset + contextPlace.size > bytes.size()) return result;
-    if (version == snapshotVersion11) loadIntervalTimerImage(whole(SnapshotBlock::intervalTimer));
+    if (version == snapshotVersion11) loadIntervalTimerImage(m, whole(SnapshotBlock::intervalTimer));
     loadProcessorImage(whole(SnapshotBlock::processor));
     const uint8_t* context = whole(SnapshotBlock::machineContext);
-    loadMachineImage(context);
+    loadMachineImage(m, context);
     result.storedCurrentFile = storedPath(context);
     result.recordsRestored = true;
 
-    MachineContext& m = machine();
-    installRestoredMode(whole(SnapshotBlock::ioLatches));
+    installRestoredMode(m, whole(SnapshotBlock::ioLatches));
     // The mode install clears the PIO's vector and monitored bits; the
     // snapshot's values are put back after it.
     m.pioVector.store(context[pioVectorOffset]);

@@ -13,10 +13,12 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // The version 1.1 file of the live machine, processor and timer.
-std::vector<uint8_t> buildSnapshot();
+std::vector<uint8_t> buildSnapshot(MachineContext& m);
 // The same into `file`, replacing what it held and reusing its storage.
-void buildSnapshot(std::vector<uint8_t>& file);
+void buildSnapshot(MachineContext& m, std::vector<uint8_t>& file);
 
 enum class SnapshotRestoreStatus {
     restored,   // every block came back
@@ -41,6 +43,6 @@ struct SnapshotRestoreResult {
 // memories take what the file holds and keep their cleared contents beyond it.
 // Mode install and latch replay go through the machine layer; the session
 // sets the window title and menu marks from the restored state afterwards.
-SnapshotRestoreResult restoreSnapshot(std::span<const uint8_t> bytes);
+SnapshotRestoreResult restoreSnapshot(MachineContext& m, std::span<const uint8_t> bytes);
 
 }  // namespace vexo

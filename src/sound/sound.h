@@ -56,17 +56,17 @@ struct SoundState {
 };
 
 // The process-wide sound state.
-SoundState& soundState();
+SoundState& soundState(MachineContext& m);
 
 // Opens the sound device as a looping 19200-byte output filled with silence.
 // 1 = available; 0 = no device, every operation then does nothing.
-int soundOpen();
+int soundOpen(MachineContext& m);
 // Starts looping playback at the output's own rate, centred, full volume.
-void soundStart();
+void soundStart(MachineContext& m);
 // Stops playback if it runs.
-void soundStop();
+void soundStop(MachineContext& m);
 // Stops and releases the output and returns to the closed state.
-void soundClose();
+void soundClose(MachineContext& m);
 
 // Timer thread, every 10 ms: refills the output half that is not playing.
 void soundFeed(const MachineContext& m);
@@ -74,20 +74,20 @@ void soundFeed(const MachineContext& m);
 void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m);
 
 // Clock changes: 200 ms of T-states per ring half, and the write skip.
-void soundSetClock(int kHz);
+void soundSetClock(MachineContext& m, int kHz);
 // Amplitude of one set speaker bit, 0-32.
-void soundSetVolume(int volume);
+void soundSetVolume(MachineContext& m, int volume);
 // 0 echo off, 1 ("Level6", strongest) to 6 ("Level1", faintest).
-void soundSetEchoLevel(int level);
+void soundSetEchoLevel(MachineContext& m, int level);
 
 // Ring index of T-state count t for the given half length.
 int64_t soundRingIndex(uint64_t t, int64_t tStatesPerHalf);
 
 // The samples of the ring half that emulated time is inside, from the half's
 // start up to now: the sound made since the output was last given a half.
-std::vector<uint8_t> soundPendingSamples();
+std::vector<uint8_t> soundPendingSamples(MachineContext& m);
 
 // Closes any output and returns every value to its start state (tests, shutdown).
-void resetSoundState();
+void resetSoundState(MachineContext& m);
 
 }  // namespace vexo

@@ -14,34 +14,32 @@ namespace vexo {
 
 namespace {
 
-void resetDisplaySide() {
-    MachineContext& m = machine();
+void resetDisplaySide(MachineContext& m) {
     m.graphicsOut = 1;
     m.textOut = 1;
     m.repaintRequest.store(1);
 }
 
 // The steps shared by both mode switches, up to the renderer.
-void coldStartMode(uint16_t mode) {
-    MachineContext& m = machine();
+void coldStartMode(MachineContext& m, uint16_t mode) {
     // The processor is held while memory and the port map are rebuilt under
     // it; it is released again before the boot menu takes over.
-    holdProcessor();
+    holdProcessor(m);
     m.machineMode.store(mode);
     requestReset();
-    resetDisplaySide();
-    clearVideoState();
-    updateColourTable();
-    clearMainRam();
+    resetDisplaySide(m);
+    clearVideoState(m);
+    updateColourTable(m);
+    clearMainRam(m);
     if (mode == modeMz80b) {
-        installMz80bMode();
-        selectRenderer80b(m.physicalView.load(), 1);
+        installMz80bMode(m);
+        selectRenderer80b(m, m.physicalView.load(), 1);
     } else {
-        installMz2000Mode();
-        selectRenderer2000(m.physicalView.load(), 1);
+        installMz2000Mode(m);
+        selectRenderer2000(m, m.physicalView.load(), 1);
     }
-    resetMemoryMap();
-    copyPaletteTemplate();
+    resetMemoryMap(m);
+    copyPaletteTemplate(m);
     m.processorHeld.store(0);
     m.refreshRequest.store(1);
     m.iplMenuActive.store(1);
@@ -49,52 +47,50 @@ void coldStartMode(uint16_t mode) {
 
 }  // namespace
 
-void resetMachine() {
-    MachineContext& m = machine();
-    holdProcessor();
+void resetMachine(MachineContext& m) {
+    holdProcessor(m);
     requestReset();
     platform().sleepMs(holdWaitMs);
-    installCurrentMode();
-    resetMemoryMap();
-    copyPaletteTemplate();
+    installCurrentMode(m);
+    resetMemoryMap(m);
+    copyPaletteTemplate(m);
     m.processorHeld.store(0);
     m.paused.store(0);
 }
 
-void iplSwitch() {
-    MachineContext& m = machine();
+void iplSwitch(MachineContext& m) {
     m.paused.store(0);
-    holdProcessor();
+    holdProcessor(m);
     requestReset();
-    resetDisplaySide();
-    clearMainRam();
-    clearVideoState();
-    updateColourTable();
-    installCurrentMode();
-    resetMemoryMap();
-    copyPaletteTemplate();
+    resetDisplaySide(m);
+    clearMainRam(m);
+    clearVideoState(m);
+    updateColourTable(m);
+    installCurrentMode(m);
+    resetMemoryMap(m);
+    copyPaletteTemplate(m);
     m.refreshRequest.store(1);
     m.iplMenuActive.store(1);
-    if (bootFromDisk()) {
+    if (bootFromDisk(m)) {
         m.processorHeld.store(0);
         m.iplMenuActive.store(0);
     } else {
-        wakeBootMenu(0);
+        wakeBootMenu(m, 0);
     }
-    blackOutFrame();
+    blackOutFrame(m);
     platform().requestRepaint();
 }
 
-void switchToMz80b() {
-    if (machine().machineMode.load() != modeMz2000) return;
-    coldStartMode(modeMz80b);
-    wakeBootMenu(1);
+void switchToMz80b(MachineContext& m) {
+    if (m.machineMode.load() != modeMz2000) return;
+    coldStartMode(m, modeMz80b);
+    wakeBootMenu(m, 1);
 }
 
-void switchToMz2000() {
-    if (machine().machineMode.load() == modeMz2000) return;
-    coldStartMode(modeMz2000);
-    wakeBootMenu(1);
+void switchToMz2000(MachineContext& m) {
+    if (m.machineMode.load() == modeMz2000) return;
+    coldStartMode(m, modeMz2000);
+    wakeBootMenu(m, 1);
 }
 
 }  // namespace vexo

@@ -6,14 +6,16 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // RESET: restarts the processor with memory and video memory kept; the port
 // map, latches and memory map return to the mode defaults.
-void resetMachine();
+void resetMachine(MachineContext& m);
 // IPL SW.: clears memory and video memory, reinstalls the mode and boots from
 // the first drive holding a disk image, or wakes the boot menu.
-void iplSwitch();
+void iplSwitch(MachineContext& m);
 // Cold start of the other machine; nothing happens when the mode is already active.
-void switchToMz80b();
-void switchToMz2000();
+void switchToMz80b(MachineContext& m);
+void switchToMz2000(MachineContext& m);
 
 }  // namespace vexo

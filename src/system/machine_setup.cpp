@@ -4,31 +4,40 @@
 #include "machine/memory_map.h"
 #include "media/disk_drives.h"
 #include "media/tape_deck.h"
+#include "media/tape_deck_state.h"
+#include "media/wave_port.h"
+#include "sound/sound.h"
 #include "system/port_tables.h"
 #include "video/colour_table.h"
 #include "video/frame_render.h"
+#include "video/video_state.h"
 
 namespace vexo {
 
-void wireMachine() {
-    videoWriteNotices.textWritten = textWritten;
-    videoWriteNotices.planeWritten2000 = planeWritten2000;
-    videoWriteNotices.planeWritten80b = planeWritten80b;
+void wireMachine(MachineContext& m) {
+    m.videoWriteNotices.textWritten = textWritten;
+    m.videoWriteNotices.planeWritten2000 = planeWritten2000;
+    m.videoWriteNotices.planeWritten80b = planeWritten80b;
 }
 
-bool machineWired() {
-    return videoWriteNotices.textWritten == textWritten && videoWriteNotices.planeWritten2000 == planeWritten2000 &&
-           videoWriteNotices.planeWritten80b == planeWritten80b;
+bool machineWired(MachineContext& m) {
+    return m.videoWriteNotices.textWritten == textWritten && m.videoWriteNotices.planeWritten2000 == planeWritten2000 &&
+           m.videoWriteNotices.planeWritten80b == planeWritten80b;
 }
 
 MachineContext& createMachine(int clockKhz) {
     MachineContext& m = createMachineState(clockKhz);
-    installMz2000PortsAndLatches();
-    clearWindArmed();
-    resetDrives();
-    buildFrameMap2000();
-    updateColourTable();
-    m.tapeSet.store(tapeInserted() ? 1 : 0);
+    if (!m.video) m.video = std::make_shared<VideoState>();
+    if (!m.tapeDeck) m.tapeDeck = std::make_shared<tape_deck_detail::TapeDeck>();
+    if (!m.diskDrives) m.diskDrives = std::make_shared<DiskDrives>();
+    if (!m.wavePort) m.wavePort = std::make_shared<WavePort>();
+    if (!m.sound) m.sound = std::make_shared<SoundState>();
+    installMz2000PortsAndLatches(m);
+    clearWindArmed(m);
+    resetDrives(m);
+    buildFrameMap2000(m);
+    updateColourTable(m);
+    m.tapeSet.store(tapeInserted(m) ? 1 : 0);
     return m;
 }
 

@@ -10,11 +10,11 @@ namespace vexo {
 // one connection a lower layer makes to a higher one as it happens. Every
 // other connection is a direct call in the port tables and the machine
 // commands. Call once before the machine runs; calling again is harmless.
-void wireMachine();
+void wireMachine(MachineContext& m);
 
 // Whether wireMachine's connections are in place (and no longer the memory
 // map's do-nothing defaults).
-bool machineWired();
+bool machineWired(MachineContext& m);
 
 // Creates the machine (first call) or returns it to its cold state in place
 // (later calls; buffers keep their addresses): the record, the processor,

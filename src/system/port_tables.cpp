@@ -3,6 +3,7 @@
 #include "system/port_tables.h"
 
 #include "cpu/processor.h"
+#include "machine/bus_handlers.h"
 #include "machine/interval_timer.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -20,9 +21,9 @@ namespace vexo {
 
 namespace {
 
-uint8_t readsZero(uint8_t) { return 0x00; }
-uint8_t readsFF(uint8_t) { return 0xFF; }
-void ignoresWrite(uint8_t, uint8_t) {}
+uint8_t readsZero(void*, uint8_t) { return 0x00; }
+uint8_t readsFF(void*, uint8_t) { return 0xFF; }
+void ignoresWrite(void*, uint8_t, uint8_t) {}
 
 struct PortRow {
     uint8_t port;
@@ -32,51 +33,52 @@ struct PortRow {
 
 // Ports shared by both modes.
 constexpr PortRow commonPorts[] = {
-    {0xD8, fdcPortIn, fdcPortOut},                // controller status / command
-    {0xD9, fdcPortIn, fdcPortOut},                // track
-    {0xDA, fdcPortIn, fdcPortOut},                // sector
-    {0xDB, fdcPortIn, fdcPortOut},                // data
-    {0xDC, fdcPortIn, fdcPortOut},                // drive select
-    {0xDD, fdcPortIn, fdcPortOut},                // side select
-    {0xE1, readPortB, ignoresWrite},              // 8255 port B
-    {0xE2, readPortC, writePortC},                // 8255 port C
-    {0xE3, readsZero, writeControl8255},          // 8255 control
-    {0xE4, readTimerCounter, writeTimerCounter},  // 8253 counter 0
-    {0xE5, readTimerCounter, writeTimerCounter},  // 8253 counter 1
-    {0xE6, readTimerCounter, writeTimerCounter},  // 8253 counter 2
-    {0xE7, readsZero, ignoresWrite},              // 8253 control
-    {0xE9, readsZero, ignoresWrite},              // PIO port A control
-    {0xEA, readKeyboardPort, writeKeyboardPort},  // PIO port B: key row
-    {0xEB, readsZero, writePioControlB},          // PIO port B control
+    {0xD8, portRead<fdcPortIn>, portWrite<fdcPortOut>},                // controller status / command
+    {0xD9, portRead<fdcPortIn>, portWrite<fdcPortOut>},                // track
+    {0xDA, portRead<fdcPortIn>, portWrite<fdcPortOut>},                // sector
+    {0xDB, portRead<fdcPortIn>, portWrite<fdcPortOut>},                // data
+    {0xDC, portRead<fdcPortIn>, portWrite<fdcPortOut>},                // drive select
+    {0xDD, portRead<fdcPortIn>, portWrite<fdcPortOut>},                // side select
+    {0xE1, portRead<readPortB>, ignoresWrite},                         // 8255 port B
+    {0xE2, portRead<readPortC>, portWrite<writePortC>},                // 8255 port C
+    {0xE3, readsZero, portWrite<writeControl8255>},                    // 8255 control
+    {0xE4, portRead<readTimerCounter>, portWrite<writeTimerCounter>},  // 8253 counter 0
+    {0xE5, portRead<readTimerCounter>, portWrite<writeTimerCounter>},  // 8253 counter 1
+    {0xE6, portRead<readTimerCounter>, portWrite<writeTimerCounter>},  // 8253 counter 2
+    {0xE7, readsZero, ignoresWrite},                                   // 8253 control
+    {0xE9, readsZero, ignoresWrite},                                   // PIO port A control
+    {0xEA, portRead<readKeyboardPort>, portWrite<writeKeyboardPort>},  // PIO port B: key row
+    {0xEB, readsZero, portWrite<writePioControlB>},                    // PIO port B control
 };
 
 constexpr PortRow mz2000Ports[] = {
-    {0x10, wavePortIn, wavePortOut},                                             // diagnostic wave file
-    {0x11, wavePortIn, wavePortOut},         {0xE0, readsZero, writePortA2000},  // 8255 port A
-    {0xE8, readPioPortA, writePioPortA2000},                                     // PIO port A
-    {0xF4, readsFF, writeBackgroundPort},                                        // background colour
-    {0xF5, readsFF, writeTextColourPort},                                        // text colour and priority
-    {0xF6, readsFF, writePlaneDisplayPort},                                      // plane display
-    {0xF7, readsFF, writeBankPort},                                              // graphics bank
+    {0x10, portRead<wavePortIn>, portWrite<wavePortOut>},  // diagnostic wave file
+    {0x11, portRead<wavePortIn>, portWrite<wavePortOut>},
+    {0xE0, readsZero, portWrite<writePortA2000>},                  // 8255 port A
+    {0xE8, portRead<readPioPortA>, portWrite<writePioPortA2000>},  // PIO port A
+    {0xF4, readsFF, portWrite<writeBackgroundPort>},               // background colour
+    {0xF5, readsFF, portWrite<writeTextColourPort>},               // text colour and priority
+    {0xF6, readsFF, portWrite<writePlaneDisplayPort>},             // plane display
+    {0xF7, readsFF, portWrite<writeBankPort>},                     // graphics bank
 };
 
 // Ports 10 and 11 keep whatever is installed.
 constexpr PortRow mz80bPorts[] = {
-    {0xE0, readsZero, writePortA80B},         // 8255 port A
-    {0xE8, readPioPortA, writePioPortA80b},   // PIO port A
-    {0xF4, readsFF, writeDisplayControl80b},  // display control
+    {0xE0, readsZero, portWrite<writePortA80B>},                  // 8255 port A
+    {0xE8, portRead<readPioPortA>, portWrite<writePioPortA80b>},  // PIO port A
+    {0xF4, readsFF, portWrite<writeDisplayControl80b>},           // display control
     {0xF5, nullptr, nullptr},
     {0xF6, nullptr, nullptr},
     {0xF7, nullptr, nullptr},
 };
 
 template <size_t N>
-void installPorts(const PortRow (&rows)[N]) {
+void installPorts(MachineContext&, const PortRow (&rows)[N]) {
     for (const PortRow& r : rows) setPortHandlers(r.port, r.in, r.out);
 }
 
-void setLatchDefaults(uint8_t e0, uint8_t e8, uint8_t f5) {
-    IoLatches& l = *machine().ioLatches;
+void setLatchDefaults(MachineContext& m, uint8_t e0, uint8_t e8, uint8_t f5) {
+    IoLatches& l = *m.ioLatches;
     l.latchE0 = e0;
     l.latchE1 = 0xCE;
     l.latchE2 = 0x58;
@@ -92,83 +94,83 @@ void setLatchDefaults(uint8_t e0, uint8_t e8, uint8_t f5) {
 
 }  // namespace
 
-void writePortA2000(uint8_t, uint8_t value) {
-    deckPortA2000(value);
-    storePortA(value);
+void writePortA2000(MachineContext& m, uint8_t, uint8_t value) {
+    deckPortA2000(m, value);
+    storePortA(m, value);
 }
 
-void writePortA80B(uint8_t, uint8_t value) {
-    deckPortA80B(value);
-    storePortA(value);
+void writePortA80B(MachineContext& m, uint8_t, uint8_t value) {
+    deckPortA80B(m, value);
+    storePortA(m, value);
 }
 
-uint8_t readPortB(uint8_t) { return finishPortB(deckPortB(portBBeforeDeck())); }
+uint8_t readPortB(MachineContext& m, uint8_t) { return finishPortB(m, deckPortB(m, portBBeforeDeck(m))); }
 
-void writePortC(uint8_t, uint8_t value) {
-    storePortC(value);
-    deckPortC(value, machine().ioLatches->latchE0);
-    soundSpeakerWrite((value & 0x04) != 0, machine());
+void writePortC(MachineContext& m, uint8_t, uint8_t value) {
+    storePortC(m, value);
+    deckPortC(m, value, m.ioLatches->latchE0);
+    soundSpeakerWrite((value & 0x04) != 0, m);
 }
 
-void writeControl8255(uint8_t port, uint8_t value) {
-    const int c = portCAfterControl(value);
-    if (c >= 0) writePortC(port, static_cast<uint8_t>(c));
+void writeControl8255(MachineContext& m, uint8_t port, uint8_t value) {
+    const int c = portCAfterControl(m, value);
+    if (c >= 0) writePortC(m, port, static_cast<uint8_t>(c));
 }
 
 // Everything of the MZ-2000 install except the frame map (creation builds
 // that once the memories exist).
-void installMz2000PortsAndLatches() {
-    installPorts(commonPorts);
-    installPorts(mz2000Ports);
-    setLatchDefaults(0xF7, 0xD3, 7);
-    clearPioControl();
+void installMz2000PortsAndLatches(MachineContext& m) {
+    installPorts(m, commonPorts);
+    installPorts(m, mz2000Ports);
+    setLatchDefaults(m, 0xF7, 0xD3, 7);
+    clearPioControl(m);
 }
 
-void installMz2000Mode() {
-    installMz2000PortsAndLatches();
-    buildFrameMap2000();
+void installMz2000Mode(MachineContext& m) {
+    installMz2000PortsAndLatches(m);
+    buildFrameMap2000(m);
 }
 
-void installMz80bMode() {
-    installPorts(commonPorts);
-    installPorts(mz80bPorts);
-    setLatchDefaults(0x18, 0x10, 0);
-    clearPioControl();
-    clearDeckSequence();
-    clearWindArmed();
-    buildFrameMap80b();
+void installMz80bMode(MachineContext& m) {
+    installPorts(m, commonPorts);
+    installPorts(m, mz80bPorts);
+    setLatchDefaults(m, 0x18, 0x10, 0);
+    clearPioControl(m);
+    clearDeckSequence(m);
+    clearWindArmed(m);
+    buildFrameMap80b(m);
 }
 
-void installCurrentMode() {
-    if (machine().machineMode.load() != modeMz2000)
-        installMz80bMode();
+void installCurrentMode(MachineContext& m) {
+    if (m.machineMode.load() != modeMz2000)
+        installMz80bMode(m);
     else
-        installMz2000Mode();
+        installMz2000Mode(m);
 }
 
-void reapplyLatches() {
-    const IoLatches& l = *machine().ioLatches;
+void reapplyLatches(MachineContext& m) {
+    const IoLatches& l = *m.ioLatches;
     // The port E8 replay below equals its latch and so maps nothing; the
     // page table is rebuilt here from the restored map flags instead, so
     // that it shows what was mapped when the state was saved.
-    rebuildMapFromFlags();
-    if (machine().machineMode.load() != modeMz2000) {
-        clearDeckSequence();
-        writePortA80B(0xE0, l.latchE0);
-        writePortC(0xE2, l.latchE2);
-        writePioPortA80b(0xE8, l.latchE8);
-        writeDisplayControl80b(0xF4, l.latchF4);
-        buildFrameMap80b();
+    rebuildMapFromFlags(m);
+    if (m.machineMode.load() != modeMz2000) {
+        clearDeckSequence(m);
+        writePortA80B(m, 0xE0, l.latchE0);
+        writePortC(m, 0xE2, l.latchE2);
+        writePioPortA80b(m, 0xE8, l.latchE8);
+        writeDisplayControl80b(m, 0xF4, l.latchF4);
+        buildFrameMap80b(m);
         return;
     }
-    writePortA2000(0xE0, l.latchE0);
-    writePortC(0xE2, l.latchE2);
-    writePioPortA2000(0xE8, l.latchE8);
-    writeBackgroundPort(0xF4, l.latchF4);
-    writeTextColourPort(0xF5, l.latchF5);
-    writePlaneDisplayPort(0xF6, l.latchF6);
-    writeBankPort(0xF7, l.latchF7);
-    buildFrameMap2000();
+    writePortA2000(m, 0xE0, l.latchE0);
+    writePortC(m, 0xE2, l.latchE2);
+    writePioPortA2000(m, 0xE8, l.latchE8);
+    writeBackgroundPort(m, 0xF4, l.latchF4);
+    writeTextColourPort(m, 0xF5, l.latchF5);
+    writePlaneDisplayPort(m, 0xF6, l.latchF6);
+    writeBankPort(m, 0xF7, l.latchF7);
+    buildFrameMap2000(m);
 }
 
 }  // namespace vexo

@@ -9,25 +9,27 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // 8255 ports as the processor sees them. Port A (E0) per mode: the deck's
 // motor lines, then the latch; port B (E1): latch, BREAK key and the deck's
 // state bits; port C (E2): latch and machine lines, the deck, the speaker;
 // control (E3): bit set/reset of port C, mode words ignored.
-void writePortA2000(uint8_t port, uint8_t value);
-void writePortA80B(uint8_t port, uint8_t value);
-uint8_t readPortB(uint8_t port);
-void writePortC(uint8_t port, uint8_t value);
-void writeControl8255(uint8_t port, uint8_t value);
+void writePortA2000(MachineContext& m, uint8_t port, uint8_t value);
+void writePortA80B(MachineContext& m, uint8_t port, uint8_t value);
+uint8_t readPortB(MachineContext& m, uint8_t port);
+void writePortC(MachineContext& m, uint8_t port, uint8_t value);
+void writeControl8255(MachineContext& m, uint8_t port, uint8_t value);
 
 // Port map, latch defaults, PIO control state and frame map of the mode.
 // machineMode is left to the caller.
-void installMz2000Mode();
-void installMz80bMode();
+void installMz2000Mode(MachineContext& m);
+void installMz80bMode(MachineContext& m);
 // The MZ-2000 install without its frame map (creation builds that after the memories).
-void installMz2000PortsAndLatches();
+void installMz2000PortsAndLatches(MachineContext& m);
 // Installs the port map of machineMode.
-void installCurrentMode();
+void installCurrentMode(MachineContext& m);
 // Drives the latched values through the current mode's port writers (after a snapshot load).
-void reapplyLatches();
+void reapplyLatches(MachineContext& m);
 
 }  // namespace vexo

@@ -74,9 +74,6 @@ uint32_t hostColour(Colour c) {
     return static_cast<uint32_t>(c.red) << 16 | static_cast<uint32_t>(c.green) << 8 | c.blue;
 }
 
-std::unique_ptr<uint8_t[]> frameStorage;
-uint32_t colourTable[colourTableSize] = {};
-
 // Step shared by createFrame and updateColourTable: the entries that follow
 // the colour numbers of the text and the background.
 void applyColourNumbers(MachineContext& m) {
@@ -156,42 +153,40 @@ constexpr PaletteTemplate paletteTemplate = [] {
     return p;
 }();
 
-void copyPaletteTemplate() {
-    std::lock_guard lock(viewMutex);
-    std::memcpy(machine().palettes, paletteTemplate.entries, sizeof(paletteTemplate.entries));
+void copyPaletteTemplate(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    std::memcpy(m.palettes, paletteTemplate.entries, sizeof(paletteTemplate.entries));
 }
 
-int colourTableIndex() {
-    const MachineContext& m = machine();
+int colourTableIndex(MachineContext& m) {
     if (m.colourMonitor.load() != 0) return 2 + (m.graphicsFront ? 1 : 0);
     return (m.ioLatches->latchE0 & 0x10) == 0 ? 1 : 0;
 }
 
-uint8_t* createFrame() {
-    MachineContext& m = machine();
-    std::lock_guard lock(viewMutex);
-    if (!frameStorage) frameStorage = std::make_unique<uint8_t[]>(frameSize);  // zero-filled: all black
-    m.frameImage = frameStorage.get();
+uint8_t* createFrame(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    if (!m.video->frameStorage)
+        m.video->frameStorage = std::make_unique<uint8_t[]>(frameSize);  // zero-filled: all black
+    m.frameImage = m.video->frameStorage.get();
     applyColourNumbers(m);
-    const int t = colourTableIndex();
-    for (int k = 0; k < 16; ++k) colourTable[k] = hostColour(entryOf(m.palettes[t][k]));
-    for (int k = 16; k < 32; ++k) colourTable[k] = hostColour(white);
-    colourTable[32] = 0xFFFFFF;
-    for (int k = 33; k < 48; ++k) colourTable[k] = hostColour({0x99, 0x99, 0xFD});
-    for (int k = 48; k < colourTableSize; ++k) colourTable[k] = colourTable[k % 16];
+    const int t = colourTableIndex(m);
+    for (int k = 0; k < 16; ++k) m.video->colourTable[k] = hostColour(entryOf(m.palettes[t][k]));
+    for (int k = 16; k < 32; ++k) m.video->colourTable[k] = hostColour(white);
+    m.video->colourTable[32] = 0xFFFFFF;
+    for (int k = 33; k < 48; ++k) m.video->colourTable[k] = hostColour({0x99, 0x99, 0xFD});
+    for (int k = 48; k < colourTableSize; ++k) m.video->colourTable[k] = m.video->colourTable[k % 16];
     return m.frameImage;
 }
 
-void destroyFrame() {
-    std::lock_guard lock(viewMutex);
-    machine().frameImage = nullptr;
-    frameStorage.reset();
+void destroyFrame(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    m.frameImage = nullptr;
+    m.video->frameStorage.reset();
 }
 
-void updateColourTable() {
-    MachineContext& m = machine();
-    std::lock_guard lock(viewMutex);
-    const int t = colourTableIndex();
+void updateColourTable(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    const int t = colourTableIndex(m);
     applyColourNumbers(m);
     Colour P[16], T[16];
     for (int k = 0; k < 16; ++k) P[k] = T[k] = entryOf(m.palettes[t][k]);
@@ -205,41 +200,37 @@ void updateColourTable() {
     for (int k = 0; k < 16; ++k) {
         Colour c = T[k];
         if (dim) c = {dimmed(c.blue), dimmed(c.green), dimmed(c.red)};
-        colourTable[k] = hostColour(c);
+        m.video->colourTable[k] = hostColour(c);
     }
 }
 
-const uint32_t* frameColourTable() { return colourTable; }
+const uint32_t* frameColourTable(MachineContext& m) { return m.video->colourTable; }
 
-void restartView() {
-    MachineContext& m = machine();
+void restartView(MachineContext& m) {
     if (m.machineMode.load() == 1)
-        selectRenderer80b(m.physicalView.load(), 1);
+        selectRenderer80b(m, m.physicalView.load(), 1);
     else
-        selectRenderer2000(m.physicalView.load(), 1);
+        selectRenderer2000(m, m.physicalView.load(), 1);
     m.plane3Dirty = m.plane2Dirty = m.plane1Dirty = m.textDirty = 1;
     platform().requestRepaint();
     m.repaintRequest = 1;
     m.refreshRequest = 1;
 }
 
-void selectColourDisplay() {
-    MachineContext& m = machine();
+void selectColourDisplay(MachineContext& m) {
     m.colourMonitor = 1;
     m.repaintRequest = m.refreshRequest = 1;
 }
 
-void selectGreenDisplay() {
-    MachineContext& m = machine();
+void selectGreenDisplay(MachineContext& m) {
     m.colourMonitor = 0;
     m.repaintRequest = m.refreshRequest = 1;
 }
 
-void togglePhysicalView() {
-    MachineContext& m = machine();
+void togglePhysicalView(MachineContext& m) {
     m.repaintRequest = m.refreshRequest = 1;
     m.physicalView = static_cast<uint8_t>((m.physicalView.load() + 1) & 1);
-    restartView();
+    restartView(m);
 }
 
 }  // namespace vexo

@@ -20,21 +20,19 @@ uint8_t shownMask(uint8_t value, int bit) { return (value >> bit) & 1 ? 0xFF : 0
 
 }  // namespace
 
-void writeBackgroundPort(uint8_t, uint8_t value) {
-    MachineContext& m = machine();
+void writeBackgroundPort(MachineContext& m, uint8_t, uint8_t value) {
     {
-        std::lock_guard lock(viewMutex);
+        std::lock_guard lock(m.video->viewMutex);
         m.ioLatches->latchF4 = value & 0x0F;
         m.backgroundColour = m.ioLatches->latchF4;
     }
     askFullRepaint(m);
 }
 
-void writeTextColourPort(uint8_t, uint8_t value) {
-    MachineContext& m = machine();
+void writeTextColourPort(MachineContext& m, uint8_t, uint8_t value) {
     bool changed;
     {
-        std::lock_guard lock(viewMutex);
+        std::lock_guard lock(m.video->viewMutex);
         uint8_t latch = value & 0x0F;
         changed = latch != m.ioLatches->latchF5;
         m.ioLatches->latchF5 = latch;
@@ -48,10 +46,9 @@ void writeTextColourPort(uint8_t, uint8_t value) {
     }
 }
 
-void writePlaneDisplayPort(uint8_t, uint8_t value) {
-    MachineContext& m = machine();
+void writePlaneDisplayPort(MachineContext& m, uint8_t, uint8_t value) {
     {
-        std::lock_guard lock(viewMutex);
+        std::lock_guard lock(m.video->viewMutex);
         uint8_t latch = value & 0x0F;
         m.ioLatches->latchF6 = latch;
         m.graphicsOut = latch < 8 ? 1 : 0;
@@ -66,12 +63,11 @@ void writePlaneDisplayPort(uint8_t, uint8_t value) {
     askFullRepaint(m);
 }
 
-void writeBankPort(uint8_t port, uint8_t value) { writeBankPortMapOnly(port, value); }
+void writeBankPort(MachineContext& m, uint8_t port, uint8_t value) { writeBankPortMapOnly(m, port, value); }
 
-void writeDisplayControl80b(uint8_t, uint8_t value) {
-    MachineContext& m = machine();
+void writeDisplayControl80b(MachineContext& m, uint8_t, uint8_t value) {
     {
-        std::lock_guard lock(viewMutex);
+        std::lock_guard lock(m.video->viewMutex);
         m.plane1Shown = shownMask(value, 1);
         m.plane2Shown = shownMask(value, 2);
         m.plane3Shown = 0;

@@ -3,22 +3,24 @@
 //
 // The writers only change the display fields and raise redraw requests; the
 // colours follow at the next full repaint through updateColourTable. Fields
-// that the repaint reads are changed under viewMutex.
+// that the repaint reads are changed under m.video->viewMutex.
 #pragma once
 
 #include <cstdint>
 
 namespace vexo {
 
+struct MachineContext;
+
 // MZ-2000 F4: background colour number (low 4 bits).
-void writeBackgroundPort(uint8_t port, uint8_t value);
+void writeBackgroundPort(MachineContext& m, uint8_t port, uint8_t value);
 // MZ-2000 F5: text colour (low 3 bits), graphics in front of text (bit 3).
-void writeTextColourPort(uint8_t port, uint8_t value);
+void writeTextColourPort(MachineContext& m, uint8_t port, uint8_t value);
 // MZ-2000 F6: planes shown (bits 0-2), graphics off on the green display (bit 3).
-void writePlaneDisplayPort(uint8_t port, uint8_t value);
+void writePlaneDisplayPort(MachineContext& m, uint8_t port, uint8_t value);
 // MZ-2000 F7: graphics bank (the memory map's bank rule with the whole byte).
-void writeBankPort(uint8_t port, uint8_t value);
+void writeBankPort(MachineContext& m, uint8_t port, uint8_t value);
 // MZ-80B F4: bank (bit 0), plane 1 shown (bit 1), plane 2 shown (bit 2).
-void writeDisplayControl80b(uint8_t port, uint8_t value);
+void writeDisplayControl80b(MachineContext& m, uint8_t port, uint8_t value);
 
 }  // namespace vexo

@@ -17,13 +17,13 @@ namespace {
 // Loads a font file into fontGlyphs; the reason when it cannot be used: it
 // is missing, not a regular file (a folder in its place), or it holds no
 // glyph bytes (an empty file), any of which would leave the screen blank.
-std::string loadFontFile(const std::string& folder, const char* name, int limit, int glyphRows) {
+std::string loadFontFile(MachineContext& m, const std::string& folder, const char* name, int limit, int glyphRows) {
     const std::string path = folder + name;
     if (const std::string problem = fileTypeProblem(path); !problem.empty()) return problem;
     const auto bytes = readFileBytes(path, static_cast<std::size_t>(limit));
     if (!bytes) return "cannot read " + path;
     if (bytes->size() <= static_cast<std::size_t>(fontDataOffset)) return path + " holds no glyphs";
-    decodeFont(*bytes, glyphRows, machine().fontGlyphs);
+    decodeFont(*bytes, glyphRows, m.fontGlyphs);
     return {};
 }
 
@@ -44,8 +44,8 @@ void decodeFont(std::span<const uint8_t> file, int glyphRows, uint8_t (&glyphs)[
     }
 }
 
-int loadFont400(const std::string& folder) {
-    const std::string problem = loadFontFile(folder, font400FileName, font400ReadLimit, 16);
+int loadFont400(MachineContext& m, const std::string& folder) {
+    const std::string problem = loadFontFile(m, folder, font400FileName, font400ReadLimit, 16);
     // A missing 400-line font is the usual case; one that is there but cannot be used is logged.
     if (!problem.empty() && fileTypeOf(folder + font400FileName) != FileType::missing) {
         platform().debugLog("Font: " + problem + "; the 200-line font is used\n");
@@ -53,10 +53,10 @@ int loadFont400(const std::string& folder) {
     return problem.empty() ? 1 : 0;
 }
 
-int loadFont200(const std::string& folder) {
-    const std::string problem = loadFontFile(folder, font200FileName, font200ReadLimit, 8);
+int loadFont200(MachineContext& m, const std::string& folder) {
+    const std::string problem = loadFontFile(m, folder, font200FileName, font200ReadLimit, 8);
     if (problem.empty()) return 1;
-    std::memset(machine().fontGlyphs, 0, sizeof(machine().fontGlyphs));
+    std::memset(m.fontGlyphs, 0, sizeof(m.fontGlyphs));
     platform().debugLog("Font: " + problem + "\n");
     // A file that is there but unusable is named; a missing one keeps the plain message.
     const bool present = fileTypeOf(folder + font200FileName) != FileType::missing;
@@ -65,15 +65,14 @@ int loadFont200(const std::string& folder) {
     return 0;
 }
 
-void loadFonts(const std::string& folder) {
-    MachineContext& m = machine();
-    if (loadFont400(folder) == 1) {
+void loadFonts(MachineContext& m, const std::string& folder) {
+    if (loadFont400(m, folder) == 1) {
         m.font400 = 1;
     } else {
         m.font400 = 0;
-        loadFont200(folder);
+        loadFont200(m, folder);
     }
-    selectGlyphPainters(m.font400);
+    selectGlyphPainters(m, m.font400);
 }
 
 }  // namespace vexo

@@ -15,6 +15,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 constexpr const char* font400FileName = "2000font400.bmp";
 constexpr const char* font200FileName = "2000font.bmp";
 constexpr int fontDataOffset = 62;
@@ -28,14 +30,14 @@ void decodeFont(std::span<const uint8_t> file, int glyphRows, uint8_t (&glyphs)[
 // Loads "2000font400.bmp" from folder (empty: the current folder) into
 // fontGlyphs; 1 when it was loaded, 0 when it is missing or cannot be used
 // (not a regular file, or no glyph bytes: the debug log says which).
-int loadFont400(const std::string& folder = {});
+int loadFont400(MachineContext& m, const std::string& folder = {});
 // Loads "2000font.bmp"; when it is missing, shows "FontFile Open Error";
 // when it is there but cannot be used (a folder in its place, an empty file)
 // the message names the reason. Either way every glyph is empty. Returns 1
 // when it was loaded.
-int loadFont200(const std::string& folder = {});
+int loadFont200(MachineContext& m, const std::string& folder = {});
 // Start-up order: the 400-line font, else the 200-line font; sets font400 and
 // selects the matching glyph painters.
-void loadFonts(const std::string& folder = {});
+void loadFonts(MachineContext& m, const std::string& folder = {});
 
 }  // namespace vexo

@@ -8,9 +8,6 @@
 
 namespace vexo {
 
-std::recursive_mutex viewMutex;
-DirtyRegion dirtyRegion;
-
 namespace {
 
 // Pixel bits of the frame.
@@ -71,30 +68,23 @@ inline void setBit8(uint8_t* p, uint64_t dots, uint8_t bit) {
     store8(p, (load8(p) & ~spread.bitMask[bit]) | dots * bit);
 }
 
-std::array<uint32_t, planeBytes2000> frameMap = [] {
-    std::array<uint32_t, planeBytes2000> map{};
-    for (uint32_t n = 0; n < planeBytes2000; ++n) map[n] = 1280 * (n / 80) + 8 * (n % 80);
-    return map;
-}();
-
 inline uint8_t planeMaskBit(int plane) { return static_cast<uint8_t>(1u << (plane - 1)); }
 
 // ---- the four plane renderers ----
-using PlaneRenderer = void (*)(uint8_t* frame, uint32_t n, uint8_t value, uint8_t bit);
 
 template <bool physical>
-void renderByte2000(uint8_t* frame, uint32_t n, uint8_t value, uint8_t bit) {
-    uint32_t o = frameMap[n];
-    dirtyRegion.add(o, o + 647, o % 640, (o + 7) % 640);
+void renderByte2000(VideoState& v, uint8_t* frame, uint32_t n, uint8_t value, uint8_t bit) {
+    uint32_t o = v.frameMap[n];
+    v.dirtyRegion.add(o, o + 647, o % 640, (o + 7) % 640);
     uint64_t dots = spread.lsbFirst[value];
     setBit8(frame + o, dots, bit);
     if (!physical) setBit8(frame + o + 640, dots, bit);
 }
 
 template <bool physical>
-void renderByte80b(uint8_t* frame, uint32_t n, uint8_t value, uint8_t bit) {
-    uint32_t o = frameMap[n];
-    dirtyRegion.add(o, o + 647, o % 640, (o + 15) % 640);
+void renderByte80b(VideoState& v, uint8_t* frame, uint32_t n, uint8_t value, uint8_t bit) {
+    uint32_t o = v.frameMap[n];
+    v.dirtyRegion.add(o, o + 647, o % 640, (o + 15) % 640);
     uint64_t left = spread.lsbFirstDoubled[value & 15], right = spread.lsbFirstDoubled[value >> 4];
     setBit8(frame + o, left, bit);
     setBit8(frame + o + 8, right, bit);
@@ -104,13 +94,9 @@ void renderByte80b(uint8_t* frame, uint32_t n, uint8_t value, uint8_t bit) {
     }
 }
 
-std::atomic<PlaneRenderer> activeRenderer{renderByte2000<false>};
-
 // ---- glyph painters ----
-using GlyphPainter = void (*)(const uint8_t* glyph, uint32_t origin, int view, uint8_t bit);
 
-void glyph80Font200(const uint8_t* g, uint32_t o, int view, uint8_t bit) {
-    uint8_t* frame = machine().frameImage;
+void glyph80Font200(uint8_t* frame, const uint8_t* g, uint32_t o, int view, uint8_t bit) {
     for (uint32_t r = 0; r < 8; ++r) {
         uint64_t dots = spread.msbFirst[g[r]];
         setBit8(frame + o + 1280 * r, dots, bit);
@@ -118,8 +104,7 @@ void glyph80Font200(const uint8_t* g, uint32_t o, int view, uint8_t bit) {
     }
 }
 
-void glyph80Font400(const uint8_t* g, uint32_t o, int view, uint8_t bit) {
-    uint8_t* frame = machine().frameImage;
+void glyph80Font400(uint8_t* frame, const uint8_t* g, uint32_t o, int view, uint8_t bit) {
     if (view == 0) {
         for (uint32_t r = 0; r < 16; ++r) setBit8(frame + o + 640 * r, spread.msbFirst[g[r]], bit);
     } else {
@@ -132,16 +117,14 @@ inline void setDoubled(uint8_t* p, uint8_t row, uint8_t bit) {
     setBit8(p + 8, spread.msbFirstDoubled[row & 15], bit);
 }
 
-void glyph40Font200(const uint8_t* g, uint32_t o, int view, uint8_t bit) {
-    uint8_t* frame = machine().frameImage;
+void glyph40Font200(uint8_t* frame, const uint8_t* g, uint32_t o, int view, uint8_t bit) {
     for (uint32_t r = 0; r < 8; ++r) {
         setDoubled(frame + o + 1280 * r, g[r], bit);
         if (view == 0) setDoubled(frame + o + 1280 * r + 640, g[r], bit);
     }
 }
 
-void glyph40Font400(const uint8_t* g, uint32_t o, int view, uint8_t bit) {
-    uint8_t* frame = machine().frameImage;
+void glyph40Font400(uint8_t* frame, const uint8_t* g, uint32_t o, int view, uint8_t bit) {
     if (view == 0) {
         for (uint32_t r = 0; r < 16; ++r) setDoubled(frame + o + 640 * r, g[r], bit);
     } else {
@@ -153,32 +136,28 @@ void glyph40Font400(const uint8_t* g, uint32_t o, int view, uint8_t bit) {
     }
 }
 
-std::atomic<GlyphPainter> painter80{glyph80Font200};
-std::atomic<GlyphPainter> painter40{glyph40Font200};
-std::atomic<GlyphPainter> painterInfo{glyph80Font200};
-
 // Shared body of renderText80 / renderText40.
-void renderText(uint32_t position, int view, uint32_t columns) {
-    MachineContext& m = machine();
-    std::lock_guard lock(viewMutex);
+void renderText(MachineContext& m, uint32_t position, int view, uint32_t columns) {
+    std::lock_guard lock(m.video->viewMutex);
     if (m.textDirty.load() == 0) return;
     m.textDirty = 0;
     m.frameChanged = 1;
     if (m.textOut == 0 && m.colourMonitor.load() == 0) return;
     if (m.frameImage == nullptr) return;
     const uint32_t stride = columns == 80 ? cellStride80 : cellStride40;
-    GlyphPainter paint = (columns == 80 ? painter80 : painter40).load();
+    GlyphPainter paint = (columns == 80 ? m.video->painter80 : m.video->painter40).load();
     if (position == wholeScreen) {
         for (uint32_t row = 0; row < 25; ++row)
             for (uint32_t col = 0; col < columns; ++col)
-                paint(m.fontGlyphs[m.textVram[columns * row + col]], rowStride * row + stride * col, view, textBit);
+                paint(m.frameImage, m.fontGlyphs[m.textVram[columns * row + col]], rowStride * row + stride * col, view,
+                      textBit);
         return;
     }
     uint32_t row = position / columns, col = position % columns;
     if (row >= 25) return;
     uint32_t o = rowStride * row + stride * col;
-    paint(m.fontGlyphs[m.textVram[position]], o, view, textBit);
-    dirtyRegion.add(o, o + 10240, o % 640, (o + 10240 + stride - 1) % 640);
+    paint(m.frameImage, m.fontGlyphs[m.textVram[position]], o, view, textBit);
+    m.video->dirtyRegion.add(o, o + 10240, o % 640, (o + 10240 + stride - 1) % 640);
 }
 
 uint8_t planeShown(const MachineContext& m, int plane) {
@@ -191,53 +170,59 @@ std::atomic<uint32_t>& planeDirty(MachineContext& m, int plane) {
 
 }  // namespace
 
-void buildFrameMap2000() {
-    std::lock_guard lock(viewMutex);
+VideoState::VideoState() {
     for (uint32_t n = 0; n < planeBytes2000; ++n) frameMap[n] = 1280 * (n / 80) + 8 * (n % 80);
+    activeRenderer = renderByte2000<false>;
+    painter80 = glyph80Font200;
+    painter40 = glyph40Font200;
+    painterInfo = glyph80Font200;
+}
+
+void buildFrameMap2000(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    for (uint32_t n = 0; n < planeBytes2000; ++n) m.video->frameMap[n] = 1280 * (n / 80) + 8 * (n % 80);
 }
 
 // Entries from 8000 on keep their MZ-2000 values, which are valid offsets.
-void buildFrameMap80b() {
-    std::lock_guard lock(viewMutex);
-    for (uint32_t n = 0; n < planeBytes80b; ++n) frameMap[n] = 1280 * (n / 40) + 16 * (n % 40);
+void buildFrameMap80b(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    for (uint32_t n = 0; n < planeBytes80b; ++n) m.video->frameMap[n] = 1280 * (n / 40) + 16 * (n % 40);
 }
 
-uint32_t frameMapEntry(uint32_t n) { return n < planeBytes2000 ? frameMap[n] : 0; }
+uint32_t frameMapEntry(MachineContext& m, uint32_t n) { return n < planeBytes2000 ? m.video->frameMap[n] : 0; }
 
-void renderPlaneByte(uint32_t n, uint8_t value, int plane) {
-    MachineContext& m = machine();
+void renderPlaneByte(MachineContext& m, uint32_t n, uint8_t value, int plane) {
     if (n >= planeBytes2000 || plane < 1 || plane > 3) return;
-    std::lock_guard lock(viewMutex);
+    std::lock_guard lock(m.video->viewMutex);
     if (m.frameImage == nullptr) return;
-    activeRenderer.load()(m.frameImage, n, value, planeMaskBit(plane));
+    m.video->activeRenderer.load()(*m.video, m.frameImage, n, value, planeMaskBit(plane));
     m.frameChanged = 1;
 }
 
-void selectRenderer2000(int view, int clear) {
-    std::lock_guard lock(viewMutex);
-    activeRenderer = view ? renderByte2000<true> : renderByte2000<false>;
-    if (clear && machine().frameImage) std::memset(machine().frameImage, 0, frameSize);
+void selectRenderer2000(MachineContext& m, int view, int clear) {
+    std::lock_guard lock(m.video->viewMutex);
+    m.video->activeRenderer = view ? renderByte2000<true> : renderByte2000<false>;
+    if (clear && m.frameImage) std::memset(m.frameImage, 0, frameSize);
 }
 
-void selectRenderer80b(int view, int clear) {
-    std::lock_guard lock(viewMutex);
-    activeRenderer = view ? renderByte80b<true> : renderByte80b<false>;
-    if (clear && machine().frameImage) std::memset(machine().frameImage, 0, frameSize);
+void selectRenderer80b(MachineContext& m, int view, int clear) {
+    std::lock_guard lock(m.video->viewMutex);
+    m.video->activeRenderer = view ? renderByte80b<true> : renderByte80b<false>;
+    if (clear && m.frameImage) std::memset(m.frameImage, 0, frameSize);
 }
 
-void blackOutFrame() {
-    std::lock_guard lock(viewMutex);
-    if (machine().frameImage) std::memset(machine().frameImage, 0, frameSize);
+void blackOutFrame(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    if (m.frameImage) std::memset(m.frameImage, 0, frameSize);
 }
 
-void renderText80(uint32_t position, int view) { renderText(position, view, 80); }
-void renderText40(uint32_t position, int view) { renderText(position, view, 40); }
+void renderText80(MachineContext& m, uint32_t position, int view) { renderText(m, position, view, 80); }
+void renderText40(MachineContext& m, uint32_t position, int view) { renderText(m, position, view, 40); }
 
-void redrawGraphics2000() {
-    MachineContext& m = machine();
+void redrawGraphics2000(MachineContext& m) {
     if ((m.plane1Dirty | m.plane2Dirty | m.plane3Dirty) == 0) return;
     if (m.graphicsOut == 0 && m.colourMonitor.load() == 0) return;
-    std::lock_guard lock(viewMutex);
+    std::lock_guard lock(m.video->viewMutex);
     if (uint8_t* frame = m.frameImage) {
         const bool normal = m.physicalView.load() == 0;
         const uint64_t keep = ~(eachByte * 7);
@@ -255,11 +240,10 @@ void redrawGraphics2000() {
     m.plane1Dirty = m.plane2Dirty = m.plane3Dirty = 0;
 }
 
-void redrawGraphics80b() {
-    MachineContext& m = machine();
+void redrawGraphics80b(MachineContext& m) {
     if ((m.plane1Dirty | m.plane2Dirty) == 0) return;
     if (m.graphicsOut == 0 && m.colourMonitor.load() == 0) return;
-    std::lock_guard lock(viewMutex);
+    std::lock_guard lock(m.video->viewMutex);
     if (uint8_t* frame = m.frameImage) {
         const bool normal = m.physicalView.load() == 0;
         const uint64_t keep = ~(eachByte * 3);
@@ -282,38 +266,35 @@ void redrawGraphics80b() {
     m.frameChanged = 1;
 }
 
-void paintInfoGlyph(const uint8_t* glyph, uint32_t origin) {
-    std::lock_guard lock(viewMutex);
-    if (machine().frameImage) painterInfo.load()(glyph, origin, 0, overlayBit);
+void paintInfoGlyph(MachineContext& m, const uint8_t* glyph, uint32_t origin) {
+    std::lock_guard lock(m.video->viewMutex);
+    if (m.frameImage) m.video->painterInfo.load()(m.frameImage, glyph, origin, 0, overlayBit);
 }
 
-void selectGlyphPainters(uint32_t font400) {
-    painter80 = font400 ? glyph80Font400 : glyph80Font200;
-    painter40 = font400 ? glyph40Font400 : glyph40Font200;
-    painterInfo = font400 ? glyph80Font400 : glyph80Font200;
+void selectGlyphPainters(MachineContext& m, uint32_t font400) {
+    m.video->painter80 = font400 ? glyph80Font400 : glyph80Font200;
+    m.video->painter40 = font400 ? glyph40Font400 : glyph40Font200;
+    m.video->painterInfo = font400 ? glyph80Font400 : glyph80Font200;
 }
 
-void planeWritten2000(int plane, uint16_t offset, uint8_t value) {
-    MachineContext& m = machine();
+void planeWritten2000(MachineContext& m, int plane, uint16_t offset, uint8_t value) {
     uint32_t n = offset & 0x3FFF;
     if (n >= planeBytes2000 || plane < 1 || plane > 3) return;
     if (planeShown(m, plane) == 0) return;  // redrawn whole when port F6 shows it
     m.refreshRequest = 1;
     planeDirty(m, plane) = 1;
-    renderPlaneByte(n, value, plane);
+    renderPlaneByte(m, n, value, plane);
 }
 
-void planeWritten80b(int plane, uint16_t offset, uint8_t value) {
-    MachineContext& m = machine();
+void planeWritten80b(MachineContext& m, int plane, uint16_t offset, uint8_t value) {
     if (plane < 1 || plane > 3) return;
     uint32_t n = offset & 0x1FFF;
     m.refreshRequest = 1;
     planeDirty(m, plane) = 1;
-    if (n < planeBytes80b && planeShown(m, plane) != 0) renderPlaneByte(n, value, plane);
+    if (n < planeBytes80b && planeShown(m, plane) != 0) renderPlaneByte(m, n, value, plane);
 }
 
-void textWritten(uint16_t offset) {
-    MachineContext& m = machine();
+void textWritten(MachineContext& m, uint16_t offset) {
     uint32_t n = offset & 0xFFF;
     if (n >= 2048) return;
     m.refreshRequest = 1;
@@ -321,12 +302,12 @@ void textWritten(uint16_t offset) {
     // survive this single-cell render: it is kept for the next full repaint.
     uint32_t pending = m.textDirty.exchange(1);
     {
-        std::lock_guard lock(viewMutex);
+        std::lock_guard lock(m.video->viewMutex);
         int view = m.physicalView.load();
         if (m.ioLatches->latchE8 & 0x20)
-            renderText80(n, view);
+            renderText80(m, n, view);
         else
-            renderText40(n, view);
+            renderText40(m, n, view);
     }
     if (pending) m.textDirty = 1;
 }

@@ -4,7 +4,7 @@
 // bit sets, never colours: bits 0-2 graphics planes 1-3, bit 3 text, bit 4 the
 // information overlay. Each emulated scan line covers two frame lines; the
 // physical view draws only the even one. Every access to the frame happens
-// under the re-entrant `viewMutex`; every write-through render grows
+// under the re-entrant `viewMutex` of the video record; every write-through render grows
 // `DirtyRegion`, which the refresh logic copies to the screen and empties.
 //
 // Use: the page handlers call textWritten / planeWritten2000 / planeWritten80b
@@ -16,73 +16,51 @@
 #include <cstdint>
 #include <mutex>
 
+#include "video/video_state.h"
+
 namespace vexo {
 
-// Serialises every access to the frame image and to DirtyRegion.
-extern std::recursive_mutex viewMutex;
-
-// Bounding box of frame pixels changed since the last partial copy.
-struct DirtyRegion {
-    static constexpr uint32_t emptyMinOffset = 0xFFFFFF;
-    static constexpr uint32_t emptyMinX = 0xFFFF;
-    uint32_t minOffset = emptyMinOffset;  // frame byte offsets; line = offset / 640
-    uint32_t maxOffset = 0;
-    uint32_t minX = emptyMinX;  // columns 0-639
-    uint32_t maxX = 0;
-
-    bool empty() const { return minOffset == emptyMinOffset; }
-    void clear() { *this = DirtyRegion{}; }
-    // Grows the box: offsets [low, high], columns low-x .. high-x.
-    void add(uint32_t lowOffset, uint32_t highOffset, uint32_t lowX, uint32_t highX) {
-        if (lowX < minX) minX = lowX;
-        if (highX > maxX) maxX = highX;
-        if (highOffset > maxOffset) maxOffset = highOffset;
-        if (lowOffset < minOffset) minOffset = lowOffset;
-    }
-};
-
-// The process-wide dirty region; read and written only under viewMutex.
-extern DirtyRegion dirtyRegion;
+struct MachineContext;
 
 // Position argument of renderText80 / renderText40 that repaints every cell.
 constexpr uint32_t wholeScreen = 0xFFFF;
 
 // ---- frame maps: frame offset of the first pixel of each graphics byte ----
-void buildFrameMap2000();  // entry n = 1280 (n / 80) + 8 (n % 80), 16000 entries
-void buildFrameMap80b();   // entry n = 1280 (n / 40) + 16 (n % 40), 8000 entries
-uint32_t frameMapEntry(uint32_t n);
+void buildFrameMap2000(MachineContext& m);  // entry n = 1280 (n / 80) + 8 (n % 80), 16000 entries
+void buildFrameMap80b(MachineContext& m);   // entry n = 1280 (n / 40) + 16 (n % 40), 8000 entries
+uint32_t frameMapEntry(MachineContext& m, uint32_t n);
 
 // ---- plane renderers ----
 // Paints the eight dots of graphics byte n (value v) of plane 1-3 with the
-// active renderer, under viewMutex; grows the dirty region, frameChanged = 1.
-void renderPlaneByte(uint32_t n, uint8_t value, int plane);
+// active renderer, under m.video->viewMutex; grows the dirty region, frameChanged = 1.
+void renderPlaneByte(MachineContext& m, uint32_t n, uint8_t value, int plane);
 // Make the MZ-2000 / MZ-80B renderer for view (0 normal, 1 physical) active;
 // clear = 1 also fills the frame with 0.
-void selectRenderer2000(int view, int clear);
-void selectRenderer80b(int view, int clear);
+void selectRenderer2000(MachineContext& m, int view, int clear);
+void selectRenderer80b(MachineContext& m, int view, int clear);
 // Fills the whole frame with 0 under viewMutex (IPL SW. black-out).
-void blackOutFrame();
+void blackOutFrame(MachineContext& m);
 
 // ---- text layer ----
 // Paints one cell (position 0-2047) or every cell (wholeScreen) of the 80- or
 // 40-column text layer with the given view; does nothing unless textDirty is 1.
-void renderText80(uint32_t position, int view);
-void renderText40(uint32_t position, int view);
+void renderText80(MachineContext& m, uint32_t position, int view);
+void renderText40(MachineContext& m, uint32_t position, int view);
 
 // ---- whole-layer graphics redraws (full repaint) ----
-void redrawGraphics2000();
-void redrawGraphics80b();
+void redrawGraphics2000(MachineContext& m);
+void redrawGraphics80b(MachineContext& m);
 
 // ---- glyph painters, chosen by selectGlyphPainters (font.h) ----
 // glyph: 16 rows, bit 7 leftmost; origin: frame offset of the cell.
 // Overlay cell (bit 4 only, 80-column grid, view ignored).
-void paintInfoGlyph(const uint8_t* glyph, uint32_t origin);
+void paintInfoGlyph(MachineContext& m, const uint8_t* glyph, uint32_t origin);
 // Chooses the 400-line (font400 = 1) or 200-line variants of the three painters.
-void selectGlyphPainters(uint32_t font400);
+void selectGlyphPainters(MachineContext& m, uint32_t font400);
 
 // ---- hooks called by the page handlers after storing the byte ----
-void planeWritten2000(int plane, uint16_t offset, uint8_t value);
-void planeWritten80b(int plane, uint16_t offset, uint8_t value);
-void textWritten(uint16_t offset);
+void planeWritten2000(MachineContext& m, int plane, uint16_t offset, uint8_t value);
+void planeWritten80b(MachineContext& m, int plane, uint16_t offset, uint8_t value);
+void textWritten(MachineContext& m, uint16_t offset);
 
 }  // namespace vexo

@@ -36,8 +36,7 @@ const char* onOff(uint32_t flag) { return flag == 1 ? "ON" : "OFF"; }
 const char infoCreditLine[] = "                    Vexo-Trun  SHARP MZ-80B/MZ-2000 emulator by its authors";
 static_assert(sizeof(infoCreditLine) - 1 == 75, "the credit line is 75 characters");
 
-void composeInfoText() {
-    MachineContext& m = machine();
+void composeInfoText(MachineContext& m) {
     uint8_t* page = m.infoText;
     if (page == nullptr) return;
     std::memset(page, 0, infoTextSize);
@@ -98,10 +97,9 @@ void composeInfoText() {
     putRow(page, 24, infoCreditLine);
 }
 
-void renderInfoOverlay(uint32_t draw) {
-    MachineContext& m = machine();
-    std::lock_guard lock(viewMutex);
-    composeInfoText();
+void renderInfoOverlay(MachineContext& m, uint32_t draw) {
+    std::lock_guard lock(m.video->viewMutex);
+    composeInfoText(m);
     if (m.infoText == nullptr) return;
     // Erasing paints a blank cell rather than the font's code 0, so a font
     // with dots at code 0 cannot leave the page behind.
@@ -109,12 +107,11 @@ void renderInfoOverlay(uint32_t draw) {
     for (int row = 0; row < pageRows; ++row)
         for (int col = 0; col < rowChars; ++col) {
             const uint8_t* glyph = draw == 1 ? m.fontGlyphs[m.infoText[rowChars * row + col]] : blank;
-            paintInfoGlyph(glyph, static_cast<uint32_t>(10240 * row + 8 * col));
+            paintInfoGlyph(m, glyph, static_cast<uint32_t>(10240 * row + 8 * col));
         }
 }
 
-std::string infoRow(int row) {
-    const MachineContext& m = machine();
+std::string infoRow(MachineContext& m, int row) {
     if (m.infoText == nullptr || row < 0 || row >= pageRows) return {};
     const uint8_t* text = m.infoText + rowChars * row;
     return std::string(text, std::find(text, text + rowChars, uint8_t{0}));

@@ -18,13 +18,13 @@ extern const char infoCreditLine[];
 inline bool infoPageShown(const MachineContext& m) { return m.infoScreen.load() == 1 || m.paused.load() == 1; }
 
 // Clears infoText and formats every row of the page into it.
-void composeInfoText();
+void composeInfoText(MachineContext& m);
 
 // Composes the page and paints it into the frame (draw = 1) or erases it
-// (draw = 0), in the 80-column grid whatever the text mode. Takes viewMutex.
-void renderInfoOverlay(uint32_t draw);
+// (draw = 0), in the 80-column grid whatever the text mode. Takes m.video->viewMutex.
+void renderInfoOverlay(MachineContext& m, uint32_t draw);
 
 // Row r of infoText up to its first code 0 (tests, diagnostics).
-std::string infoRow(int row);
+std::string infoRow(MachineContext& m, int row);
 
 }  // namespace vexo

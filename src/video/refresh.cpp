@@ -11,55 +11,49 @@
 
 namespace vexo {
 
-std::atomic<uint32_t> refreshStop{0};
-
-void handlePaint() {
-    MachineContext& m = machine();
+void handlePaint(MachineContext& m) {
     m.frameChanged = 1;
-    updateColourTable();
-    std::lock_guard lock(viewMutex);
-    paintWindow();
+    updateColourTable(m);
+    std::lock_guard lock(m.video->viewMutex);
+    paintWindow(m);
 }
 
-void handleFocusGained() {
-    MachineContext& m = machine();
+void handleFocusGained(MachineContext& m) {
     m.plane1Dirty = m.plane2Dirty = m.plane3Dirty = 1;
-    handlePaint();
+    handlePaint(m);
 }
 
-void paintWindow() {
-    MachineContext& m = machine();
-    std::lock_guard lock(viewMutex);
+void paintWindow(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
     if (m.frameImage == nullptr) return;
     const uint32_t shown = infoPageShown(m) ? 1 : 0;
     if (shown == 1 || m.overlayShown.load() == 1) {
         if (shown != m.overlayShown.load()) {
             m.overlayShown = shown;
-            updateColourTable();  // dims or undims the emulated screen
+            updateColourTable(m);  // dims or undims the emulated screen
         }
-        renderInfoOverlay(shown);
+        renderInfoOverlay(m, shown);
     }
     if (m.ioLatches->latchE8 & 0x20)
-        renderText80(wholeScreen, m.physicalView.load());
+        renderText80(m, wholeScreen, m.physicalView.load());
     else
-        renderText40(wholeScreen, m.physicalView.load());
+        renderText40(m, wholeScreen, m.physicalView.load());
     if (m.machineMode.load() == 1)
-        redrawGraphics80b();
+        redrawGraphics80b(m);
     else
-        redrawGraphics2000();
+        redrawGraphics2000(m);
     if (m.frameChanged.load() == 1) {
-        platform().showFrame(m.frameImage, frameColourTable());
+        platform().showFrame(m.frameImage, frameColourTable(m));
         m.frameChanged = 0;
     }
 }
 
-void blitDirtyWindow() {
-    MachineContext& m = machine();
-    std::lock_guard lock(viewMutex);
-    if (m.frameImage == nullptr || dirtyRegion.empty()) return;
-    const uint32_t y0 = dirtyRegion.minOffset / frameWidth, y1 = dirtyRegion.maxOffset / frameWidth;
-    const uint32_t x0 = dirtyRegion.minX, x1 = dirtyRegion.maxX;
-    dirtyRegion.clear();
+void blitDirtyWindow(MachineContext& m) {
+    std::lock_guard lock(m.video->viewMutex);
+    if (m.frameImage == nullptr || m.video->dirtyRegion.empty()) return;
+    const uint32_t y0 = m.video->dirtyRegion.minOffset / frameWidth, y1 = m.video->dirtyRegion.maxOffset / frameWidth;
+    const uint32_t x0 = m.video->dirtyRegion.minX, x1 = m.video->dirtyRegion.maxX;
+    m.video->dirtyRegion.clear();
     // The box is one cell wider and one line taller than the last changed
     // pixel; at the right and bottom edges that reaches past the frame.
     const int right = static_cast<int>(std::min<uint32_t>(std::max(x1, x0) + 8, frameWidth));
@@ -67,12 +61,11 @@ void blitDirtyWindow() {
     const int left = static_cast<int>(std::min<uint32_t>(x0, frameWidth));
     const int top = static_cast<int>(std::min<uint32_t>(y0, frameHeight));
     if (left < right && top < bottom)
-        platform().showFrameRect(m.frameImage, frameColourTable(), left, top, right, bottom);
+        platform().showFrameRect(m.frameImage, frameColourTable(m), left, top, right, bottom);
     m.frameChanged = 0;
 }
 
-RefreshPass refreshPass() {
-    MachineContext& m = machine();
+RefreshPass refreshPass(MachineContext& m) {
     if (m.refreshRequest.load() == 0) return RefreshPass::idle;
     const uint32_t repaint = m.repaintRequest.load();
     m.refreshRequest = 0;
@@ -81,13 +74,13 @@ RefreshPass refreshPass() {
         platform().requestRepaint();
         return RefreshPass::repaintPosted;
     }
-    blitDirtyWindow();
+    blitDirtyWindow(m);
     return RefreshPass::copied;
 }
 
-void runRefreshLoop() {
-    while (refreshStop.load() == 0) {
-        switch (refreshPass()) {
+void runRefreshLoop(MachineContext& m) {
+    while (m.video->refreshStop.load() == 0) {
+        switch (refreshPass(m)) {
             case RefreshPass::idle:
                 platform().sleepMs(20);
                 break;
@@ -98,7 +91,7 @@ void runRefreshLoop() {
                 break;  // writes keep coming: copy again at once
         }
     }
-    refreshStop = 0;
+    m.video->refreshStop = 0;
 }
 
 }  // namespace vexo

@@ -13,30 +13,31 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // Raised by the session to end runRefreshLoop; the loop lowers it on its way out.
-extern std::atomic<uint32_t> refreshStop;
 
 // The full repaint of a paint request: frameChanged = 1, updateColourTable,
-// then paintWindow under viewMutex.
-void handlePaint();
+// then paintWindow under m.video->viewMutex.
+void handlePaint(MachineContext& m);
 // The window got the focus: every plane is marked dirty, then handlePaint.
-void handleFocusGained();
+void handleFocusGained(MachineContext& m);
 
 // Overlay, pending whole-layer redraws, and a copy of the whole frame when it
 // changed. Caller holds viewMutex (handlePaint does).
-void paintWindow();
+void paintWindow(MachineContext& m);
 
 // Copies the bounding box of the dirty region to the screen and empties the
 // region; the box is clipped to the frame.
-void blitDirtyWindow();
+void blitDirtyWindow(MachineContext& m);
 
 // What one pass of the refresh loop did.
 enum class RefreshPass { idle, repaintPosted, copied };
 // One pass without sleeping: nothing (no refreshRequest), a repaint posted
 // (repaintRequest was set), or a partial copy.
-RefreshPass refreshPass();
+RefreshPass refreshPass(MachineContext& m);
 // The refresh thread's body: passes until refreshStop, sleeping 20 ms when
 // idle and 40 ms after posting a repaint; then refreshStop = 0.
-void runRefreshLoop();
+void runRefreshLoop(MachineContext& m);
 
 }  // namespace vexo

@@ -1,8 +1,10 @@
 // Loading boards from the configuration file, their entry points, sound
 // channels, port installation and ownership, the settings dialog and unloading.
+#include "boards/board_bus.h"
 #include "boards/board_dialog.h"
 #include "boards_fixture.h"
 #include "machine/lifecycle.h"
+#include "machine/machine_context.h"
 #include "system/port_tables.h"
 
 namespace vexo::test {
@@ -198,7 +200,7 @@ TEST_F(LoaderTest, InitialisationComesAfterAcceptanceAndBeforeThePorts) {
     loadBoards();
     // IntializeBoard could already use the services, and its port C0 still had no handler.
     EXPECT_EQ(a.initPortRead(), 0xFF);
-    EXPECT_EQ(cpu.ports[0xC0].inHandler, boardTable[0].information->portIn);
+    EXPECT_EQ(installedBoardPortIn(0xC0), boardTable[0].information->portIn);
 }
 
 TEST_F(LoaderTest, MissingEntryPointsKeepTheirDefaults) {
@@ -258,10 +260,10 @@ TEST_F(LoaderTest, PortsWrapAroundAfterFF) {
     const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
     for (int port = 0xF0; port <= 0x10F; ++port) {
         const bool claimed = port < 0x110;
-        EXPECT_EQ(cpu.ports[port & 0xFF].inHandler == boardIn, claimed) << std::hex << port;
+        EXPECT_EQ(installedBoardPortIn(port & 0xFF) == boardIn, claimed) << std::hex << port;
     }
     EXPECT_EQ(cpu.ports[0x10].inHandler, waveIn);
-    EXPECT_EQ(cpu.ports[0xEF].inHandler == boardIn, false);
+    EXPECT_EQ(installedBoardPortIn(0xEF) == boardIn, false);
     portOut(0x05, 0x66);
     EXPECT_EQ(portIn(0x05), 0x66);
 }
@@ -276,11 +278,11 @@ TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
 
     portOut(0xE4, 0x3C);
     EXPECT_EQ(portIn(0xE4), 0x3C);  // the board's latch, not the timer
-    EXPECT_EQ(cpu.ports[0xE4].inHandler, boardIn);
+    EXPECT_EQ(installedBoardPortIn(0xE4), boardIn);
 
-    installCurrentMode();
+    installCurrentMode(machine());
     EXPECT_EQ(cpu.ports[0xE4].inHandler, timerIn);
-    EXPECT_EQ(cpu.ports[0xC0].inHandler, boardIn);  // not a machine port: stays
+    EXPECT_EQ(installedBoardPortIn(0xC0), boardTable[1].information->portIn);  // not a machine port: stays
 
     // Unloading takes back only the ports still pointing into the library.
     unloadBoards();
@@ -355,9 +357,9 @@ TEST_F(LoaderTest, ABoardInjectsKeysAndReplacesAPage) {
     loadBoards();
 
     a.command(0, 2, 0x41);  // press A: row 4 bit 1
-    EXPECT_EQ(keyRow(4), 0xFD);
+    EXPECT_EQ(keyRow(machine(), 4), 0xFD);
     a.command(0, 3, 0x41);
-    EXPECT_EQ(keyRow(4), 0xFF);
+    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
 
     a.command(0, 4, 0x04);
     EXPECT_EQ(cpu.pages[4].memory, a.page());

@@ -8,6 +8,7 @@
 #include "boards/board_dialog.h"
 #include "boards_fixture.h"
 #include "boot/boot_menu.h"
+#include "machine/machine_context.h"
 
 namespace vexo::test {
 namespace {
@@ -154,9 +155,9 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     m->processorHeld.store(1);
 
     ASSERT_TRUE(bootMenuPass(*m));  // state 0: the menu
-    keyEvent({vkSlash, KeyAction::press});
+    keyEvent(machine(), {vkSlash, KeyAction::press});
     ASSERT_TRUE(bootMenuPass(*m));  // state 1: "/" alone
-    keyEvent({vkSlash, KeyAction::release});
+    keyEvent(machine(), {vkSlash, KeyAction::release});
     EXPECT_EQ(bootMenuState.load(), 40u);
     ASSERT_TRUE(bootMenuPass(*m));  // state 40: the board answers
     EXPECT_EQ(bootMenuState.load(), 41u);
@@ -179,9 +180,9 @@ TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
     resetBootMenu();
     m->iplMenuActive.store(1);
     ASSERT_TRUE(bootMenuPass(*m));
-    keyEvent({vkSlash, KeyAction::press});
+    keyEvent(machine(), {vkSlash, KeyAction::press});
     ASSERT_TRUE(bootMenuPass(*m));
-    keyEvent({vkSlash, KeyAction::release});
+    keyEvent(machine(), {vkSlash, KeyAction::release});
     ASSERT_TRUE(bootMenuPass(*m));  // state 40: port F9 reads FF
     EXPECT_EQ(bootMenuState.load(), 0u);
     EXPECT_EQ(m->iplMenuActive.load(), 1u);

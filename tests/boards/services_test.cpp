@@ -5,6 +5,7 @@
 
 #include "boards/host_services.h"
 #include "boards_fixture.h"
+#include "machine/machine_context.h"
 
 namespace vexo::test {
 namespace {
@@ -13,11 +14,14 @@ constexpr uint32_t allServiceFlags = 0xFFFFFFFFu;
 
 uint8_t portC0Value = 0;
 uint8_t lastOutPort = 0, lastOutValue = 0;
-uint8_t readsC0(uint8_t) { return portC0Value; }
-void recordsOut(uint8_t port, uint8_t value) {
+uint8_t readsC0(void*, uint8_t) { return portC0Value; }
+void recordsOut(void*, uint8_t port, uint8_t value) {
     lastOutPort = port;
     lastOutValue = value;
 }
+// A device page of the machine, and a board's page handlers (the board interface has no context).
+uint8_t machineReadsPage(void*, uint16_t address) { return static_cast<uint8_t>(address >> 8); }
+void machineDropsWrite(void*, uint16_t, uint8_t) {}
 uint8_t readsPage(uint16_t address) { return static_cast<uint8_t>(address >> 8); }
 void dropsWrite(uint16_t, uint8_t) {}
 
@@ -60,7 +64,7 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
         {"getTextVramPointer", VEXOTRUN_FLAG_TEXT_VRAM,
          [](int s) { return static_cast<int64_t>(vexotrun_getTextVramPointer(s) != nullptr); }, 0},
         {"sendKeyMessage", VEXOTRUN_FLAG_KEY_MESSAGE,
-         [](int s) { return vexotrun_sendKeyMessage(s, 0x41, 0) + (keyRow(4) != 0xFF ? 100 : 0); }, 0},
+         [](int s) { return vexotrun_sendKeyMessage(s, 0x41, 0) + (keyRow(machine(), 4) != 0xFF ? 100 : 0); }, 0},
         {"signalInterrupt", VEXOTRUN_FLAG_INTERRUPT,
          [](int s) {
              vexotrun_signalInterrupt(s, 0xCF);
@@ -111,13 +115,13 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
     place(4, allServiceFlags);
     for (const Refusal& c : cases) {
         for (int slot : {-1, 3, 16, 99}) {
-            resetKeyboard();
+            resetKeyboard(machine());
             cpu.pendingRequests.store(0);
             const int64_t refused = c.refused == -2 ? slot : c.refused;
             EXPECT_EQ(c.call(slot), refused) << c.service << " slot " << slot;
         }
         if (c.flag != 0) {
-            resetKeyboard();
+            resetKeyboard(machine());
             cpu.pendingRequests.store(0);
             EXPECT_EQ(c.call(2), c.refused) << c.service << " without its flag";
         }
@@ -126,12 +130,12 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
     EXPECT_EQ(readConfig(), "[Board]\r\nNumber=5\r\nText=abc\r\n");
 
     // The same calls act for the board holding every flag.
-    resetKeyboard();
+    resetKeyboard(machine());
     for (const Refusal& c : cases) {
         if (std::strcmp(c.service, "getCpuMode") == 0 || std::strcmp(c.service, "getCurrentDirectory") == 0) continue;
         if (std::strcmp(c.service, "setMemorySegmentInfo") == 0) continue;  // an all-zero list changes nothing
         if (std::strcmp(c.service, "getCpuInternalClock") == 0) cpu.totalTStates.store(1);
-        resetKeyboard();
+        resetKeyboard(machine());
         cpu.pendingRequests.store(0);
         EXPECT_NE(c.call(4), c.refused) << c.service << " with its flag";
     }
@@ -201,7 +205,7 @@ TEST_F(ServicesTest, KeyMessagesPressAndReleaseOnly) {
     };
     for (const Case& c : cases) {
         vexotrun_sendKeyMessage(0, c.key, c.upDown);
-        EXPECT_EQ(keyRow(4), c.row4) << std::hex << c.key << " " << c.upDown;
+        EXPECT_EQ(keyRow(machine(), 4), c.row4) << std::hex << c.key << " " << c.upDown;
     }
     EXPECT_EQ(vexotrun_sendKeyMessage(0, 0x41, 2), 0);
 }
@@ -270,17 +274,19 @@ TEST_F(ServicesTest, SectionNamesAreReadNoFurtherThanTheirField) {
 TEST_F(ServicesTest, MemorySegmentsReadBackTheTableAndReplacePagesOneToFifteen) {
     place(0, VEXOTRUN_FLAG_MEMORY_SEGMENT);
     static uint8_t block[4096];
-    setMemoryPage(9, nullptr, readsPage, dropsWrite);
+    setMemoryPage(9, nullptr, machineReadsPage, machineDropsWrite);
 
     MemorySegmentInfo table[16];
     ASSERT_EQ(vexotrun_getMemorySegmentInfo(0, table), 1);
     for (uint32_t p = 0; p < 16; ++p) {
         EXPECT_EQ(table[p].pageNumber, p);
         EXPECT_EQ(table[p].memory, cpu.pages[p].memory);
-        EXPECT_EQ(table[p].readHandler, cpu.pages[p].readHandler);
-        EXPECT_EQ(table[p].writeHandler, cpu.pages[p].writeHandler);
+        EXPECT_EQ(table[p].readHandler != nullptr, cpu.pages[p].readHandler != nullptr);
+        EXPECT_EQ(table[p].writeHandler != nullptr, cpu.pages[p].writeHandler != nullptr);
     }
-    EXPECT_EQ(table[9].readHandler, readsPage);
+    // The board reads the machine's page through what it was given.
+    ASSERT_NE(table[9].readHandler, nullptr);
+    EXPECT_EQ(table[9].readHandler(0x9A00), 0x9A);
 
     // The array as it came back starts with page 0: nothing changes.
     table[1].memory = block;
@@ -295,8 +301,14 @@ TEST_F(ServicesTest, MemorySegmentsReadBackTheTableAndReplacePagesOneToFifteen) 
     };
     ASSERT_EQ(vexotrun_setMemorySegmentInfo(0, list), 1);
     EXPECT_EQ(cpu.pages[4].memory, block);
-    EXPECT_EQ(cpu.pages[5].readHandler, readsPage);
+    EXPECT_NE(cpu.pages[5].readHandler, nullptr);
     EXPECT_EQ(readByte(0x5A00), 0x5A);
+    // A handler the board was given goes back in as the machine's own.
+    const MemorySegmentInfo back[] = {{9, nullptr, table[9].readHandler, table[9].writeHandler},
+                                      {0, nullptr, nullptr, nullptr}};
+    ASSERT_EQ(vexotrun_setMemorySegmentInfo(0, back), 1);
+    EXPECT_EQ(cpu.pages[9].readHandler, machineReadsPage);
+    EXPECT_EQ(cpu.pages[9].writeHandler, machineDropsWrite);
     EXPECT_NE(cpu.pages[6].memory, block);
     writeByte(0x4010, 0x44);
     EXPECT_EQ(block[0x10], 0x44);

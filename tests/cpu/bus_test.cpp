@@ -7,16 +7,16 @@ std::vector<uint16_t> readCalls;
 std::vector<std::pair<uint16_t, uint8_t>> writeCalls;
 std::vector<uint8_t> portCalls;
 
-uint8_t handlerRead(uint16_t a) {
+uint8_t handlerRead(void*, uint16_t a) {
     readCalls.push_back(a);
     return static_cast<uint8_t>(0xA0 | (a >> 12));
 }
-void handlerWrite(uint16_t a, uint8_t v) { writeCalls.emplace_back(a, v); }
-uint8_t portRead(uint8_t p) {
+void handlerWrite(void*, uint16_t a, uint8_t v) { writeCalls.emplace_back(a, v); }
+uint8_t portRead(void*, uint8_t p) {
     portCalls.push_back(p);
     return 0x5A;
 }
-void portWrite(uint8_t p, uint8_t) { portCalls.push_back(p); }
+void portWrite(void*, uint8_t p, uint8_t) { portCalls.push_back(p); }
 
 class BusTest : public CpuFixture {
 protected:

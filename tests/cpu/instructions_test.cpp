@@ -259,7 +259,7 @@ TEST_F(CpuFixture, BlockTransfers) {
 }
 
 uint8_t inCount = 0;
-uint8_t countingIn(uint8_t) {
+uint8_t countingIn(void*, uint8_t) {
     ++inCount;
     return 0x80;
 }

@@ -60,12 +60,12 @@ TEST_F(LoopTest, StopIsSeenOnlyBeforeABudget) {
 // Port 0x10 puts a handler page at 0x8000; port 0x11 puts the RAM back, loads
 // B, adds to the T-state count and moves to a paged bus elsewhere; port 0x12
 // makes the bus flat again. Each notes the PC it sees.
-uint8_t pageEightRead(uint16_t) { return 0xA5; }
+uint8_t pageEightRead(void*, uint16_t) { return 0xA5; }
 std::vector<std::pair<uint16_t, uint8_t>> pageEightWrites;
-void pageEightWrite(uint16_t a, uint8_t v) { pageEightWrites.emplace_back(a, v); }
+void pageEightWrite(void*, uint16_t a, uint8_t v) { pageEightWrites.emplace_back(a, v); }
 std::vector<uint16_t> pcAtPort;
 uint8_t* remapRam = nullptr;
-void remapPort(uint8_t port, uint8_t) {
+void remapPort(void*, uint8_t port, uint8_t) {
     pcAtPort.push_back(cpu.PC);
     uint8_t* const ram = remapRam;
     if (port == 0x10) {

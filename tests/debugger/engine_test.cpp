@@ -1,5 +1,6 @@
 // The engine on the test program: each kind of stop where the Z80 would be.
 #include "debugger_fixture.h"
+#include "machine/bus_handlers.h"
 #include "machine/machine_context.h"
 
 namespace vexo::test {
@@ -76,7 +77,7 @@ TEST_F(EngineTest, WatchpointCatchesAWriteIntoTextMemory) {
     EXPECT_EQ(cpu.PC, 0x0013);
     EXPECT_EQ(e.describe(), "watchpoint " + std::to_string(id) + " write D005=41 at 0013");
     // Between slices the pages are the memory map's own again.
-    EXPECT_EQ(cpu.pages[0xD].writeHandler, &writeTextVram);
+    EXPECT_EQ(cpu.pages[0xD].writeHandler, pageWrite<writeTextVram>);
 }
 
 TEST_F(EngineTest, PortBreakpointCatchesTheSpeakerBit) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "machine/boot_request.h"
+#include "machine/bus_handlers.h"
+#include "machine/machine_context.h"
 #include "machine/memory_map.h"
 #include "machine/processor_hold.h"
 #include "machine_fixture.h"
@@ -16,8 +18,8 @@ namespace {
 
 using ContextTest = MachineFixture;
 
-// The boot menu was called for (modeChanged tells whether after a mode switch).
-bool bootMenuCalled() { return bootEvent.isSet(); }
+// The boot menu was called for (machine().modeChanged tells whether after a mode switch).
+bool bootMenuCalled() { return machine().bootEvent.isSet(); }
 
 bool allPagesRam(const MachineContext& m) {
     for (int p = 0; p < 16; ++p) {
@@ -73,7 +75,7 @@ TEST_F(ContextTest, ConstantReadsInBothModes) {
     const ConstantPort cases[] = {{0xE0, 0x00}, {0xE3, 0x00}, {0xE7, 0x00}, {0xE9, 0x00}, {0xEB, 0x00},
                                   {0xF4, 0xFF}, {0xF5, 0xFF}, {0xF6, 0xFF}, {0xF7, 0xFF}, {0x00, 0xFF}};
     for (int mode = 0; mode < 2; ++mode) {
-        if (mode == 1) installMz80bMode();
+        if (mode == 1) installMz80bMode(machine());
         for (const ConstantPort& c : cases) {
             portOut(c.port, 0x5A);
             EXPECT_EQ(portIn(c.port), c.value) << "mode " << mode << " port " << std::hex << int(c.port);
@@ -83,12 +85,12 @@ TEST_F(ContextTest, ConstantReadsInBothModes) {
 
 TEST_F(ContextTest, Mz80bPortMapLeavesF5ToF7WithoutWriterAndKeepsWavePort) {
     const PortEntry wave = cpu.ports[0x10];
-    installMz80bMode();
+    installMz80bMode(machine());
     for (uint8_t port : {0xF5, 0xF6, 0xF7}) {
         EXPECT_EQ(cpu.ports[port].outHandler, nullptr);
         portOut(port, 0x0F);
     }
-    EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
+    EXPECT_EQ(frameMapEntry(machine(), 1), 16u) << "the 40-column frame map";
     EXPECT_EQ(cpu.ports[0x10].inHandler, wave.inHandler);
     EXPECT_EQ(cpu.ports[0x10].outHandler, wave.outHandler);
     EXPECT_EQ(latches().latchE0, 0x18);
@@ -112,7 +114,7 @@ TEST_F(ContextTest, RecordImagePutsFieldsAtTheirOffsets) {
     m->plane2Shown = 0xFF;
     m->keyOptions.store(5);
     std::strcpy(m->currentFile, "game.mzt");
-    const auto image = machineImage();
+    const auto image = machineImage(machine());
     ASSERT_EQ(image.size(), 4888u);
     EXPECT_EQ(image[106], 1);
     EXPECT_EQ(image[107], 0);
@@ -133,7 +135,7 @@ TEST_F(ContextTest, RecordImagePutsFieldsAtTheirOffsets) {
     // Restoring brings back the snapshot fields, not the others.
     createMachine(4000);
     m->cpuClockKhz.store(2000);
-    loadMachineImage(image.data());
+    loadMachineImage(machine(), image.data());
     EXPECT_EQ(m->machineMode.load(), 1);
     EXPECT_EQ(m->pioVector.load(), 0x40);
     EXPECT_EQ(m->graphicsBank, 3u);
@@ -148,14 +150,14 @@ TEST_F(ContextTest, LatchImageIs28BytesInFieldOrder) {
     l.fdcTrack = 0x11;
     l.fdcSide = 0x22;
     l.scanAllRows.store(1);
-    const auto image = ioLatchesImage();
+    const auto image = ioLatchesImage(machine());
     const std::array<uint8_t, 28> expected = {0, 0x11, 0,    0, 0, 0x22, 0, 0, 0xF7, 0xCE, 0x58, 0x82, 0, 0,
                                               0, 0,    0xD3, 0, 0, 0,    0, 7, 0,    0,    1,    0,    0, 0};
     EXPECT_EQ(image, expected);
     std::array<uint8_t, 28> changed = expected;
     changed[16] = 0x13;
     changed[24] = 0;
-    loadIoLatchesImage(changed.data());
+    loadIoLatchesImage(machine(), changed.data());
     EXPECT_EQ(l.latchE8, 0x13);
     EXPECT_EQ(l.scanAllRows.load(), 0u);
 }
@@ -169,7 +171,7 @@ TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {
     ASSERT_EQ(m->vramMapped, 1u);
     m->paused.store(1);
     cpu.pendingRequests.store(0);
-    resetMachine();
+    resetMachine(machine());
     EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
     EXPECT_TRUE(cpu.pendingRequests.load() & requestResetBit);
     EXPECT_EQ(m->mainRam[0x0100], 0xAA);
@@ -186,14 +188,14 @@ TEST_F(ContextTest, IplSwitchClearsMemoryAndWakesTheBootMenuWithoutADisk) {
     m->graphicsPlane3[10] = 2;
     m->textColour = 3;
     m->processorHeld.store(0);
-    iplSwitch();
+    iplSwitch(machine());
     EXPECT_EQ(m->mainRam[0x4000], 0);
     EXPECT_EQ(m->graphicsPlane3[10], 0);
     EXPECT_EQ(m->textColour, 7u);
     EXPECT_EQ(m->iplMenuActive.load(), 1u);
     EXPECT_EQ(m->processorHeld.load(), 1u);
     EXPECT_TRUE(bootMenuCalled());
-    EXPECT_EQ(modeChanged.load(), 0);
+    EXPECT_EQ(machine().modeChanged.load(), 0);
     EXPECT_EQ(host.repaints, 1);
 }
 
@@ -201,7 +203,7 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
     m->mainRam[0x9000] = 9;
     m->textVram[0] = 9;
     m->textColour = 2;
-    switchToMz80b();
+    switchToMz80b(machine());
     EXPECT_EQ(m->machineMode.load(), 1);
     EXPECT_EQ(m->mainRam[0x9000], 0);
     EXPECT_EQ(m->textVram[0], 0);
@@ -212,10 +214,10 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
     EXPECT_EQ(cpu.ports[0xF5].outHandler, nullptr);
     EXPECT_TRUE(host.titles.empty()) << "the session sets the title";
     EXPECT_TRUE(bootMenuCalled());
-    EXPECT_EQ(modeChanged.load(), 1);
-    EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
+    EXPECT_EQ(machine().modeChanged.load(), 1);
+    EXPECT_EQ(frameMapEntry(machine(), 1), 16u) << "the 40-column frame map";
 
-    switchToMz2000();
+    switchToMz2000(machine());
     EXPECT_EQ(m->machineMode.load(), 0);
     EXPECT_NE(cpu.ports[0xF5].outHandler, nullptr);
     // The title and the mode marks are the session's, set from machineMode.
@@ -225,13 +227,13 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
 
 TEST_F(ContextTest, SwitchingToTheActiveModeChangesNothing) {
     m->mainRam[0x9000] = 9;
-    switchToMz2000();
+    switchToMz2000(machine());
     EXPECT_EQ(m->mainRam[0x9000], 9);
     EXPECT_FALSE(bootMenuCalled());
-    switchToMz80b();
+    switchToMz80b(machine());
     m->mainRam[0x9000] = 9;
-    bootEvent.reset();
-    switchToMz80b();
+    machine().bootEvent.reset();
+    switchToMz80b(machine());
     EXPECT_EQ(m->mainRam[0x9000], 9);
     EXPECT_EQ(m->machineMode.load(), 1);
     EXPECT_FALSE(bootMenuCalled());
@@ -245,10 +247,10 @@ TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
     l.latchF7 = 2;
     m->vramMapped = 1;  // as a snapshot would bring it back
     m->textVramSelected = 1;
-    reapplyLatches();
+    reapplyLatches(machine());
     // The page table follows the restored flags: text memory at D000; the
     // replayed bank waits for the next graphics mapping.
-    EXPECT_EQ(cpu.pages[13].readHandler, readTextVram);
+    EXPECT_EQ(cpu.pages[13].readHandler, pageRead<readTextVram>);
     EXPECT_EQ(cpu.pages[12].memory, m->mainRam + 0xC000);
     EXPECT_EQ(m->vramMapped, 1u);
     EXPECT_EQ(m->graphicsBank, 2u);
@@ -261,16 +263,16 @@ TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
     EXPECT_EQ(m->graphicsFront, 1u);
     EXPECT_EQ(m->plane1Shown, 0xFFu);
     EXPECT_EQ(m->plane3Shown, 0u);
-    EXPECT_EQ(frameMapEntry(1), 8u) << "the 80-column frame map";
+    EXPECT_EQ(frameMapEntry(machine(), 1), 8u) << "the 80-column frame map";
 
     m->machineMode.store(1);
-    installMz80bMode();
+    installMz80bMode(machine());
     l.latchF4 = 5;
     l.latchE8 = 0xC0;
     m->vramMapped = 1;
-    reapplyLatches();
-    EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
-    EXPECT_EQ(cpu.pages[5].readHandler, readTextVram);
+    reapplyLatches(machine());
+    EXPECT_EQ(frameMapEntry(machine(), 1), 16u) << "the 40-column frame map";
+    EXPECT_EQ(cpu.pages[5].readHandler, pageRead<readTextVram>);
     EXPECT_EQ(cpu.pages[13].memory, m->mainRam + 0xD000);
 }
 

@@ -14,6 +14,7 @@
 #include "machine/boot_request.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
+#include "machine/machine_context.h"
 #include "machine/memory_map.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
@@ -44,21 +45,21 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        videoWriteNotices = {};
-        resetKeyboard();
-        bootEvent.reset();
-        modeChanged = 0;
         m = &createMachine(4000);
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
+        machine().bootEvent.reset();
+        machine().modeChanged = 0;
         cpu.halted.store(0);
         cpu.stopRequest.store(0);
     }
 
     void TearDown() override {
-        videoWriteNotices = {};
-        resetKeyboard();
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
     }
 
-    IoLatches& latches() { return *m->ioLatches; }
+    IoLatches& latches() { return *machine().ioLatches; }
 
     // Copies a program to main RAM at 0 and lets the pending reset start it there.
     void loadProgram(const std::vector<uint8_t>& code) {

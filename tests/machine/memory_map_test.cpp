@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "machine/machine_context.h"
 #include "machine_fixture.h"
 
 namespace vexo::test {
@@ -60,7 +61,7 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
         SetUp();
         if (c.mode == 1) {
             m->machineMode.store(1);
-            installMz80bMode();
+            installMz80bMode(machine());
         }
         for (auto [port, value] : c.ports) portOut(port, value);
         for (int i = 0; i < 65536; ++i) m->mainRam[i] = static_cast<uint8_t>(i * 7);
@@ -86,17 +87,17 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
 TEST_F(MemoryMapTest, PageHandlersRenderEveryStoredByte) {
     static std::vector<int> seen;
     seen.clear();
-    videoWriteNotices.textWritten = [](uint16_t offset) { seen.push_back(offset); };
-    videoWriteNotices.planeWritten2000 = [](int plane, uint16_t offset, uint8_t value) {
+    machine().videoWriteNotices.textWritten = [](MachineContext&, uint16_t offset) { seen.push_back(offset); };
+    machine().videoWriteNotices.planeWritten2000 = [](MachineContext&, int plane, uint16_t offset, uint8_t value) {
         seen.push_back(plane * 100000 + offset * 10 + (value & 1));
     };
-    videoWriteNotices.planeWritten80b = [](int plane, uint16_t offset, uint8_t) {
+    machine().videoWriteNotices.planeWritten80b = [](MachineContext&, int plane, uint16_t offset, uint8_t) {
         seen.push_back(-(plane * 100000 + offset));
     };
-    writeTextVram(0xD7FF, 1);
-    writeTextVram(0xD800, 1);  // dead half: no store, no render
-    writePlane2000(3, 0xFFFF, 1);
-    writePlane80b(2, 0x7FFF, 1);
+    writeTextVram(machine(), 0xD7FF, 1);
+    writeTextVram(machine(), 0xD800, 1);  // dead half: no store, no render
+    writePlane2000(machine(), 3, 0xFFFF, 1);
+    writePlane80b(machine(), 2, 0x7FFF, 1);
     EXPECT_EQ(seen, (std::vector<int>{0x7FF, 300000 + 0x3FFF * 10 + 1, -(200000 + 0x1FFF)}));
     EXPECT_EQ(m->textVram[0x7FF], 1);
     EXPECT_EQ(m->graphicsPlane3[0x3FFF], 1);
@@ -124,7 +125,7 @@ TEST_F(MemoryMapTest, FlagsFollowTheMapAndPortE8Bit4SelectsTheScan) {
 TEST_F(MemoryMapTest, ResetMemoryMapReturnsToAllRam) {
     portOut(0xF7, 3);
     portOut(0xE8, 0x93);
-    resetMemoryMap();
+    resetMemoryMap(machine());
     EXPECT_EQ(m->vramMapped, 0u);
     EXPECT_EQ(m->graphicsBank, 0u);
     EXPECT_EQ(m->textVramSelected, 1u);

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "machine/machine_context.h"
 #include "machine_fixture.h"
 
 namespace vexo::test {
@@ -13,8 +14,8 @@ using PioTest = MachineFixture;
 constexpr uint32_t keyA = 0x41, keyB = 0x42, keySpace = 0x20, key0 = 0x30, key1 = 0x31, keyF1 = 0x70;
 
 TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
-    keyEvent({keySpace, KeyAction::press});  // row 3 bit 1
-    keyEvent({keyF1, KeyAction::press});     // row 0 bit 0
+    keyEvent(machine(), {keySpace, KeyAction::press});  // row 3 bit 1
+    keyEvent(machine(), {keyF1, KeyAction::press});     // row 0 bit 0
     struct Case {
         uint8_t e8;
         uint8_t expected;
@@ -49,12 +50,12 @@ TEST_F(PioTest, ControlProtocol) {
     };
     for (const PioControlCase& c : cases) {
         SCOPED_TRACE(c.name);
-        clearPioControl();
+        clearPioControl(machine());
         for (uint8_t b : c.bytes) portOut(0xEB, b);
         EXPECT_EQ(m->pioVector.load(), c.vector);
         EXPECT_EQ(m->pioMonitorBits.load(), c.monitor);
-        EXPECT_EQ(pioVectorPending.load(), c.vectorPending);
-        EXPECT_EQ(pioMaskPending.load(), c.maskPending);
+        EXPECT_EQ(machine().pioVectorPending.load(), c.vectorPending);
+        EXPECT_EQ(machine().pioMaskPending.load(), c.maskPending);
     }
 }
 
@@ -75,14 +76,14 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
     };
     for (const Case& c : cases) {
         cpu.pendingRequests.store(0);
-        keyEvent({c.key, c.action});
+        keyEvent(machine(), {c.key, c.action});
         EXPECT_EQ((cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts) << std::hex << +c.key;
     }
     EXPECT_EQ(cpu.dataBusByte.load(), 0x40u);
 
     portOut(0xEB, 0xCF);
     cpu.pendingRequests.store(0);
-    keyEvent({key0, KeyAction::press});
+    keyEvent(machine(), {key0, KeyAction::press});
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
 }
 
@@ -90,13 +91,13 @@ TEST_F(PioTest, ModeInstallClearsControlStateButKeepsTheWatch) {
     portOut(0xE8, 0x14);  // row 4
     for (uint8_t b : {0x03, 0x40, 0x97, 0xFD}) portOut(0xEB, b);
     portOut(0xEB, 0x03);
-    installMz80bMode();
+    installMz80bMode(machine());
     EXPECT_EQ(m->pioVector.load(), 0);
     EXPECT_EQ(m->pioMonitorBits.load(), 0);
-    EXPECT_EQ(pioVectorPending.load(), 0);
+    EXPECT_EQ(machine().pioVectorPending.load(), 0);
     // The watch still calls back; the cleared monitor bits match no key.
     cpu.pendingRequests.store(0);
-    keyEvent({keyA, KeyAction::press});
+    keyEvent(machine(), {keyA, KeyAction::press});
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
 }
 

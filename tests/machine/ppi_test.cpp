@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "machine/machine_context.h"
 #include "machine/ppi8255.h"
 #include "machine_fixture.h"
 #include "media/tape_deck.h"
@@ -64,13 +65,13 @@ TEST_F(PpiTest, PortAWritersRepaintOnBit4) {
     EXPECT_EQ(m->repaintRequest.load(), 0u);
     EXPECT_EQ(latches().latchE0, 0xE6);
     EXPECT_EQ(portIn(0xE0), 0);
-    installMz80bMode();
+    installMz80bMode(machine());
     portOut(0xE0, 0x1A);
     EXPECT_EQ(latches().latchE0, 0x1A);
 }
 
 TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
-    portBReads.store(0);
+    machine().portBReads.store(0);
     std::vector<int> bit0;
     for (int i = 0; i < 70; ++i) bit0.push_back(portIn(0xE1) & 1);
     for (int i = 0; i < 70; ++i) {
@@ -80,16 +81,16 @@ TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
 }
 
 TEST_F(PpiTest, PortBShowsBreakKeyDeckAndFixedBits) {
-    portBReads.store(10);
-    EXPECT_EQ(portIn(0xE1), 0xFF);       // no tape, deck stopped, BREAK up
-    keyEvent({0x13, KeyAction::press});  // BREAK (row 3 bit 7)
+    machine().portBReads.store(10);
+    EXPECT_EQ(portIn(0xE1), 0xFF);                  // no tape, deck stopped, BREAK up
+    keyEvent(machine(), {0x13, KeyAction::press});  // BREAK (row 3 bit 7)
     EXPECT_EQ(portIn(0xE1) & 0x80, 0);
-    setTapeFile(std::tmpfile());  // the deck's bit 5: tape in
+    setTapeFile(machine(), std::tmpfile());  // the deck's bit 5: tape in
     const uint8_t b = portIn(0xE1);
     EXPECT_EQ(b, 0x5F);
     EXPECT_EQ(latches().latchE1, b);
-    closeTape();
-    installMz80bMode();
+    closeTape(machine());
+    installMz80bMode(machine());
     EXPECT_EQ(portIn(0xE1) & 0x06, 0x06);
 }
 

@@ -1,5 +1,6 @@
 // Z80 programs (programs/*.asm, assembled at build time) driving the
 // machine's hardware through its ports, as software on the machine does.
+#include "machine/machine_context.h"
 #include "machine/ppi8255.h"
 #include "machine_fixture.h"
 
@@ -11,7 +12,7 @@ protected:
     void SetUp() override {
         MachineFixture::SetUp();
         // Port 01 is the harness's clock: writing n lets n x 100000 T-states pass.
-        setPortHandlers(0x01, nullptr, [](uint8_t, uint8_t v) { cpu.totalTStates.fetch_add(v * 100000ull); });
+        setPortHandlers(0x01, nullptr, [](void*, uint8_t, uint8_t v) { cpu.totalTStates.fetch_add(v * 100000ull); });
     }
 
     void run(const char* name) {
@@ -39,7 +40,7 @@ TEST_F(ProgramTest, Mz2000MapFollowsPortsE8AndF7) {
 
 TEST_F(ProgramTest, Mz80bMapPutsTextAndPlaneWherePortE8Says) {
     m->machineMode.store(1);
-    installMz80bMode();
+    installMz80bMode(machine());
     m->mainRam[0xD000] = 0x77;
     run("map80b");
     EXPECT_EQ(results(3), (std::vector<uint8_t>{0x41, 0x77, 0x00}));
@@ -51,9 +52,9 @@ TEST_F(ProgramTest, Mz80bMapPutsTextAndPlaneWherePortE8Says) {
 }
 
 TEST_F(ProgramTest, ReadsKeyRowsThroughPortEA) {
-    keyEvent({0x20, KeyAction::press});  // space: row 3 bit 1
-    keyEvent({0x41, KeyAction::press});  // A: row 4 bit 1
-    keyEvent({0x10, KeyAction::press});  // shift: row 11 bit 2
+    keyEvent(machine(), {0x20, KeyAction::press});  // space: row 3 bit 1
+    keyEvent(machine(), {0x41, KeyAction::press});  // A: row 4 bit 1
+    keyEvent(machine(), {0x10, KeyAction::press});  // shift: row 11 bit 2
     run("keyrow");
     EXPECT_EQ(results(3), (std::vector<uint8_t>{0xFD, 0xF9, 0xFF}));
 }
@@ -62,14 +63,14 @@ TEST_F(ProgramTest, KeyInterruptInInterruptMode2) {
     run("keyint");
     ASSERT_TRUE(cpu.halted.load());
     EXPECT_EQ(m->pioVector.load(), 0x40);
-    keyEvent({0x31, KeyAction::press});  // key 1: row 8 bit 1, not watched
+    keyEvent(machine(), {0x31, KeyAction::press});  // key 1: row 8 bit 1, not watched
     runUntilHalt();
     EXPECT_EQ(m->mainRam[0x8100], 0);
-    keyEvent({0x30, KeyAction::press});  // key 0: row 8 bit 0
+    keyEvent(machine(), {0x30, KeyAction::press});  // key 0: row 8 bit 0
     runUntilHalt();
     EXPECT_EQ(m->mainRam[0x8100], 1);
-    keyEvent({0x30, KeyAction::release});
-    keyEvent({0x30, KeyAction::press});
+    keyEvent(machine(), {0x30, KeyAction::release});
+    keyEvent(machine(), {0x30, KeyAction::press});
     runUntilHalt();
     EXPECT_EQ(m->mainRam[0x8100], 2);
 }
@@ -83,7 +84,7 @@ TEST_F(ProgramTest, ReadsTimerCountersAtKnownTimes) {
 }
 
 TEST_F(ProgramTest, TogglesPortCBitsThroughTheControlPort) {
-    portBReads.store(20);
+    machine().portBReads.store(20);
     run("ppi");
     EXPECT_EQ(results(4), (std::vector<uint8_t>{0xD8, 0x58, 0x00, 0xFF}));
     EXPECT_EQ(latches().latchE2, 0x5D);

@@ -1,5 +1,6 @@
 // The 8253 interval timer on ports E4-E7.
 #include "machine/interval_timer.h"
+#include "machine/machine_context.h"
 #include "machine_fixture.h"
 
 namespace vexo::test {
@@ -54,15 +55,15 @@ TEST_F(TimerTest, CountersCascadeFromTheElapsedTStates) {
 
 TEST_F(TimerTest, ReloadValuesOfZeroBecome65535) {
     writeCounter(0xE4, 0);
-    EXPECT_EQ(intervalTimer.reload0, 65535);
+    EXPECT_EQ(machine().intervalTimer.reload0, 65535);
     portOut(0xE5, 0x00);  // low byte only
-    EXPECT_EQ(intervalTimer.reload1, 0);
+    EXPECT_EQ(machine().intervalTimer.reload1, 0);
     portIn(0xE4);  // a recompute turns it into 65535
-    EXPECT_EQ(intervalTimer.reload1, 65535);
+    EXPECT_EQ(machine().intervalTimer.reload1, 65535);
     portOut(0xE6, 0x34);
-    EXPECT_EQ(intervalTimer.reload2, 0x34);  // the high byte is 0 until written
+    EXPECT_EQ(machine().intervalTimer.reload2, 0x34);  // the high byte is 0 until written
     portOut(0xE6, 0x12);
-    EXPECT_EQ(intervalTimer.reload2, 0x1234);
+    EXPECT_EQ(machine().intervalTimer.reload2, 0x1234);
 }
 
 TEST_F(TimerTest, LowByteReadLatchesAllCounters) {
@@ -78,19 +79,19 @@ TEST_F(TimerTest, CounterZeroLowByteRestartsTheTimeBaseAndReadToggles) {
     at(5000);
     portIn(0xE5);  // read toggle 1 set
     portOut(0xE4, 100);
-    EXPECT_EQ(timerStartTStates, 5000u);
-    EXPECT_EQ(intervalTimer.readToggle[1], 0);
+    EXPECT_EQ(machine().timerStartTStates, 5000u);
+    EXPECT_EQ(machine().intervalTimer.readToggle[1], 0);
     portOut(0xE5, 7);  // counter 1's low byte restarts nothing
-    EXPECT_EQ(timerStartTStates, 5000u);
+    EXPECT_EQ(machine().timerStartTStates, 5000u);
 }
 
 TEST_F(TimerTest, ImageIs48BytesInFileOrder) {
-    intervalTimer.readToggle[1] = 1;
-    intervalTimer.reload0 = 0x12345678;
-    intervalTimer.reload2 = 65535;
-    intervalTimer.value0 = 0xAABB;
-    intervalTimer.value2 = 0x0102;
-    const auto image = intervalTimerImage();
+    machine().intervalTimer.readToggle[1] = 1;
+    machine().intervalTimer.reload0 = 0x12345678;
+    machine().intervalTimer.reload2 = 65535;
+    machine().intervalTimer.value0 = 0xAABB;
+    machine().intervalTimer.value2 = 0x0102;
+    const auto image = intervalTimerImage(machine());
     EXPECT_EQ(image[4], 1);
     EXPECT_EQ(image[16], 0x78);
     EXPECT_EQ(image[19], 0x12);
@@ -99,9 +100,9 @@ TEST_F(TimerTest, ImageIs48BytesInFileOrder) {
     EXPECT_EQ(image[40], 0x02);
     EXPECT_EQ(image[44], 0xBB);
     EXPECT_EQ(image[45], 0xAA);
-    initIntervalTimer();
-    loadIntervalTimerImage(image.data());
-    EXPECT_EQ(intervalTimerImage(), image);
+    initIntervalTimer(machine());
+    loadIntervalTimerImage(machine(), image.data());
+    EXPECT_EQ(intervalTimerImage(machine()), image);
 }
 
 }  // namespace

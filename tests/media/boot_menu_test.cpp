@@ -9,6 +9,7 @@
 #include "disk_helpers.h"
 #include "formats/tape_recording.h"
 #include "host/ui_commands.h"
+#include "machine/machine_context.h"
 #include "media_fixture.h"
 #include "snapshot/snapshot_file.h"
 #include "snapshot/snapshot_format.h"
@@ -23,9 +24,9 @@ protected:
         m->iplMenuActive = 1;
         m->processorHeld = 1;
     }
-    void hold(int row, uint8_t pattern) { keyMatrix[row].store(pattern); }
+    void hold(int row, uint8_t pattern) { machine().keyMatrix[row].store(pattern); }
     void release() {
-        for (auto& row : keyMatrix) row.store(0xFF);
+        for (auto& row : machine().keyMatrix) row.store(0xFF);
     }
     // Runs passes until the state is reached (or a limit).
     void stepTo(unsigned state, int limit = 20) {
@@ -87,7 +88,7 @@ TEST_F(BootMenu, FloppyPathSelectsADriveAndBootsTheChosenDisk) {
     hold(2, 0xFB);  // 2 on the keypad: the later match wins
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(bootMenuState.load(), 23u);
-    EXPECT_EQ(selectedDrive.load(), 1);
+    EXPECT_EQ(machine().diskDrives->selectedDrive.load(), 1);
     release();
     stepTo(50);
     ASSERT_EQ(host.dialogs.size(), 1u);
@@ -159,7 +160,7 @@ TEST_F(BootMenu, CassettePathBootsARecording) {
         }
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(m->iplMenuActive.load(), 0u);
-        EXPECT_TRUE(tapeInserted());
+        EXPECT_TRUE(tapeInserted(machine()));
         runUntilHalt();
         EXPECT_EQ(textAt(0, 14), "RECORDED TITLE");
     }
@@ -173,7 +174,7 @@ TEST_F(BootMenu, CassettePathBootsTheDemoRecording) {
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_TRUE(host.messages.empty());
     ASSERT_EQ(m->iplMenuActive.load(), 0u);
-    EXPECT_TRUE(tapeInserted());
+    EXPECT_TRUE(tapeInserted(machine()));
     const std::string title = "V E X O - T R U N";
     bool shown = false;
     for (int slice = 0; slice < 400 && !shown; ++slice) {
@@ -202,7 +203,7 @@ TEST_F(BootMenu, VexoPathAndACancelledDialog) {
     EXPECT_EQ(m->iplMenuActive.load(), 1u);
     EXPECT_EQ(host.messageTexts(), std::vector<std::string>{snapshotBadHeaderText});
 
-    host.dialogAnswers = {file("good.vexo", buildSnapshot())};
+    host.dialogAnswers = {file("good.vexo", buildSnapshot(machine()))};
     bootMenuState = 32;
     stepTo(99);
     ASSERT_TRUE(bootMenuPass(*m));
@@ -221,15 +222,15 @@ TEST_F(BootMenu, FilesTheLoaderDoesNotStartLeadBackToTheMenu) {
             EXPECT_TRUE(host.messages.back().text.starts_with(expectMessage));
         }
     }
-    EXPECT_TRUE(tapeInserted());
+    EXPECT_TRUE(tapeInserted(machine()));
 }
 
 TEST_F(BootMenu, ModeChangeRestartsAtStateZero) {
     bootMenuState = 12;
-    wakeBootMenu(1);
+    wakeBootMenu(machine(), 1);
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(bootMenuState.load(), 1u) << "state 0 ran";
-    EXPECT_EQ(modeChanged.load(), 0);
+    EXPECT_EQ(machine().modeChanged.load(), 0);
     m->iplMenuActive = 0;
     EXPECT_FALSE(bootMenuPass(*m));
 }
@@ -240,7 +241,7 @@ TEST_F(BootMenu, IplSwitchWhileTheMenuIsShownDrawsItAgain) {
     ASSERT_TRUE(bootMenuPass(*m));
     ASSERT_EQ(bootMenuState.load(), 1u);
     ASSERT_TRUE(bootMenuPass(*m));  // waiting for F, C, E or /
-    iplSwitch();                    // no disk in any drive: the menu's turn
+    iplSwitch(machine());           // no disk in any drive: the menu's turn
     ASSERT_EQ(m->iplMenuActive.load(), 1u);
     ASSERT_EQ(textAt(textTitle.offset, std::strlen(textTitle.text)), std::string(std::strlen(textTitle.text), '\0'));
     ASSERT_TRUE(bootMenuPass(*m));
@@ -259,14 +260,14 @@ TEST_F(BootMenu, FullScreenIsLeftBeforeADialog) {
 
 // An MZ-1R12 board answering on F8 (address reset) and F9 (data).
 uint16_t boardAddress = 0;
-uint8_t boardIn(uint8_t port) {
+uint8_t boardIn(void*, uint8_t port) {
     if (port == 0xF8) {
         boardAddress = 0;
         return 0;
     }
     return static_cast<uint8_t>(boardAddress++ * 3);
 }
-void boardOut(uint8_t port, uint8_t) {
+void boardOut(void*, uint8_t port, uint8_t) {
     if (port == 0xF8) boardAddress = 0;
 }
 
@@ -327,7 +328,7 @@ TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
         }));
         EXPECT_EQ(host.posted, std::vector<int>{commandIplSw}) << startFile;
         EXPECT_EQ(m->maxClockCount.load(), 50000u);
-        EXPECT_FALSE(tapeInserted()) << "a start tape image is not inserted";
+        EXPECT_FALSE(tapeInserted(machine())) << "a start tape image is not inserted";
         stop();
     }
 }
@@ -384,7 +385,7 @@ TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
     }
     // IPL SW. without a disk: the menu appears.
     m->iplMenuActive = 1;
-    wakeBootMenu(0);
+    wakeBootMenu(machine(), 0);
     ASSERT_TRUE(waitUntil([&] { return bootMenuState.load() == 1; }));
     EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
     // C, a tape file from the dialog, and the machine starts it.
@@ -395,9 +396,9 @@ TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
         std::lock_guard<std::mutex> lock(host.mutex);
         host.dialogAnswers.push_back(file("menu.mzt", tape));
     }
-    keyMatrix[4].store(0xF7);
+    machine().keyMatrix[4].store(0xF7);
     ASSERT_TRUE(waitUntil([&] { return bootMenuState.load() >= 11; }));
-    keyMatrix[4].store(0xFF);
+    machine().keyMatrix[4].store(0xFF);
     ASSERT_TRUE(waitUntil([&] { return m->iplMenuActive.load() == 0; }));
     EXPECT_EQ(m->mainRam[1], 0x99);
     stop();

@@ -2,6 +2,7 @@
 #include "media/floppy_controller.h"
 
 #include "disk_helpers.h"
+#include "machine/machine_context.h"
 #include "media_fixture.h"
 
 namespace vexo::test {
@@ -11,7 +12,7 @@ class Fdc : public MediaFixture {
 protected:
     void SetUp() override {
         MediaFixture::SetUp();
-        seedFdcRandom(1);
+        seedFdcRandom(machine(), 1);
     }
 
     // A disk with sectors 1..3 on controller track 0 (logical 0..2), each filled with its number.
@@ -25,7 +26,7 @@ protected:
         std::string name = "d";
         name += std::to_string(drive);
         name += ".d88";
-        ASSERT_TRUE(insertDisk(drive, file(name, image), true));
+        ASSERT_TRUE(insertDisk(machine(), drive, file(name, image), true));
     }
 
     // Drive 0 ready, side for even track indexes, sector register, command (controller terms).
@@ -49,7 +50,7 @@ TEST_F(Fdc, RestoreStatusAndSelectionStatus) {
     EXPECT_EQ(portIn(0xD8), 0xDB);
     EXPECT_EQ(m->ioLatches->fdcStatus, 0x24);
 
-    resetDrives();
+    resetDrives(machine());
     portOut(0xDC, 0x84);  // ready, but no image: not ready, write protect
     const uint8_t s = portIn(0xD8);
     EXPECT_TRUE(s == 0x3F || s == 0x3D) << int(s);
@@ -95,7 +96,7 @@ TEST_F(Fdc, MultiSectorReadEndsWithRecordNotFound) {
     waitDataRequest();
     for (int i = 0; i < 256; ++i) ASSERT_EQ(portIn(0xDB), 0xA2);
     EXPECT_EQ(status() & 0x10, 0x10) << "sector 4 is missing";
-    EXPECT_EQ(diskDrive(0).phase, 0);
+    EXPECT_EQ(diskDrive(machine(), 0).phase, 0);
     EXPECT_EQ(static_cast<uint8_t>(~portIn(0xDA)), 2) << "the sector register is not advanced";
 }
 
@@ -104,14 +105,14 @@ TEST_F(Fdc, SeekBeyondTheTracksFindsNothing) {
     portOut(0xDC, 0x84);
     portOut(0xDB, static_cast<uint8_t>(~50));
     portOut(0xD8, static_cast<uint8_t>(~0x10));  // seek
-    EXPECT_EQ(diskDrive(0).headTrack, 50);
+    EXPECT_EQ(diskDrive(machine(), 0).headTrack, 50);
     EXPECT_EQ(status() & 0x24, 0x20);
     command(0x80, 1);
     EXPECT_EQ(status() & 0x10, 0x10);
     // Step commands stay within 0..83 and report track 0.
     portOut(0xD8, static_cast<uint8_t>(~0x00));
     portOut(0xD8, static_cast<uint8_t>(~0x40));
-    EXPECT_EQ(diskDrive(0).headTrack, 0);
+    EXPECT_EQ(diskDrive(machine(), 0).headTrack, 0);
     EXPECT_EQ(status() & 0x24, 0x24);
 }
 
@@ -129,7 +130,7 @@ TEST_F(Fdc, CrcErrorAndDeletedMark) {
     waitDataRequest();
     for (int i = 0; i < 128; ++i) ASSERT_EQ(portIn(0xDB), 0xFF);
     EXPECT_EQ(status() & 0x3F, 0x08) << "CRC error ends the multi-sector read";
-    EXPECT_EQ(diskDrive(0).phase, 0);
+    EXPECT_EQ(diskDrive(machine(), 0).phase, 0);
 }
 
 // A D88 image's own flag and the user's protection of the drive both refuse
@@ -142,20 +143,20 @@ TEST_F(Fdc, WritesAreStoredUnlessWriteProtected) {
         const bool protect = c.imageFlag || c.driveToggle;
         SCOPED_TRACE(std::to_string(c.imageFlag) + " " + std::to_string(c.driveToggle));
         insertD88(threeSectors().d88(c.imageFlag));
-        setDriveWriteProtected(0, c.driveToggle);
+        setDriveWriteProtected(machine(), 0, c.driveToggle);
         command(0xA0, 3);
         if (protect) {
             EXPECT_EQ(status() & 0x40, 0x40);
         }
         for (int i = 0; i < 10; ++i) status();
         for (int i = 0; i < 256; ++i) portOut(0xDB, 0x12);
-        EXPECT_EQ(diskDrive(0).modified, protect ? 0 : 1);
+        EXPECT_EQ(diskDrive(machine(), 0).modified, protect ? 0 : 1);
         command(0x80, 3);
         waitDataRequest();
         EXPECT_EQ(portIn(0xDB), protect ? 0xA2 : 0x12);
-        EXPECT_EQ(diskDrive(0).image[d88WriteProtectOffset] != 0, c.imageFlag) << "the image's flag is kept";
+        EXPECT_EQ(diskDrive(machine(), 0).image[d88WriteProtectOffset] != 0, c.imageFlag) << "the image's flag is kept";
     }
-    setDriveWriteProtected(0, false);
+    setDriveWriteProtected(machine(), 0, false);
 }
 
 // A new blank disk: every sector of both sides reads as zeros, a program
@@ -170,14 +171,14 @@ TEST_F(Fdc, NewBlankDiskIsWrittenAndWrittenBack) {
         EXPECT_EQ(blank[d88MediaTypeOffset], twoDD ? 0x10 : 0x00);
     }
     const std::string path = file("new.d88", blankD88Image(false, "NEW"));
-    ASSERT_TRUE(insertDisk(0, path, true));
+    ASSERT_TRUE(insertDisk(machine(), 0, path, true));
     command(0x80, 5);
     waitDataRequest();
     EXPECT_EQ(portIn(0xDB), 0x00) << "a blank sector reads as zeros";
     command(0xA0, 5);
     for (int i = 0; i < 10; ++i) status();
     for (int i = 0; i < 256; ++i) portOut(0xDB, static_cast<uint8_t>(i));
-    ASSERT_TRUE(writeBackDisk(0));
+    ASSERT_TRUE(writeBackDisk(machine(), 0));
     const auto written = parseD88Image(contents(path));
     ASSERT_TRUE(written);
     const std::vector<uint8_t> bytes = contents(path);
@@ -209,12 +210,12 @@ TEST_F(Fdc, UnsupportedCommandsAndNotReadyDrives) {
     EXPECT_EQ(host.debugText, "??? ... Unsupported FDC command 30\n");
     portOut(0xDC, 0x04);  // bit 7 clear: not ready
     portOut(0xD8, static_cast<uint8_t>(~0x80));
-    EXPECT_EQ(diskDrive(0).phase, 0);
+    EXPECT_EQ(diskDrive(machine(), 0).phase, 0);
     EXPECT_EQ(status() & 0x80, 0x80);
 }
 
 TEST_F(Fdc, RawImagesReadTheSameWay) {
-    ASSERT_TRUE(insertDisk(1, file("disk.2d", threeSectors().raw()), false));
+    ASSERT_TRUE(insertDisk(machine(), 1, file("disk.2d", threeSectors().raw()), false));
     portOut(0xDC, 0x85);
     portOut(0xDD, 0x01);
     portOut(0xDA, static_cast<uint8_t>(~3));

@@ -1,6 +1,7 @@
 // loadFile: the hold/reset/install/start sequence and the per-kind loaders.
 #include "disk_helpers.h"
 #include "formats/disk_layout.h"
+#include "machine/machine_context.h"
 #include "machine/processor_hold.h"
 #include "media_fixture.h"
 #include "snapshot/snapshot_file.h"
@@ -154,14 +155,14 @@ TEST_F(Loader, DirectTapeImageOnlyInsertsTheTape) {
     cpu.pendingRequests.store(0);
     const auto path = file("tape.mti", {0x36, 80, 200, 0x10, 0x20});
     ASSERT_TRUE(loadFile(path));
-    EXPECT_TRUE(tapeInserted());
+    EXPECT_TRUE(tapeInserted(machine()));
     EXPECT_EQ(m->tapePitch.load(), 80u);
     EXPECT_EQ(m->tapeThreshold.load(), 200u);
     EXPECT_EQ(m->mainRam[0x100], 0x5A) << "no reset, no clearing";
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
     uint8_t samples[8] = {};
-    EXPECT_EQ(readTapeSamples(samples, 8), 5) << "the settings bytes play as samples too";
+    EXPECT_EQ(readTapeSamples(machine(), samples, 8), 5) << "the settings bytes play as samples too";
     EXPECT_EQ(samples[0], 0x36);
     EXPECT_EQ(samples[4], 0x20);
 
@@ -181,26 +182,26 @@ TEST_F(Loader, TapeFileWithWaveSetsTheDeckBehindTheProgram) {
     EXPECT_EQ(m->mainRam[2], 0x03);
     EXPECT_EQ(m->tapePitch.load(), 70u);
     EXPECT_EQ(m->tapeThreshold.load(), 150u);
-    ASSERT_TRUE(tapeInserted());
+    ASSERT_TRUE(tapeInserted(machine()));
     uint8_t samples[4] = {};
-    ASSERT_EQ(readTapeSamples(samples, 4), 2);
+    ASSERT_EQ(readTapeSamples(machine(), samples, 4), 2);
     EXPECT_EQ(samples[0], 0xE0);
     EXPECT_EQ(samples[1], 0xE1);
 
     // A program file removes the tape; a failed tape load keeps it.
     ASSERT_TRUE(loadFile(path));
     ASSERT_TRUE(loadFile(file("x.dat", {0})));
-    EXPECT_FALSE(tapeInserted());
+    EXPECT_FALSE(tapeInserted(machine()));
 }
 
 // A snapshot goes through the snapshot reader, which removes the tape.
 TEST_F(Loader, SnapshotGoesThroughTheSnapshotReaderAndRemovesTheTape) {
-    const auto path = file("state.vexo", buildSnapshot());
+    const auto path = file("state.vexo", buildSnapshot(machine()));
     ASSERT_TRUE(loadFile(file("t.mti", {1, 2, 3})));
-    ASSERT_TRUE(tapeInserted());
+    ASSERT_TRUE(tapeInserted(machine()));
     ASSERT_TRUE(loadFile(path));
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(tapeInserted());
+    EXPECT_FALSE(tapeInserted(machine()));
     EXPECT_EQ(m->processorHeld.load(), 0u);
 }
 
@@ -212,7 +213,7 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
     const auto other = file("other.2D", masterDisk({0x76}).raw());
     std::vector<uint8_t> tooLarge = masterDisk({0x76}).raw();
     tooLarge.resize(diskImageLimit + 1, 0xE5);
-    std::vector<uint8_t> cutSnapshot = buildSnapshot();
+    std::vector<uint8_t> cutSnapshot = buildSnapshot(machine());
     cutSnapshot.resize(100);  // inside the processor image
     const struct {
         const char* name;
@@ -237,7 +238,7 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
         SCOPED_TRACE(c.name);
         // The demo runs: a disk in drives 1 and 2, a tape, a program in memory.
         ASSERT_TRUE(loadFile(good));
-        ASSERT_TRUE(insertDisk(1, other, false));
+        ASSERT_TRUE(insertDisk(machine(), 1, other, false));
         ASSERT_TRUE(loadFile(file("t.mti", {1, 2, 3})));
         runUntilHalt();
         ASSERT_EQ(textAt(0, 4), "GOOD");
@@ -257,9 +258,9 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
         EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, 0u) << "no reset";
         EXPECT_EQ(m->processorHeld.load(), 0u);
         EXPECT_EQ(std::string(m->currentFile), current);
-        EXPECT_EQ(driveImagePath(0), good);
-        EXPECT_EQ(driveImagePath(1), other);
-        EXPECT_TRUE(tapeInserted());
+        EXPECT_EQ(driveImagePath(machine(), 0), good);
+        EXPECT_EQ(driveImagePath(machine(), 1), other);
+        EXPECT_TRUE(tapeInserted(machine()));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
+#include "machine/machine_context.h"
 #include "machine/memory_map.h"
 #include "media/disk_drives.h"
 #include "media/tape_deck.h"
@@ -117,15 +118,16 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        videoWriteNotices = {};
-        resetKeyboard();
-        resetTapeDeck();
-        closeWaveFile();
-        setWaveFilePath("");
+        m = &createMachine(4000);  // also empties the drives through the hook
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
+        resetTapeDeck(machine());
+        closeWaveFile(machine());
+        setWaveFilePath(machine(), "");
         setFileWriteFaultAfter(-1);
         resetBootMenu();
-        selectedDrive = 0;
-        m = &createMachine(4000);  // also empties the drives through the hook
+        m->tapeSet.store(0);
+        machine().diskDrives->selectedDrive = 0;
         cpu.halted.store(0);
         cpu.stopRequest.store(0);
         cpu.totalTStates.store(0);
@@ -137,12 +139,12 @@ protected:
     }
 
     void TearDown() override {
-        resetTapeDeck();
-        closeWaveFile();
+        resetTapeDeck(machine());
+        closeWaveFile(machine());
         setFileWriteFaultAfter(-1);
-        resetDrives();
-        videoWriteNotices = {};
-        resetKeyboard();
+        resetDrives(machine());
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
         std::error_code error;
         std::filesystem::remove_all(dir, error);
     }

@@ -1,6 +1,7 @@
 // Cassette recordings in the loader and the deck: booting the first file,
 // the tape left behind it, and recordings that must change nothing.
 #include "formats/tape_recording.h"
+#include "machine/machine_context.h"
 #include "media_fixture.h"
 
 namespace vexo::test {
@@ -48,7 +49,7 @@ TEST_F(RecordingLoader, BootsTheFirstFileAndLeavesTheTapeBehindIt) {
         EXPECT_EQ(m->mainRam[0x9000], 0) << "reset and cleared";
         EXPECT_EQ(m->iplMenuActive.load(), 0u);
         EXPECT_EQ(std::string(m->currentFile), path);
-        const TapeDeckStatus deck = tapeDeckStatus();
+        const TapeDeckStatus deck = tapeDeckStatus(machine());
         EXPECT_TRUE(deck.inserted && deck.recording);
         EXPECT_EQ(deck.name, name);
         EXPECT_NEAR(static_cast<double>(deck.position), decoded->files[0].endSeconds * deckSampleRate, 2);
@@ -92,7 +93,7 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetTapeDeck();
+        resetTapeDeck(machine());
         ASSERT_TRUE(loadFile(file("old.mti", {0x10, 0x20})));
         m->mainRam[0x100] = 0x5A;
         m->processorHeld = 1;
@@ -109,7 +110,7 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
         EXPECT_EQ(m->processorHeld.load(), 1u);
         EXPECT_EQ(m->iplMenuActive.load(), 1u);
         EXPECT_EQ(std::string(m->currentFile), before);
-        const TapeDeckStatus deck = tapeDeckStatus();
+        const TapeDeckStatus deck = tapeDeckStatus(machine());
         EXPECT_TRUE(deck.inserted);
         EXPECT_EQ(deck.recording, c.tapeAtStart) << "a failed recording keeps the old tape";
         if (c.tapeAtStart) {
@@ -125,14 +126,14 @@ TEST_F(RecordingLoader, InsertingARecordingKeepsTheMachineRunning) {
     ASSERT_TRUE(insertTapeRecording(path));
     EXPECT_EQ(m->mainRam[0x100], 0x5A);
     EXPECT_EQ(cpu.pendingRequests.load(), 0u);
-    const TapeDeckStatus deck = tapeDeckStatus();
+    const TapeDeckStatus deck = tapeDeckStatus(machine());
     EXPECT_TRUE(deck.recording);
     EXPECT_EQ(deck.position, 0u);
     EXPECT_GT(deck.length, 7u * deckSampleRate);
     EXPECT_FALSE(insertTapeRecording(file("noise.wav", {1, 2, 3})));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "noise.wav: not a RIFF WAV file");
-    EXPECT_TRUE(tapeDeckStatus().recording) << "the old tape stays";
+    EXPECT_TRUE(tapeDeckStatus(machine()).recording) << "the old tape stays";
 }
 
 // A tape whose first file is BASIC text boots the interpreter named, puts the
@@ -166,7 +167,7 @@ TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
         EXPECT_TRUE(takeBasicProgramStarted());
         EXPECT_FALSE(takeBasicProgramStarted()) << "told once";
-        const TapeDeckStatus deck = tapeDeckStatus();
+        const TapeDeckStatus deck = tapeDeckStatus(machine());
         EXPECT_TRUE(deck.inserted && deck.recording && !deck.playing);
         EXPECT_EQ(deck.position, 0u) << "the program's tape at its start";
         EXPECT_EQ(deck.name, c.programName);
@@ -202,12 +203,12 @@ TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetTapeDeck();
+        resetTapeDeck(machine());
         m->mainRam[0x100] = 0x5A;
         cpu.pendingRequests.store(0);
-        deckPortA2000(0xFB);  // a playing deck stops for the new tape
+        deckPortA2000(machine(), 0xFB);  // a playing deck stops for the new tape
         ASSERT_TRUE(insertTapeMedium(file(c.name, c.bytes))) << host.messages.back().text;
-        const TapeDeckStatus deck = tapeDeckStatus();
+        const TapeDeckStatus deck = tapeDeckStatus(machine());
         EXPECT_TRUE(deck.inserted);
         EXPECT_FALSE(deck.playing);
         EXPECT_EQ(deck.recording, c.recording);
@@ -216,21 +217,21 @@ TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
         EXPECT_EQ(cpu.pendingRequests.load(), 0u) << "no reset";
     }
     uint8_t sample = 0;
-    ASSERT_EQ(readTapeSamples(&sample, 1), 1);
+    ASSERT_EQ(readTapeSamples(machine(), &sample, 1), 1);
     EXPECT_EQ(sample, 0x10) << "a direct tape image plays from its first byte";
 
     host.messages.clear();
     EXPECT_FALSE(insertTapeMedium(file("a.d88", {1, 2, 3})));
     EXPECT_FALSE(insertTapeMedium(dir.string() + "/missing.wav"));
     EXPECT_EQ(host.messages.size(), 2u);
-    EXPECT_TRUE(tapeDeckStatus().inserted) << "the old tape stays";
+    EXPECT_TRUE(tapeDeckStatus(machine()).inserted) << "the old tape stays";
 
     // Rewind takes a tape back to its start; Eject takes it out.
-    readTapeSamples(&sample, 1);
-    rewindTape();
-    EXPECT_EQ(tapeDeckStatus().position, 0u);
-    ejectTape();
-    EXPECT_FALSE(tapeDeckStatus().inserted);
+    readTapeSamples(machine(), &sample, 1);
+    rewindTape(machine());
+    EXPECT_EQ(tapeDeckStatus(machine()).position, 0u);
+    ejectTape(machine());
+    EXPECT_FALSE(tapeDeckStatus(machine()).inserted);
 }
 
 }  // namespace

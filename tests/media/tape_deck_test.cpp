@@ -3,6 +3,7 @@
 // tape file with wave through port E1.
 #include <cstdio>
 
+#include "machine/machine_context.h"
 #include "media_fixture.h"
 
 namespace vexo::test {
@@ -13,7 +14,7 @@ protected:
     void insert(const std::vector<uint8_t>& samples) { ASSERT_TRUE(loadFile(file("t.mti", samples))); }
     void playAt(uint64_t tStates) {
         cpu.totalTStates = tStates;
-        deckPortA2000(0xFB);  // bit 2 = 0: play
+        deckPortA2000(machine(), 0xFB);  // bit 2 = 0: play
     }
     uint8_t readAt(uint64_t tStates) {
         cpu.totalTStates = tStates;
@@ -41,7 +42,7 @@ TEST_F(TapeDeck, SamplesPassByTStatesAtThePitch) {
     readAt(1000);  // same total: nothing consumed
     readAt(2000);
     uint8_t next = 0;
-    ASSERT_EQ(readTapeSamples(&next, 1), 1);
+    ASSERT_EQ(readTapeSamples(machine(), &next, 1), 1);
     EXPECT_EQ(next, 12) << "two reads 1000 T-states apart consume 6 samples each";
 }
 
@@ -76,46 +77,46 @@ TEST_F(TapeDeck, ALongPauseSkipsNoSamples) {
 
 TEST_F(TapeDeck, Mz2000PortAControl) {
     insert(std::vector<uint8_t>(100, 0));
-    deckPortA2000(0xF5);  // bit 1 = 0 and bit 3 = 0: wind, then stop
-    EXPECT_FALSE(tapeDeckStatus().winding);
-    EXPECT_FALSE(tapeDeckStatus().playing);
-    deckPortA2000(0xFD);  // bit 1 = 0: wind
-    EXPECT_TRUE(tapeDeckStatus().winding);
+    deckPortA2000(machine(), 0xF5);  // bit 1 = 0 and bit 3 = 0: wind, then stop
+    EXPECT_FALSE(tapeDeckStatus(machine()).winding);
+    EXPECT_FALSE(tapeDeckStatus(machine()).playing);
+    deckPortA2000(machine(), 0xFD);  // bit 1 = 0: wind
+    EXPECT_TRUE(tapeDeckStatus(machine()).winding);
     EXPECT_EQ(portIn(0xE1) & 0x48, 0) << "winding: bits 6 and 3 low";
-    deckPortA2000(0xF7);  // bit 3 = 0: stop
-    EXPECT_FALSE(tapeDeckStatus().winding);
+    deckPortA2000(machine(), 0xF7);  // bit 3 = 0: stop
+    EXPECT_FALSE(tapeDeckStatus(machine()).winding);
     EXPECT_EQ(m->tapeBoost.load(), 0u);
 }
 
 TEST_F(TapeDeck, Mz80bStopWrites) {
     m->machineMode = modeMz80b;
-    installMz80bMode();
+    installMz80bMode(machine());
     insert(std::vector<uint8_t>(100, 0));
     portOut(0xE0, 0x1E);  // bit 2: play
-    ASSERT_TRUE(tapeDeckStatus().playing);
+    ASSERT_TRUE(tapeDeckStatus(machine()).playing);
     EXPECT_EQ(m->tapeBoost.load(), 1u);
     portOut(0xE0, 0x1C);  // bit 2 still set: plays on
-    EXPECT_TRUE(tapeDeckStatus().playing);
+    EXPECT_TRUE(tapeDeckStatus(machine()).playing);
     // 0x1A has bit 3 set and bits 0 and 2 clear: the stop pattern, at once.
     portOut(0xE0, 0x1A);
-    EXPECT_FALSE(tapeDeckStatus().playing);
+    EXPECT_FALSE(tapeDeckStatus(machine()).playing);
     EXPECT_EQ(m->tapeBoost.load(), 0u);
     for (uint8_t v : {0x1A, 0x12}) portOut(0xE0, v);
-    EXPECT_FALSE(tapeDeckStatus().playing);
-    EXPECT_EQ(tapeDeckStatus().deckSequence, 0);
+    EXPECT_FALSE(tapeDeckStatus(machine()).playing);
+    EXPECT_EQ(tapeDeckStatus(machine()).deckSequence, 0);
 }
 
 TEST_F(TapeDeck, Mz80bWindingNeedsWindArmed) {
     m->machineMode = modeMz80b;
-    installMz80bMode();
+    installMz80bMode(machine());
     insert(std::vector<uint8_t>(100, 0));
     portOut(0xE0, 0x03);  // bit 0 without windArmed: a stop
-    EXPECT_FALSE(tapeDeckStatus().winding);
+    EXPECT_FALSE(tapeDeckStatus(machine()).winding);
     portOut(0xE2, 0x28);  // port C bit 5: windArmed = port A latch AND 2
-    EXPECT_EQ(tapeDeckStatus().windArmed, 2);
+    EXPECT_EQ(tapeDeckStatus(machine()).windArmed, 2);
     portOut(0xE0, 0x03);
-    EXPECT_TRUE(tapeDeckStatus().winding);
-    EXPECT_EQ(tapeDeckStatus().deckSequence, 100);
+    EXPECT_TRUE(tapeDeckStatus(machine()).winding);
+    EXPECT_EQ(tapeDeckStatus(machine()).deckSequence, 100);
 }
 
 TEST_F(TapeDeck, TapeEndStopsWithTheMessage) {
@@ -128,8 +129,8 @@ TEST_F(TapeDeck, TapeEndStopsWithTheMessage) {
     EXPECT_EQ(host.messages[0].caption, "Vexo-Trun TapeDeck");
     EXPECT_EQ(host.messages[0].text, "テープの終わりに達しました");
     EXPECT_EQ(host.debugText, "File End\n");
-    EXPECT_FALSE(tapeDeckStatus().playing);
-    EXPECT_TRUE(tapeInserted()) << "the tape stays at its end";
+    EXPECT_FALSE(tapeDeckStatus(machine()).playing);
+    EXPECT_TRUE(tapeInserted(machine())) << "the tape stays at its end";
     EXPECT_EQ(cpu.tStatesPerTick.load(), 40000) << "the normal clock is back";
 }
 
@@ -138,13 +139,13 @@ TEST_F(TapeDeck, ReadAheadDeliversTheBufferedRestThenTheNextBlock) {
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i * 7);
     insert(samples);
     std::vector<uint8_t> out(tapeReadAheadSize);
-    ASSERT_EQ(readTapeSamples(out.data(), static_cast<int>(tapeReadAheadSize - 4)),
+    ASSERT_EQ(readTapeSamples(machine(), out.data(), static_cast<int>(tapeReadAheadSize - 4)),
               static_cast<int>(tapeReadAheadSize - 4));
-    EXPECT_EQ(readTapeSamples(out.data(), 8), 4) << "only what the block holds";
+    EXPECT_EQ(readTapeSamples(machine(), out.data(), 8), 4) << "only what the block holds";
     EXPECT_EQ(out[0], samples[tapeReadAheadSize - 4]);
-    EXPECT_EQ(readTapeSamples(out.data(), 20), 10);
+    EXPECT_EQ(readTapeSamples(machine(), out.data(), 20), 10);
     EXPECT_EQ(out[0], samples[tapeReadAheadSize]);
-    EXPECT_EQ(readTapeSamples(out.data(), 20), 0);
+    EXPECT_EQ(readTapeSamples(machine(), out.data(), 20), 0);
 }
 
 TEST_F(TapeDeck, BoostUsesTheMeasuredMaximum) {
@@ -152,7 +153,7 @@ TEST_F(TapeDeck, BoostUsesTheMeasuredMaximum) {
     insert(std::vector<uint8_t>(10, 0));
     playAt(0);
     EXPECT_EQ(cpu.tStatesPerTick.load(), 1234560);
-    stopDeck();
+    stopDeck(machine());
     EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "formats/tape_recording.h"
+#include "machine/machine_context.h"
 #include "media_fixture.h"
 #include "tape_programs.h"
 
@@ -73,7 +74,7 @@ protected:
         const auto code = program("tapeload.bin");
         EXPECT_FALSE(code.empty());
         std::copy(code.begin(), code.end(), m->mainRam);
-        mapAllRam();
+        mapAllRam(machine());
         cpu.PC = 0;
         cpu.halted.store(0);
         m->mainRam[statusAddress] = 0xEE;
@@ -137,7 +138,7 @@ TEST_F(TapePort, EachCellReadsOneThenZero) {
         SCOPED_TRACE(inverted ? "inverted" : "as encoded");
         insert(capture(mzt, {44100, 1.0, inverted, false}), 44100);
         cpu.totalTStates = 0;
-        deckPortA2000(0xFB);  // play
+        deckPortA2000(machine(), 0xFB);  // play
         uint8_t last = 0;
         uint64_t rise = 0, firstRise = 0, firstFall = 0;
         int odd = 0, cells = 0;
@@ -178,7 +179,7 @@ TEST_F(TapePort, TapeKeepsTimeAtAnyPollingInterval) {
         SCOPED_TRACE("every " + std::to_string(interval) + " T-states");
         ASSERT_TRUE(insertTapeRecording(dir.string() + "/capture.wav"));
         cpu.totalTStates = 0;
-        deckPortA2000(0xFB);  // play
+        deckPortA2000(machine(), 0xFB);  // play
         uint8_t last = 0x40;
         uint64_t firstEdge = 0, lastEdge = 0;
         int edges = 0;
@@ -192,7 +193,7 @@ TEST_F(TapePort, TapeKeepsTimeAtAnyPollingInterval) {
             }
             last = bit;
         }
-        const double played = static_cast<double>(tapeDeckStatus().position);
+        const double played = static_cast<double>(tapeDeckStatus(machine()).position);
         EXPECT_NEAR(played / (span * 0.006), 1.0, 0.001) << "samples passed in 3 s";
         if (interval < 1333) {
             const double cell = static_cast<double>(lastEdge - firstEdge) / (edges - 1);

@@ -4,6 +4,7 @@
 // commands), whose tape decodes to exactly the file it saved and loads back
 // through the port with the machine-style loader.
 #include "formats/tape_rendering.h"
+#include "machine/machine_context.h"
 #include "media_fixture.h"
 #include "tape_programs.h"
 
@@ -17,7 +18,7 @@ protected:
         const auto code = program(name);
         ASSERT_FALSE(code.empty()) << name;
         std::copy(code.begin(), code.end(), m->mainRam);
-        mapAllRam();
+        mapAllRam(machine());
         cpu.PC = 0;
         cpu.halted.store(0);
         runSlicesUntilHalt(20000);
@@ -44,17 +45,17 @@ TEST_F(TapeRecorder, SenseBitsShowTheCassetteAndWhetherItMayBeWritten) {
         {"none", 0x30}, {"a.mzt", 0x10}, {"a.mti", 0x10}, {"blank", 0x00}, {"a.mzt unprotected", 0x00}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tape);
-        resetTapeDeck();
+        resetTapeDeck(machine());
         const std::string tape = c.tape;
         if (tape == "blank") {
-            newBlankTape();
+            newBlankTape(machine());
         } else if (tape == "a.mti") {
             ASSERT_TRUE(insertTapeMedium(file("a.mti", {0x10, 0xF0})));
-            EXPECT_FALSE(setTapeWriteProtected(false)) << "raw samples only play";
+            EXPECT_FALSE(setTapeWriteProtected(machine(), false)) << "raw samples only play";
         } else if (tape != "none") {
             ASSERT_TRUE(insertTapeMedium(file("a.mzt", boot)));
             if (tape.ends_with("unprotected")) {
-                EXPECT_TRUE(setTapeWriteProtected(false));
+                EXPECT_TRUE(setTapeWriteProtected(machine(), false));
             }
         }
         EXPECT_EQ(portIn(0xE1) & 0x30, c.bits);
@@ -65,17 +66,17 @@ TEST_F(TapeRecorder, SavedFileDecodesAndLoadsBackThroughThePort) {
     const std::vector<uint8_t> file = tapeFile("SAVED", 0x3000, testData(500));
     for (const uint8_t copies : {2, 1}) {
         SCOPED_TRACE(std::to_string(copies) + " copies");
-        newBlankTape();
+        newBlankTape(machine());
         ASSERT_EQ(save(file, 0x3000, copies), 0) << "written";
-        EXPECT_FALSE(tapeDeckStatus().playing) << "the motor stopped";
-        EXPECT_TRUE(tapeHasUnsavedRecording());
+        EXPECT_FALSE(tapeDeckStatus(machine()).playing) << "the motor stopped";
+        EXPECT_TRUE(tapeHasUnsavedRecording(machine()));
 
-        const DeckTapeFiles decoded = deckTapeFiles(tapeOnDeck());
+        const DeckTapeFiles decoded = deckTapeFiles(tapeOnDeck(machine()));
         EXPECT_TRUE(decoded.problems.empty()) << decoded.problems.front();
         EXPECT_EQ(decoded.files, 1);
         EXPECT_EQ(decoded.mzt, file) << "the recording decodes to exactly the file saved";
 
-        rewindTape();
+        rewindTape(machine());
         std::fill_n(m->mainRam + 0x3000, 500, 0);
         m->mainRam[statusAddress] = 0xEE;
         runProgram("tapeload.bin");
@@ -92,11 +93,11 @@ TEST_F(TapeRecorder, SavedFileDecodesAndLoadsBackThroughThePort) {
 // reads what bit 7 wrote, the first half of each cycle as 1, with every edge
 // where the write put it (to the resolution of the polling here, 10 T-states).
 TEST_F(TapeRecorder, WriteSignalTimingsComeBackThroughThePort) {
-    newBlankTape();
+    newBlankTape(machine());
     cpu.totalTStates = 0;
-    portOut(0xE3, 0x0C);          // port C bit 6 = 0: record
-    deckPortA2000(0xFB);          // motor on
-    std::vector<uint64_t> edges;  // where bit 7 changed
+    portOut(0xE3, 0x0C);             // port C bit 6 = 0: record
+    deckPortA2000(machine(), 0xFB);  // motor on
+    std::vector<uint64_t> edges;     // where bit 7 changed
     uint64_t t = 4000;
     const int halves[][2] = {{667, 663}, {1332, 1320}, {667, 663}, {1332, 1320}, {1332, 1320}, {667, 663}};
     for (const auto& h : halves) {
@@ -111,11 +112,11 @@ TEST_F(TapeRecorder, WriteSignalTimingsComeBackThroughThePort) {
     }
     cpu.totalTStates = t + 4000;
     portOut(0xE3, 0x0D);  // bit 6 = 1 before the stop
-    deckPortA2000(0xF7);
+    deckPortA2000(machine(), 0xF7);
 
-    rewindTape();
+    rewindTape(machine());
     cpu.totalTStates = 0;
-    deckPortA2000(0xFB);
+    deckPortA2000(machine(), 0xFB);
     std::vector<uint64_t> seen;
     std::vector<uint8_t> halfWay;  // bit 6 in the middle of each written half
     uint8_t last = portIn(0xE1) & 0x40;
@@ -145,12 +146,12 @@ TEST_F(TapeRecorder, WriteProtectionAndWritingOverATape) {
     const std::vector<uint8_t> file = tapeFile("NEW", 0x3000, testData(60));
     ASSERT_TRUE(insertTapeMedium(this->file("old.mzt", old)));
     EXPECT_EQ(save(file, 0x3000, 2), 1) << "write protect";
-    EXPECT_FALSE(tapeHasUnsavedRecording());
-    EXPECT_EQ(deckTapeFiles(tapeOnDeck()).mzt, old);
+    EXPECT_FALSE(tapeHasUnsavedRecording(machine()));
+    EXPECT_EQ(deckTapeFiles(tapeOnDeck(machine())).mzt, old);
 
-    ASSERT_TRUE(setTapeWriteProtected(false));
+    ASSERT_TRUE(setTapeWriteProtected(machine(), false));
     ASSERT_EQ(save(file, 0x3000, 2), 0);
-    const DeckTapeFiles decoded = deckTapeFiles(tapeOnDeck());
+    const DeckTapeFiles decoded = deckTapeFiles(tapeOnDeck(machine()));
     EXPECT_EQ(decoded.mzt, file) << "the old file was recorded over from the start";
     EXPECT_TRUE(decoded.problems.empty());
 }

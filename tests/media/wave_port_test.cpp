@@ -1,4 +1,5 @@
 // The diagnostic wave-file port 0x10/0x11.
+#include "machine/machine_context.h"
 #include "media_fixture.h"
 
 namespace vexo::test {
@@ -8,7 +9,7 @@ using WavePort = MediaFixture;
 
 TEST_F(WavePort, ReadsTheFileByteByByte) {
     EXPECT_EQ(portIn(0x10), 0x00) << "before any open";
-    setWaveFilePath(file("diag.wav", {'R', 'I', 'F', 'F'}));
+    setWaveFilePath(machine(), file("diag.wav", {'R', 'I', 'F', 'F'}));
     portOut(0x10, 0);
     EXPECT_EQ(portIn(0x10), 'R');
     EXPECT_EQ(portIn(0x10), 'I');
@@ -27,7 +28,7 @@ TEST_F(WavePort, ReadsTheFileByteByByte) {
 
 TEST_F(WavePort, DefaultPathAndOpenError) {
     host.folder = dir.string() + "/";
-    EXPECT_EQ(waveFilePath(), dir.string() + "/vexotrun-diag.wav");
+    EXPECT_EQ(waveFilePath(machine()), dir.string() + "/vexotrun-diag.wav");
     portOut(0x10, 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");

@@ -16,6 +16,7 @@
 #include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/sound_recording.h"
 #include "hosts/qt/text_typing.h"
+#include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "qt_fixture.h"
 
@@ -40,8 +41,9 @@ TEST_F(DesktopExtrasTest, PasteTypesTheClipboardAtTheMachinesPace) {
         cpu.totalTStates.store(t);
         typing.typeDueKeys();
         for (int row = 3; row <= 11; ++row)
-            if (keyRow(row) != 0xFF && (seen.empty() || seen.back() != std::make_pair(row, keyRow(row))))
-                seen.emplace_back(row, keyRow(row));
+            if (keyRow(machine(), row) != 0xFF &&
+                (seen.empty() || seen.back() != std::make_pair(row, keyRow(machine(), row))))
+                seen.emplace_back(row, keyRow(machine(), row));
     }
     EXPECT_FALSE(typing.busy()) << "all typed";
     const auto pressed = [&](int row, uint8_t mask) {
@@ -59,15 +61,15 @@ TEST_F(DesktopExtrasTest, NewDiskImageGoesIntoTheDriveAndWriteProtectFollowsTheM
     QTemporaryDir dir;
     const QString path = dir.filePath("blank.d88");
     ASSERT_TRUE(host->extras().newDiskImage(1, path, true));
-    EXPECT_TRUE(driveHasImage(1));
+    EXPECT_TRUE(driveHasImage(machine(), 1));
     EXPECT_EQ(QFileInfo(path).size(), static_cast<qint64>(0x2B0 + 160 * 16 * (16 + 256)));
     QAction* protect = item("writeProtectDrive2");
     ASSERT_NE(protect, nullptr);
     protect->trigger();
-    EXPECT_TRUE(driveWriteProtected(1));
+    EXPECT_TRUE(driveWriteProtected(machine(), 1));
     protect->trigger();
-    EXPECT_FALSE(driveWriteProtected(1));
-    ejectDisk(1);
+    EXPECT_FALSE(driveWriteProtected(machine(), 1));
+    ejectDisk(machine(), 1);
 }
 
 TEST_F(DesktopExtrasTest, ScanlinesFollowTheViewMenu) {
@@ -97,10 +99,10 @@ TEST_F(DesktopExtrasTest, KeyMappingReachesTheMatrixAndTravelsAsText) {
     EXPECT_TRUE(dialog.hostKeysShown(a).contains("F13"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier);
     QApplication::sendEvent(&window(), &press);
-    EXPECT_EQ(keyRow(4) & 0x02, 0) << "F13 presses A";
+    EXPECT_EQ(keyRow(machine(), 4) & 0x02, 0) << "F13 presses A";
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F13, Qt::NoModifier);
     QApplication::sendEvent(&window(), &release);
-    EXPECT_EQ(keyRow(4) & 0x02, 0x02);
+    EXPECT_EQ(keyRow(machine(), 4) & 0x02, 0x02);
 
     EXPECT_EQ(KeyMappingDialog::previousTarget(Qt::Key_F13), "A") << "a conflict is named before a key moves";
     const QString text = KeyMappingDialog::exportText();

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../media/disk_helpers.h"
+#include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "qt_fixture.h"
 #include "session/drop_plan.h"
@@ -59,8 +60,8 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override {
-        for (int d = 0; d < 4; ++d) ejectDisk(d);
-        resetDrives();
+        for (int d = 0; d < 4; ++d) ejectDisk(machine(), d);
+        resetDrives(machine());
         fs::remove_all(dir);
         QtFixture::TearDown();
     }
@@ -139,10 +140,10 @@ TEST_F(QtDrop, SeveralDiskImagesFillDrivesOneToFourInOrder) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window(), &drop);
     for (int d = 0; d < 3; ++d) {
-        EXPECT_TRUE(driveHasImage(d)) << d;
-        EXPECT_EQ(driveImagePath(d), disks[d]) << d;
+        EXPECT_TRUE(driveHasImage(machine(), d)) << d;
+        EXPECT_EQ(driveImagePath(machine(), d), disks[d]) << d;
     }
-    EXPECT_FALSE(driveHasImage(3));
+    EXPECT_FALSE(driveHasImage(machine(), 3));
     EXPECT_EQ(m->mainRam[0], 0x76);  // booted from drive 1
     EXPECT_EQ(window().frameView().dropHint(), "");
 }

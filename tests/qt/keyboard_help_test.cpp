@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <set>
 
+#include "machine/machine_context.h"
 #include "qt_fixture.h"
 
 namespace vexo::test {
@@ -23,7 +24,7 @@ TEST_F(QtKeyboardHelp, EveryMappedKeyIsDrawnOnce) {
     for (const int option : {commandKeyCursor2468, commandKeyCursor00135, commandKeyTenKey0}) {
         runCommand(option);
         for (int vk = 1; vk < 256; ++vk) {
-            const KeyEntry& e = keyTable[vk];
+            const KeyEntry& e = machine().keyTable[vk];
             if (e.row >= machineKeyRows) continue;
             int bit = 0;
             while (bit < 8 && ((~e.mask >> bit) & 1) == 0) ++bit;

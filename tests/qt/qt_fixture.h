@@ -36,12 +36,11 @@ protected:
         setPlatform(host.get());
         uiQueue().clear();
         uiQueue().setUiThread();
-        videoWriteNotices = {};
-        resetKeyboard();
         prepareMachine();
         m = &machine();
+        resetKeyboard(machine());
         // The window's part of start-up without the host's services (sound, timers, boards).
-        createFrame();
+        createFrame(machine());
         setInitialMenuState();
         installKeyboardHook();
         volumeSetting.store(16);
@@ -53,9 +52,9 @@ protected:
     void TearDown() override {
         resetBootMenu();
         uiQueue().clear();
-        destroyFrame();
-        videoWriteNotices = {};
-        resetKeyboard();
+        destroyFrame(machine());
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
         setPlatform(nullptr);
         host.reset();
     }

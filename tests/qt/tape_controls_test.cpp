@@ -15,6 +15,7 @@
 #include "cpu/processor.h"
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
+#include "machine/machine_context.h"
 #include "media/tape_deck.h"
 #include "qt_fixture.h"
 
@@ -27,7 +28,7 @@ protected:
 
     void TearDown() override {
         setBasicInterpreter("");
-        resetTapeDeck();
+        resetTapeDeck(machine());
         QtFixture::TearDown();
     }
 
@@ -58,9 +59,9 @@ protected:
 TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
     ASSERT_TRUE(insertTapeMedium(file("game.mzt", tapeFile(0x01, "GAME", {0x76}))));
     uint8_t samples[100];
-    ASSERT_EQ(readTapeSamples(samples, 100), 100);
+    ASSERT_EQ(readTapeSamples(machine(), samples, 100), 100);
     trigger("tapeRewind");
-    EXPECT_EQ(tapeDeckStatus().position, 0u);
+    EXPECT_EQ(tapeDeckStatus(machine()).position, 0u);
 
     QString listed;
     whenModalOpens([&listed](QWidget* dialog) {
@@ -71,7 +72,7 @@ TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
     EXPECT_TRUE(listed.contains("01  \"GAME\"  attribute 01  size 1")) << listed.toStdString();
 
     trigger("tapeEject");
-    EXPECT_FALSE(tapeDeckStatus().inserted);
+    EXPECT_FALSE(tapeDeckStatus(machine()).inserted);
 }
 
 // With an interpreter named, a tape of BASIC text boots it; the window then
@@ -90,14 +91,14 @@ TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
     ASSERT_TRUE(tape.typer().busy());
     at(10);  // no "Ready" on the screen: the prompt's wait gives up after 10 s
     at(10.001);
-    EXPECT_EQ(keyRow(5) & 0x10, 0) << "L is down";
+    EXPECT_EQ(keyRow(machine(), 5) & 0x10, 0) << "L is down";
     for (double t = 10.01; t < 11; t += 0.01) at(t);
     const std::size_t typedLoad = tape.typer().done();
     for (double t = 11; t < 13; t += 0.01) at(t);
     EXPECT_EQ(tape.typer().done(), typedLoad) << "RUN waits for the tape";
-    deckPortA2000(0xFB);  // the interpreter plays the tape...
+    deckPortA2000(machine(), 0xFB);  // the interpreter plays the tape...
     for (double t = 13; t < 14; t += 0.01) at(t);
-    deckPortA2000(0xF7);  // ...and stops it
+    deckPortA2000(machine(), 0xF7);  // ...and stops it
     for (double t = 14; t < 22; t += 0.01) at(t);
     EXPECT_FALSE(tape.typer().busy()) << "RUN typed " << tape.typer().done() << " of " << tape.typer().total();
 }
@@ -106,31 +107,31 @@ TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
 // before the tape comes out (Cancel keeps it, No drops it).
 TEST_F(TapeControlsTest, BlankTapeWriteProtectAndAnUnsavedRecording) {
     trigger("tapeNewBlank");
-    EXPECT_TRUE(tapeDeckStatus().inserted);
-    EXPECT_FALSE(tapeDeckStatus().writeProtected);
+    EXPECT_TRUE(tapeDeckStatus(machine()).inserted);
+    EXPECT_FALSE(tapeDeckStatus(machine()).writeProtected);
     trigger("tapeWriteProtect");
-    EXPECT_TRUE(tapeDeckStatus().writeProtected);
+    EXPECT_TRUE(tapeDeckStatus(machine()).writeProtected);
     trigger("tapeWriteProtect");
-    EXPECT_FALSE(tapeDeckStatus().writeProtected);
+    EXPECT_FALSE(tapeDeckStatus(machine()).writeProtected);
 
     // The machine records a few cycles: port C bit 6 = 0, the motor on, bit 7 toggled.
     cpu.totalTStates.store(0);
     portOut(0xE3, 0x0C);
-    deckPortA2000(0xFB);
-    EXPECT_TRUE(tapeDeckStatus().recordingNow);
+    deckPortA2000(machine(), 0xFB);
+    EXPECT_TRUE(tapeDeckStatus(machine()).recordingNow);
     for (int i = 1; i <= 20; ++i) {
         cpu.totalTStates.store(i * 667ull);
         portOut(0xE3, i % 2 ? 0x0F : 0x0E);
     }
-    deckPortA2000(0xF7);
-    EXPECT_TRUE(tapeHasUnsavedRecording());
+    deckPortA2000(machine(), 0xF7);
+    EXPECT_TRUE(tapeHasUnsavedRecording(machine()));
 
     for (const QMessageBox::StandardButton button : {QMessageBox::Cancel, QMessageBox::No}) {
         whenModalOpens([button](QWidget* w) {
             if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(button)->click();
         });
         trigger("tapeEject");
-        EXPECT_EQ(tapeDeckStatus().inserted, button == QMessageBox::Cancel);
+        EXPECT_EQ(tapeDeckStatus(machine()).inserted, button == QMessageBox::Cancel);
     }
 }
 

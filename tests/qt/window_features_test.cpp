@@ -33,6 +33,7 @@
 #include "hosts/qt/recent_files_menu.h"
 #include "hosts/qt/screenshot.h"
 #include "hosts/qt/status_bar.h"
+#include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "media/floppy_controller.h"
 #include "media/tape_deck.h"
@@ -54,7 +55,7 @@ protected:
         forgetTurbo();
     }
     void TearDown() override {
-        resetDrives();
+        resetDrives(machine());
         recentFiles().clear();
         forgetTurbo();
         QtFixture::TearDown();
@@ -390,7 +391,7 @@ TEST_F(WindowFeaturesTest, DriveLampLightsWhileTheControllerReadsTheDisk) {
         std::ofstream(image, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    ASSERT_TRUE(insertDisk(0, image, true));
+    ASSERT_TRUE(insertDisk(machine(), 0, image, true));
     StatusBar& bar = features().statusBar();
     auto* lamp1 = bar.findChild<QLabel*>("driveLamp1");
     auto* lamp2 = bar.findChild<QLabel*>("driveLamp2");
@@ -401,14 +402,14 @@ TEST_F(WindowFeaturesTest, DriveLampLightsWhileTheControllerReadsTheDisk) {
     EXPECT_EQ(lamp1->toolTip(), "lamp.d88");
 
     // Read sector 1 of track 0 on drive 1, as the disk boot does.
-    fdcPortOut(0xDC, 0x84);
-    fdcPortOut(0xDD, 0x01);
-    fdcPortOut(0xDA, static_cast<uint8_t>(~1));
-    fdcPortOut(0xD8, static_cast<uint8_t>(~0x80));
-    for (int i = 0; i < 11; ++i) fdcPortIn(0xD8);
+    fdcPortOut(machine(), 0xDC, 0x84);
+    fdcPortOut(machine(), 0xDD, 0x01);
+    fdcPortOut(machine(), 0xDA, static_cast<uint8_t>(~1));
+    fdcPortOut(machine(), 0xD8, static_cast<uint8_t>(~0x80));
+    for (int i = 0; i < 11; ++i) fdcPortIn(machine(), 0xD8);
     uint8_t first = 0;
     for (int i = 0; i < 256; ++i) {
-        const uint8_t b = fdcPortIn(0xDB);  // the disk holds the data complemented
+        const uint8_t b = fdcPortIn(machine(), 0xDB);  // the disk holds the data complemented
         if (i == 0) first = b;
     }
     EXPECT_EQ(first, 0xA5);
@@ -442,21 +443,21 @@ TEST_F(WindowFeaturesTest, StatusBarShowsTheTapeAndItsPosition) {
         f.write(QByteArray(100000, '\x80'));
     }
     noteFileLoaded(tapeFile.toStdString());
-    setTapeFile(std::fopen(tapeFile.toLocal8Bit().constData(), "rb"));
+    setTapeFile(machine(), std::fopen(tapeFile.toLocal8Bit().constData(), "rb"));
     m->tapePitch.store(60);  // 24000 samples a second
     std::vector<uint8_t> samples(30000);
-    ASSERT_EQ(readTapeSamples(samples.data(), 30000), 30000);
+    ASSERT_EQ(readTapeSamples(machine(), samples.data(), 30000), 30000);
     StatusBar& bar = features().statusBar();
     bar.refresh(0);
     auto* tape = bar.findChild<QLabel*>("tape");
     ASSERT_NE(tape, nullptr);
     EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  STOP 1s");
-    ASSERT_EQ(readTapeSamples(samples.data(), 30000), 30000);
-    startPlay();
+    ASSERT_EQ(readTapeSamples(machine(), samples.data(), 30000), 30000);
+    startPlay(machine());
     bar.refresh(10);
     EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  PLAY 2s");
-    stopDeck();
-    resetTapeDeck();
+    stopDeck(machine());
+    resetTapeDeck(machine());
 }
 
 // The boot menu holds the processor: the bar says IPL, not a frozen 0%.
@@ -501,8 +502,8 @@ TEST_F(WindowFeaturesTest, StatusBarNamesTheRecordingInTheDeck) {
     ASSERT_TRUE(insertTapeRecording(path("second.wav").toStdString()));
     bar.refresh(10);
     EXPECT_TRUE(tape->text().startsWith("TAPE second.wav ")) << tape->text().toStdString();
-    stopDeck();
-    resetTapeDeck();
+    stopDeck(machine());
+    resetTapeDeck(machine());
 }
 
 // The disk boot reads the boot program without the controller: the drive's
@@ -514,13 +515,13 @@ TEST_F(WindowFeaturesTest, DriveLampLightsForADiskBoot) {
         std::ofstream(image, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    ASSERT_TRUE(insertDisk(1, image, true));
+    ASSERT_TRUE(insertDisk(machine(), 1, image, true));
     StatusBar& bar = features().statusBar();
     auto* lamp2 = bar.findChild<QLabel*>("driveLamp2");
     ASSERT_NE(lamp2, nullptr);
     bar.refresh(1000);
     EXPECT_FALSE(lamp2->property("lit").toBool());
-    ASSERT_TRUE(bootFromDisk());
+    ASSERT_TRUE(bootFromDisk(machine()));
     bar.refresh(1100);
     EXPECT_TRUE(lamp2->property("lit").toBool());
 }

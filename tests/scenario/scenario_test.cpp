@@ -64,8 +64,8 @@ bool waitFor(const std::function<bool()>& done) {
 }
 
 // One row of the information screen's page, up to its first 0.
-std::string infoRow(int row) {
-    const char* text = reinterpret_cast<const char*>(machine().infoText + 80 * row);
+std::string infoRow(MachineContext& m, int row) {
+    const char* text = reinterpret_cast<const char*>(m.infoText + 80 * row);
     return std::string(text, strnlen(text, 80));
 }
 
@@ -143,7 +143,7 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             machine().repaintRequest.store(1);
             machine().refreshRequest.store(1);
             step("information screen names the tape",
-                 waitFor([] { return infoRow(6).find("Cassette tape Set On.") != std::string::npos; }));
+                 waitFor([] { return infoRow(machine(), 6).find("Cassette tape Set On.") != std::string::npos; }));
             machine().infoScreen.store(0);
             machine().repaintRequest.store(1);
             machine().refreshRequest.store(1);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "machine/machine_context.h"
 #include "session/application.h"
 #include "session_fixture.h"
 #include "sound/sound.h"
@@ -114,20 +115,20 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
         onAltKey(altPress(c.vk));
         EXPECT_EQ(m->cpuClockKhz.load(), c.expected) << c.clock << " " << c.vk;
         EXPECT_EQ(cpu.tStatesPerTick.load(), c.expected * 10);
-        EXPECT_EQ(soundState().tStatesPerHalf.load(), int64_t{c.expected} * 200);
+        EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), int64_t{c.expected} * 200);
     }
 }
 
 TEST_F(AltKeys, HookGetsKeysWithoutAltOnly) {
     onHostKey(keyOf(0x43, KeyAction::press, false));  // C pressed
-    EXPECT_EQ(keyRow(4), 0xF7);
+    EXPECT_EQ(keyRow(machine(), 4), 0xF7);
     onHostKey(keyOf(0x43, KeyAction::release, false));
-    EXPECT_EQ(keyRow(4), 0xFF);
+    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
     onHostKey(altPress(0x43));  // with Alt: a command key, not the matrix's
-    EXPECT_EQ(keyRow(4), 0xFF);
+    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
     removeKeyboardHook();
     onHostKey(keyOf(0x43, KeyAction::press, false));  // no hook: the matrix misses it...
-    EXPECT_EQ(keyRow(4), 0xFF);
+    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
     EXPECT_TRUE(keyboardHookInstalled());  // ...and the key message installs it again
 }
 

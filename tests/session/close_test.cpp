@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "media/tape_deck.h"
 #include "session/application.h"
@@ -16,13 +17,13 @@ namespace {
 class Close : public SessionFixture {
 protected:
     void TearDown() override {
-        for (int d = 0; d < 4; ++d) ejectDisk(d);
-        resetDrives();
+        for (int d = 0; d < 4; ++d) ejectDisk(machine(), d);
+        resetDrives(machine());
         SessionFixture::TearDown();
     }
     void modifiedImage(int drive, const std::string& path) {
-        std::lock_guard lock(driveMutex());
-        DiskDrive& d = diskDrive(drive);
+        std::lock_guard lock(driveMutex(machine()));
+        DiskDrive& d = diskDrive(machine(), drive);
         d.imageKind = DiskImageKind::d88;
         d.imageSize = 16;
         std::fill(d.image.begin(), d.image.end(), 0x5A);
@@ -43,7 +44,7 @@ TEST_F(Close, FailedWriteBackKeepsTheProgramOpen) {
     EXPECT_EQ(host.messages[0],
               "DISK UNIT: Drive 2 image is modified. Write back to \"/nonexistent-folder/disk.d88\" ?");
     EXPECT_EQ(host.quits, 0);
-    EXPECT_TRUE(driveModified(1));
+    EXPECT_TRUE(driveModified(machine(), 1));
 }
 
 // Only Cancel keeps the program; every question comes before any write.
@@ -64,8 +65,8 @@ TEST_F(Close, CancelLeavesEveryDiskAsItWas) {
         EXPECT_EQ(host.messages.size(), script.size());
         for (MessageButtons b : host.buttonSets) EXPECT_EQ(b, MessageButtons::yesNoCancel);
         EXPECT_EQ(host.quits, 0);
-        EXPECT_TRUE(driveModified(0));
-        EXPECT_TRUE(driveModified(2));
+        EXPECT_TRUE(driveModified(machine(), 0));
+        EXPECT_TRUE(driveModified(machine(), 2));
         EXPECT_EQ(fileBytes(first), "");
         EXPECT_EQ(fileBytes(third), "");
     }
@@ -95,12 +96,12 @@ TEST_F(Close, YesWritesBackNoDropsThenTheProgramEndsAtOnce) {
 // modified disk: Cancel keeps the program, Yes with the file dialog
 // cancelled saves nothing and keeps it too, No lets it close.
 TEST_F(Close, AnUnsavedRecordingOnTheTapeIsOfferedForSaving) {
-    newBlankTape();
-    deckPortC(0x00, 0xFF);  // bit 6 = 0: record
-    deckPortA2000(0xFB);    // motor on
-    deckPortC(0x80, 0xFF);  // bit 7 written
-    deckPortA2000(0xF7);    // motor off
-    ASSERT_TRUE(tapeHasUnsavedRecording());
+    newBlankTape(machine());
+    deckPortC(machine(), 0x00, 0xFF);  // bit 6 = 0: record
+    deckPortA2000(machine(), 0xFB);    // motor on
+    deckPortC(machine(), 0x80, 0xFF);  // bit 7 written
+    deckPortA2000(machine(), 0xF7);    // motor off
+    ASSERT_TRUE(tapeHasUnsavedRecording(machine()));
     for (const MessageAnswer answer : {MessageAnswer::cancel, MessageAnswer::yes, MessageAnswer::no}) {
         host.messages.clear();
         host.questionAnswers = {answer};
@@ -108,7 +109,7 @@ TEST_F(Close, AnUnsavedRecordingOnTheTapeIsOfferedForSaving) {
         ASSERT_FALSE(host.messages.empty());
         EXPECT_EQ(host.messages[0], "Vexo-Trun TapeDeck: The tape holds a recording that was not saved. Save it?");
     }
-    resetTapeDeck();
+    resetTapeDeck(machine());
 }
 
 }  // namespace

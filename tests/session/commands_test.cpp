@@ -9,6 +9,7 @@
 #include "boot/loader.h"
 #include "formats/file_kinds.h"
 #include "formats/tape_recording.h"
+#include "machine/machine_context.h"
 #include "media/tape_deck.h"
 #include "session_fixture.h"
 #include "snapshot/snapshot_file.h"
@@ -77,7 +78,7 @@ TEST_F(Commands, EchoLevelMovesTheMarkAndReachesTheSound) {
     EXPECT_EQ(currentEchoLevel(), 4);
     EXPECT_FALSE(host.checks[commandEchoOff]);
     EXPECT_TRUE(host.checks[commandEchoOff + 4]);
-    EXPECT_EQ(soundState().echoLevel.load(), 4);
+    EXPECT_EQ(soundState(machine()).echoLevel.load(), 4);
     runCommand(commandEchoOff + 6);  // "Level1"
     EXPECT_FALSE(host.checks[commandEchoOff + 4]);
     EXPECT_TRUE(host.checks[commandEchoOff + 6]);
@@ -124,7 +125,7 @@ TEST_F(Commands, KeyOptionMarksFollowTheOptions) {
     };
     for (const Case& c : cases) {
         m->keyOptions.store(0);
-        applyKeyOptions();
+        applyKeyOptions(machine());
         setInitialMenuState();
         for (int command : c.commands) runCommand(command);
         EXPECT_EQ(m->keyOptions.load(), c.options);
@@ -169,7 +170,7 @@ TEST_F(Commands, LoadedSnapshotSetsTitleAndMarks) {
     uiQueue().setUiThread();
     runCommand(commandMz80b);
     runCommand(commandColourDisplay);
-    ASSERT_TRUE(saveSnapshot(file));
+    ASSERT_TRUE(saveSnapshot(machine(), file));
 
     const std::vector<std::function<void()>> loads = {
         [&] {
@@ -250,7 +251,7 @@ TEST_F(Commands, RecordingsFromLoadAndTheTapeMenu) {
     host.fileAnswers = {bad};
     runCommand(commandLoad);
     EXPECT_EQ(m->processorHeld.load(), 0u);
-    EXPECT_FALSE(tapeInserted());
+    EXPECT_FALSE(tapeInserted(machine()));
 
     TapeSignalWriter writer(22050);
     writer.cycles(false, 2000);
@@ -262,7 +263,7 @@ TEST_F(Commands, RecordingsFromLoadAndTheTapeMenu) {
     host.fileAnswers = {good};
     m->mainRam[0x100] = 0x5A;
     runCommand(commandInsertTapeRecording);
-    EXPECT_TRUE(tapeInserted());
+    EXPECT_TRUE(tapeInserted(machine()));
     EXPECT_EQ(m->mainRam[0x100], 0x5A);
     std::remove(bad.c_str());
     std::remove(good.c_str());
@@ -326,18 +327,18 @@ TEST_F(Commands, ClockDialogAppliesOnOkAndTellsTheSoundAlways) {
     runCommand(commandClock);
     EXPECT_EQ(m->cpuClockKhz.load(), 8000);
     EXPECT_EQ(cpu.tStatesPerTick.load(), 80000);
-    EXPECT_EQ(soundState().tStatesPerHalf.load(), 8000 * 200);
+    EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), 8000 * 200);
 
     host.dialogScript = [](DialogModel& d) {
         static_cast<ClockDialogModel&>(d).setEditText("20");
         d.cancel();
         return 0;
     };
-    soundSetClock(1234);
+    soundSetClock(machine(), 1234);
     runCommand(commandClock);
     EXPECT_EQ(m->cpuClockKhz.load(), 8000);
     EXPECT_EQ(cpu.tStatesPerTick.load(), 80000);
-    EXPECT_EQ(soundState().tStatesPerHalf.load(), 8000 * 200);  // the sound side is set either way
+    EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), 8000 * 200);  // the sound side is set either way
 }
 
 TEST_F(Commands, DriveImageExtensions) {

@@ -1,5 +1,6 @@
 // The dialog models: clock rounding and limits, tape DEFAULT and CANCEL,
 // live volume restored on CANCEL, the version text, the option-card listing.
+#include "machine/machine_context.h"
 #include "session_fixture.h"
 #include "sound/sound.h"
 
@@ -66,18 +67,18 @@ TEST_F(Dialogs, VolumeIsHeardLiveAndRestoredOnCancel) {
     EXPECT_EQ(volume.position(), 16);
     volume.setPosition(30);
     EXPECT_EQ(volumeSetting.load(), 30);
-    EXPECT_EQ(soundState().soundVolume.load(), 30);
+    EXPECT_EQ(soundState(machine()).soundVolume.load(), 30);
     volume.setPosition(99);
     EXPECT_EQ(volume.position(), 32);
     volume.cancel();
     EXPECT_EQ(volumeSetting.load(), 16);
-    EXPECT_EQ(soundState().soundVolume.load(), 16);
+    EXPECT_EQ(soundState(machine()).soundVolume.load(), 16);
 
     VolumeDialogModel again;
     again.setPosition(3);
     again.ok();
     EXPECT_EQ(volumeSetting.load(), 3);
-    EXPECT_EQ(soundState().soundVolume.load(), 3);
+    EXPECT_EQ(soundState(machine()).soundVolume.load(), 3);
 }
 
 TEST(AboutDialog, VersionText) {

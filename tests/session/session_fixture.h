@@ -100,12 +100,11 @@ protected:
     void SetUp() override {
         setPlatform(&host);
         uiQueue().clear();
-        videoWriteNotices = {};
-        resetKeyboard();
         prepareMachine();
         m = &machine();
+        resetKeyboard(machine());
         // The window's part of start-up without the host's services (sound, timers, boards).
-        createFrame();
+        createFrame(machine());
         setInitialMenuState();
         installKeyboardHook();
         volumeSetting.store(16);
@@ -118,9 +117,9 @@ protected:
     void TearDown() override {
         resetBootMenu();
         uiQueue().clear();
-        destroyFrame();
-        videoWriteNotices = {};
-        resetKeyboard();
+        destroyFrame(machine());
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
         setPlatform(nullptr);
     }
 

@@ -4,6 +4,7 @@
 
 #include "boot/loader.h"
 #include "cpu/processor.h"
+#include "machine/machine_context.h"
 #include "media/tape_deck.h"
 #include "snapshot/snapshot_commands.h"
 #include "snapshot/snapshot_format.h"
@@ -28,17 +29,19 @@ TEST_F(SnapshotFileTest, FailedSaveLeavesTheOlderFileIntact) {
     for (long long fault : faults) {
         SCOPED_TRACE(fault);
         setFileWriteFaultAfter(fault);
-        EXPECT_FALSE(saveSnapshot(file));
+        EXPECT_FALSE(saveSnapshot(machine(), file));
         EXPECT_EQ(readAll(file), old);
         EXPECT_EQ(filesIn(folder), 1u);  // no temporary file left behind
     }
     setFileWriteFaultAfter(-1);
-    EXPECT_TRUE(saveSnapshot(file));
+    EXPECT_TRUE(saveSnapshot(machine(), file));
     EXPECT_EQ(readAll(file).size(), 146605u);
     EXPECT_EQ(filesIn(folder), 1u);
 }
 
-TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) { EXPECT_FALSE(saveSnapshot(path("no/such/folder/x.vexo"))); }
+TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) {
+    EXPECT_FALSE(saveSnapshot(machine(), path("no/such/folder/x.vexo")));
+}
 
 TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailure) {
     struct Case {
@@ -60,7 +63,7 @@ TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailur
         setFileWriteFaultAfter(c.fault);
         m->processorHeld.store(0);
         host.sleeps.clear();
-        snapshotSaveCommand();
+        snapshotSaveCommand(machine());
         EXPECT_EQ(std::filesystem::exists(c.currentFile + ".vexo"), c.written);
         EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
         EXPECT_EQ(m->processorHeld.load(), 0u);  // released whatever happened
@@ -79,7 +82,7 @@ TEST_F(SnapshotFileTest, MemoryDumpWritesMainRamSilently) {
     for (int i = 0; i < mainRamSize; ++i) m->mainRam[i] = static_cast<uint8_t>(i >> 4);
     setCurrentFile(path("prog.dat"));
     m->processorHeld.store(0);
-    memoryDumpCommand();
+    memoryDumpCommand(machine());
     const std::vector<uint8_t> dump = readAll(path("prog.dat.dat"));
     EXPECT_EQ(dump, std::vector<uint8_t>(m->mainRam, m->mainRam + mainRamSize));
     EXPECT_EQ(m->processorHeld.load(), 0u);
@@ -87,7 +90,7 @@ TEST_F(SnapshotFileTest, MemoryDumpWritesMainRamSilently) {
     // A folder that does not exist: nothing written, nothing said, hold kept as it was.
     setCurrentFile(path("missing/prog"));
     m->processorHeld.store(1);
-    memoryDumpCommand();
+    memoryDumpCommand(machine());
     EXPECT_FALSE(std::filesystem::exists(path("missing")));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(m->processorHeld.load(), 1u);
@@ -114,38 +117,38 @@ TEST_F(SnapshotFileTest, StoredPathDecidesLaterSavesOnlyWhenUsable) {
         if (c.inFolder) c.stored = c.stored.empty() ? folder.string() + "/" : path(c.stored);
         setCurrentFile(c.stored);
         const std::string snapshot = path("saved.vexo");
-        ASSERT_TRUE(saveSnapshot(snapshot));
+        ASSERT_TRUE(saveSnapshot(machine(), snapshot));
 
         clearMachineAsLoaderDoes();
         setCurrentFile(snapshot);  // the loader records the file it loads
-        ASSERT_TRUE(loadSnapshot(snapshot));
+        ASSERT_TRUE(loadSnapshot(machine(), snapshot));
         EXPECT_EQ(isUsableSavePath(c.stored), c.usable);
         EXPECT_EQ(std::string(m->currentFile), c.stored);  // shown as stored on the information screen
-        EXPECT_EQ(saveBasePath(), c.usable ? c.stored : snapshot);
+        EXPECT_EQ(saveBasePath(machine()), c.usable ? c.stored : snapshot);
 
         // A file loaded later takes over again.
         setCurrentFile(path("next.mzt"));
-        EXPECT_EQ(saveBasePath(), path("next.mzt"));
+        EXPECT_EQ(saveBasePath(machine()), path("next.mzt"));
     }
 }
 
 TEST_F(SnapshotFileTest, SaveAfterLoadingAForeignSnapshotGoesBesideIt) {
     setCurrentFile("relative/game.mzt");
     const std::string snapshot = path("foreign.vexo");
-    ASSERT_TRUE(saveSnapshot(snapshot));
+    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
     clearMachineAsLoaderDoes();
-    ASSERT_TRUE(loadSnapshot(snapshot));
-    snapshotSaveCommand();
+    ASSERT_TRUE(loadSnapshot(machine(), snapshot));
+    snapshotSaveCommand(machine());
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(snapshot + ".vexo"));
-    memoryDumpCommand();
+    memoryDumpCommand(machine());
     EXPECT_TRUE(std::filesystem::exists(snapshot + ".dat"));
 }
 
 TEST_F(SnapshotFileTest, MissingFileReportsDatOpenError) {
     host.sleeps.clear();
     m->processorHeld.store(0);
-    EXPECT_FALSE(loadSnapshot(path("absent.vexo")));
+    EXPECT_FALSE(loadSnapshot(machine(), path("absent.vexo")));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_EQ(host.messages[0].text, "DAT Open Error");
@@ -153,26 +156,26 @@ TEST_F(SnapshotFileTest, MissingFileReportsDatOpenError) {
     EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, requestResetBit);
     // A folder cannot be read as a snapshot either.
     host.messages.clear();
-    EXPECT_FALSE(loadSnapshot(folder.string()));
+    EXPECT_FALSE(loadSnapshot(machine(), folder.string()));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "DAT Open Error");
 }
 
 TEST_F(SnapshotFileTest, LoadRemovesTheTape) {
     const std::string snapshot = path("tape.vexo");
-    ASSERT_TRUE(saveSnapshot(snapshot));
+    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
     const struct {
         const char* name;
         std::string file;
     } cases[] = {{"good snapshot", snapshot}, {"missing file", path("none.vexo")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        setTapeFile(std::tmpfile());
-        ASSERT_TRUE(tapeInserted());
-        loadSnapshot(c.file);
-        EXPECT_FALSE(tapeInserted());
+        setTapeFile(machine(), std::tmpfile());
+        ASSERT_TRUE(tapeInserted(machine()));
+        loadSnapshot(machine(), c.file);
+        EXPECT_FALSE(tapeInserted(machine()));
     }
-    resetTapeDeck();
+    resetTapeDeck(machine());
 }
 
 TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
@@ -182,7 +185,7 @@ TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
     m->mainRam[0x100] = 0x99;
     setCurrentFile(path("game.mzt"));
     const std::string snapshot = path("hook.vexo");
-    ASSERT_TRUE(saveSnapshot(snapshot));
+    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
 
     clearMachineAsLoaderDoes();
     ASSERT_TRUE(loadFile(snapshot));
@@ -206,8 +209,8 @@ TEST_F(SnapshotFileTest, WritersReplaceTheTargetOfALinkAndKeepItsMode) {
         std::string link;
         void (*write)(const std::string& link);
     } cases[] = {
-        {"snapshot", path("state.vexo"), [](const std::string& link) { ASSERT_TRUE(saveSnapshot(link)); }},
-        {"memory dump", path("prog.dat"), [](const std::string&) { memoryDumpCommand(); }},
+        {"snapshot", path("state.vexo"), [](const std::string& link) { ASSERT_TRUE(saveSnapshot(machine(), link)); }},
+        {"memory dump", path("prog.dat"), [](const std::string&) { memoryDumpCommand(machine()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +247,7 @@ TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
     const uint16_t haltedAt = cpu.PC;
     const std::string snapshot = path("halted.vexo");
-    ASSERT_TRUE(saveSnapshot(snapshot));
+    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
 
     clearMachineAsLoaderDoes();
     ASSERT_TRUE(loadFile(snapshot));

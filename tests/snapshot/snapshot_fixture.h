@@ -19,6 +19,7 @@
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
+#include "machine/machine_context.h"
 #include "machine/memory_map.h"
 #include "snapshot/snapshot_file.h"
 #include "system/machine_setup.h"
@@ -57,11 +58,11 @@ protected:
     void SetUp() override {
         host = RecordingPlatform{};
         setPlatform(&host);
-        videoWriteNotices = {};
-        resetKeyboard();
+        m = &createMachine(4000);
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
         resetSavePathOverride();
         setFileWriteFaultAfter(-1);
-        m = &createMachine(4000);
         std::random_device entropy;
         folder = std::filesystem::temp_directory_path() / ("vexo-snapshot-" + std::to_string(entropy()));
         std::filesystem::create_directories(folder);
@@ -70,8 +71,8 @@ protected:
     void TearDown() override {
         setFileWriteFaultAfter(-1);
         resetSavePathOverride();
-        videoWriteNotices = {};
-        resetKeyboard();
+        machine().videoWriteNotices = {};
+        resetKeyboard(machine());
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "machine/interval_timer.h"
+#include "machine/machine_context.h"
 #include "machine/processor_hold.h"
 #include "snapshot/processor_image.h"
 #include "snapshot_fixture.h"
@@ -68,8 +69,8 @@ MachineView view() {
     MachineView v;
     v.regs = registers();
     v.pages = pageTable();
-    v.latches = ioLatchesImage();
-    v.timer = intervalTimerImage();
+    v.latches = ioLatchesImage(machine());
+    v.timer = intervalTimerImage(machine());
     v.ram.assign(m.mainRam, m.mainRam + mainRamSize);
     v.text.assign(m.textVram, m.textVram + textVramSize);
     v.plane1.assign(m.graphicsPlane1, m.graphicsPlane1 + planeSize);
@@ -124,7 +125,7 @@ protected:
     void prepareMachine(uint16_t mode) {
         if (mode == modeMz80b) {
             m->machineMode.store(modeMz80b);
-            installMz80bMode();
+            installMz80bMode(machine());
         }
         uint8_t* regs[16] = {&cpu.A,    &cpu.B,    &cpu.C,    &cpu.D,    &cpu.E,    &cpu.F,    &cpu.H,    &cpu.L,
                              &cpu.altA, &cpu.altB, &cpu.altC, &cpu.altD, &cpu.altE, &cpu.altF, &cpu.altH, &cpu.altL};
@@ -175,12 +176,12 @@ protected:
         m->pioMonitorBits.store(0x30);
         m->iplMenuActive.store(0);
 
-        writeTimerCounter(0xE4, 0x34);
-        writeTimerCounter(0xE4, 0x12);
-        writeTimerCounter(0xE5, 0x10);
-        writeTimerCounter(0xE5, 0x00);
-        writeTimerCounter(0xE6, 0x07);  // low byte only: the write toggle stays set
-        readTimerCounter(0xE6);         // the read toggle is set too
+        writeTimerCounter(machine(), 0xE4, 0x34);
+        writeTimerCounter(machine(), 0xE4, 0x12);
+        writeTimerCounter(machine(), 0xE5, 0x10);
+        writeTimerCounter(machine(), 0xE5, 0x00);
+        writeTimerCounter(machine(), 0xE6, 0x07);  // low byte only: the write toggle stays set
+        readTimerCounter(machine(), 0xE6);         // the read toggle is set too
 
         setCurrentFile(path("game.mzt"));
     }
@@ -244,7 +245,7 @@ TEST_F(SnapshotFormatTest, BlocksFollowTheLayoutOfBothVersions) {
 TEST_F(SnapshotFormatTest, WrittenFileHasEveryFieldAtItsOffset) {
     prepareMachine(modeMz80b);
     const std::string file = path("layout.vexo");
-    ASSERT_TRUE(saveSnapshot(file));
+    ASSERT_TRUE(saveSnapshot(machine(), file));
     const std::vector<uint8_t> bytes = readAll(file);
     ASSERT_EQ(bytes.size(), 146605u);
 
@@ -320,15 +321,15 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
         prepareMachine(c.savedMode);
         const MachineView before = view();
         const std::string file = path("state.vexo");
-        ASSERT_TRUE(saveSnapshot(file));
+        ASSERT_TRUE(saveSnapshot(machine(), file));
 
         clearMachineAsLoaderDoes();
         if (c.modeAtLoad == modeMz80b) {
             m->machineMode.store(modeMz80b);
-            installMz80bMode();
+            installMz80bMode(machine());
         }
         ASSERT_EQ(view().regs.pc, 0);
-        EXPECT_TRUE(loadSnapshot(file));
+        EXPECT_TRUE(loadSnapshot(machine(), file));
 
         expectSameMachine(before, view());
         EXPECT_EQ(cpu.halted.load(), 1u);  // a halted processor stays halted
@@ -346,7 +347,7 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
 TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
     prepareMachine(modeMz2000);
     const MachineView before = view();
-    std::vector<uint8_t> bytes = buildSnapshot();
+    std::vector<uint8_t> bytes = buildSnapshot(machine());
     bytes.erase(bytes.begin() + 25, bytes.begin() + 73);
     std::memcpy(bytes.data(), snapshotHeaderV10, 25);
     ASSERT_EQ(bytes.size(), 146557u);
@@ -354,11 +355,11 @@ TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
     writeAll(file, bytes);
 
     clearMachineAsLoaderDoes();
-    intervalTimer.padding = 0xBEEF;
-    EXPECT_TRUE(loadSnapshot(file));
+    machine().intervalTimer.padding = 0xBEEF;
+    EXPECT_TRUE(loadSnapshot(machine(), file));
 
     MachineView after = view();
-    const IntervalTimerState& t = intervalTimer;
+    const IntervalTimerState& t = machine().intervalTimer;
     EXPECT_EQ(t.reload0, 31250);
     EXPECT_EQ(t.reload1, 43200);
     EXPECT_EQ(t.reload2, 65535);
@@ -375,17 +376,17 @@ TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
 
 TEST_F(SnapshotFormatTest, UnknownVersionRestoresNothing) {
     prepareMachine(modeMz80b);
-    std::vector<uint8_t> bytes = buildSnapshot();
+    std::vector<uint8_t> bytes = buildSnapshot(machine());
     bytes[23] = '2';  // "Vexo-Trun State Save 1.2"
     const std::string file = path("future.vexo");
     writeAll(file, bytes);
 
     clearMachineAsLoaderDoes();
     const MachineView cleared = view();
-    EXPECT_FALSE(loadSnapshot(file));
+    EXPECT_FALSE(loadSnapshot(machine(), file));
 
     MachineView after = view();
-    EXPECT_EQ(intervalTimer.reload0, 31250);  // the defaults are set before the header is checked
+    EXPECT_EQ(machine().intervalTimer.reload0, 31250);  // the defaults are set before the header is checked
     after.timer = cleared.timer;
     expectSameMachine(cleared, after);
     EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, requestResetBit);  // runs from 0000 after the reset
@@ -419,13 +420,13 @@ TEST_F(SnapshotFormatTest, ShortFileRestoresWhatItHolds) {
         restart();
         prepareMachine(modeMz80b);
         const MachineView before = view();
-        std::vector<uint8_t> bytes = buildSnapshot();
+        std::vector<uint8_t> bytes = buildSnapshot(machine());
         bytes.resize(c.size, 0xEE);
         const std::string file = path("short.vexo");
         writeAll(file, bytes);
 
         clearMachineAsLoaderDoes();
-        EXPECT_EQ(loadSnapshot(file), c.records);
+        EXPECT_EQ(loadSnapshot(machine(), file), c.records);
         const MachineView after = view();
 
         EXPECT_EQ(after.regs == before.regs, c.records);

@@ -12,6 +12,7 @@
 #include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/lifecycle.h"
+#include "machine/machine_context.h"
 #include "machine/memory_map.h"
 #include "sound/sound.h"
 #include "system/machine_setup.h"
@@ -75,19 +76,19 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        videoWriteNotices = {};
         m = &createMachine(4000);
+        machine().videoWriteNotices = {};
         m->processorHeld.store(0);
-        resetSoundState();
-        ASSERT_EQ(soundOpen(), 1);
-        soundStart();
+        resetSoundState(machine());
+        ASSERT_EQ(soundOpen(machine()), 1);
+        soundStart(machine());
         out = host.opened.at(0);
         out->writes.clear();
     }
 
     void TearDown() override {
-        resetSoundState();
-        videoWriteNotices = {};
+        resetSoundState(machine());
+        machine().videoWriteNotices = {};
     }
 
     // A T-state count inside ring sample i at 4000 kHz (83.3 T-states per sample).
@@ -103,9 +104,9 @@ protected:
         cpu.totalTStates.store(t);
         soundFeed(*m);
     }
-    uint8_t ring(int index) { return soundState().sampleRing[static_cast<size_t>(index)].load(); }
-    void fillRing(int from, int count, uint8_t value) {
-        for (int i = from; i < from + count; ++i) soundState().sampleRing[static_cast<size_t>(i)].store(value);
+    uint8_t ring(int index) { return soundState(machine()).sampleRing[static_cast<size_t>(index)].load(); }
+    void fillRing(MachineContext& m, int from, int count, uint8_t value) {
+        for (int i = from; i < from + count; ++i) soundState(m).sampleRing[static_cast<size_t>(i)].store(value);
     }
 };
 

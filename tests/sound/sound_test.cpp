@@ -3,6 +3,7 @@
 // open/close life of the output.
 #include <algorithm>
 
+#include "machine/machine_context.h"
 #include "sound_fixture.h"
 
 namespace vexo::test {
@@ -47,9 +48,9 @@ TEST_F(SoundTest, ClockSetsHalfLengthAndWriteSkip) {
                           {19999, 3999800, 2}, {20000, 4000000, 4}, {100000, 20000000, 20}, {0, 200, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kHz);
-        soundSetClock(c.kHz);
-        EXPECT_EQ(soundState().tStatesPerHalf.load(), c.half);
-        EXPECT_EQ(soundState().writeSkip.load(), c.skip);
+        soundSetClock(machine(), c.kHz);
+        EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), c.half);
+        EXPECT_EQ(soundState(machine()).writeSkip.load(), c.skip);
     }
 }
 
@@ -71,19 +72,19 @@ TEST_F(SoundTest, MusicWritesDrawThePreviousLevelForOneBlock) {
 }
 
 TEST_F(SoundTest, MusicLevelRisesAtOneIndexAndStopsAt240) {
-    soundSetVolume(32);
+    soundSetVolume(machine(), 32);
     speakerAt(tAt(10), true);                              // draws 0x80 at index 10, level A0
     for (int i = 0; i < 5; ++i) speakerAt(tAt(10), true);  // C0, E0, F0, F0, F0: no drawing
     for (int i = 10; i < 266; ++i) ASSERT_EQ(ring(i), 0x80) << i;
-    EXPECT_EQ(soundState().speakerLevel, 240);
+    EXPECT_EQ(soundState(machine()).speakerLevel, 240);
     speakerAt(tAt(500), false);
     for (int i = 500; i < 756; ++i) ASSERT_EQ(ring(i), 240) << i;
-    EXPECT_EQ(soundState().speakerLevel, 0x80);
+    EXPECT_EQ(soundState(machine()).speakerLevel, 0x80);
 }
 
 TEST_F(SoundTest, MusicBlockWrapsAtTheRingEnd) {
-    fillRing(0, sampleRingSize, 0x11);
-    soundState().speakerLevel = 0x90;
+    fillRing(machine(), 0, sampleRingSize, 0x11);
+    soundState(machine()).speakerLevel = 0x90;
     speakerAt(tAt(19100), false);
     ASSERT_EQ(soundRingIndex(tAt(19100), 800000), 19100);
     EXPECT_EQ(ring(19099), 0x11);
@@ -93,14 +94,14 @@ TEST_F(SoundTest, MusicBlockWrapsAtTheRingEnd) {
 }
 
 TEST_F(SoundTest, VolumeZeroIsSilentInBothModes) {
-    soundSetVolume(0);
-    fillRing(0, sampleRingSize, 0x33);
+    soundSetVolume(machine(), 0);
+    fillRing(machine(), 0, sampleRingSize, 0x33);
     speakerAt(tAt(100), true);
     speakerAt(tAt(300), true);
     for (int i = 100; i < 556; ++i) ASSERT_EQ(ring(i), 0x80) << i;  // MUSIC: blocks of silence
 
     m->soundMode.store(soundModePwm);
-    fillRing(0, sampleRingSize, 0x33);
+    fillRing(machine(), 0, sampleRingSize, 0x33);
     for (int k = 0; k < 10; ++k) speakerAt(static_cast<uint64_t>(k) * 1000, true);
     for (int i = 0; i < sampleRingSize; ++i) ASSERT_EQ(ring(i), 0x33) << i;  // PWM: unchanged
 }
@@ -117,7 +118,7 @@ TEST_F(SoundTest, PwmStepsStackAtTheirSampleUpTo240) {
     EXPECT_EQ(ring(4800), 240);
     EXPECT_EQ(ring(4799), 0x80);
     EXPECT_EQ(ring(4801), 0x80);
-    EXPECT_EQ(soundState().speakerLevel, 0x80);
+    EXPECT_EQ(soundState(machine()).speakerLevel, 0x80);
 }
 
 TEST_F(SoundTest, WritesAreSkippedAboveTenMegahertz) {
@@ -128,11 +129,11 @@ TEST_F(SoundTest, WritesAreSkippedAboveTenMegahertz) {
     const Case cases[] = {{4000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {10000, {3, 6, 9, 12}}, {25000, {5, 10}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kHz);
-        resetSoundState();
-        ASSERT_EQ(soundOpen(), 1);
+        resetSoundState(machine());
+        ASSERT_EQ(soundOpen(machine()), 1);
         m->soundMode.store(soundModePwm);
-        soundSetClock(c.kHz);
-        const int64_t half = soundState().tStatesPerHalf.load();
+        soundSetClock(machine(), c.kHz);
+        const int64_t half = soundState(machine()).tStatesPerHalf.load();
         std::vector<int> drawn;
         for (int k = 1; k <= 12; ++k) {
             const uint64_t t = static_cast<uint64_t>(half / 9600 * 100 * k);
@@ -188,8 +189,8 @@ TEST_F(SoundTest, FeedRefillsTheHalfThatIsNotPlaying) {
     for (const Tick& tick : ticks) {
         SCOPED_TRACE(tick.cursor);
         const uint8_t marker = static_cast<uint8_t>(0xA0 + count);
-        fillRing(0, sampleHalfSize, marker);
-        fillRing(sampleHalfSize, sampleHalfSize, static_cast<uint8_t>(marker + 0x10));
+        fillRing(machine(), 0, sampleHalfSize, marker);
+        fillRing(machine(), sampleHalfSize, sampleHalfSize, static_cast<uint8_t>(marker + 0x10));
         out->writes.clear();
         feedAt(tick.cursor, tick.t);
         if (tick.writePosition < 0) {
@@ -221,8 +222,8 @@ TEST_F(SoundTest, FeedTracesEachRefill) {
 }
 
 TEST_F(SoundTest, EchoFadesByTheShiftEachTimeTheHalfIsPlayed) {
-    soundSetEchoLevel(1);  // "Level6", the strongest
-    fillRing(sampleHalfSize, sampleHalfSize, 0x90);
+    soundSetEchoLevel(machine(), 1);  // "Level6", the strongest
+    fillRing(machine(), sampleHalfSize, sampleHalfSize, 0x90);
     std::vector<uint8_t> heard;
     for (int round = 0; round < 6; ++round) {
         // One 400 ms round: second output half refilled from the ring's second half, then the first.
@@ -242,17 +243,17 @@ TEST_F(SoundTest, EchoFadesByTheShiftEachTimeTheHalfIsPlayed) {
         uint8_t in, after;
     } cases[] = {{6, 0xFF, 0x81}, {6, 0xC0, 0x81}, {3, 0xF0, 0x8E}, {0, 0xF0, 0x80}};
     for (const auto& c : cases) {
-        soundSetEchoLevel(c.level);
-        fillRing(sampleHalfSize, sampleHalfSize, c.in);
+        soundSetEchoLevel(machine(), c.level);
+        fillRing(machine(), sampleHalfSize, sampleHalfSize, c.in);
         feedAt(100, 6 * 1600000 + 10000);
         EXPECT_EQ(ring(sampleHalfSize + 5), c.after) << c.level;
         feedAt(10000, 6 * 1600000 + 810000);  // back to the first quarter's state
-        soundState().lastHalf = 1;
+        soundState(machine()).lastHalf = 1;
     }
 }
 
 TEST_F(SoundTest, HeldProcessorSilencesEverySecondTick) {
-    fillRing(0, sampleRingSize, 0xC0);
+    fillRing(machine(), 0, sampleRingSize, 0xC0);
     feedAt(100, 10000);  // write position 9600
     out->writes.clear();
     m->processorHeld.store(1);
@@ -273,7 +274,7 @@ TEST_F(SoundTest, HeldProcessorSilencesEverySecondTick) {
 }
 
 TEST_F(SoundTest, FailedCursorQuerySkipsTheTick) {
-    fillRing(0, sampleRingSize, 0xC0);
+    fillRing(machine(), 0, sampleRingSize, 0xC0);
     m->processorHeld.store(1);
     feedAt(-1, 10000);
     EXPECT_TRUE(out->writes.empty());
@@ -285,52 +286,52 @@ TEST_F(SoundTest, OutputLifeFollowsOpenPlayStopClose) {
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_TRUE(std::all_of(out->buffer.begin(), out->buffer.end(), [](uint8_t b) { return b == 0x80; }));
     EXPECT_TRUE(out->playing);
-    soundStop();
+    soundStop(machine());
     EXPECT_FALSE(out->playing);
-    soundStop();  // stopping a stopped output does nothing
+    soundStop(machine());  // stopping a stopped output does nothing
     EXPECT_FALSE(out->playing);
-    soundStart();
+    soundStart(machine());
     EXPECT_TRUE(out->playing);
     ASSERT_EQ(host.opened.size(), 1u);  // one output all along
     host.sleeps.clear();
-    soundClose();
+    soundClose(machine());
     EXPECT_FALSE(out->playing);
     EXPECT_EQ(host.closed, std::vector<FakeSoundOutput*>{out});
     EXPECT_TRUE(host.sleeps.empty());  // releasing the output is the whole wait
-    EXPECT_EQ(soundState().available.load(), 0u);
+    EXPECT_EQ(soundState(machine()).available.load(), 0u);
     // Closed: nothing more happens.
     speakerAt(1000, true);
     feedAt(100, 10000);
-    soundStart();
-    soundStop();
+    soundStart(machine());
+    soundStop(machine());
     EXPECT_FALSE(out->playing);
     EXPECT_TRUE(out->writes.empty());
 }
 
 TEST_F(SoundTest, WithoutADeviceSoundIsSilentlyUnavailable) {
-    resetSoundState();
+    resetSoundState(machine());
     host.sleeps.clear();
     host.deviceExists = false;
-    EXPECT_EQ(soundOpen(), 0);
-    soundStart();
-    soundStop();
+    EXPECT_EQ(soundOpen(machine()), 0);
+    soundStart(machine());
+    soundStop(machine());
     speakerAt(1000, true);
     soundFeed(*m);
-    soundClose();
+    soundClose(machine());
     EXPECT_TRUE(host.sleeps.empty());
-    EXPECT_EQ(soundState().available.load(), 0u);
+    EXPECT_EQ(soundState(machine()).available.load(), 0u);
 }
 
 TEST_F(SoundTest, VolumeAndEchoSettingsAreBounded) {
     const std::pair<int, int> volumes[] = {{0, 0}, {16, 16}, {32, 32}, {33, 32}, {-4, 0}};
     for (auto [in, stored] : volumes) {
-        soundSetVolume(in);
-        EXPECT_EQ(soundState().soundVolume.load(), stored) << in;
+        soundSetVolume(machine(), in);
+        EXPECT_EQ(soundState(machine()).soundVolume.load(), stored) << in;
     }
     const std::pair<int, int> echoes[] = {{0, 0}, {1, 1}, {6, 6}, {9, 6}, {-1, 0}};
     for (auto [in, stored] : echoes) {
-        soundSetEchoLevel(in);
-        EXPECT_EQ(soundState().echoLevel.load(), stored) << in;
+        soundSetEchoLevel(machine(), in);
+        EXPECT_EQ(soundState(machine()).echoLevel.load(), stored) << in;
     }
 }
 

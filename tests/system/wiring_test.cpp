@@ -5,6 +5,7 @@
 
 #include "cpu/processor.h"
 #include "host/quiet_platform.h"
+#include "machine/bus_handlers.h"
 #include "machine/interval_timer.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -32,33 +33,34 @@ struct Connection {
 
 // Ports that answer the same in both modes.
 const Connection commonConnections[] = {
-    {0xD8, fdcPortIn, fdcPortOut},
-    {0xD9, fdcPortIn, fdcPortOut},
-    {0xDA, fdcPortIn, fdcPortOut},
-    {0xDB, fdcPortIn, fdcPortOut},
-    {0xDC, fdcPortIn, fdcPortOut},
-    {0xDD, fdcPortIn, fdcPortOut},
-    {0xE1, readPortB, nullptr},
-    {0xE2, readPortC, writePortC},
-    {0xE3, nullptr, writeControl8255},
-    {0xE4, readTimerCounter, writeTimerCounter},
-    {0xE5, readTimerCounter, writeTimerCounter},
-    {0xE6, readTimerCounter, writeTimerCounter},
-    {0xEA, readKeyboardPort, writeKeyboardPort},
-    {0xEB, nullptr, writePioControlB},
-    {0x10, wavePortIn, wavePortOut},
-    {0x11, wavePortIn, wavePortOut},
+    {0xD8, portRead<fdcPortIn>, portWrite<fdcPortOut>},
+    {0xD9, portRead<fdcPortIn>, portWrite<fdcPortOut>},
+    {0xDA, portRead<fdcPortIn>, portWrite<fdcPortOut>},
+    {0xDB, portRead<fdcPortIn>, portWrite<fdcPortOut>},
+    {0xDC, portRead<fdcPortIn>, portWrite<fdcPortOut>},
+    {0xDD, portRead<fdcPortIn>, portWrite<fdcPortOut>},
+    {0xE1, portRead<readPortB>, nullptr},
+    {0xE2, portRead<readPortC>, portWrite<writePortC>},
+    {0xE3, nullptr, portWrite<writeControl8255>},
+    {0xE4, portRead<readTimerCounter>, portWrite<writeTimerCounter>},
+    {0xE5, portRead<readTimerCounter>, portWrite<writeTimerCounter>},
+    {0xE6, portRead<readTimerCounter>, portWrite<writeTimerCounter>},
+    {0xEA, portRead<readKeyboardPort>, portWrite<writeKeyboardPort>},
+    {0xEB, nullptr, portWrite<writePioControlB>},
+    {0x10, portRead<wavePortIn>, portWrite<wavePortOut>},
+    {0x11, portRead<wavePortIn>, portWrite<wavePortOut>},
 };
 
 const Connection mz2000Connections[] = {
-    {0xE0, nullptr, writePortA2000},      {0xE8, readPioPortA, writePioPortA2000}, {0xF4, nullptr, writeBackgroundPort},
-    {0xF5, nullptr, writeTextColourPort}, {0xF6, nullptr, writePlaneDisplayPort},  {0xF7, nullptr, writeBankPort},
+    {0xE0, nullptr, portWrite<writePortA2000>},        {0xE8, portRead<readPioPortA>, portWrite<writePioPortA2000>},
+    {0xF4, nullptr, portWrite<writeBackgroundPort>},   {0xF5, nullptr, portWrite<writeTextColourPort>},
+    {0xF6, nullptr, portWrite<writePlaneDisplayPort>}, {0xF7, nullptr, portWrite<writeBankPort>},
 };
 
 const Connection mz80bConnections[] = {
-    {0xE0, nullptr, writePortA80B},
-    {0xE8, readPioPortA, writePioPortA80b},
-    {0xF4, nullptr, writeDisplayControl80b},
+    {0xE0, nullptr, portWrite<writePortA80B>},
+    {0xE8, portRead<readPioPortA>, portWrite<writePioPortA80b>},
+    {0xF4, nullptr, portWrite<writeDisplayControl80b>},
 };
 
 // nullptr in a row means "not checked" (a constant answer of the port map).
@@ -79,20 +81,21 @@ class Wiring : public ::testing::Test {
 protected:
     QuietPlatform host;
     void SetUp() override { setPlatform(&host); }
-    void TearDown() override { videoWriteNotices = {}; }
+    void TearDown() override { machine().videoWriteNotices = {}; }
 };
 
 // The program's own start-up (the machine part of startApplication).
 TEST_F(Wiring, NoConnectionIsLeftAtItsDefaultAfterStartUp) {
-    videoWriteNotices = {};
-    EXPECT_FALSE(machineWired());
+    createMachine(4000);
+    machine().videoWriteNotices = {};
+    EXPECT_FALSE(machineWired(machine()));
     prepareMachine();
-    EXPECT_TRUE(machineWired());
+    EXPECT_TRUE(machineWired(machine()));
     expectConnections(commonConnections, "MZ-2000");
     expectConnections(mz2000Connections, "MZ-2000");
 
     machine().machineMode.store(modeMz80b);
-    installMz80bMode();
+    installMz80bMode(machine());
     expectConnections(commonConnections, "MZ-80B");
     expectConnections(mz80bConnections, "MZ-80B");
     for (uint8_t port : {0xF5, 0xF6, 0xF7}) EXPECT_EQ(cpu.ports[port].outHandler, nullptr) << std::hex << int(port);
@@ -100,16 +103,16 @@ TEST_F(Wiring, NoConnectionIsLeftAtItsDefaultAfterStartUp) {
 
 // A byte stored through the bus reaches the renderer, which asks for a refresh.
 TEST_F(Wiring, TextWrittenThroughTheBusIsRendered) {
-    wireMachine();
     MachineContext& m = createMachine(4000);
-    createFrame();
+    wireMachine(machine());
+    createFrame(machine());
     portOut(0xE8, 0x13);
     portOut(0xE8, 0xD3);  // text memory at D000
     m.refreshRequest.store(0);
     writeByte(0xD000, 0x41);
     EXPECT_EQ(m.textVram[0], 0x41);
     EXPECT_EQ(m.refreshRequest.load(), 1u);
-    destroyFrame();
+    destroyFrame(machine());
 }
 
 }  // namespace

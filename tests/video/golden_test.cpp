@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine_context.h"
 #include "video/font.h"
 #include "video/refresh.h"
 #include "video_fixture.h"
@@ -39,14 +40,14 @@ class GoldenTest : public VideoFixture {
 protected:
     void SetUp() override {
         VideoFixture::SetUp();
-        loadFonts(VEXO_ASSETS_DIR "/");
+        loadFonts(machine(), VEXO_ASSETS_DIR "/");
         ASSERT_EQ(m->font400, 1u);
     }
 
     void text(uint16_t position, const std::string& s) {
         for (unsigned char ch : s) {
             m->textVram[position] = ch;
-            textWritten(position++);
+            textWritten(machine(), position++);
         }
     }
 
@@ -55,9 +56,9 @@ protected:
         uint8_t* memory = p == 1 ? m->graphicsPlane1 : p == 2 ? m->graphicsPlane2 : m->graphicsPlane3;
         memory[offset] = value;
         if (m->machineMode.load() == 1)
-            planeWritten80b(p, offset, value);
+            planeWritten80b(machine(), p, offset, value);
         else
-            planeWritten2000(p, offset, value);
+            planeWritten2000(machine(), p, offset, value);
     }
 
     void composeMz2000() {
@@ -80,7 +81,7 @@ protected:
         text(80 * 5 + 2, blocks + "\xE0\xE1");
         // A repaint serves the whole-text request of the port write; the 40-column
         // cells written after it join the 80-column ones already in the frame.
-        handlePaint();
+        handlePaint(machine());
         m->ioLatches->latchE8 = 0x00;  // 40 columns from here on
         text(40 * 14 + 1, "VEXO-TRUN 40 COLUMNS");
         text(40 * 16 + 1, "THE QUICK BROWN FOX 1234567890");
@@ -99,7 +100,7 @@ protected:
     }
 
     void expectGolden(const std::string& name) {
-        handlePaint();
+        handlePaint(machine());
         const auto actual = ppm(m->frameImage, host.lastColourTable);
         const std::filesystem::path reference = std::filesystem::path(VEXO_GOLDEN_DIR) / (name + ".ppm");
         if (std::getenv("VEXO_UPDATE_GOLDEN")) {
@@ -126,15 +127,15 @@ TEST_F(GoldenTest, Mz2000GreenDisplay) {
 }
 
 TEST_F(GoldenTest, Mz2000ColourDisplay) {
-    selectColourDisplay();
-    writeTextColourPort(0xF5, 0x06);  // yellow text in front of black
+    selectColourDisplay(machine());
+    writeTextColourPort(machine(), 0xF5, 0x06);  // yellow text in front of black
     composeMz2000();
     expectGolden("mz2000_colour");
 }
 
 TEST_F(GoldenTest, Mz80bGreenPhysicalView) {
     compose80b();
-    togglePhysicalView();
+    togglePhysicalView(machine());
     expectGolden("mz80b_green_physical");
 }
 

@@ -1,6 +1,7 @@
 // The information page: its rows and formats, and its overlay in the frame.
 #include <cstring>
 
+#include "machine/machine_context.h"
 #include "system/machine_setup.h"
 #include "video/info_screen.h"
 #include "video_fixture.h"
@@ -10,7 +11,7 @@ namespace {
 
 TEST_F(VideoFixture, PageRowsAtStart) {
     m->maxClockCount = 400000;
-    composeInfoText();
+    composeInfoText(machine());
     const std::pair<int, std::string> rows[] = {
         {0, "                 *****  Vexo-Trun System Infomation  *****    [MZ-2000/2200]"},
         {1, ""},
@@ -32,9 +33,9 @@ TEST_F(VideoFixture, PageRowsAtStart) {
         {22, "           0xE0   0xE1  0xE2  0xE8  0xF4  0xF5  0xF6  0xF7"},
         {23, "            F7     CE    58    D3    00    07    00    00"},
     };
-    for (const auto& [row, text] : rows) EXPECT_EQ(infoRow(row), text) << "row " << row;
-    EXPECT_EQ(infoRow(24).size(), 75u);
-    EXPECT_EQ(infoRow(24).find_first_not_of(' '), 20u);
+    for (const auto& [row, text] : rows) EXPECT_EQ(infoRow(machine(), row), text) << "row " << row;
+    EXPECT_EQ(infoRow(machine(), 24).size(), 75u);
+    EXPECT_EQ(infoRow(machine(), 24).find_first_not_of(' '), 20u);
 }
 
 TEST_F(VideoFixture, PageRowsFollowTheState) {
@@ -74,44 +75,44 @@ TEST_F(VideoFixture, PageRowsFollowTheState) {
     for (const Case& c : cases) {
         createMachine(4000);
         c.set();
-        composeInfoText();
-        EXPECT_EQ(infoRow(c.row), c.text);
+        composeInfoText(machine());
+        EXPECT_EQ(infoRow(machine(), c.row), c.text);
     }
 }
 
 TEST_F(VideoFixture, LongFilePathRunsIntoTheFollowingRows) {
     std::string path(200, 'p');
     std::memcpy(m->currentFile, path.c_str(), path.size() + 1);
-    composeInfoText();
-    const std::string row7 = infoRow(7);
+    composeInfoText(machine());
+    const std::string row7 = infoRow(machine(), 7);
     EXPECT_EQ(row7.size(), 80u);
-    EXPECT_EQ(infoRow(8), std::string(80, 'p'));
+    EXPECT_EQ(infoRow(machine(), 8), std::string(80, 'p'));
     // Row 9 is written after row 7 and overwrites the run-on part.
-    EXPECT_EQ(infoRow(9), "        Font Select : [Vexo-Trun 200 Line Font]");
+    EXPECT_EQ(infoRow(machine(), 9), "        Font Select : [Vexo-Trun 200 Line Font]");
     // A path filling all 256 bytes without a terminator is cut, never overrun.
     std::memset(m->currentFile, 'q', currentFileSize);
-    composeInfoText();
-    EXPECT_EQ(infoRow(10).substr(0, 10), std::string(10, 'q'));
+    composeInfoText(machine());
+    EXPECT_EQ(infoRow(machine(), 10).substr(0, 10), std::string(10, 'q'));
 }
 
 TEST_F(VideoFixture, OverlayUsesThe80ColumnGridInBit4) {
     setGlyph('*', {0x80});
     m->ioLatches->latchE8 = 0x00;  // the emulated text is in 40 columns
-    renderInfoOverlay(1);
+    renderInfoOverlay(machine(), 1);
     // Row 0 has '*' at column 17: x 136, lines 0 and 1 (200-line font).
     EXPECT_EQ(pixel(136, 0), 0x10);
     EXPECT_EQ(pixel(136, 1), 0x10);
     EXPECT_EQ(pixel(137, 0), 0x00);
-    selectGlyphPainters(1);
-    renderInfoOverlay(1);
+    selectGlyphPainters(machine(), 1);
+    renderInfoOverlay(machine(), 1);
     EXPECT_EQ(pixel(136, 1), 0x00);  // 400-line font: one frame line per glyph row
 }
 
 TEST_F(VideoFixture, ErasingLeavesNoOverlayDotsEvenWithADottedCode0) {
     setGlyph(0, {0xFF, 0xFF});
     m->frameImage[5] = 0x08;
-    renderInfoOverlay(1);
-    renderInfoOverlay(0);
+    renderInfoOverlay(machine(), 1);
+    renderInfoOverlay(machine(), 0);
     for (int i = 0; i < frameSize; ++i) ASSERT_EQ(m->frameImage[i] & 0x10, 0) << i;
     EXPECT_EQ(pixel(5, 0), 0x08);  // other bits untouched
 }

@@ -1,6 +1,7 @@
 // Full repaint, partial copies and the refresh loop.
 #include "video/refresh.h"
 
+#include "machine/machine_context.h"
 #include "video/info_screen.h"
 #include "video_fixture.h"
 
@@ -10,11 +11,11 @@ namespace {
 TEST_F(VideoFixture, TextCellCopyIsFifteenBySeventeenAtTheCellOrigin) {
     // 80 columns: the box is 15 pixels wide and 17 lines high.
     m->ioLatches->latchE8 = 0x20;
-    textWritten(82);  // row 1, column 2
-    blitDirtyWindow();
+    textWritten(machine(), 82);  // row 1, column 2
+    blitDirtyWindow(machine());
     ASSERT_EQ(host.rects.size(), 1u);
     EXPECT_EQ(host.rects[0], (Rect{16, 16, 16 + 15, 16 + 17}));
-    EXPECT_TRUE(dirtyRegion.empty());
+    EXPECT_TRUE(machine().video->dirtyRegion.empty());
     EXPECT_EQ(m->frameChanged.load(), 0u);
 }
 
@@ -28,58 +29,58 @@ TEST_F(VideoFixture, CopyRectanglesAreClippedToTheFrame) {
                    Case{0x00, 0, {0, 0, 23, 17}}}) {
         host.rects.clear();
         m->ioLatches->latchE8 = c.latchE8;
-        textWritten(c.position);
-        blitDirtyWindow();
+        textWritten(machine(), c.position);
+        blitDirtyWindow(machine());
         ASSERT_EQ(host.rects.size(), 1u);
         EXPECT_EQ(host.rects[0], c.rect) << c.position;
     }
 }
 
 TEST_F(VideoFixture, PlaneWritesCopyTheirBoundingBox) {
-    writePlaneDisplayPort(0xF6, 0x07);
-    planeWritten2000(1, 81, 0xFF);   // x 8-15, lines 2-3
-    planeWritten2000(2, 170, 0xFF);  // x 80-87, lines 4-5
-    blitDirtyWindow();
+    writePlaneDisplayPort(machine(), 0xF6, 0x07);
+    planeWritten2000(machine(), 1, 81, 0xFF);   // x 8-15, lines 2-3
+    planeWritten2000(machine(), 2, 170, 0xFF);  // x 80-87, lines 4-5
+    blitDirtyWindow(machine());
     ASSERT_EQ(host.rects.size(), 1u);
     // Box: x from 8 to 87 plus 8, lines from 2 to the last line of the region + 1.
     EXPECT_EQ(host.rects[0], (Rect{8, 2, 95, 6}));
-    blitDirtyWindow();  // empty region: nothing more
+    blitDirtyWindow(machine());  // empty region: nothing more
     EXPECT_EQ(host.rects.size(), 1u);
 }
 
 TEST_F(VideoFixture, RefreshPassServesTheRequests) {
-    EXPECT_EQ(refreshPass(), RefreshPass::idle);
+    EXPECT_EQ(refreshPass(machine()), RefreshPass::idle);
     m->refreshRequest = 1;
     m->repaintRequest = 1;
-    EXPECT_EQ(refreshPass(), RefreshPass::repaintPosted);
+    EXPECT_EQ(refreshPass(machine()), RefreshPass::repaintPosted);
     EXPECT_EQ(host.repaints, 1);
     EXPECT_EQ(m->refreshRequest.load() + m->repaintRequest.load(), 0u);
     m->ioLatches->latchE8 = 0x20;
-    textWritten(0);
-    EXPECT_EQ(refreshPass(), RefreshPass::copied);
+    textWritten(machine(), 0);
+    EXPECT_EQ(refreshPass(machine()), RefreshPass::copied);
     EXPECT_EQ(host.rects.size(), 1u);
-    EXPECT_EQ(refreshPass(), RefreshPass::idle);
+    EXPECT_EQ(refreshPass(machine()), RefreshPass::idle);
 }
 
 TEST_F(VideoFixture, RefreshLoopSleepsAndStops) {
     m->refreshRequest = 1;
     m->repaintRequest = 1;
     host.onSleep = [&](int) {
-        if (host.sleeps.size() == 2) refreshStop = 1;
+        if (host.sleeps.size() == 2) machine().video->refreshStop = 1;
     };
-    runRefreshLoop();
+    runRefreshLoop(machine());
     EXPECT_EQ(host.sleeps, (std::vector<int>{40, 20}));
     EXPECT_EQ(host.repaints, 1);
-    EXPECT_EQ(refreshStop.load(), 0u);  // lowered on the way out
+    EXPECT_EQ(machine().video->refreshStop.load(), 0u);  // lowered on the way out
 }
 
 TEST_F(VideoFixture, PaintRunsPendingRedrawsAndShowsTheFrame) {
     setGlyph(0x41, {0x80});
     m->textVram[0] = 0x41;
     m->graphicsPlane1[0] = 0x01;
-    writePlaneDisplayPort(0xF6, 0x01);
+    writePlaneDisplayPort(machine(), 0xF6, 0x01);
     m->ioLatches->latchE8 = 0x20;
-    handlePaint();
+    handlePaint(machine());
     EXPECT_EQ(host.fullFrames, 1);
     EXPECT_EQ(pixel(0, 0), 0x08 | 0x01);
     EXPECT_EQ(m->textDirty.load() + m->plane1Dirty.load() + m->frameChanged.load(), 0u);
@@ -88,7 +89,7 @@ TEST_F(VideoFixture, PaintRunsPendingRedrawsAndShowsTheFrame) {
 
 TEST_F(VideoFixture, FocusMarksEveryPlane) {
     m->graphicsPlane3[0] = 0x01;  // hidden: drawn anyway, the colour table hides it
-    handleFocusGained();
+    handleFocusGained(machine());
     EXPECT_EQ(pixel(0, 0), 0x04);
     EXPECT_EQ(host.fullFrames, 1);
 }
@@ -96,14 +97,14 @@ TEST_F(VideoFixture, FocusMarksEveryPlane) {
 TEST_F(VideoFixture, PauseShowsAndErasesTheOverlay) {
     setGlyph(0x2A, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // '*'
     m->paused = 1;
-    handlePaint();
+    handlePaint(machine());
     EXPECT_EQ(m->overlayShown.load(), 1u);
-    EXPECT_EQ(infoRow(11), "                                *****  P A U S E  *****");
+    EXPECT_EQ(infoRow(machine(), 11), "                                *****  P A U S E  *****");
     EXPECT_TRUE(pixel(8 * 32, 16 * 11) & 0x10);
     EXPECT_EQ(host.lastColourTable[0], 0x414141u);  // dimmed behind the page
 
     m->paused = 0;
-    handlePaint();
+    handlePaint(machine());
     EXPECT_EQ(m->overlayShown.load(), 0u);
     for (int i = 0; i < frameSize; ++i) ASSERT_EQ(m->frameImage[i] & 0x10, 0) << i;
     EXPECT_EQ(host.lastColourTable[0], 0x020101u);
@@ -112,11 +113,11 @@ TEST_F(VideoFixture, PauseShowsAndErasesTheOverlay) {
 TEST_F(VideoFixture, InformationScreenStaysWhenPauseEnds) {
     m->paused = 1;
     m->infoScreen = 1;
-    handlePaint();
+    handlePaint(machine());
     m->paused = 0;
-    handlePaint();
+    handlePaint(machine());
     EXPECT_EQ(m->overlayShown.load(), 1u);
-    EXPECT_EQ(infoRow(11), std::string(33, ' '));
+    EXPECT_EQ(infoRow(machine(), 11), std::string(33, ' '));
 }
 
 TEST_F(VideoFixture, TogglingPhysicalViewTwiceRestoresEverything) {
@@ -124,39 +125,39 @@ TEST_F(VideoFixture, TogglingPhysicalViewTwiceRestoresEverything) {
     m->textVram[0] = 0x41;
     m->ioLatches->latchE8 = 0x20;
     m->graphicsPlane1[0] = 0x01;
-    writePlaneDisplayPort(0xF6, 0x01);
-    handlePaint();
+    writePlaneDisplayPort(machine(), 0xF6, 0x01);
+    handlePaint(machine());
     ASSERT_EQ(pixel(0, 1), 0x09);
 
-    togglePhysicalView();
+    togglePhysicalView(machine());
     EXPECT_EQ(m->physicalView.load(), 1);
     EXPECT_EQ(host.repaints, 1);
     EXPECT_EQ(m->repaintRequest.load() + m->refreshRequest.load(), 2u);
-    handlePaint();
+    handlePaint(machine());
     EXPECT_EQ(pixel(0, 0), 0x09);
     EXPECT_EQ(pixel(0, 1), 0x00);  // the dark line between scan lines
 
-    togglePhysicalView();
+    togglePhysicalView(machine());
     EXPECT_EQ(m->physicalView.load(), 0);
     EXPECT_TRUE(host.menuChecks.empty());  // the mark is the session's, set from physicalView
-    handlePaint();
+    handlePaint(machine());
     EXPECT_EQ(pixel(0, 0), 0x09);
     EXPECT_EQ(pixel(0, 1), 0x09);
     // The renderer follows the view too.
-    planeWritten2000(1, 1, 0x01);
+    planeWritten2000(machine(), 1, 1, 0x01);
     EXPECT_EQ(pixel(8, 1), 0x01);
 }
 
 TEST_F(VideoFixture, NothingIsDrawnWithoutAFrame) {
-    destroyFrame();
-    writePlaneDisplayPort(0xF6, 0x07);
-    planeWritten2000(1, 0, 0xFF);
-    textWritten(0);
-    handlePaint();
-    blitDirtyWindow();
+    destroyFrame(machine());
+    writePlaneDisplayPort(machine(), 0xF6, 0x07);
+    planeWritten2000(machine(), 1, 0, 0xFF);
+    textWritten(machine(), 0);
+    handlePaint(machine());
+    blitDirtyWindow(machine());
     EXPECT_EQ(host.fullFrames, 0);
     EXPECT_TRUE(host.rects.empty());
-    createFrame();
+    createFrame(machine());
 }
 
 }  // namespace

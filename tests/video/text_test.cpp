@@ -2,6 +2,7 @@
 #include <set>
 #include <utility>
 
+#include "machine/machine_context.h"
 #include "video/frame_render.h"
 #include "video_fixture.h"
 
@@ -30,14 +31,14 @@ class GlyphPainterTest : public VideoFixture, public ::testing::WithParamInterfa
 
 TEST_P(GlyphPainterTest, DrawsTheDotsOfTheCell) {
     const GlyphCase& c = GetParam();
-    selectGlyphPainters(c.font400);
+    selectGlyphPainters(machine(), c.font400);
     setGlyph(0x41, {c.row0, c.row1});
     m->ioLatches->latchE8 = c.columns == 80 ? 0x20 : 0x00;
     m->physicalView = static_cast<uint8_t>(c.view);
     // Row 1, column 2 of the text screen.
     const uint16_t position = static_cast<uint16_t>(c.columns + 2);
     m->textVram[position] = 0x41;
-    textWritten(position);
+    textWritten(machine(), position);
 
     const int x0 = c.columns == 80 ? 16 : 32, y0 = 16;
     Pixels expected;
@@ -68,13 +69,13 @@ TEST_F(VideoFixture, SingleCellGrowsTheDirtyRegionByOneCell) {
     };
     for (Case c : {Case{0x20, 82, 10240 + 16, 23}, Case{0x00, 42, 10240 + 32, 47}, Case{0x20, 79, 632, 639},
                    Case{0x00, 39, 624, 639}}) {
-        dirtyRegion.clear();
+        machine().video->dirtyRegion.clear();
         m->ioLatches->latchE8 = c.latchE8;
-        textWritten(c.position);
-        EXPECT_EQ(dirtyRegion.minOffset, c.origin) << c.position;
-        EXPECT_EQ(dirtyRegion.maxOffset, c.origin + 10240) << c.position;
-        EXPECT_EQ(dirtyRegion.minX, c.origin % 640) << c.position;
-        EXPECT_EQ(dirtyRegion.maxX, c.maxX) << c.position;
+        textWritten(machine(), c.position);
+        EXPECT_EQ(machine().video->dirtyRegion.minOffset, c.origin) << c.position;
+        EXPECT_EQ(machine().video->dirtyRegion.maxOffset, c.origin + 10240) << c.position;
+        EXPECT_EQ(machine().video->dirtyRegion.minX, c.origin % 640) << c.position;
+        EXPECT_EQ(machine().video->dirtyRegion.maxX, c.maxX) << c.position;
     }
 }
 
@@ -84,14 +85,14 @@ TEST_F(VideoFixture, PositionsPastRow24AreStoredButNotPainted) {
          {std::pair<uint8_t, uint16_t>{0x20, 2000}, {0x20, 2047}, {0x00, 1000}, {0x00, 2047}}) {
         m->ioLatches->latchE8 = latch;
         m->textVram[position] = 0x41;
-        textWritten(position);
+        textWritten(machine(), position);
         EXPECT_EQ(textPixels(*m), Pixels{}) << position;
-        EXPECT_TRUE(dirtyRegion.empty()) << position;
+        EXPECT_TRUE(machine().video->dirtyRegion.empty()) << position;
         EXPECT_EQ(m->refreshRequest.load(), 1u);
     }
     // Offsets of the upper half of the text page are not the processor's.
     m->refreshRequest = 0;
-    textWritten(2048);
+    textWritten(machine(), 2048);
     EXPECT_EQ(m->refreshRequest.load(), 0u);
 }
 
@@ -101,10 +102,10 @@ TEST_F(VideoFixture, RepaintingACellClearsDotsOfTheOldGlyphOnly) {
     m->ioLatches->latchE8 = 0x20;
     m->frameImage[3] = 0x05;
     m->textVram[0] = 0x41;
-    textWritten(0);
+    textWritten(machine(), 0);
     EXPECT_EQ(textPixels(*m).size(), 128u);
     m->textVram[0] = 0x42;
-    textWritten(0);
+    textWritten(machine(), 0);
     EXPECT_EQ(textPixels(*m), (Pixels{{0, 0}, {0, 1}}));
     EXPECT_EQ(pixel(3, 0), 0x05);
 }
@@ -114,11 +115,11 @@ TEST_F(VideoFixture, GreenDisplayWithTextOffPaintsNothing) {
     m->ioLatches->latchE8 = 0x20;
     m->textVram[0] = 0x41;
     m->textOut = 0;
-    textWritten(0);
+    textWritten(machine(), 0);
     EXPECT_EQ(textPixels(*m), Pixels{});
     EXPECT_EQ(m->frameChanged.load(), 1u);
     m->colourMonitor = 1;
-    textWritten(0);
+    textWritten(machine(), 0);
     EXPECT_EQ(textPixels(*m).size(), 16u);
 }
 
@@ -126,27 +127,27 @@ TEST_F(VideoFixture, WholeScreenRedrawPaintsEveryCellWithoutDirtyRegion) {
     setGlyph(0x41, {0x80});
     for (int i = 0; i < 2000; ++i) m->textVram[i] = 0x41;
     m->textDirty = 1;
-    renderText80(wholeScreen, 0);
+    renderText80(machine(), wholeScreen, 0);
     EXPECT_EQ(textPixels(*m).size(), 2000u * 2);
     EXPECT_TRUE(pixel(632, 384) & 0x08);
-    EXPECT_TRUE(dirtyRegion.empty());
+    EXPECT_TRUE(machine().video->dirtyRegion.empty());
     EXPECT_EQ(m->textDirty.load(), 0u);
 
     // Without a request nothing is repainted.
-    blackOutFrame();
-    renderText40(wholeScreen, 0);
+    blackOutFrame(machine());
+    renderText40(machine(), wholeScreen, 0);
     EXPECT_EQ(textPixels(*m), Pixels{});
 }
 
 TEST_F(VideoFixture, PendingWholeTextRedrawSurvivesASingleCellWrite) {
-    writeBackgroundPort(0xF4, 0x01);  // asks for a whole-text redraw
+    writeBackgroundPort(machine(), 0xF4, 0x01);  // asks for a whole-text redraw
     ASSERT_EQ(m->textDirty.load(), 1u);
     m->ioLatches->latchE8 = 0x20;
-    textWritten(5);
+    textWritten(machine(), 5);
     EXPECT_EQ(m->textDirty.load(), 1u);
     // A plain cell write leaves nothing pending.
     m->textDirty = 0;
-    textWritten(6);
+    textWritten(machine(), 6);
     EXPECT_EQ(m->textDirty.load(), 0u);
 }
 

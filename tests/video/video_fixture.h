@@ -69,35 +69,35 @@ protected:
 
     void SetUp() override {
         setPlatform(&host);
-        videoWriteNotices = {};
-        wireMachine();
         m = &createMachine(4000);
-        createFrame();
-        selectRenderer2000(0, 1);
-        selectGlyphPainters(0);
-        copyPaletteTemplate();
-        dirtyRegion.clear();
+        machine().videoWriteNotices = {};
+        wireMachine(machine());
+        createFrame(machine());
+        selectRenderer2000(machine(), 0, 1);
+        selectGlyphPainters(machine(), 0);
+        copyPaletteTemplate(machine());
+        machine().video->dirtyRegion.clear();
         m->textDirty = m->frameChanged = m->refreshRequest = m->repaintRequest = 0;
         m->plane1Dirty = m->plane2Dirty = m->plane3Dirty = 0;
     }
 
     void TearDown() override {
-        destroyFrame();
-        videoWriteNotices = {};
+        destroyFrame(machine());
+        machine().videoWriteNotices = {};
         setPlatform(nullptr);
     }
 
     uint8_t pixel(int x, int y) const { return m->frameImage[frameWidth * y + x]; }
     // Colour-table entry k as (blue, green, red).
     std::array<uint8_t, 3> entry(int k) const {
-        uint32_t c = frameColourTable()[k];
+        uint32_t c = frameColourTable(machine())[k];
         return {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
     }
     // Switches to the MZ-80B mode as the mode command does.
     void enter80b() {
         m->machineMode = 1;
-        installMz80bMode();
-        selectRenderer80b(0, 1);
+        installMz80bMode(machine());
+        selectRenderer80b(machine(), 0, 1);
     }
     // A glyph for code c from rows given top first (missing rows 0).
     void setGlyph(int c, std::initializer_list<uint8_t> rows) {

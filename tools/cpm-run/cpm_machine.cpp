@@ -17,7 +17,7 @@ constexpr uint8_t bdosPort = 0xFF;
 constexpr uint8_t exitPort = 0xFE;
 
 // BDOS entry: OUT (FF),A then RET. C holds the function number.
-void bdosCall(uint8_t, uint8_t) {
+void bdosCall(void*, uint8_t, uint8_t) {
     using vexo::cpu;
     if (cpu.C == 2) {
         outputChar(static_cast<char>(cpu.E));
@@ -28,7 +28,7 @@ void bdosCall(uint8_t, uint8_t) {
     }
 }
 
-void programExit(uint8_t, uint8_t) { programEnded = true; }
+void programExit(void*, uint8_t, uint8_t) { programEnded = true; }
 
 }  // namespace
 

@@ -167,7 +167,8 @@ private:
     void feedSound() {
         HeadlessSoundOutput* out = host.soundOutput();
         if (out == nullptr) return;
-        out->setPlayCursor(static_cast<int>(soundRingIndex(getTotalTStates(), soundState().tStatesPerHalf.load())));
+        out->setPlayCursor(
+            static_cast<int>(soundRingIndex(getTotalTStates(), soundState(machine()).tStatesPerHalf.load())));
         soundTimerTickCallback();
     }
 
@@ -183,7 +184,7 @@ private:
 
     void takeDueScreenshots() {
         while (shotIndex < shots.size() && now >= at(shots[shotIndex].seconds)) {
-            handlePaint();
+            handlePaint(machine());
             if (!writeScreenshot(shots[shotIndex].path)) outputsOk = false;
             ++shotIndex;
         }
@@ -268,7 +269,7 @@ void Driver::run() {
             std::fprintf(stderr, "vexotrun: the tape %s could not be put in the deck\n", o.tapePath.c_str());
             tapeFailed = true;
         } else if (o.tapeWritable) {
-            setTapeWriteProtected(false);
+            setTapeWriteProtected(machine(), false);
         }
     }
     typer.setTapesWritable(o.tapeWritable);
@@ -342,7 +343,7 @@ void Driver::run() {
     if (HeadlessSoundOutput* out = host.soundOutput()) {
         const auto total =
             static_cast<uint64_t>(std::llround(static_cast<double>(now) * soundSampleRate / static_cast<double>(rate)));
-        out->endRun(soundPendingSamples(), total);
+        out->endRun(soundPendingSamples(machine()), total);
     }
     writeOutputs();
     host.setQuickSleeps(true);  // the shutdown that follows
@@ -356,7 +357,7 @@ void Driver::writeOutputs() {
     // the display was when the run ended.
     for (int waited = 0; waited < settleLimitMs && m.refreshRequest.load() != 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    handlePaint();
+    handlePaint(machine());
     const std::string text = textScreenDump();
     if (!o.textPath.empty()) outputsOk &= writeText(o.textPath, text);
     for (const std::string& expected : o.expectTexts) {
@@ -373,7 +374,7 @@ void Driver::writeOutputs() {
     }
     if (!o.snapshotPath.empty()) {
         const uint32_t held = m.processorHeld.exchange(1);  // saved as a save from the menu would be
-        const std::vector<uint8_t> file = buildSnapshot();
+        const std::vector<uint8_t> file = buildSnapshot(machine());
         m.processorHeld.store(held);
         outputsOk &= writeFileReporting(o.snapshotPath, file);
     }
@@ -387,7 +388,7 @@ void Driver::writeOutputs() {
             outputsOk = false;
         }
     }
-    if (o.tapeOutPath.empty() && tapeHasUnsavedRecording()) {
+    if (o.tapeOutPath.empty() && tapeHasUnsavedRecording(machine())) {
         std::fprintf(stderr, "vexotrun: the recording on the tape was dropped (--tape-out PATH keeps it)\n");
     } else if (!o.tapeOutPath.empty()) {
         const TapeSaveResult saved = saveTapeAs(o.tapeOutPath);

@@ -18,6 +18,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 class HeadlessSoundOutput : public SoundOutput {
 public:
     // dataLimit: the most sample bytes the file takes (tests use small limits).

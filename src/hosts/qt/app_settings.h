@@ -16,6 +16,8 @@ class QSettings;
 
 namespace vexo {
 
+struct MachineContext;
+
 // Names the one settings file every part of the window uses (the language,
 // the view choices and the rest alike): Vexo-Trun/Vexo-Trun.ini in the
 // user's configuration folder, the default of every QSettings made after.

@@ -22,6 +22,8 @@ class QTimer;
 
 namespace vexo {
 
+struct MachineContext;
+
 class MainWindow;
 
 class DebuggerWindow : public QWidget {

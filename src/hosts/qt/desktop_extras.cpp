@@ -77,12 +77,13 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
             protect->setObjectName(QString("writeProtectDrive%1").arg(d + 1));
             protect->setCheckable(true);
             connect(protect, &QAction::triggered, this, [this, d](bool on) {
-                setDriveWriteProtected(d, on);
+                setDriveWriteProtected(machine(), d, on);
                 status.showMessage(
                     on ? tx("Drive %1 is write-protected").arg(d + 1) : tx("Drive %1 may be written").arg(d + 1),
                     extrasMessageMs);
             });
-            connect(drive, &QMenu::aboutToShow, protect, [protect, d] { protect->setChecked(driveWriteProtected(d)); });
+            connect(drive, &QMenu::aboutToShow, protect,
+                    [protect, d] { protect->setChecked(driveWriteProtected(machine(), d)); });
             protectItems[static_cast<std::size_t>(d)] = protect;
         }
     }
@@ -122,7 +123,7 @@ bool DesktopExtras::newDiskImage(int drive, const QString& path, bool twoDD) {
         status.showMessage(tx("Cannot write %1: %2").arg(path, fileWriteProblem(written)), extrasMessageMs);
         return false;
     }
-    if (!insertDisk(drive, path.toStdString(), true)) return false;
+    if (!insertDisk(machine(), drive, path.toStdString(), true)) return false;
     status.showMessage(tx("New disk %1 is in drive %2").arg(QFileInfo(path).fileName()).arg(drive + 1),
                        extrasMessageMs);
     return true;

@@ -16,6 +16,7 @@
 #include "hosts/qt/keyboard_help.h"
 #include "hosts/qt/language.h"
 #include "machine/keyboard.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 
@@ -27,7 +28,8 @@ constexpr qint64 mapFileLimit = 64 * 1024;
 uint8_t codeFor(const EmulatedKey& key) {
     const uint8_t mask = static_cast<uint8_t>(~(1u << key.bit));
     for (int vk = 1; vk < 256; ++vk)
-        if (keyTable[vk].row == key.row && keyTable[vk].mask == mask) return static_cast<uint8_t>(vk);
+        if (machine().keyTable[vk].row == key.row && machine().keyTable[vk].mask == mask)
+            return static_cast<uint8_t>(vk);
     return 0;
 }
 
@@ -35,7 +37,7 @@ uint8_t codeFor(const EmulatedKey& key) {
 QString keyCaptionFor(uint8_t vk) {
     for (const EmulatedKey& key : emulatedKeyboard) {
         const uint8_t mask = static_cast<uint8_t>(~(1u << key.bit));
-        if (keyTable[vk].row == key.row && keyTable[vk].mask == mask) return key.caption;
+        if (machine().keyTable[vk].row == key.row && machine().keyTable[vk].mask == mask) return key.caption;
     }
     return {};
 }
@@ -83,7 +85,7 @@ KeyMappingDialog::KeyMappingDialog(QWidget* parent) : QDialog(parent), table(new
     setWindowTitle(tx("Keys"));
     resize(520, 600);
     auto* layout = new QVBoxLayout(this);
-    table->setObjectName("keyTable");
+    table->setObjectName("machine().keyTable");
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({tx("MZ key"), tx("Host keys")});
     table->horizontalHeader()->setStretchLastSection(true);
@@ -188,7 +190,7 @@ void KeyMappingDialog::removeAddedKeys(int index) {
     const uint8_t mask = static_cast<uint8_t>(~(1u << key.bit));
     UserKeyMap map = userKeyMap();
     std::erase_if(map, [&](const auto& entry) {
-        return keyTable[entry.second].row == key.row && keyTable[entry.second].mask == mask;
+        return machine().keyTable[entry.second].row == key.row && machine().keyTable[entry.second].mask == mask;
     });
     setUserKeyMap(std::move(map));
     changed();

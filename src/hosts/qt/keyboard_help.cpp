@@ -144,14 +144,14 @@ QStringList hostKeysFor(uint8_t row, uint8_t bit) {
     QStringList names;
     const uint8_t mask = static_cast<uint8_t>(~(1u << bit));
     for (int vk = 1; vk < 256; ++vk) {
-        const KeyEntry& e = keyTable[vk];
+        const KeyEntry& e = machine().keyTable[vk];
         if (e.row != row || e.mask != mask) continue;
         const QString name = hostKeyName(static_cast<uint8_t>(vk));
         if (!name.isEmpty() && !names.contains(name)) names << name;
     }
     // The user's own keys too.
     for (const auto& [code, vk] : userKeyMap()) {
-        const KeyEntry& e = keyTable[vk];
+        const KeyEntry& e = machine().keyTable[vk];
         if (e.row != row || e.mask != mask) continue;
         const QString name = userKeyName(code);
         if (!names.contains(name)) names << name;

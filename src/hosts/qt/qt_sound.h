@@ -17,6 +17,8 @@ class QAudioSink;
 
 namespace vexo {
 
+struct MachineContext;
+
 // The loop the sink reads: never ends, wraps at the buffer's size.
 class LoopingSampleDevice : public QIODevice {
 public:

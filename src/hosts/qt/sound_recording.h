@@ -13,6 +13,8 @@ class QAction;
 
 namespace vexo {
 
+struct MachineContext;
+
 class MainWindow;
 class StatusBar;
 

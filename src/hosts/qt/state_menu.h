@@ -17,6 +17,8 @@ class QMenu;
 
 namespace vexo {
 
+struct MachineContext;
+
 class MainWindow;
 class StatusBar;
 

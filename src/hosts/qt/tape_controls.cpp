@@ -33,14 +33,14 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
         blank->setObjectName("tapeNewBlank");
         connect(blank, &QAction::triggered, this, [this] {
             if (!offerToSaveTape()) return;
-            newBlankTape();
+            newBlankTape(machine());
             status.showMessage(tx("A blank tape is in the deck: the machine can save on it."), tapeMessageMs);
         });
         writeProtect = tape->addAction(tx("Write Protect"));
         writeProtect->setObjectName("tapeWriteProtect");
         writeProtect->setCheckable(true);
         connect(writeProtect, &QAction::triggered, this, [this](bool on) {
-            if (!setTapeWriteProtected(on)) {
+            if (!setTapeWriteProtected(machine(), on)) {
                 status.showMessage(tx("This tape only plays: a tape of raw samples cannot be written on."),
                                    tapeMessageMs);
             }
@@ -57,13 +57,13 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
         connect(eject, &QAction::triggered, this, [this] {
             if (!offerToSaveTape()) return;
             keys.stop();
-            ejectTape();
+            ejectTape(machine());
             status.showMessage(tx("The tape is out of the deck."), tapeMessageMs);
         });
         QAction* rewind = tape->addAction(tx("Rewind"));
         rewind->setObjectName("tapeRewind");
         connect(rewind, &QAction::triggered, this, [this] {
-            rewindTape();
+            rewindTape(machine());
             status.showMessage(tx("The tape is at its start."), tapeMessageMs);
         });
         tape->addSeparator();
@@ -77,7 +77,7 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
 }
 
 void TapeControls::showWriteProtection() {
-    const TapeDeckStatus deck = tapeDeckStatus();
+    const TapeDeckStatus deck = tapeDeckStatus(machine());
     writeProtect->setEnabled(deck.inserted);
     writeProtect->setChecked(!deck.inserted || deck.writeProtected);
 }

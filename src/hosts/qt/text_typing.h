@@ -15,6 +15,8 @@ class QTimer;
 
 namespace vexo {
 
+struct MachineContext;
+
 class MainWindow;
 class StatusBar;
 
