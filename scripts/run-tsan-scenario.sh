@@ -5,7 +5,7 @@
 #   1. vexotrun --headless: start-up, boot menu (typed keys), sound recorded
 #      to a WAV file, snapshot saved at exit, timed shutdown;
 #   2. vexotrun --headless with that snapshot as the start file;
-#   3. scenario_tests: the whole session through the UI queue in one process
+#   3. hosts_tests Scenario.*: the whole session through the UI queue in one process
 #      (program load, tape with boost, RESET, IPL SW., mode switches,
 #      snapshot save and load, close).
 set -euo pipefail
@@ -18,7 +18,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_TSAN=
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DVEXO_BUILD_BENCH=OFF -DVEXO_BUILD_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
-cmake --build build-tsan -j"$jobs" --target vexotrun scenario_tests
+cmake --build build-tsan -j"$jobs" --target vexotrun hosts_tests
 
 out="build-tsan/scenario"
 rm -rf "$out"
@@ -41,6 +41,6 @@ if [ -s "$out/state.vexo" ]; then
 else
   echo "tsan scenario: no snapshot written"; status=1
 fi
-run session build-tsan/bin/scenario_tests --gtest_brief=1
+run session build-tsan/bin/hosts_tests --gtest_filter='Scenario.*' --gtest_brief=1
 if [ "$status" -ne 0 ]; then exit 1; fi
 echo "tsan scenario: no reports"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../machine/machine_fixture.h"
 #include "debugger/engine.h"
+#include "machine_fixture.h"
 
 namespace vexo::test {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../media/disk_helpers.h"
+#include "../support/disk_helpers.h"
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "qt_fixture.h"

@@ -24,7 +24,7 @@
 #include <functional>
 #include <thread>
 
-#include "../media/disk_helpers.h"
+#include "../support/disk_helpers.h"
 #include "boot/tape_media.h"
 #include "cpu/processor.h"
 #include "formats/tape_formats.h"

@@ -1,8 +1,12 @@
 // Test disks built in memory: sectors by logical number (processor terms; the
-// image stores their complement), as D88 or raw 2D images.
+// image stores their complement), as D88 or raw 2D images; a small sample D88
+// and a drive holding an image.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,30 @@ inline LogicalDisk masterDisk(const std::vector<uint8_t>& program, int start = 1
             program.begin() + static_cast<std::ptrdiff_t>(at), program.begin() + static_cast<std::ptrdiff_t>(end));
     }
     return disk;
+}
+
+inline std::vector<uint8_t> filled(std::size_t size, uint8_t value) { return std::vector<uint8_t>(size, value); }
+
+// Two tracks: image track 0 (C0 H0) with sectors 1 and 2 and a density-0x40
+// sector 3; image track 3 (C1 H1) with a deleted, CRC-marked 128-byte sector 5.
+inline std::vector<uint8_t> sampleD88(bool writeProtected = false) {
+    const std::vector<D88SectorEntry> sectors{
+        {0, 0, 1, 1, 0, 0, 0, filled(256, 0x11)},
+        {0, 0, 2, 1, 0, 0, 0, filled(256, 0x22)},
+        {0, 0, 3, 1, 0x40, 0, 0, filled(256, 0x33)},
+        {1, 1, 5, 0, 0, 0x10, 0xB0, filled(128, 0x55)},
+    };
+    return buildD88Image(sectors, writeProtected, "SAMPLE");
+}
+
+inline std::unique_ptr<DiskDrive> driveWith(std::span<const uint8_t> bytes, DiskImageKind kind) {
+    auto drive = std::make_unique<DiskDrive>();
+    loadDiskImage(*drive, bytes, kind, "disk.img");
+    return drive;
+}
+
+inline void putLe32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 }  // namespace vexo::test

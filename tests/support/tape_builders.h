@@ -1,6 +1,6 @@
 // Tape files built in memory: a tape header, a wave part encoding bytes as
 // high-run lengths, a Z80 routine reading those bytes through port E1 and the
-// .mtw file holding both. Shared by the media tests and tape-bench; no GTest.
+// .mtw file holding both. Shared by the boot, formats and media tests and tape-bench; no GTest.
 #pragma once
 
 #include <algorithm>
