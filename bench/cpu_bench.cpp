@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cpm-run/cpm_machine.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "debugger/engine.h"
 
 namespace {
@@ -35,12 +35,12 @@ double median(std::vector<double> v) {
 
 // The top page's RAM, reached through handlers in the paged case.
 uint8_t* topPage = nullptr;
-uint8_t readTop(uint16_t address) { return topPage[address & 0x0FFF]; }
-void writeTop(uint16_t address, uint8_t value) { topPage[address & 0x0FFF] = value; }
+uint8_t readTop(void*, uint16_t address) { return topPage[address & 0x0FFF]; }
+void writeTop(void*, uint16_t address, uint8_t value) { topPage[address & 0x0FFF] = value; }
 
 void installHandlerPage() {
     topPage = vexo::cpu.pages[15].memory;
-    vexo::setMemoryPage(15, topPage, readTop, writeTop);
+    vexo::setMemoryPage(vexo::cpu, 15, topPage, readTop, writeTop);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "base/file_io.h"
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -75,7 +75,7 @@ bool runSlicesUntilHalt(int maxSlices = 1000000) {
     for (int i = 0; i < maxSlices; ++i) {
         const int32_t perTick = cpu.tStatesPerTick.load();
         cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
-        runBudget();
+        runBudget(cpu);
         if (cpu.halted.load()) return true;
     }
     return false;

@@ -46,7 +46,7 @@ int main() {
     for (int c = 0; c < 256; ++c)
         for (int r = 0; r < 16; ++r) m.fontGlyphs[c][r] = static_cast<uint8_t>(c * 7 + r);
     selectGlyphPainters(1);
-    writePlaneDisplayPort(0xF6, 0x07);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x07);
     for (int n = 0; n < planeSize; ++n) {
         m.graphicsPlane1[n] = static_cast<uint8_t>(n);
         m.graphicsPlane2[n] = static_cast<uint8_t>(n * 3);

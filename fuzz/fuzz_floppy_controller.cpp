@@ -33,10 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t value = accesses[i + 1];
         const uint8_t port = static_cast<uint8_t>(0xD8 + (op & 0x7F) % 6);
         if (op & 0x80) {
-            fdcPortOut(port, value);
+            fdcPortOut(nullptr, port, value);
         } else {
             // Reads repeat: the data request comes after several status reads.
-            for (int n = 0; n <= (value & 0x0F); ++n) (void)fdcPortIn(port);
+            for (int n = 0; n <= (value & 0x0F); ++n) (void)fdcPortIn(nullptr, port);
         }
     }
     resetDrives();

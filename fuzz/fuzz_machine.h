@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "boot/loader.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "fuzz_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
@@ -33,14 +33,14 @@ inline void runUntilHalt(int maxSteps) {
     cpu.halted.store(0);
     for (int i = 0; i < maxSteps; ++i) {
         if (cpu.halted.load()) return;
-        step();
+        step(cpu);
     }
 }
 
 // Puts a routine at `at` and runs it there (after any pending reset).
 inline void runRoutine(const std::vector<uint8_t>& code, uint16_t at, int maxSteps) {
     MachineContext& m = fuzzMachine();
-    if (cpu.pendingRequests.load()) acceptRequests();
+    if (cpu.pendingRequests.load()) acceptRequests(cpu);
     for (std::size_t i = 0; i < code.size(); ++i) m.mainRam[static_cast<uint16_t>(at + i)] = code[i];
     cpu.PC = at;
     runUntilHalt(maxSteps);

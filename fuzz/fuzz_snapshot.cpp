@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <array>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "fuzz_machine.h"
 #include "machine/lifecycle.h"
 #include "snapshot/snapshot_format.h"

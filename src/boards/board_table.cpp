@@ -10,12 +10,29 @@
 #include "base/file_io.h"
 #include "boards/host_services.h"
 #include "boards/profile_file.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/platform.h"
 
 namespace vexo {
 
 std::array<BoardSlot, boardSlotCount> boardTable;
+
+namespace {
+std::array<VexoBoardPortIn, 256> boardIns{};
+std::array<VexoBoardPortOut, 256> boardOuts{};
+}  // namespace
+
+uint8_t boardPortIn(void*, uint8_t port) { return boardIns[port](port); }
+void boardPortOut(void*, uint8_t port, uint8_t value) { boardOuts[port](port, value); }
+
+VexoBoardPortIn boardPortInAt(int port) {
+    port &= 0xFF;
+    return cpu.ports[port].inHandler == boardPortIn ? boardIns[port] : nullptr;
+}
+VexoBoardPortOut boardPortOutAt(int port) {
+    port &= 0xFF;
+    return cpu.ports[port].outHandler == boardPortOut ? boardOuts[port] : nullptr;
+}
 
 namespace {
 
@@ -75,7 +92,10 @@ void installBoardPorts(BoardSlot& slot) {
     slot.installedIn = info.portIn;
     slot.installedOut = info.portOut;
     for (int k = 0; k < info.portCount; ++k) {
-        setPortHandlers((info.firstPort + k) % 256, info.portIn, info.portOut);
+        const int port = (info.firstPort + k) % 256;
+        boardIns[port] = info.portIn;
+        boardOuts[port] = info.portOut;
+        setPortHandlers(cpu, port, info.portIn ? boardPortIn : nullptr, info.portOut ? boardPortOut : nullptr);
     }
 }
 
@@ -85,10 +105,10 @@ void removeBoardPorts(const BoardSlot& slot) {
     for (int k = 0; k < slot.installedPortCount; ++k) {
         const int port = (slot.installedFirstPort + k) % 256;
         PortEntry& entry = cpu.ports[port];
-        const bool boardsIn = entry.inHandler == slot.installedIn;
-        const bool boardsOut = entry.outHandler == slot.installedOut;
+        const bool boardsIn = boardPortInAt(port) != nullptr && boardPortInAt(port) == slot.installedIn;
+        const bool boardsOut = boardPortOutAt(port) != nullptr && boardPortOutAt(port) == slot.installedOut;
         if (boardsIn || boardsOut) {
-            setPortHandlers(port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
+            setPortHandlers(cpu, port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
         }
     }
 }

@@ -12,11 +12,12 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "base/file_io.h"
 #include "boards/board_table.h"
 #include "boards/profile_file.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/platform.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
@@ -48,6 +49,71 @@ std::string sectionOf(const BoardSlot& board) {
     return std::string(name, strnlen(name, sizeof board.information->sectionName));
 }
 
+// Page handlers cross the board interface without a context. A board sees
+// the machine's handler of page P as machineRead<P> / machineWrite<P>, which
+// call the handler the page had when the board last asked; a handler a board
+// installs is called through boardPageRead / boardPageWrite, by the page of
+// the address. A board that puts back what it was given puts back the
+// machine's own handler.
+std::array<MemoryPage, 16> shownPages{};
+std::array<VexoPageRead, 16> boardReads{};
+std::array<VexoPageWrite, 16> boardWrites{};
+
+template <int P>
+uint8_t machineRead(uint16_t address) {
+    return shownPages[P].readHandler(cpu.busContext, address);
+}
+template <int P>
+void machineWrite(uint16_t address, uint8_t value) {
+    shownPages[P].writeHandler(cpu.busContext, address, value);
+}
+template <size_t... P>
+constexpr std::array<VexoPageRead, 16> machineReadTable(std::index_sequence<P...>) {
+    return {machineRead<P>...};
+}
+template <size_t... P>
+constexpr std::array<VexoPageWrite, 16> machineWriteTable(std::index_sequence<P...>) {
+    return {machineWrite<P>...};
+}
+constexpr std::array<VexoPageRead, 16> machineReads = machineReadTable(std::make_index_sequence<16>{});
+constexpr std::array<VexoPageWrite, 16> machineWrites = machineWriteTable(std::make_index_sequence<16>{});
+
+uint8_t boardPageRead(void*, uint16_t address) { return boardReads[address >> 12](address); }
+void boardPageWrite(void*, uint16_t address, uint8_t value) { boardWrites[address >> 12](address, value); }
+
+VexoPageRead boardSideRead(int page) {
+    const PageReadHandler h = cpu.pages[page].readHandler;
+    if (h == nullptr) return nullptr;
+    if (h == boardPageRead) return boardReads[page];
+    shownPages[page].readHandler = h;
+    return machineReads[page];
+}
+VexoPageWrite boardSideWrite(int page) {
+    const PageWriteHandler h = cpu.pages[page].writeHandler;
+    if (h == nullptr) return nullptr;
+    if (h == boardPageWrite) return boardWrites[page];
+    shownPages[page].writeHandler = h;
+    return machineWrites[page];
+}
+
+void installBoardPage(int page, uint8_t* memory, VexoPageRead read, VexoPageWrite write) {
+    PageReadHandler hostRead = nullptr;
+    PageWriteHandler hostWrite = nullptr;
+    for (int p = 0; p < 16; ++p) {
+        if (read != nullptr && read == machineReads[p]) hostRead = shownPages[p].readHandler;
+        if (write != nullptr && write == machineWrites[p]) hostWrite = shownPages[p].writeHandler;
+    }
+    if (read != nullptr && hostRead == nullptr) {
+        boardReads[page] = read;
+        hostRead = boardPageRead;
+    }
+    if (write != nullptr && hostWrite == nullptr) {
+        boardWrites[page] = write;
+        hostWrite = boardPageWrite;
+    }
+    setMemoryPage(cpu, page, memory, hostRead, hostWrite);
+}
+
 }  // namespace
 
 }  // namespace vexo
@@ -68,7 +134,7 @@ int vexotrun_getCpuClock(int slot) {
 
 uint64_t vexotrun_getCpuInternalClock(int slot) {
     if (boardFor(slot) == nullptr) return 0;
-    return getTotalTStates();
+    return getTotalTStates(cpu);
 }
 
 int vexotrun_getCurrentDirectory(int slot, char* buffer) {
@@ -119,17 +185,17 @@ int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
 
 void vexotrun_signalInterrupt(int slot, uint32_t dataByte) {
     if (boardFor(slot, VEXOTRUN_FLAG_INTERRUPT) == nullptr) return;
-    requestInterrupt(static_cast<uint8_t>(dataByte));
+    requestInterrupt(cpu, static_cast<uint8_t>(dataByte));
 }
 
 uint32_t vexotrun_inputPort(int slot, uint32_t port) {
     if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return 0;
-    return portIn(port & 0xFF);
+    return portIn(cpu, port & 0xFF);
 }
 
 void vexotrun_outputPort(int slot, uint32_t port, uint32_t value) {
     if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return;
-    portOut(port & 0xFF, static_cast<uint8_t>(value));
+    portOut(cpu, port & 0xFF, static_cast<uint8_t>(value));
 }
 
 uint32_t vexotrun_readProfileDword(int slot, const char* key) {
@@ -189,8 +255,8 @@ int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
         const MemoryPage& p = cpu.pages[page];
         entries[page].pageNumber = page;
         entries[page].memory = p.memory;
-        entries[page].readHandler = p.readHandler;
-        entries[page].writeHandler = p.writeHandler;
+        entries[page].readHandler = boardSideRead(static_cast<int>(page));
+        entries[page].writeHandler = boardSideWrite(static_cast<int>(page));
     }
     return 1;
 }
@@ -200,7 +266,7 @@ int vexotrun_setMemorySegmentInfo(int slot, const MemorySegmentInfo* entries) {
     for (int i = 0; i < 16; ++i) {
         const int page = static_cast<int>(entries[i].pageNumber & 15);
         if (page == 0) break;
-        setMemoryPage(page, entries[i].memory, entries[i].readHandler, entries[i].writeHandler);
+        installBoardPage(page, entries[i].memory, entries[i].readHandler, entries[i].writeHandler);
     }
     return 1;
 }

@@ -6,7 +6,8 @@
 
 #include "base/file_io.h"
 #include "boot/loader.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
+#include "cpu/pacing.h"
 #include "formats/file_kinds.h"
 #include "host/platform.h"
 #include "host/ui_commands.h"
@@ -100,9 +101,9 @@ void leaveFullScreen() { platform().sendCommand(commandLeaveFullScreen); }
 
 // States 40/41: the MZ-1R12 board answers on ports F8/F9 while the processor is held.
 unsigned probeBoard(MachineContext& m) {
-    portOut(0xF8, 0);
-    portOut(0xF9, 0);
-    if (portIn(0xF9) == 0xFF) return 0;
+    portOut(cpu, 0xF8, 0);
+    portOut(cpu, 0xF9, 0);
+    if (portIn(cpu, 0xF9) == 0xFF) return 0;
     clearText(m);
     writeText(m, textExtendBoard);
     writeText(m, textMz1r12);
@@ -110,8 +111,8 @@ unsigned probeBoard(MachineContext& m) {
 }
 
 void readBoard(MachineContext& m) {
-    portIn(0xF8);
-    for (int address = 0; address < boardProgramSize; ++address) m.mainRam[address] = portIn(0xF9);
+    portIn(cpu, 0xF8);
+    for (int address = 0; address < boardProgramSize; ++address) m.mainRam[address] = portIn(cpu, 0xF9);
     writeText(m, textLetsFun);
 }
 
@@ -215,7 +216,7 @@ void waitForPass() {
 }  // namespace
 
 uint64_t measureWithPlatformSleep() {
-    return measureHostSpeed([](int ms) { platform().sleepMs(ms); });
+    return measureHostSpeed(cpu, [](int ms) { platform().sleepMs(ms); });
 }
 
 void setStartFileArgument(const std::string& path) {

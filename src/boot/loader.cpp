@@ -12,7 +12,7 @@
 
 #include "base/file_io.h"
 #include "boot/loader_steps.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "formats/intel_hex.h"
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
@@ -256,7 +256,7 @@ void rememberCurrentFile(const std::string& path) {
 void resetForProgram() {
     MachineContext& m = machine();
     holdProcessor();
-    requestReset();
+    requestReset(cpu);
     clearVideoState();
     updateColourTable();
     clearMainRam();
@@ -281,7 +281,7 @@ void startLoadedProgram() {
     m.processorHeld.store(0);
     m.iplMenuActive.store(0);
     copyPaletteTemplate();
-    setClock(m.cpuClockKhz.load());
+    setClock(cpu, m.cpuClockKhz.load());
     m.textDirty.store(1);
     m.plane1Dirty.store(1);
     m.plane2Dirty.store(1);

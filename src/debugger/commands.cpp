@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "debugger/command_text.h"
 #include "debugger/device_state.h"
 #include "debugger/disassembler.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "debugger/disassembler.h"
 
 namespace vexo {
@@ -44,34 +44,34 @@ void noteAccess(BreakKind kind, bool write, uint16_t address, uint8_t value) {
 }
 
 uint8_t readThrough(const MemoryPage& p, uint16_t a) {
-    if (p.readHandler) return p.readHandler(a);
+    if (p.readHandler) return p.readHandler(cpu.busContext, a);
     return p.memory ? p.memory[a & 0x0FFF] : 0xFF;
 }
 
-uint8_t watchRead(uint16_t a) {
+uint8_t watchRead(void*, uint16_t a) {
     const uint8_t v = readThrough(savedPages[a >> 12], a);
     noteAccess(BreakKind::memory, false, a, v);
     return v;
 }
 
-void watchWrite(uint16_t a, uint8_t v) {
+void watchWrite(void*, uint16_t a, uint8_t v) {
     const MemoryPage& p = savedPages[a >> 12];
     if (p.writeHandler)
-        p.writeHandler(a, v);
+        p.writeHandler(cpu.busContext, a, v);
     else if (p.memory)
         p.memory[a & 0x0FFF] = v;
     noteAccess(BreakKind::memory, true, a, v);
 }
 
-uint8_t watchIn(uint8_t port) {
+uint8_t watchIn(void*, uint8_t port) {
     const PortInHandler h = savedPorts[port].inHandler;
-    const uint8_t v = h ? h(port) : 0xFF;
+    const uint8_t v = h ? h(cpu.busContext, port) : 0xFF;
     noteAccess(BreakKind::port, false, port, v);
     return v;
 }
 
-void watchOut(uint8_t port, uint8_t v) {
-    if (const PortOutHandler h = savedPorts[port].outHandler) h(port, v);
+void watchOut(void*, uint8_t port, uint8_t v) {
+    if (const PortOutHandler h = savedPorts[port].outHandler) h(cpu.busContext, port, v);
     noteAccess(BreakKind::port, true, port, v);
 }
 
@@ -107,12 +107,12 @@ public:
         for (int p = 0; p < 16; ++p) {
             if (!pageWrapped[p]) continue;
             if (cpu.pages[p].readHandler == watchRead && cpu.pages[p].writeHandler == watchWrite)
-                setMemoryPage(p, savedPages[p].memory, savedPages[p].readHandler, savedPages[p].writeHandler);
+                setMemoryPage(cpu, p, savedPages[p].memory, savedPages[p].readHandler, savedPages[p].writeHandler);
             pageWrapped[p] = false;
         }
         for (const uint8_t p : portsWrapped)
             if (cpu.ports[p].inHandler == watchIn && cpu.ports[p].outHandler == watchOut)
-                setPortHandlers(p, savedPorts[p].inHandler, savedPorts[p].outHandler);
+                setPortHandlers(cpu, p, savedPorts[p].inHandler, savedPorts[p].outHandler);
         portsWrapped.clear();
         watched = nullptr;
     }
@@ -129,11 +129,11 @@ private:
     bool active_ = false;
     static void wrapPage(int p) {
         savedPages[p] = cpu.pages[p];
-        setMemoryPage(p, savedPages[p].memory, watchRead, watchWrite);
+        setMemoryPage(cpu, p, savedPages[p].memory, watchRead, watchWrite);
     }
     static void wrapPort(uint8_t p) {
         savedPorts[p] = cpu.ports[p];
-        setPortHandlers(p, watchIn, watchOut);
+        setPortHandlers(cpu, p, watchIn, watchOut);
     }
 };
 
@@ -141,7 +141,7 @@ private:
 uint8_t peek(uint16_t a) {
     const int p = a >> 12;
     if (pageWrapped[p] && cpu.pages[p].readHandler == watchRead) return readThrough(savedPages[p], a);
-    return readByte(a);
+    return readByte(cpu, a);
 }
 
 std::array<uint8_t, 4> peek4(uint16_t a) {
@@ -153,7 +153,7 @@ bool isReturn(const std::array<uint8_t, 4>& b) {
     return b[0] == 0xC9 || (b[0] & 0xC7) == 0xC0 || (b[0] == 0xED && (b[1] & 0xC7) == 0x45);
 }
 
-void hookRun(int64_t& budget) { debugEngine().runSlice(budget); }
+void hookRun(Z80State&, int64_t& budget) { debugEngine().runSlice(budget); }
 
 std::string hex2(unsigned v) {
     char s[4];
@@ -327,7 +327,7 @@ void DebugEngine::rebuild() {
 void DebugEngine::updateHook() {
     bool needed = mode_ != Mode::run || !trace_.empty();
     for (const Breakpoint& b : breakpoints_) needed |= b.enabled;
-    debugRunHook.store(needed ? hookRun : nullptr);
+    cpu.debugRunHook.store(needed ? hookRun : nullptr);
 }
 
 void DebugEngine::pause(StopReason reason) {
@@ -487,12 +487,12 @@ void DebugEngine::runToMarks(int64_t& budget) {
     while (budget > 0) {
         if (leaveBreakOnce_) {
             leaveBreakOnce_ = false;
-            budget -= step();
+            budget -= step(cpu);
             continue;
         }
-        if (runMarked(budget, addressBreaks_.data()) != 2) break;
+        if (runMarked(cpu, budget, addressBreaks_.data()) != 2) break;
         if (checkAddressBreak()) break;
-        budget -= step();
+        budget -= step(cpu);
     }
     if (mode_ == Mode::stopped || budget < 0) budget = 0;
 }
@@ -523,7 +523,7 @@ void DebugEngine::runSlice(int64_t& budget) {
         // instruction is seen.
         if (const uint32_t before = cpu.pendingRequests.load(relaxed)) {
             const uint16_t pcBefore = cpu.PC;
-            const int32_t accepted = acceptRequests();
+            const int32_t accepted = acceptRequests(cpu);
             if (cpu.pendingRequests.load(relaxed) != before || cpu.PC != pcBefore || accepted) {
                 cpu.totalTStates.store(cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(accepted), relaxed);
                 budget -= accepted;
@@ -551,9 +551,9 @@ void DebugEngine::runSlice(int64_t& budget) {
         if (wasHalted) {
             t = 4;
         } else {
-            const uint8_t op = readByte(cpu.PC);
+            const uint8_t op = readByte(cpu, cpu.PC);
             cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
-            t = mainTable[op]();
+            t = mainTable[op](cpu);
             cpu.R = (cpu.R + 1) & 0x7F;
         }
         cpu.totalTStates.store(cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(t), relaxed);

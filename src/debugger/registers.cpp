@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 
 namespace vexo {
 

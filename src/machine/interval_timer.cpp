@@ -1,7 +1,7 @@
 #include "machine/interval_timer.h"
 
 #include "base/byte_order.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 
 namespace vexo {
 
@@ -59,7 +59,7 @@ void initIntervalTimer() {
 }
 
 void recomputeCounters() {
-    const int64_t elapsed = static_cast<int64_t>(getTotalTStates() - timerStartTStates);
+    const int64_t elapsed = static_cast<int64_t>(getTotalTStates(cpu) - timerStartTStates);
     const int64_t ticks = elapsed * 25 / 3125;  // one tick per 125 T-states
     const int64_t n0 = nonZeroReload(0);
     intervalTimer.value0 = static_cast<uint16_t>(n0 - ticks % n0);
@@ -71,7 +71,7 @@ void recomputeCounters() {
     intervalTimer.value2 = static_cast<uint16_t>(cycles1 % n2);  // counter 2 counts up
 }
 
-uint8_t readTimerCounter(uint8_t port) {
+uint8_t readTimerCounter(void*, uint8_t port) {
     const int counter = (port - 0xE4) & 3;
     if (counter > 2) return 0;
     int32_t& toggle = intervalTimer.readToggle[counter];
@@ -84,7 +84,7 @@ uint8_t readTimerCounter(uint8_t port) {
     return static_cast<uint8_t>(counterValue(counter));
 }
 
-void writeTimerCounter(uint8_t port, uint8_t value) {
+void writeTimerCounter(void*, uint8_t port, uint8_t value) {
     const int counter = (port - 0xE4) & 3;
     if (counter > 2) return;
     int32_t& toggle = writeToggle(counter);
@@ -99,7 +99,7 @@ void writeTimerCounter(uint8_t port, uint8_t value) {
     n = value;
     if (counter == 0) {
         // Counter 0's low byte restarts the whole cascade.
-        timerStartTStates = getTotalTStates();
+        timerStartTStates = getTotalTStates(cpu);
         for (int32_t& t : intervalTimer.readToggle) t = 0;
     }
 }

@@ -38,8 +38,8 @@ void initIntervalTimer();
 void recomputeCounters();
 
 // Ports E4-E6 (counter = port - E4) and E7.
-uint8_t readTimerCounter(uint8_t port);
-void writeTimerCounter(uint8_t port, uint8_t value);
+uint8_t readTimerCounter(void* context, uint8_t port);
+void writeTimerCounter(void* context, uint8_t port, uint8_t value);
 
 // The 48-byte little-endian image (offsets: toggles and reload values 0-35,
 // reserved 36, counter values 2, 1, 0 at 40, 42, 44, padding 46).

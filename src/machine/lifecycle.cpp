@@ -6,7 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
+#include "cpu/pacing.h"
 #include "machine/interval_timer.h"
 #include "machine/memory_map.h"
 
@@ -61,7 +62,8 @@ MachineContext& createMachineState(int clockKhz) {
 
     // 2, 3. Clock and processor.
     m.cpuClockKhz.store(clockKhz);
-    initProcessor(clockKhz);
+    initProcessor(cpu, clockKhz);
+    resetPacing();
 
     // 4. Latches (the wiring installs the MZ-2000 port map over them).
     if (!blocks.latches) {
@@ -96,7 +98,7 @@ MachineContext& createMachineState(int clockKhz) {
     initIntervalTimer();
 
     // 7, 8.
-    requestReset();
+    requestReset(cpu);
     clearVideoState();
     return m;
 }

@@ -1,6 +1,6 @@
 #include "machine/memory_map.h"
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
@@ -28,19 +28,19 @@ uint8_t* planeBuffer(int plane) {
 }
 
 template <int Plane>
-uint8_t readPlane2000Page(uint16_t address) {
+uint8_t readPlane2000Page(void*, uint16_t address) {
     return readPlane2000(Plane, address);
 }
 template <int Plane>
-void writePlane2000Page(uint16_t address, uint8_t value) {
+void writePlane2000Page(void*, uint16_t address, uint8_t value) {
     writePlane2000(Plane, address, value);
 }
 template <int Plane>
-uint8_t readPlane80bPage(uint16_t address) {
+uint8_t readPlane80bPage(void*, uint16_t address) {
     return readPlane80b(Plane, address);
 }
 template <int Plane>
-void writePlane80bPage(uint16_t address, uint8_t value) {
+void writePlane80bPage(void*, uint16_t address, uint8_t value) {
     writePlane80b(Plane, address, value);
 }
 
@@ -75,27 +75,27 @@ PageHandlers plane80bHandlers(uint32_t bank) {
     }
 }
 
-void mapPageToRam(int page) { setMemoryPage(page, machine().mainRam + page * 4096, nullptr, nullptr); }
+void mapPageToRam(int page) { setMemoryPage(cpu, page, machine().mainRam + page * 4096, nullptr, nullptr); }
 
 // MZ-80B: text page at textPage, the plane on the two pages after it.
 void mapVram80b(int textPage) {
     mapAllRam();
-    setMemoryPage(textPage, nullptr, readTextVram, writeTextVram);
+    setMemoryPage(cpu, textPage, nullptr, readTextVram, writeTextVram);
     const PageHandlers h = plane80bHandlers(machine().graphicsBank);
-    setMemoryPage(textPage + 1, nullptr, h.read, h.write);
-    setMemoryPage(textPage + 2, nullptr, h.read, h.write);
+    setMemoryPage(cpu, textPage + 1, nullptr, h.read, h.write);
+    setMemoryPage(cpu, textPage + 2, nullptr, h.read, h.write);
     machine().vramMapped = 1;
 }
 
 }  // namespace
 
-uint8_t readTextVram(uint16_t address) {
+uint8_t readTextVram(void*, uint16_t address) {
     const int offset = address & 0x0FFF;
     if (offset >= textHalf) return 0;
     return machine().textVram[offset];
 }
 
-void writeTextVram(uint16_t address, uint8_t value) {
+void writeTextVram(void*, uint16_t address, uint8_t value) {
     const int offset = address & 0x0FFF;
     if (offset >= textHalf) return;
     machine().textVram[offset] = value;
@@ -134,7 +134,7 @@ void mapAllRam() {
 }
 
 void mapTextVram2000() {
-    setMemoryPage(textPageMz2000, nullptr, readTextVram, writeTextVram);
+    setMemoryPage(cpu, textPageMz2000, nullptr, readTextVram, writeTextVram);
     machine().vramMapped = 1;
     machine().textVramSelected = 1;
 }
@@ -146,7 +146,7 @@ void unmapTextVram2000() {
 
 void mapGraphicsVram2000() {
     const PageHandlers h = plane2000Handlers(machine().graphicsBank);
-    for (int page = firstPlanePageMz2000; page < 16; ++page) setMemoryPage(page, nullptr, h.read, h.write);
+    for (int page = firstPlanePageMz2000; page < 16; ++page) setMemoryPage(cpu, page, nullptr, h.read, h.write);
     machine().vramMapped = 1;
     machine().textVramSelected = 0;
 }
@@ -179,7 +179,7 @@ void rebuildMapFromFlags() {
     }
 }
 
-void writePioPortA2000(uint8_t, uint8_t value) {
+void writePioPortA2000(void*, uint8_t, uint8_t value) {
     MachineContext& m = machine();
     IoLatches& l = *m.ioLatches;
     // The port drives the decoding: every write applies bits 7 and 6, so the
@@ -206,7 +206,7 @@ void writePioPortA2000(uint8_t, uint8_t value) {
     l.latchE8 = value;
 }
 
-void writePioPortA80b(uint8_t, uint8_t value) {
+void writePioPortA80b(void*, uint8_t, uint8_t value) {
     MachineContext& m = machine();
     IoLatches& l = *m.ioLatches;
     // As in MZ-2000 mode: the map follows the write whenever it differs. A
@@ -225,7 +225,7 @@ void writePioPortA80b(uint8_t, uint8_t value) {
     l.latchE8 = value;
 }
 
-uint8_t readPioPortA(uint8_t) { return machine().ioLatches->latchE8; }
+uint8_t readPioPortA(void*, uint8_t) { return machine().ioLatches->latchE8; }
 
 void switchGraphicsBank2000(uint8_t value) {
     MachineContext& m = machine();

@@ -24,8 +24,8 @@ struct VideoWriteNotices {
 extern VideoWriteNotices videoWriteNotices;
 
 // ---- page handlers ----
-uint8_t readTextVram(uint16_t address);
-void writeTextVram(uint16_t address, uint8_t value);
+uint8_t readTextVram(void* context, uint16_t address);
+void writeTextVram(void* context, uint16_t address, uint8_t value);
 uint8_t readPlane2000(int plane, uint16_t address);
 void writePlane2000(int plane, uint16_t address, uint8_t value);
 uint8_t readPlane80b(int plane, uint16_t address);
@@ -52,9 +52,9 @@ void writeBankPortMapOnly(uint8_t port, uint8_t value);
 // Port E8 in MZ-2000 mode / MZ-80B mode: every write applies bits 7 and 6
 // to the map (changing it when it differs from what they ask); bit 4 selects
 // the scan of all key rows.
-void writePioPortA2000(uint8_t port, uint8_t value);
-void writePioPortA80b(uint8_t port, uint8_t value);
+void writePioPortA2000(void* context, uint8_t port, uint8_t value);
+void writePioPortA80b(void* context, uint8_t port, uint8_t value);
 // Port E8 read: latchE8.
-uint8_t readPioPortA(uint8_t port);
+uint8_t readPioPortA(void* context, uint8_t port);
 
 }  // namespace vexo

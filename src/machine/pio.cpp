@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
 
@@ -11,7 +11,7 @@ namespace vexo {
 std::atomic<uint8_t> pioVectorPending{0};
 std::atomic<uint8_t> pioMaskPending{0};
 
-uint8_t readKeyboardPort(uint8_t) {
+uint8_t readKeyboardPort(void*, uint8_t) {
     const IoLatches& l = *machine().ioLatches;
     if (l.scanAllRows.load()) {
         uint8_t all = 0xFF;
@@ -23,9 +23,9 @@ uint8_t readKeyboardPort(uint8_t) {
     return keyRow(row);
 }
 
-void writeKeyboardPort(uint8_t, uint8_t) { std::fputs("Warning: port EA is for input\n", stderr); }
+void writeKeyboardPort(void*, uint8_t, uint8_t) { std::fputs("Warning: port EA is for input\n", stderr); }
 
-void writePioControlB(uint8_t, uint8_t value) {
+void writePioControlB(void*, uint8_t, uint8_t value) {
     MachineContext& m = machine();
     if (pioVectorPending.load() && !(value & 0x01)) {
         m.pioVector = value;
@@ -47,7 +47,7 @@ void writePioControlB(uint8_t, uint8_t value) {
 
 void pioKeyInterrupt(uint8_t keyBits) {
     const MachineContext& m = machine();
-    if (keyBits == m.pioMonitorBits) requestInterrupt(m.pioVector);
+    if (keyBits == m.pioMonitorBits) requestInterrupt(cpu, m.pioVector);
 }
 
 void clearPioControl() {

@@ -15,11 +15,11 @@ extern std::atomic<uint8_t> pioMaskPending;
 
 // Port EA read: the selected key row, the AND of rows 0-11 when all rows are
 // scanned, FF for rows 12-15.
-uint8_t readKeyboardPort(uint8_t port);
+uint8_t readKeyboardPort(void* context, uint8_t port);
 // Port EA write: a warning on stderr, nothing else.
-void writeKeyboardPort(uint8_t port, uint8_t value);
+void writeKeyboardPort(void* context, uint8_t port, uint8_t value);
 // Port EB write.
-void writePioControlB(uint8_t port, uint8_t value);
+void writePioControlB(void* context, uint8_t port, uint8_t value);
 // The key-watch callback: interrupts with pioVector when the key's bit is the watched one.
 void pioKeyInterrupt(uint8_t keyBits);
 // Clears vector, monitor bits and both pending flags (the key watch stays).

@@ -36,7 +36,7 @@ uint8_t finishPortB(uint8_t b) {
     return b;
 }
 
-uint8_t readPortC(uint8_t) { return machine().ioLatches->latchE2; }
+uint8_t readPortC(void*, uint8_t) { return machine().ioLatches->latchE2; }
 
 void storePortC(uint8_t value) {
     MachineContext& m = machine();

@@ -24,7 +24,7 @@ void storePortA(uint8_t value);
 uint8_t portBBeforeDeck();
 uint8_t finishPortB(uint8_t withDeckBits);
 // Port C (E2) read and write.
-uint8_t readPortC(uint8_t port);
+uint8_t readPortC(void* context, uint8_t port);
 void storePortC(uint8_t value);
 // Control port (E3): the port C value a bit set/reset makes, or -1 for a
 // mode word (every port has a fixed direction, so mode words do nothing).

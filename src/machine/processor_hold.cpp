@@ -1,6 +1,7 @@
 #include "machine/processor_hold.h"
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
+#include "cpu/pacing.h"
 #include "host/platform.h"
 #include "machine/machine_context.h"
 
@@ -13,7 +14,7 @@ constexpr int parkWaitLimitMs = 1000;
 }  // namespace
 
 void waitForProcessorParked() {
-    for (int waited = 0; waited < parkWaitLimitMs && !processorParked(); ++waited) platform().sleepMs(1);
+    for (int waited = 0; waited < parkWaitLimitMs && !processorParked(cpu); ++waited) platform().sleepMs(1);
 }
 
 void holdProcessor() {

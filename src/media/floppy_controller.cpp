@@ -260,7 +260,7 @@ void writeFdcData(uint8_t value) {
     }
 }
 
-uint8_t fdcPortIn(uint8_t port) {
+uint8_t fdcPortIn(void*, uint8_t port) {
     std::lock_guard<std::recursive_mutex> lock(driveMutex());
     switch (port) {
         case 0xD8:
@@ -274,7 +274,7 @@ uint8_t fdcPortIn(uint8_t port) {
     }
 }
 
-void fdcPortOut(uint8_t port, uint8_t value) {
+void fdcPortOut(void*, uint8_t port, uint8_t value) {
     std::lock_guard<std::recursive_mutex> lock(driveMutex());
     IoLatches& l = latches();
     switch (port) {

@@ -14,8 +14,8 @@
 namespace vexo {
 
 // The port handlers (the port number selects the register).
-uint8_t fdcPortIn(uint8_t port);
-void fdcPortOut(uint8_t port, uint8_t value);
+uint8_t fdcPortIn(void* context, uint8_t port);
+void fdcPortOut(void* context, uint8_t port, uint8_t value);
 
 // The registers' own handlers, in the controller's terms where they take values.
 uint8_t readFdcStatus();

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/platform.h"
 #include "machine/machine_context.h"
 #include "media/tape_deck_state.h"
@@ -208,8 +208,8 @@ void startPlay() {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.playing = 1;
     m.tapeBoost.store(1);
-    setClock(boostClockKhz());
-    d.refTime = getTotalTStates();
+    setClock(cpu, boostClockKhz());
+    d.refTime = getTotalTStates(cpu);
     d.refFraction = 0;
     updateRecordingLocked(d, d.refTime);
 }
@@ -218,11 +218,11 @@ void stopDeck() {
     TapeDeck& d = deck();
     MachineContext& m = machine();
     std::lock_guard<std::mutex> lock(d.mutex);
-    setClock(m.cpuClockKhz.load());
+    setClock(cpu, m.cpuClockKhz.load());
     d.playing = 0;
     d.winding = 0;
     m.tapeBoost.store(0);
-    updateRecordingLocked(d, getTotalTStates());
+    updateRecordingLocked(d, getTotalTStates(cpu));
 }
 
 void deckPortA2000(uint8_t value) {
@@ -230,7 +230,7 @@ void deckPortA2000(uint8_t value) {
         TapeDeck& d = deck();
         std::lock_guard<std::mutex> lock(d.mutex);
         d.winding = 1;
-        updateRecordingLocked(d, getTotalTStates());
+        updateRecordingLocked(d, getTotalTStates(cpu));
     }
     if (!(value & 0x04) && tapeInserted()) startPlay();
     if (!(value & 0x08)) stopDeck();
@@ -246,7 +246,7 @@ void deckPortA80B(uint8_t value) {
             d.playing = 1;
             d.winding = 1;
             d.deckSequence = 100;
-            updateRecordingLocked(d, getTotalTStates());
+            updateRecordingLocked(d, getTotalTStates(cpu));
         } else {
             stopNoted = true;
         }
@@ -293,12 +293,12 @@ uint8_t deckPortB(uint8_t portB) {
         } else if (d.playing && d.recordingNow.load()) {
             // The head writes: the tape grows under it, and bit 6 shows what bit 7 writes.
             b &= static_cast<uint8_t>(~0x08);
-            advanceWritingHeadLocked(d, getTotalTStates());
+            advanceWritingHeadLocked(d, getTotalTStates(cpu));
             d.lastBit6 = d.writeLevel ? 0x40 : 0x00;
             b = static_cast<uint8_t>((b & ~0x40) | d.lastBit6);
         } else if (d.playing) {
             b &= static_cast<uint8_t>(~0x08);
-            const uint64_t now = getTotalTStates();
+            const uint64_t now = getTotalTStates(cpu);
             const uint64_t passed = (now - d.refTime) * m.tapePitch.load() + d.refFraction;
             const uint64_t n = passed / 10000;
             if (n > static_cast<uint64_t>(tapeScratchSize)) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "machine/machine_context.h"
 #include "media/tape_deck_state.h"
 
@@ -89,7 +89,7 @@ void deckPortC(uint8_t value, uint8_t latchE0) {
     TapeDeck& d = deck();
     if (value & 0x20) d.windArmed = static_cast<uint8_t>(latchE0 & 0x02);
     std::lock_guard<std::mutex> lock(d.mutex);
-    const uint64_t now = getTotalTStates();
+    const uint64_t now = getTotalTStates(cpu);
     const uint8_t level = value & 0x80;
     if (d.recordingNow.load() && level != d.writeLevel)
         addEdgeLocked(d, advanceWritingHeadLocked(d, now), levelOfWrite(level));
@@ -114,7 +114,7 @@ void newBlankTape() {
     d.writeProtected.store(false);
     d.recordingNow.store(false);
     d.unsaved.store(false);
-    d.refTime = getTotalTStates();
+    d.refTime = getTotalTStates(cpu);
     d.refFraction = 0;
     noteTapeSet(d);
 }
@@ -124,7 +124,7 @@ bool setTapeWriteProtected(bool on) {
     std::lock_guard<std::mutex> lock(d.mutex);
     if (!on && !d.inMemory) return false;  // a tape of raw samples plays only
     d.writeProtected.store(on);
-    updateRecordingLocked(d, getTotalTStates());
+    updateRecordingLocked(d, getTotalTStates(cpu));
     return true;
 }
 

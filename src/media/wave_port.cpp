@@ -38,7 +38,7 @@ std::string waveFilePath() {
     return pathLocked();
 }
 
-uint8_t wavePortIn(uint8_t port) {
+uint8_t wavePortIn(void*, uint8_t port) {
     if (port != 0x10) return 0x00;
     std::lock_guard<std::mutex> lock(waveMutex);
     if (!waveFile) return 0x00;
@@ -50,7 +50,7 @@ uint8_t wavePortIn(uint8_t port) {
     return static_cast<uint8_t>(byte);
 }
 
-void wavePortOut(uint8_t port, uint8_t) {
+void wavePortOut(void*, uint8_t port, uint8_t) {
     if (port == 0x11) {
         closeWaveFile();
         return;

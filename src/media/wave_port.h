@@ -22,8 +22,8 @@ void setWaveFilePath(const std::string& path);
 // The path the next open uses.
 std::string waveFilePath();
 
-uint8_t wavePortIn(uint8_t port);
-void wavePortOut(uint8_t port, uint8_t value);
+uint8_t wavePortIn(void* context, uint8_t port);
+void wavePortOut(void* context, uint8_t port, uint8_t value);
 
 // Closes the file (shutdown, tests).
 void closeWaveFile();

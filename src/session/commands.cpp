@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -152,7 +152,7 @@ void clockCommand() {
     removeKeyboardHook();
     m.modalDialogOpen.store(1);
     ClockDialogModel clock;
-    if (platform().runDialog(clock) == 1) setClock(m.cpuClockKhz.load());
+    if (platform().runDialog(clock) == 1) setClock(cpu, m.cpuClockKhz.load());
     soundClockChanged(m.cpuClockKhz.load());
     m.modalDialogOpen.store(0);
     installKeyboardHook();

@@ -1,7 +1,7 @@
 #include "snapshot/processor_image.h"
 
 #include "base/byte_order.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 
 namespace vexo {
 
@@ -43,7 +43,7 @@ void loadProcessorImage(const uint8_t* p) {
     uint8_t* control[5] = {&cpu.R, &cpu.I, &cpu.iff1, &cpu.iff2, &cpu.interruptMode};
     for (int i = 0; i < 5; ++i) *control[i] = p[at::refresh + i];
     // The three padding bytes belong to the register block but have no field.
-    std::lock_guard<std::mutex> lock(processorMutex);
+    std::lock_guard<std::mutex> lock(cpu.requestMutex);
     cpu.pendingRequests.store(readLe32(p + at::pendingRequests));
     cpu.dataBusByte.store(readLe32(p + at::dataBusByte));
     cpu.stopRequest.store(readLe32(p + at::stopRequest));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 
 namespace vexo {
 
@@ -90,7 +90,7 @@ void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m) {
     if (state.writeCounter <= state.writeSkip.load(relaxed)) return;
     state.writeCounter = 0;
 
-    const int64_t index = soundRingIndex(getTotalTStates(), state.tStatesPerHalf.load(relaxed));
+    const int64_t index = soundRingIndex(getTotalTStates(cpu), state.tStatesPerHalf.load(relaxed));
     const int volume = state.soundVolume.load(relaxed);
 
     if (mode >= soundModePwm) {
@@ -147,7 +147,7 @@ void soundFeed(const MachineContext& m) {
 
     // The source is the ring half that emulated time is not inside.
     const uint64_t h = static_cast<uint64_t>(state.tStatesPerHalf.load(relaxed));
-    const size_t source = (getTotalTStates() % (2 * h) < h) ? sampleHalfSize : 0;
+    const size_t source = (getTotalTStates(cpu) % (2 * h) < h) ? sampleHalfSize : 0;
     for (size_t i = 0; i < sampleHalfSize; ++i) state.halfCopy[i] = state.sampleRing[source + i].load(relaxed);
     output->write(state.writePosition, state.halfCopy, sampleHalfSize);
 
@@ -164,7 +164,7 @@ void soundFeed(const MachineContext& m) {
 }
 
 std::vector<uint8_t> soundPendingSamples() {
-    const int64_t index = soundRingIndex(getTotalTStates(), state.tStatesPerHalf.load(relaxed));
+    const int64_t index = soundRingIndex(getTotalTStates(cpu), state.tStatesPerHalf.load(relaxed));
     const int64_t start = index >= sampleHalfSize ? sampleHalfSize : 0;
     std::vector<uint8_t> samples;
     for (int64_t i = start; i < index; ++i) samples.push_back(state.sampleRing[static_cast<size_t>(i)].load(relaxed));

@@ -1,6 +1,6 @@
 #include "system/machine_commands.h"
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/platform.h"
 #include "machine/boot_request.h"
 #include "machine/lifecycle.h"
@@ -28,7 +28,7 @@ void coldStartMode(uint16_t mode) {
     // it; it is released again before the boot menu takes over.
     holdProcessor();
     m.machineMode.store(mode);
-    requestReset();
+    requestReset(cpu);
     resetDisplaySide();
     clearVideoState();
     updateColourTable();
@@ -52,7 +52,7 @@ void coldStartMode(uint16_t mode) {
 void resetMachine() {
     MachineContext& m = machine();
     holdProcessor();
-    requestReset();
+    requestReset(cpu);
     platform().sleepMs(holdWaitMs);
     installCurrentMode();
     resetMemoryMap();
@@ -65,7 +65,7 @@ void iplSwitch() {
     MachineContext& m = machine();
     m.paused.store(0);
     holdProcessor();
-    requestReset();
+    requestReset(cpu);
     resetDisplaySide();
     clearMainRam();
     clearVideoState();

@@ -2,7 +2,7 @@
 // pins joined to the cassette deck and the speaker.
 #include "system/port_tables.h"
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "machine/interval_timer.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -20,9 +20,9 @@ namespace vexo {
 
 namespace {
 
-uint8_t readsZero(uint8_t) { return 0x00; }
-uint8_t readsFF(uint8_t) { return 0xFF; }
-void ignoresWrite(uint8_t, uint8_t) {}
+uint8_t readsZero(void*, uint8_t) { return 0x00; }
+uint8_t readsFF(void*, uint8_t) { return 0xFF; }
+void ignoresWrite(void*, uint8_t, uint8_t) {}
 
 struct PortRow {
     uint8_t port;
@@ -72,7 +72,7 @@ constexpr PortRow mz80bPorts[] = {
 
 template <size_t N>
 void installPorts(const PortRow (&rows)[N]) {
-    for (const PortRow& r : rows) setPortHandlers(r.port, r.in, r.out);
+    for (const PortRow& r : rows) setPortHandlers(cpu, r.port, r.in, r.out);
 }
 
 void setLatchDefaults(uint8_t e0, uint8_t e8, uint8_t f5) {
@@ -92,27 +92,27 @@ void setLatchDefaults(uint8_t e0, uint8_t e8, uint8_t f5) {
 
 }  // namespace
 
-void writePortA2000(uint8_t, uint8_t value) {
+void writePortA2000(void*, uint8_t, uint8_t value) {
     deckPortA2000(value);
     storePortA(value);
 }
 
-void writePortA80B(uint8_t, uint8_t value) {
+void writePortA80B(void*, uint8_t, uint8_t value) {
     deckPortA80B(value);
     storePortA(value);
 }
 
-uint8_t readPortB(uint8_t) { return finishPortB(deckPortB(portBBeforeDeck())); }
+uint8_t readPortB(void*, uint8_t) { return finishPortB(deckPortB(portBBeforeDeck())); }
 
-void writePortC(uint8_t, uint8_t value) {
+void writePortC(void*, uint8_t, uint8_t value) {
     storePortC(value);
     deckPortC(value, machine().ioLatches->latchE0);
     soundSpeakerWrite((value & 0x04) != 0, machine());
 }
 
-void writeControl8255(uint8_t port, uint8_t value) {
+void writeControl8255(void* context, uint8_t port, uint8_t value) {
     const int c = portCAfterControl(value);
-    if (c >= 0) writePortC(port, static_cast<uint8_t>(c));
+    if (c >= 0) writePortC(context, port, static_cast<uint8_t>(c));
 }
 
 // Everything of the MZ-2000 install except the frame map (creation builds
@@ -154,20 +154,20 @@ void reapplyLatches() {
     rebuildMapFromFlags();
     if (machine().machineMode.load() != modeMz2000) {
         clearDeckSequence();
-        writePortA80B(0xE0, l.latchE0);
-        writePortC(0xE2, l.latchE2);
-        writePioPortA80b(0xE8, l.latchE8);
-        writeDisplayControl80b(0xF4, l.latchF4);
+        writePortA80B(nullptr, 0xE0, l.latchE0);
+        writePortC(nullptr, 0xE2, l.latchE2);
+        writePioPortA80b(nullptr, 0xE8, l.latchE8);
+        writeDisplayControl80b(nullptr, 0xF4, l.latchF4);
         buildFrameMap80b();
         return;
     }
-    writePortA2000(0xE0, l.latchE0);
-    writePortC(0xE2, l.latchE2);
-    writePioPortA2000(0xE8, l.latchE8);
-    writeBackgroundPort(0xF4, l.latchF4);
-    writeTextColourPort(0xF5, l.latchF5);
-    writePlaneDisplayPort(0xF6, l.latchF6);
-    writeBankPort(0xF7, l.latchF7);
+    writePortA2000(nullptr, 0xE0, l.latchE0);
+    writePortC(nullptr, 0xE2, l.latchE2);
+    writePioPortA2000(nullptr, 0xE8, l.latchE8);
+    writeBackgroundPort(nullptr, 0xF4, l.latchF4);
+    writeTextColourPort(nullptr, 0xF5, l.latchF5);
+    writePlaneDisplayPort(nullptr, 0xF6, l.latchF6);
+    writeBankPort(nullptr, 0xF7, l.latchF7);
     buildFrameMap2000();
 }
 

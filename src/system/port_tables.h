@@ -13,11 +13,11 @@ namespace vexo {
 // motor lines, then the latch; port B (E1): latch, BREAK key and the deck's
 // state bits; port C (E2): latch and machine lines, the deck, the speaker;
 // control (E3): bit set/reset of port C, mode words ignored.
-void writePortA2000(uint8_t port, uint8_t value);
-void writePortA80B(uint8_t port, uint8_t value);
-uint8_t readPortB(uint8_t port);
-void writePortC(uint8_t port, uint8_t value);
-void writeControl8255(uint8_t port, uint8_t value);
+void writePortA2000(void* context, uint8_t port, uint8_t value);
+void writePortA80B(void* context, uint8_t port, uint8_t value);
+uint8_t readPortB(void* context, uint8_t port);
+void writePortC(void* context, uint8_t port, uint8_t value);
+void writeControl8255(void* context, uint8_t port, uint8_t value);
 
 // Port map, latch defaults, PIO control state and frame map of the mode.
 // machineMode is left to the caller.

@@ -20,7 +20,7 @@ uint8_t shownMask(uint8_t value, int bit) { return (value >> bit) & 1 ? 0xFF : 0
 
 }  // namespace
 
-void writeBackgroundPort(uint8_t, uint8_t value) {
+void writeBackgroundPort(void*, uint8_t, uint8_t value) {
     MachineContext& m = machine();
     {
         std::lock_guard lock(viewMutex);
@@ -30,7 +30,7 @@ void writeBackgroundPort(uint8_t, uint8_t value) {
     askFullRepaint(m);
 }
 
-void writeTextColourPort(uint8_t, uint8_t value) {
+void writeTextColourPort(void*, uint8_t, uint8_t value) {
     MachineContext& m = machine();
     bool changed;
     {
@@ -48,7 +48,7 @@ void writeTextColourPort(uint8_t, uint8_t value) {
     }
 }
 
-void writePlaneDisplayPort(uint8_t, uint8_t value) {
+void writePlaneDisplayPort(void*, uint8_t, uint8_t value) {
     MachineContext& m = machine();
     {
         std::lock_guard lock(viewMutex);
@@ -66,9 +66,9 @@ void writePlaneDisplayPort(uint8_t, uint8_t value) {
     askFullRepaint(m);
 }
 
-void writeBankPort(uint8_t port, uint8_t value) { writeBankPortMapOnly(port, value); }
+void writeBankPort(void*, uint8_t port, uint8_t value) { writeBankPortMapOnly(port, value); }
 
-void writeDisplayControl80b(uint8_t, uint8_t value) {
+void writeDisplayControl80b(void*, uint8_t, uint8_t value) {
     MachineContext& m = machine();
     {
         std::lock_guard lock(viewMutex);

@@ -198,7 +198,7 @@ TEST_F(LoaderTest, InitialisationComesAfterAcceptanceAndBeforeThePorts) {
     loadBoards();
     // IntializeBoard could already use the services, and its port C0 still had no handler.
     EXPECT_EQ(a.initPortRead(), 0xFF);
-    EXPECT_EQ(cpu.ports[0xC0].inHandler, boardTable[0].information->portIn);
+    EXPECT_EQ(boardPortInAt(0xC0), boardTable[0].information->portIn);
 }
 
 TEST_F(LoaderTest, MissingEntryPointsKeepTheirDefaults) {
@@ -258,12 +258,12 @@ TEST_F(LoaderTest, PortsWrapAroundAfterFF) {
     const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
     for (int port = 0xF0; port <= 0x10F; ++port) {
         const bool claimed = port < 0x110;
-        EXPECT_EQ(cpu.ports[port & 0xFF].inHandler == boardIn, claimed) << std::hex << port;
+        EXPECT_EQ(boardPortInAt(port) == boardIn, claimed) << std::hex << port;
     }
     EXPECT_EQ(cpu.ports[0x10].inHandler, waveIn);
-    EXPECT_EQ(cpu.ports[0xEF].inHandler == boardIn, false);
-    portOut(0x05, 0x66);
-    EXPECT_EQ(portIn(0x05), 0x66);
+    EXPECT_EQ(boardPortInAt(0xEF) == boardIn, false);
+    portOut(cpu, 0x05, 0x66);
+    EXPECT_EQ(portIn(cpu, 0x05), 0x66);
 }
 
 TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
@@ -274,13 +274,13 @@ TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
     loadBoards();
     const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
 
-    portOut(0xE4, 0x3C);
-    EXPECT_EQ(portIn(0xE4), 0x3C);  // the board's latch, not the timer
-    EXPECT_EQ(cpu.ports[0xE4].inHandler, boardIn);
+    portOut(cpu, 0xE4, 0x3C);
+    EXPECT_EQ(portIn(cpu, 0xE4), 0x3C);  // the board's latch, not the timer
+    EXPECT_EQ(boardPortInAt(0xE4), boardIn);
 
     installCurrentMode();
     EXPECT_EQ(cpu.ports[0xE4].inHandler, timerIn);
-    EXPECT_EQ(cpu.ports[0xC0].inHandler, boardIn);  // not a machine port: stays
+    EXPECT_EQ(boardPortInAt(0xC0), boardIn);  // not a machine port: stays
 
     // Unloading takes back only the ports still pointing into the library.
     unloadBoards();
@@ -361,8 +361,8 @@ TEST_F(LoaderTest, ABoardInjectsKeysAndReplacesAPage) {
 
     a.command(0, 4, 0x04);
     EXPECT_EQ(cpu.pages[4].memory, a.page());
-    EXPECT_EQ(readByte(0x4001), 0x01 ^ 0x5A);
-    writeByte(0x4FFF, 0x99);
+    EXPECT_EQ(readByte(cpu, 0x4001), 0x01 ^ 0x5A);
+    writeByte(cpu, 0x4FFF, 0x99);
     EXPECT_EQ(a.page()[0xFFF], 0x99);
     EXPECT_EQ(m->mainRam[0x4FFF], 0x00);
 }

@@ -13,13 +13,16 @@ constexpr uint32_t allServiceFlags = 0xFFFFFFFFu;
 
 uint8_t portC0Value = 0;
 uint8_t lastOutPort = 0, lastOutValue = 0;
-uint8_t readsC0(uint8_t) { return portC0Value; }
-void recordsOut(uint8_t port, uint8_t value) {
+uint8_t readsC0(void*, uint8_t) { return portC0Value; }
+void recordsOut(void*, uint8_t port, uint8_t value) {
     lastOutPort = port;
     lastOutValue = value;
 }
 uint8_t readsPage(uint16_t address) { return static_cast<uint8_t>(address >> 8); }
 void dropsWrite(uint16_t, uint8_t) {}
+// The same as the machine's own page handlers.
+uint8_t machineReadsPage(void*, uint16_t address) { return readsPage(address); }
+void machineDropsWrite(void*, uint16_t, uint8_t) {}
 
 class ServicesTest : public BoardsFixture {
 protected:
@@ -102,9 +105,9 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
          0},
     };
     writeConfig("[Board]\r\nNumber=5\r\nText=abc\r\n");
-    setPortHandlers(0x77, readsC0, nullptr);
+    setPortHandlers(cpu, 0x77, readsC0, nullptr);
     portC0Value = 0x33;
-    setPortHandlers(0xC0, nullptr, recordsOut);
+    setPortHandlers(cpu, 0xC0, nullptr, recordsOut);
 
     // Slot 2 holds a board without any flag; slot 4 one with all of them.
     place(2, 0);
@@ -216,8 +219,8 @@ TEST_F(ServicesTest, InterruptCarriesTheLowByteOfTheData) {
 
 TEST_F(ServicesTest, PortsThroughTheHostUseTheLowByteOfThePort) {
     place(0, VEXOTRUN_FLAG_PORT_ACCESS);
-    setPortHandlers(0xC0, readsC0, recordsOut);
-    setPortHandlers(0x3F, nullptr, nullptr);
+    setPortHandlers(cpu, 0xC0, readsC0, recordsOut);
+    setPortHandlers(cpu, 0x3F, nullptr, nullptr);
     portC0Value = 0x9E;
     EXPECT_EQ(vexotrun_inputPort(0, 0x1C0), 0x9Eu);
     EXPECT_EQ(vexotrun_inputPort(0, 0x3F), 0xFFu);  // no handler
@@ -270,17 +273,17 @@ TEST_F(ServicesTest, SectionNamesAreReadNoFurtherThanTheirField) {
 TEST_F(ServicesTest, MemorySegmentsReadBackTheTableAndReplacePagesOneToFifteen) {
     place(0, VEXOTRUN_FLAG_MEMORY_SEGMENT);
     static uint8_t block[4096];
-    setMemoryPage(9, nullptr, readsPage, dropsWrite);
+    setMemoryPage(cpu, 9, nullptr, machineReadsPage, machineDropsWrite);
 
     MemorySegmentInfo table[16];
     ASSERT_EQ(vexotrun_getMemorySegmentInfo(0, table), 1);
     for (uint32_t p = 0; p < 16; ++p) {
         EXPECT_EQ(table[p].pageNumber, p);
         EXPECT_EQ(table[p].memory, cpu.pages[p].memory);
-        EXPECT_EQ(table[p].readHandler, cpu.pages[p].readHandler);
-        EXPECT_EQ(table[p].writeHandler, cpu.pages[p].writeHandler);
+        EXPECT_EQ(table[p].readHandler != nullptr, cpu.pages[p].readHandler != nullptr);
+        EXPECT_EQ(table[p].writeHandler != nullptr, cpu.pages[p].writeHandler != nullptr);
     }
-    EXPECT_EQ(table[9].readHandler, readsPage);
+    EXPECT_EQ(table[9].readHandler(0x9A00), 0x9A);  // the machine's handler, through the interface
 
     // The array as it came back starts with page 0: nothing changes.
     table[1].memory = block;
@@ -295,10 +298,11 @@ TEST_F(ServicesTest, MemorySegmentsReadBackTheTableAndReplacePagesOneToFifteen) 
     };
     ASSERT_EQ(vexotrun_setMemorySegmentInfo(0, list), 1);
     EXPECT_EQ(cpu.pages[4].memory, block);
-    EXPECT_EQ(cpu.pages[5].readHandler, readsPage);
-    EXPECT_EQ(readByte(0x5A00), 0x5A);
+    ASSERT_EQ(vexotrun_getMemorySegmentInfo(0, table), 1);
+    EXPECT_EQ(table[5].readHandler, readsPage);  // the board's own handler comes back
+    EXPECT_EQ(readByte(cpu, 0x5A00), 0x5A);
     EXPECT_NE(cpu.pages[6].memory, block);
-    writeByte(0x4010, 0x44);
+    writeByte(cpu, 0x4010, 0x44);
     EXPECT_EQ(block[0x10], 0x44);
 }
 

@@ -49,7 +49,7 @@ protected:
     StopEvent runToStop(int budgets = 1000) {
         for (int i = 0; i < budgets && !engine.stopped(); ++i) {
             cpu.tStateBudget = 1000;
-            runBudget();
+            runBudget(cpu);
         }
         EXPECT_TRUE(engine.stopped()) << "the machine did not stop";
         return engine.lastStop();

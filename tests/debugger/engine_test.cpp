@@ -155,13 +155,13 @@ TEST_F(EngineTest, PauseStopsAndNoHookIsLeftWhenIdle) {
     engine.pause();
     EXPECT_EQ(runToStop().reason, StopReason::pause);
     EXPECT_EQ(cpu.PC, 0);
-    EXPECT_NE(debugRunHook.load(), nullptr);
+    EXPECT_NE(cpu.debugRunHook.load(), nullptr);
     engine.resume();
-    EXPECT_EQ(debugRunHook.load(), nullptr);
+    EXPECT_EQ(cpu.debugRunHook.load(), nullptr);
     const int id = engine.addBreakpoint(0x1234);
-    EXPECT_NE(debugRunHook.load(), nullptr);
+    EXPECT_NE(cpu.debugRunHook.load(), nullptr);
     engine.remove(id);
-    EXPECT_EQ(debugRunHook.load(), nullptr);
+    EXPECT_EQ(cpu.debugRunHook.load(), nullptr);
 }
 
 TEST_F(EngineTest, InterruptBreakpointStopsAtTheHandler) {
@@ -171,9 +171,9 @@ TEST_F(EngineTest, InterruptBreakpointStopsAtTheHandler) {
     const int id = engine.addInterruptBreakpoint();
     for (int i = 0; i < 3; ++i) {
         cpu.tStateBudget = 100;
-        runBudget();
+        runBudget(cpu);
     }
-    requestInterrupt(0xFF);
+    requestInterrupt(cpu, 0xFF);
     const StopEvent e = runToStop();
     EXPECT_EQ(e.reason, StopReason::interrupt);
     EXPECT_EQ(e.id, id);

@@ -75,8 +75,8 @@ TEST_F(ContextTest, ConstantReadsInBothModes) {
     for (int mode = 0; mode < 2; ++mode) {
         if (mode == 1) installMz80bMode();
         for (const ConstantPort& c : cases) {
-            portOut(c.port, 0x5A);
-            EXPECT_EQ(portIn(c.port), c.value) << "mode " << mode << " port " << std::hex << int(c.port);
+            portOut(cpu, c.port, 0x5A);
+            EXPECT_EQ(portIn(cpu, c.port), c.value) << "mode " << mode << " port " << std::hex << int(c.port);
         }
     }
 }
@@ -86,7 +86,7 @@ TEST_F(ContextTest, Mz80bPortMapLeavesF5ToF7WithoutWriterAndKeepsWavePort) {
     installMz80bMode();
     for (uint8_t port : {0xF5, 0xF6, 0xF7}) {
         EXPECT_EQ(cpu.ports[port].outHandler, nullptr);
-        portOut(port, 0x0F);
+        portOut(cpu, port, 0x0F);
     }
     EXPECT_EQ(frameMapEntry(1), 16u) << "the 40-column frame map";
     EXPECT_EQ(cpu.ports[0x10].inHandler, wave.inHandler);
@@ -98,7 +98,7 @@ TEST_F(ContextTest, Mz80bPortMapLeavesF5ToF7WithoutWriterAndKeepsWavePort) {
 
 TEST_F(ContextTest, PortEaWriteWarnsOnStderr) {
     testing::internal::CaptureStderr();
-    portOut(0xEA, 0x12);
+    portOut(cpu, 0xEA, 0x12);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: port EA is for input\n");
 }
 
@@ -163,9 +163,9 @@ TEST_F(ContextTest, LatchImageIs28BytesInFieldOrder) {
 TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {
     m->mainRam[0x0100] = 0xAA;
     m->textVram[5] = 0x41;
-    portOut(0xE8, 0x13);
-    portOut(0xE8, 0xD3);  // text memory mapped
-    portOut(0xE0, 0x00);
+    portOut(cpu, 0xE8, 0x13);
+    portOut(cpu, 0xE8, 0xD3);  // text memory mapped
+    portOut(cpu, 0xE0, 0x00);
     ASSERT_EQ(m->vramMapped, 1u);
     m->paused.store(1);
     cpu.pendingRequests.store(0);
@@ -252,8 +252,8 @@ TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
     EXPECT_EQ(cpu.pages[12].memory, m->mainRam + 0xC000);
     EXPECT_EQ(m->vramMapped, 1u);
     EXPECT_EQ(m->graphicsBank, 2u);
-    portOut(0xE8, 0x93);
-    writeByte(0xC000, 0x5A);
+    portOut(cpu, 0xE8, 0x93);
+    writeByte(cpu, 0xC000, 0x5A);
     EXPECT_EQ(m->graphicsPlane2[0], 0x5A);
     // The display writers ran with the latched values.
     EXPECT_EQ(m->backgroundColour, 1u);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/quiet_platform.h"
 #include "machine/boot_request.h"
 #include "machine/keyboard.h"
@@ -63,14 +63,14 @@ protected:
     // Copies a program to main RAM at 0 and lets the pending reset start it there.
     void loadProgram(const std::vector<uint8_t>& code) {
         std::copy(code.begin(), code.end(), m->mainRam);
-        requestReset();
+        requestReset(cpu);
     }
 
     // Runs the loop's steps until the processor halts (or the step limit).
     void runUntilHalt(int maxSteps = 100000) {
         for (int i = 0; i < maxSteps; ++i) {
             if (cpu.halted.load()) return;
-            step();
+            step(cpu);
         }
         FAIL() << "program did not halt";
     }

@@ -11,7 +11,8 @@ protected:
     void SetUp() override {
         MachineFixture::SetUp();
         // Port 01 is the harness's clock: writing n lets n x 100000 T-states pass.
-        setPortHandlers(0x01, nullptr, [](uint8_t, uint8_t v) { cpu.totalTStates.fetch_add(v * 100000ull); });
+        setPortHandlers(cpu, 0x01, nullptr,
+                        [](void*, uint8_t, uint8_t v) { cpu.totalTStates.fetch_add(v * 100000ull); });
     }
 
     void run(const char* name) {

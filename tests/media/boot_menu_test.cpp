@@ -177,7 +177,7 @@ TEST_F(BootMenu, CassettePathBootsTheDemoRecording) {
     const std::string title = "V E X O - T R U N";
     bool shown = false;
     for (int slice = 0; slice < 400 && !shown; ++slice) {
-        for (int i = 0; i < 10000; ++i) step();
+        for (int i = 0; i < 10000; ++i) step(cpu);
         shown = std::string(reinterpret_cast<const char*>(m->textVram), 80 * 25).find(title) != std::string::npos;
     }
     EXPECT_TRUE(shown);
@@ -259,14 +259,14 @@ TEST_F(BootMenu, FullScreenIsLeftBeforeADialog) {
 
 // An MZ-1R12 board answering on F8 (address reset) and F9 (data).
 uint16_t boardAddress = 0;
-uint8_t boardIn(uint8_t port) {
+uint8_t boardIn(void*, uint8_t port) {
     if (port == 0xF8) {
         boardAddress = 0;
         return 0;
     }
     return static_cast<uint8_t>(boardAddress++ * 3);
 }
-void boardOut(uint8_t port, uint8_t) {
+void boardOut(void*, uint8_t port, uint8_t) {
     if (port == 0xF8) boardAddress = 0;
 }
 
@@ -275,8 +275,8 @@ TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(bootMenuState.load(), 0u) << "no board: back to the menu";
 
-    setPortHandlers(0xF8, boardIn, boardOut);
-    setPortHandlers(0xF9, boardIn, boardOut);
+    setPortHandlers(cpu, 0xF8, boardIn, boardOut);
+    setPortHandlers(cpu, 0xF9, boardIn, boardOut);
     bootMenuState = 40;
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(bootMenuState.load(), 41u);
@@ -288,8 +288,8 @@ TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
-    setPortHandlers(0xF8, nullptr, nullptr);
-    setPortHandlers(0xF9, nullptr, nullptr);
+    setPortHandlers(cpu, 0xF8, nullptr, nullptr);
+    setPortHandlers(cpu, 0xF9, nullptr, nullptr);
 }
 
 // ---- the thread ----

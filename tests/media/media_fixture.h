@@ -15,7 +15,7 @@
 #include "base/file_io.h"
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -162,14 +162,14 @@ protected:
     // Puts code at an address and lets the pending reset start the processor at 0.
     void loadCode(const std::vector<uint8_t>& code, uint16_t at = 0) {
         std::copy(code.begin(), code.end(), m->mainRam + at);
-        requestReset();
+        requestReset(cpu);
     }
 
     // Runs the loop's steps until HALT.
     void runUntilHalt(uint64_t maxSteps = 2000000) {
         for (uint64_t i = 0; i < maxSteps; ++i) {
             if (cpu.halted.load()) return;
-            step();
+            step(cpu);
         }
         FAIL() << "program did not halt";
     }
@@ -180,7 +180,7 @@ protected:
         for (int i = 0; i < maxSlices; ++i) {
             const int32_t perTick = cpu.tStatesPerTick.load();
             cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
-            runBudget();
+            runBudget(cpu);
             if (cpu.halted.load()) return;
         }
         FAIL() << "program did not halt";

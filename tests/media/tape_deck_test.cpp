@@ -17,14 +17,14 @@ protected:
     }
     uint8_t readAt(uint64_t tStates) {
         cpu.totalTStates = tStates;
-        return portIn(0xE1);
+        return portIn(cpu, 0xE1);
     }
 };
 
 TEST_F(TapeDeck, PortBShowsMotorTapeAndData) {
-    EXPECT_EQ(portIn(0xE1) & 0x28, 0x28) << "no tape, stopped";
+    EXPECT_EQ(portIn(cpu, 0xE1) & 0x28, 0x28) << "no tape, stopped";
     insert(std::vector<uint8_t>(100, 0xFF));
-    EXPECT_EQ(portIn(0xE1) & 0x28, 0x08) << "tape in, stopped";
+    EXPECT_EQ(portIn(cpu, 0xE1) & 0x28, 0x08) << "tape in, stopped";
     playAt(0);
     EXPECT_EQ(m->tapeBoost.load(), 1u);
     const uint8_t b = readAt(1000);
@@ -81,7 +81,7 @@ TEST_F(TapeDeck, Mz2000PortAControl) {
     EXPECT_FALSE(tapeDeckStatus().playing);
     deckPortA2000(0xFD);  // bit 1 = 0: wind
     EXPECT_TRUE(tapeDeckStatus().winding);
-    EXPECT_EQ(portIn(0xE1) & 0x48, 0) << "winding: bits 6 and 3 low";
+    EXPECT_EQ(portIn(cpu, 0xE1) & 0x48, 0) << "winding: bits 6 and 3 low";
     deckPortA2000(0xF7);  // bit 3 = 0: stop
     EXPECT_FALSE(tapeDeckStatus().winding);
     EXPECT_EQ(m->tapeBoost.load(), 0u);
@@ -91,16 +91,16 @@ TEST_F(TapeDeck, Mz80bStopWrites) {
     m->machineMode = modeMz80b;
     installMz80bMode();
     insert(std::vector<uint8_t>(100, 0));
-    portOut(0xE0, 0x1E);  // bit 2: play
+    portOut(cpu, 0xE0, 0x1E);  // bit 2: play
     ASSERT_TRUE(tapeDeckStatus().playing);
     EXPECT_EQ(m->tapeBoost.load(), 1u);
-    portOut(0xE0, 0x1C);  // bit 2 still set: plays on
+    portOut(cpu, 0xE0, 0x1C);  // bit 2 still set: plays on
     EXPECT_TRUE(tapeDeckStatus().playing);
     // 0x1A has bit 3 set and bits 0 and 2 clear: the stop pattern, at once.
-    portOut(0xE0, 0x1A);
+    portOut(cpu, 0xE0, 0x1A);
     EXPECT_FALSE(tapeDeckStatus().playing);
     EXPECT_EQ(m->tapeBoost.load(), 0u);
-    for (uint8_t v : {0x1A, 0x12}) portOut(0xE0, v);
+    for (uint8_t v : {0x1A, 0x12}) portOut(cpu, 0xE0, v);
     EXPECT_FALSE(tapeDeckStatus().playing);
     EXPECT_EQ(tapeDeckStatus().deckSequence, 0);
 }
@@ -109,11 +109,11 @@ TEST_F(TapeDeck, Mz80bWindingNeedsWindArmed) {
     m->machineMode = modeMz80b;
     installMz80bMode();
     insert(std::vector<uint8_t>(100, 0));
-    portOut(0xE0, 0x03);  // bit 0 without windArmed: a stop
+    portOut(cpu, 0xE0, 0x03);  // bit 0 without windArmed: a stop
     EXPECT_FALSE(tapeDeckStatus().winding);
-    portOut(0xE2, 0x28);  // port C bit 5: windArmed = port A latch AND 2
+    portOut(cpu, 0xE2, 0x28);  // port C bit 5: windArmed = port A latch AND 2
     EXPECT_EQ(tapeDeckStatus().windArmed, 2);
-    portOut(0xE0, 0x03);
+    portOut(cpu, 0xE0, 0x03);
     EXPECT_TRUE(tapeDeckStatus().winding);
     EXPECT_EQ(tapeDeckStatus().deckSequence, 100);
 }

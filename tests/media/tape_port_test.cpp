@@ -143,7 +143,7 @@ TEST_F(TapePort, EachCellReadsOneThenZero) {
         int odd = 0, cells = 0;
         for (uint64_t t = 10; t < 4'000'000 * 4; t += 10) {
             cpu.totalTStates = t;
-            const uint8_t bit = portIn(0xE1) & 0x40;
+            const uint8_t bit = portIn(cpu, 0xE1) & 0x40;
             if (bit && !last) {
                 if (firstRise == 0) firstRise = t;
                 if (rise != 0) {
@@ -185,7 +185,7 @@ TEST_F(TapePort, TapeKeepsTimeAtAnyPollingInterval) {
         const uint64_t span = 12'000'000;  // 3 s
         for (uint64_t t = interval; t <= span; t += interval) {
             cpu.totalTStates = t;
-            const uint8_t bit = portIn(0xE1) & 0x40;
+            const uint8_t bit = portIn(cpu, 0xE1) & 0x40;
             if (bit && !last) {
                 if (edges++ == 0) firstEdge = t;
                 lastEdge = t;

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "debugger/engine.h"
 #include "qt_fixture.h"
 
@@ -37,7 +37,7 @@ protected:
         cpu.stopRequest.store(0);
         cpu.halted.store(0);
         std::copy(std::begin(program), std::end(program), m->mainRam);
-        requestReset();
+        requestReset(cpu);
         QAction* item = nullptr;
         for (QAction* a : window().menuBar()->actions())
             if (a->menu() && a->menu()->objectName() == "debugMenu") item = a->menu()->actions().value(0);
@@ -65,7 +65,7 @@ protected:
     void runToStop() {
         for (int i = 0; i < 1000 && !debugEngine().stopped(); ++i) {
             cpu.tStateBudget = 1000;
-            runBudget();
+            runBudget(cpu);
         }
         ASSERT_TRUE(debugEngine().stopped());
         debugger->poll();

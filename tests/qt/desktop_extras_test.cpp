@@ -11,7 +11,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "hosts/posix/wav_stream_writer.h"
 #include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/sound_recording.h"

@@ -12,7 +12,7 @@
 
 #include "boot/loader.h"
 #include "boot/tape_media.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
 #include "media/tape_deck.h"
@@ -115,12 +115,12 @@ TEST_F(TapeControlsTest, BlankTapeWriteProtectAndAnUnsavedRecording) {
 
     // The machine records a few cycles: port C bit 6 = 0, the motor on, bit 7 toggled.
     cpu.totalTStates.store(0);
-    portOut(0xE3, 0x0C);
+    portOut(cpu, 0xE3, 0x0C);
     deckPortA2000(0xFB);
     EXPECT_TRUE(tapeDeckStatus().recordingNow);
     for (int i = 1; i <= 20; ++i) {
         cpu.totalTStates.store(i * 667ull);
-        portOut(0xE3, i % 2 ? 0x0F : 0x0E);
+        portOut(cpu, 0xE3, i % 2 ? 0x0F : 0x0E);
     }
     deckPortA2000(0xF7);
     EXPECT_TRUE(tapeHasUnsavedRecording());

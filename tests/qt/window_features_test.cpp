@@ -26,7 +26,7 @@
 
 #include "../media/disk_helpers.h"
 #include "boot/tape_media.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "formats/tape_formats.h"
 #include "formats/tape_recording.h"
 #include "hosts/qt/app_settings.h"
@@ -401,14 +401,14 @@ TEST_F(WindowFeaturesTest, DriveLampLightsWhileTheControllerReadsTheDisk) {
     EXPECT_EQ(lamp1->toolTip(), "lamp.d88");
 
     // Read sector 1 of track 0 on drive 1, as the disk boot does.
-    fdcPortOut(0xDC, 0x84);
-    fdcPortOut(0xDD, 0x01);
-    fdcPortOut(0xDA, static_cast<uint8_t>(~1));
-    fdcPortOut(0xD8, static_cast<uint8_t>(~0x80));
-    for (int i = 0; i < 11; ++i) fdcPortIn(0xD8);
+    fdcPortOut(nullptr, 0xDC, 0x84);
+    fdcPortOut(nullptr, 0xDD, 0x01);
+    fdcPortOut(nullptr, 0xDA, static_cast<uint8_t>(~1));
+    fdcPortOut(nullptr, 0xD8, static_cast<uint8_t>(~0x80));
+    for (int i = 0; i < 11; ++i) fdcPortIn(nullptr, 0xD8);
     uint8_t first = 0;
     for (int i = 0; i < 256; ++i) {
-        const uint8_t b = fdcPortIn(0xDB);  // the disk holds the data complemented
+        const uint8_t b = fdcPortIn(nullptr, 0xDB);  // the disk holds the data complemented
         if (i == 0) first = b;
     }
     EXPECT_EQ(first, 0xA5);

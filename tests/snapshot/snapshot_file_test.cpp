@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "boot/loader.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "media/tape_deck.h"
 #include "snapshot/snapshot_commands.h"
 #include "snapshot/snapshot_format.h"
@@ -238,8 +238,8 @@ TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {
         0x18, 0xFE,                    // JR $
     };
     std::copy(program.begin(), program.end(), m->mainRam);
-    requestReset();
-    for (int i = 0; i < 1000 && !cpu.halted.load(); ++i) step();
+    requestReset(cpu);
+    for (int i = 0; i < 1000 && !cpu.halted.load(); ++i) step(cpu);
     ASSERT_TRUE(cpu.halted.load());
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
     const uint16_t haltedAt = cpu.PC;
@@ -248,7 +248,7 @@ TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {
 
     clearMachineAsLoaderDoes();
     ASSERT_TRUE(loadFile(snapshot));
-    for (int i = 0; i < 1000; ++i) step();
+    for (int i = 0; i < 1000; ++i) step(cpu);
     EXPECT_TRUE(cpu.halted.load());
     EXPECT_EQ(cpu.PC, haltedAt);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");

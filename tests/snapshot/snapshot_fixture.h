@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"

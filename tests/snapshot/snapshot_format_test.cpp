@@ -149,12 +149,12 @@ protected:
         // Memory map and latches through the ports, as a program would.
         IoLatches& l = *m->ioLatches;
         if (mode == modeMz80b) {
-            portOut(0xE8, 0xC0);  // text at 5000, plane at 6000
+            portOut(cpu, 0xE8, 0xC0);  // text at 5000, plane at 6000
         } else {
-            portOut(0xF7, 2);
-            portOut(0xE8, 0x93);  // plane 2 at C000
+            portOut(cpu, 0xF7, 2);
+            portOut(cpu, 0xE8, 0x93);  // plane 2 at C000
         }
-        portOut(0xE2, 0x5C);  // speaker on, IPL line high
+        portOut(cpu, 0xE2, 0x5C);  // speaker on, IPL line high
         l.fdcTrack = 12;
         l.fdcSector = 3;
         l.fdcDrive = 1;
@@ -175,12 +175,12 @@ protected:
         m->pioMonitorBits.store(0x30);
         m->iplMenuActive.store(0);
 
-        writeTimerCounter(0xE4, 0x34);
-        writeTimerCounter(0xE4, 0x12);
-        writeTimerCounter(0xE5, 0x10);
-        writeTimerCounter(0xE5, 0x00);
-        writeTimerCounter(0xE6, 0x07);  // low byte only: the write toggle stays set
-        readTimerCounter(0xE6);         // the read toggle is set too
+        writeTimerCounter(nullptr, 0xE4, 0x34);
+        writeTimerCounter(nullptr, 0xE4, 0x12);
+        writeTimerCounter(nullptr, 0xE5, 0x10);
+        writeTimerCounter(nullptr, 0xE5, 0x00);
+        writeTimerCounter(nullptr, 0xE6, 0x07);  // low byte only: the write toggle stays set
+        readTimerCounter(nullptr, 0xE6);         // the read toggle is set too
 
         setCurrentFile(path("game.mzt"));
     }
@@ -458,12 +458,13 @@ TEST_F(SnapshotFormatTest, ProcessorImageReadsBackOnlyItsRegisterHaltAndRequestB
     std::fill(image.begin() + 2272, image.begin() + 2308, 0xCD);
     image[2292] = image[2293] = image[2294] = image[2295] = 0;  // halted: running
     image[2308] = requestInterruptBit;
-    const auto tablesBefore = cpu.tables[0];
+    const MemoryPage pageBefore = cpu.pages[0];
     const int32_t perTick = cpu.tStatesPerTick.load();
     cpu.totalTStates.store(99);
     cpu.halted.store(0);
     loadProcessorImage(image.data());
-    EXPECT_EQ(cpu.tables[0], tablesBefore);
+    EXPECT_EQ(cpu.pages[0].memory, pageBefore.memory);
+    EXPECT_EQ(cpu.pages[0].readHandler, pageBefore.readHandler);
     EXPECT_EQ(cpu.tStatesPerTick.load(), perTick);
     EXPECT_EQ(cpu.totalTStates.load(), 99u);
     EXPECT_EQ(cpu.halted.load(), 0u);

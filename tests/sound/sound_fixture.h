@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/quiet_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/memory_map.h"

@@ -161,7 +161,7 @@ TEST_F(SoundTest, PortCSpeakerBitReachesTheRing) {
     const Case cases[] = {{0xE2, 0x0C, 0x90}, {0xE2, 0x08, 0x90}, {0xE3, 0x05, 0xA0}, {0xE3, 0x04, 0xA0}};
     cpu.totalTStates.store(400000);
     for (const Case& c : cases) {
-        portOut(c.port, c.value);
+        portOut(cpu, c.port, c.value);
         EXPECT_EQ(ring(4800), c.expected) << std::hex << int(c.port) << " " << int(c.value);
     }
 }

@@ -3,7 +3,7 @@
 // notices reach the renderers instead of their do-nothing defaults.
 #include <gtest/gtest.h>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/quiet_platform.h"
 #include "machine/interval_timer.h"
 #include "machine/keyboard.h"
@@ -103,10 +103,10 @@ TEST_F(Wiring, TextWrittenThroughTheBusIsRendered) {
     wireMachine();
     MachineContext& m = createMachine(4000);
     createFrame();
-    portOut(0xE8, 0x13);
-    portOut(0xE8, 0xD3);  // text memory at D000
+    portOut(cpu, 0xE8, 0x13);
+    portOut(cpu, 0xE8, 0xD3);  // text memory at D000
     m.refreshRequest.store(0);
-    writeByte(0xD000, 0x41);
+    writeByte(cpu, 0xD000, 0x41);
     EXPECT_EQ(m.textVram[0], 0x41);
     EXPECT_EQ(m.refreshRequest.load(), 1u);
     destroyFrame();

@@ -38,7 +38,7 @@ TEST_F(VideoFixture, CreatedColourTableHasOverlayAndSpareEntries) {
 
 TEST_F(VideoFixture, GreenDisplayShowsOnlyLatchedPlanes) {
     m->ioLatches->latchE0 = 0xF7;
-    writePlaneDisplayPort(0xF6, 0x01);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x01);
     updateColourTable();
     EXPECT_EQ(colourTableIndex(), 0);
     EXPECT_EQ(entry(0), black);
@@ -51,7 +51,7 @@ TEST_F(VideoFixture, GreenDisplayShowsOnlyLatchedPlanes) {
 
 TEST_F(VideoFixture, GreenDisplayReverse) {
     m->ioLatches->latchE0 = 0xE7;  // bit 4 = 0
-    writePlaneDisplayPort(0xF6, 0x01);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x01);
     updateColourTable();
     EXPECT_EQ(colourTableIndex(), 1);
     EXPECT_EQ(entry(0), (Rgb{0x01, 0xFD, 0x02}));
@@ -68,7 +68,7 @@ TEST_F(VideoFixture, GreenDisplayBlanking) {
     };
     for (Case c : {Case{0, 0, 0xF7, dark, dark, dark, dark}, Case{0, 0, 0xE7, dark, dark, dark, dark},
                    Case{0, 1, 0xF7, dark, dark, green, green}}) {
-        writePlaneDisplayPort(0xF6, 0x07);
+        writePlaneDisplayPort(nullptr, 0xF6, 0x07);
         m->graphicsOut = c.graphicsOut;
         m->textOut = c.textOut;
         m->ioLatches->latchE0 = c.latchE0;
@@ -83,7 +83,7 @@ TEST_F(VideoFixture, GreenDisplayBlanking) {
 TEST_F(VideoFixture, GreenDisplayMz80bUsesTheDisplayControlLatch) {
     enter80b();
     m->ioLatches->latchE0 = 0x18;
-    writeDisplayControl80b(0xF4, 0x04);  // plane 2 shown
+    writeDisplayControl80b(nullptr, 0xF4, 0x04);  // plane 2 shown
     updateColourTable();
     EXPECT_EQ(entry(1), dark);
     EXPECT_EQ(entry(2), green);
@@ -93,14 +93,14 @@ TEST_F(VideoFixture, GreenDisplayMz80bUsesTheDisplayControlLatch) {
 
 TEST_F(VideoFixture, ColourDisplayBackgroundFollowsPriority) {
     selectColourDisplay();
-    writeBackgroundPort(0xF4, 9);
-    writeTextColourPort(0xF5, 0x06);
+    writeBackgroundPort(nullptr, 0xF4, 9);
+    writeTextColourPort(nullptr, 0xF5, 0x06);
     updateColourTable();
     EXPECT_EQ(colourTableIndex(), 2);
     EXPECT_EQ(entry(0), white);   // background table: 9 is white
     EXPECT_EQ(entry(8), yellow);  // text colour 6
     EXPECT_EQ(entry(15), yellow);
-    writeTextColourPort(0xF5, 0x0E);
+    writeTextColourPort(nullptr, 0xF5, 0x0E);
     updateColourTable();
     EXPECT_EQ(colourTableIndex(), 3);
     EXPECT_EQ(entry(0), blue);  // text-colour table: 9 is blue
@@ -109,7 +109,7 @@ TEST_F(VideoFixture, ColourDisplayBackgroundFollowsPriority) {
 
 TEST_F(VideoFixture, ColourDisplayHiddenPlaneTakesTheBackgroundComponent) {
     selectColourDisplay();
-    writePlaneDisplayPort(0xF6, 0x06);  // plane 1 hidden
+    writePlaneDisplayPort(nullptr, 0xF6, 0x06);  // plane 1 hidden
     updateColourTable();
     EXPECT_EQ(entry(1)[0], entry(0)[0]);
     EXPECT_EQ(entry(1), dark);                     // blue taken from the black background
@@ -119,8 +119,8 @@ TEST_F(VideoFixture, ColourDisplayHiddenPlaneTakesTheBackgroundComponent) {
 
 TEST_F(VideoFixture, GraphicsInFrontCoversTextExceptWhereNoPlaneIsShown) {
     selectColourDisplay();
-    writePlaneDisplayPort(0xF6, 0x01);  // only plane 1 shown
-    writeTextColourPort(0xF5, 0x0E);    // graphics in front, yellow text
+    writePlaneDisplayPort(nullptr, 0xF6, 0x01);  // only plane 1 shown
+    writeTextColourPort(nullptr, 0xF5, 0x0E);    // graphics in front, yellow text
     updateColourTable();
     EXPECT_EQ(entry(9), entry(1));  // plane 1 dot over text: the dot
     EXPECT_EQ(entry(9), (Rgb{0xFD, 0x01, 0x02}));
@@ -130,7 +130,7 @@ TEST_F(VideoFixture, GraphicsInFrontCoversTextExceptWhereNoPlaneIsShown) {
 
 TEST_F(VideoFixture, DimmingWhilePausedOrInformationShown) {
     m->ioLatches->latchE0 = 0xF7;
-    writePlaneDisplayPort(0xF6, 0x01);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x01);
     for (int which = 0; which < 2; ++which) {
         m->paused = which == 0;
         m->infoScreen = which == 1;

@@ -61,7 +61,7 @@ protected:
     }
 
     void composeMz2000() {
-        portOut(0xF6, 0x07);
+        portOut(cpu, 0xF6, 0x07);
         for (int line = 0; line < 200; ++line) {
             plane(1, static_cast<uint16_t>(80 * line + line * 80 / 200), 0xFF);  // a diagonal
             if (line % 40 < 8) plane(2, static_cast<uint16_t>(80 * line + 40 + line / 40), 0xFF);
@@ -89,7 +89,7 @@ protected:
 
     void compose80b() {
         enter80b();
-        portOut(0xF4, 0x06);
+        portOut(cpu, 0xF4, 0x06);
         for (int line = 0; line < 200; ++line) {
             plane(1, static_cast<uint16_t>(40 * line + line * 40 / 200), 0xF0);
             if (line % 20 < 4) plane(2, static_cast<uint16_t>(40 * line + 30), 0x3C);
@@ -127,7 +127,7 @@ TEST_F(GoldenTest, Mz2000GreenDisplay) {
 
 TEST_F(GoldenTest, Mz2000ColourDisplay) {
     selectColourDisplay();
-    writeTextColourPort(0xF5, 0x06);  // yellow text in front of black
+    writeTextColourPort(nullptr, 0xF5, 0x06);  // yellow text in front of black
     composeMz2000();
     expectGolden("mz2000_colour");
 }

@@ -36,7 +36,7 @@ TEST_F(VideoFixture, CopyRectanglesAreClippedToTheFrame) {
 }
 
 TEST_F(VideoFixture, PlaneWritesCopyTheirBoundingBox) {
-    writePlaneDisplayPort(0xF6, 0x07);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x07);
     planeWritten2000(1, 81, 0xFF);   // x 8-15, lines 2-3
     planeWritten2000(2, 170, 0xFF);  // x 80-87, lines 4-5
     blitDirtyWindow();
@@ -77,7 +77,7 @@ TEST_F(VideoFixture, PaintRunsPendingRedrawsAndShowsTheFrame) {
     setGlyph(0x41, {0x80});
     m->textVram[0] = 0x41;
     m->graphicsPlane1[0] = 0x01;
-    writePlaneDisplayPort(0xF6, 0x01);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x01);
     m->ioLatches->latchE8 = 0x20;
     handlePaint();
     EXPECT_EQ(host.fullFrames, 1);
@@ -124,7 +124,7 @@ TEST_F(VideoFixture, TogglingPhysicalViewTwiceRestoresEverything) {
     m->textVram[0] = 0x41;
     m->ioLatches->latchE8 = 0x20;
     m->graphicsPlane1[0] = 0x01;
-    writePlaneDisplayPort(0xF6, 0x01);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x01);
     handlePaint();
     ASSERT_EQ(pixel(0, 1), 0x09);
 
@@ -149,7 +149,7 @@ TEST_F(VideoFixture, TogglingPhysicalViewTwiceRestoresEverything) {
 
 TEST_F(VideoFixture, NothingIsDrawnWithoutAFrame) {
     destroyFrame();
-    writePlaneDisplayPort(0xF6, 0x07);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x07);
     planeWritten2000(1, 0, 0xFF);
     textWritten(0);
     handlePaint();

@@ -35,10 +35,10 @@ TEST_P(PlaneByteTest, PaintsExactlyTheDotsOfTheByte) {
     if (c.mz80b) {
         enter80b();
         selectRenderer80b(c.view, 1);
-        writeDisplayControl80b(0xF4, 0x06);  // planes 1 and 2 shown
+        writeDisplayControl80b(nullptr, 0xF4, 0x06);  // planes 1 and 2 shown
     } else {
         selectRenderer2000(c.view, 1);
-        writePlaneDisplayPort(0xF6, 0x07);
+        writePlaneDisplayPort(nullptr, 0xF6, 0x07);
     }
     m->plane1Dirty = m->plane2Dirty = m->plane3Dirty = 0;
     m->refreshRequest = m->frameChanged = 0;
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoFixture, PlaneByteKeepsOtherBitsAndClearsItsOwn) {
-    writePlaneDisplayPort(0xF6, 0x07);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x07);
     m->frameImage[0] = 0x08 | 0x04;  // text and plane 3
     m->frameImage[1] = 0x01;
     planeWritten2000(1, 0, 0x01);
@@ -87,7 +87,7 @@ TEST_F(VideoFixture, PlaneByteKeepsOtherBitsAndClearsItsOwn) {
 }
 
 TEST_F(VideoFixture, HiddenMz2000PlaneIsStoredOnlyUntilShown) {
-    writePlaneDisplayPort(0xF6, 0x01);  // plane 1 shown, plane 2 hidden
+    writePlaneDisplayPort(nullptr, 0xF6, 0x01);  // plane 1 shown, plane 2 hidden
     m->plane1Dirty = m->plane2Dirty = m->plane3Dirty = 0;
     m->refreshRequest = m->repaintRequest = 0;
     m->graphicsPlane2[5] = 0xFF;  // the page handler stores first
@@ -97,7 +97,7 @@ TEST_F(VideoFixture, HiddenMz2000PlaneIsStoredOnlyUntilShown) {
     EXPECT_EQ(m->refreshRequest.load(), 0u);
     EXPECT_TRUE(dirtyRegion.empty());
 
-    writePlaneDisplayPort(0xF6, 0x03);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x03);
     EXPECT_EQ(m->plane2Dirty.load(), 1u);
     EXPECT_EQ(m->plane1Dirty.load(), 1u);  // left shown: marked too
     EXPECT_EQ(m->plane3Dirty.load(), 0u);
@@ -108,7 +108,7 @@ TEST_F(VideoFixture, HiddenMz2000PlaneIsStoredOnlyUntilShown) {
 }
 
 TEST_F(VideoFixture, BytesBeyondTheDisplayedAreaAreNeverDrawn) {
-    writePlaneDisplayPort(0xF6, 0x07);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x07);
     m->plane1Dirty = 0;
     m->refreshRequest = 0;
     for (uint16_t offset : {16000, 16383}) planeWritten2000(1, offset, 0xFF);
@@ -116,7 +116,7 @@ TEST_F(VideoFixture, BytesBeyondTheDisplayedAreaAreNeverDrawn) {
     EXPECT_EQ(m->plane1Dirty.load(), 0u);
 
     enter80b();
-    writeDisplayControl80b(0xF4, 0x02);
+    writeDisplayControl80b(nullptr, 0xF4, 0x02);
     m->plane1Dirty = 0;
     m->refreshRequest = 0;
     planeWritten80b(1, 8000, 0xFF);
@@ -128,7 +128,7 @@ TEST_F(VideoFixture, BytesBeyondTheDisplayedAreaAreNeverDrawn) {
 
 TEST_F(VideoFixture, HiddenMz80bPlaneIsMarkedButNotDrawn) {
     enter80b();
-    writeDisplayControl80b(0xF4, 0x02);  // plane 1 only
+    writeDisplayControl80b(nullptr, 0xF4, 0x02);  // plane 1 only
     m->plane2Dirty = 0;
     planeWritten80b(2, 0, 0xFF);
     EXPECT_EQ(pixelsWithBit(*m, 0x02), Pixels{});
@@ -173,7 +173,7 @@ TEST_F(VideoFixture, RedrawGraphicsWaitsWhileGreenGraphicsAreOff) {
 
 TEST_F(VideoFixture, RedrawGraphics80bAppliesShownMasksAndDoublesDots) {
     enter80b();
-    writeDisplayControl80b(0xF4, 0x02);  // plane 1 shown, plane 2 hidden
+    writeDisplayControl80b(nullptr, 0xF4, 0x02);  // plane 1 shown, plane 2 hidden
     m->graphicsPlane1[1] = 0x01;
     m->graphicsPlane2[1] = 0x01;
     m->frameImage[16] = 0x04 | 0x02;  // bit 2 is not the MZ-80B's: it stays
@@ -204,10 +204,10 @@ TEST_F(VideoFixture, SelectingARendererClearsTheFrameOnlyWhenAsked) {
 }
 
 TEST_F(VideoFixture, PageHandlersReachTheRenderersThroughTheHookTable) {
-    writePlaneDisplayPort(0xF6, 0x07);
-    portOut(0xE8, 0x80);  // bits 7, 6 = 1, 0: graphics memory at C000-FFFF
-    portOut(0xF7, 0x02);  // plane 2
-    writeByte(0xC000 + 81, 0x01);
+    writePlaneDisplayPort(nullptr, 0xF6, 0x07);
+    portOut(cpu, 0xE8, 0x80);  // bits 7, 6 = 1, 0: graphics memory at C000-FFFF
+    portOut(cpu, 0xF7, 0x02);  // plane 2
+    writeByte(cpu, 0xC000 + 81, 0x01);
     EXPECT_EQ(m->graphicsPlane2[81], 0x01);
     EXPECT_TRUE(pixel(8, 2) & 0x02);
 }

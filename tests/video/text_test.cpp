@@ -139,7 +139,7 @@ TEST_F(VideoFixture, WholeScreenRedrawPaintsEveryCellWithoutDirtyRegion) {
 }
 
 TEST_F(VideoFixture, PendingWholeTextRedrawSurvivesASingleCellWrite) {
-    writeBackgroundPort(0xF4, 0x01);  // asks for a whole-text redraw
+    writeBackgroundPort(nullptr, 0xF4, 0x01);  // asks for a whole-text redraw
     ASSERT_EQ(m->textDirty.load(), 1u);
     m->ioLatches->latchE8 = 0x20;
     textWritten(5);

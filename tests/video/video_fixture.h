@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "host/quiet_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 
 namespace cpm {
 
@@ -17,7 +17,7 @@ constexpr uint8_t bdosPort = 0xFF;
 constexpr uint8_t exitPort = 0xFE;
 
 // BDOS entry: OUT (FF),A then RET. C holds the function number.
-void bdosCall(uint8_t, uint8_t) {
+void bdosCall(void*, uint8_t, uint8_t) {
     using vexo::cpu;
     if (cpu.C == 2) {
         outputChar(static_cast<char>(cpu.E));
@@ -28,7 +28,7 @@ void bdosCall(uint8_t, uint8_t) {
     }
 }
 
-void programExit(uint8_t, uint8_t) { programEnded = true; }
+void programExit(void*, uint8_t, uint8_t) { programEnded = true; }
 
 }  // namespace
 
@@ -39,11 +39,11 @@ bool loadProgram(const std::vector<uint8_t>& program, std::string& error) {
         error = "program is empty or too large for the transient program area";
         return false;
     }
-    vexo::initProcessor(4000);
+    vexo::initProcessor(vexo::cpu, 4000);
     for (auto& b : ram) b = 0;
-    for (int page = 0; page < 16; ++page) vexo::setMemoryPage(page, ram + page * 4096, nullptr, nullptr);
-    vexo::setPortHandlers(bdosPort, nullptr, bdosCall);
-    vexo::setPortHandlers(exitPort, nullptr, programExit);
+    for (int page = 0; page < 16; ++page) vexo::setMemoryPage(vexo::cpu, page, ram + page * 4096, nullptr, nullptr);
+    vexo::setPortHandlers(vexo::cpu, bdosPort, nullptr, bdosCall);
+    vexo::setPortHandlers(vexo::cpu, exitPort, nullptr, programExit);
     // 0x0000: OUT (FE),A ; JR 0x0000      warm boot ends the run
     const uint8_t boot[] = {0xD3, exitPort, 0x18, 0xFC};
     // 0x0005: OUT (FF),A ; RET            BDOS
@@ -51,7 +51,7 @@ bool loadProgram(const std::vector<uint8_t>& program, std::string& error) {
     for (unsigned i = 0; i < sizeof boot; ++i) ram[i] = boot[i];
     for (unsigned i = 0; i < sizeof bdos; ++i) ram[5 + i] = bdos[i];
     for (size_t i = 0; i < program.size(); ++i) ram[0x100 + i] = program[i];
-    vexo::setClock(0);
+    vexo::setClock(vexo::cpu, 0);
     vexo::cpu.PC = 0x0100;
     vexo::cpu.SP = 0xF000;
     vexo::cpu.pendingRequests.store(0);
@@ -64,23 +64,23 @@ RunResult run(uint64_t maxTStates, bool countInstructions) {
     using vexo::cpu;
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
-    const uint64_t begin = vexo::getTotalTStates();
+    const uint64_t begin = vexo::getTotalTStates(vexo::cpu);
     while (!programEnded) {
-        const uint64_t used = vexo::getTotalTStates() - begin;
+        const uint64_t used = vexo::getTotalTStates(vexo::cpu) - begin;
         if (maxTStates && used >= maxTStates) break;
         if (countInstructions) {
             for (int i = 0; i < 10000 && !programEnded; ++i) {
-                vexo::step();
+                vexo::step(vexo::cpu);
                 ++result.instructions;
             }
         } else {
             // The free-running mode: 40000 T-states a pass, no waiting.
             cpu.tStateBudget += 40000;
-            vexo::runBudget();
+            vexo::runBudget(vexo::cpu);
         }
     }
     result.finished = programEnded;
-    result.tStates = vexo::getTotalTStates() - begin;
+    result.tStates = vexo::getTotalTStates(vexo::cpu) - begin;
     result.hostSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }

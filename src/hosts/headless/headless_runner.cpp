@@ -15,7 +15,8 @@
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
 #include "boot/tape_media.h"
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
+#include "cpu/pacing.h"
 #include "debugger/commands.h"
 #include "debugger/engine.h"
 #include "hosts/headless/headless_platform.h"
@@ -136,7 +137,7 @@ private:
         if (o.clockMhz != 0) {
             const int32_t khz = o.clockMhz * 1000;
             m.cpuClockKhz.store(khz);
-            setClock(khz);
+            setClock(cpu, khz);
             soundClockChanged(khz);
         }
         rate = static_cast<uint64_t>(std::max(m.cpuClockKhz.load(), 1)) * 1000;
@@ -151,23 +152,23 @@ private:
             if (spins > 100) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         if (m.processorHeld.load() == 1) return 0;
-        const uint64_t before = getTotalTStates();
+        const uint64_t before = getTotalTStates(cpu);
         cpu.tStatesPerTick.store(static_cast<int32_t>(std::clamp<uint64_t>(length, 1, 0x7FFFFFFF)));
-        pacingTick();
+        pacingTick(cpu);
         for (int spins = 0; cpu.waitingForTick.load() != 1; ++spins) {
             if (spins > 200)
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             else
                 std::this_thread::yield();
         }
-        return getTotalTStates() - before;
+        return getTotalTStates(cpu) - before;
     }
 
     // The sound card of the virtual device plays where emulated time is.
     void feedSound() {
         HeadlessSoundOutput* out = host.soundOutput();
         if (out == nullptr) return;
-        out->setPlayCursor(static_cast<int>(soundRingIndex(getTotalTStates(), soundState().tStatesPerHalf.load())));
+        out->setPlayCursor(static_cast<int>(soundRingIndex(getTotalTStates(cpu), soundState().tStatesPerHalf.load())));
         soundTimerTickCallback();
     }
 

@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "cpu/processor.h"
+#include "cpu/default_processor.h"
 #include "debugger/commands.h"
 #include "debugger/device_state.h"
 #include "debugger/disassembler.h"
