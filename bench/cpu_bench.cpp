@@ -39,8 +39,8 @@ uint8_t readTop(void*, uint16_t address) { return topPage[address & 0x0FFF]; }
 void writeTop(void*, uint16_t address, uint8_t value) { topPage[address & 0x0FFF] = value; }
 
 void installHandlerPage() {
-    topPage = vexo::cpu.pages[15].memory;
-    vexo::setMemoryPage(15, topPage, readTop, writeTop);
+    topPage = cpm::cpu.pages[15].memory;
+    vexo::setMemoryPage(cpm::cpu, 15, topPage, readTop, writeTop);
 }
 
 }  // namespace

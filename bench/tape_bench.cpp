@@ -16,7 +16,6 @@
 #include "base/file_io.h"
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
-#include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -54,9 +53,9 @@ MachineContext& setUpMachine() {
     resetBootMenu();
     MachineContext& m = createMachine(4000);  // also empties the drives through the hook
     machine().diskDrives->selectedDrive = 0;
-    cpu.halted.store(0);
-    cpu.stopRequest.store(0);
-    cpu.totalTStates.store(0);
+    machine().cpu.halted.store(0);
+    machine().cpu.stopRequest.store(0);
+    machine().cpu.totalTStates.store(0);
     return m;
 }
 
@@ -73,10 +72,10 @@ void tearDownMachine() {
 // (tStatesPerTick), or of 40000 T-states when it is 0. False if no HALT came.
 bool runSlicesUntilHalt(int maxSlices = 1000000) {
     for (int i = 0; i < maxSlices; ++i) {
-        const int32_t perTick = cpu.tStatesPerTick.load();
-        cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
-        runBudget();
-        if (cpu.halted.load()) return true;
+        const int32_t perTick = machine().cpu.tStatesPerTick.load();
+        machine().cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
+        runBudget(machine().cpu);
+        if (machine().cpu.halted.load()) return true;
     }
     return false;
 }

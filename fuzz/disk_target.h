@@ -41,26 +41,26 @@ inline void runDiskTarget(const uint8_t* data, size_t size, bool isD88) {
     }
     const std::string path = writeScratchFile(isD88 ? "disk.d88" : "disk.2d", bytes);
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex());
-        DiskDrive& drive = diskDrive(1);
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(machine()));
+        DiskDrive& drive = diskDrive(machine(), 1);
         loadDiskImage(drive, bytes, kind, path);
         static const int extraTracks[] = {-1, 84, 85, 255, 4111};
         static const int extraSectors[] = {0, 17, 255, -1};
         for (int track = 0; track <= maxTrackIndex; ++track) {
             for (int sector = 1; sector <= rawSectorsPerTrack; ++sector) {
-                checkFound(drive, findSector(drive, track, sector));
+                checkFound(drive, findSector(machine(), drive, track, sector));
             }
         }
         for (int track : {0, 1, maxTrackIndex}) {
-            for (int sector : extraSectors) checkFound(drive, findSector(drive, track, sector));
+            for (int sector : extraSectors) checkFound(drive, findSector(machine(), drive, track, sector));
         }
-        for (int track : extraTracks) checkFound(drive, findSector(drive, track, 1));
+        for (int track : extraTracks) checkFound(drive, findSector(machine(), drive, track, 1));
         (void)isWriteProtected(drive);
         clearDiskImage(drive);
     }
-    selectedDrive.store(0);
+    machine().diskDrives->selectedDrive.store(0);
     loadOrRefuse(path);
-    resetDrives();
+    resetDrives(machine());
 }
 
 }  // namespace vexo::fuzz

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "boot/loader.h"
-#include "cpu/processor.h"
 #include "fuzz_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
@@ -21,8 +20,9 @@ namespace vexo::fuzz {
 inline MachineContext& fuzzMachine() {
     static MachineContext* m = [] {
         fuzzPlatform();
-        videoWriteNotices = {};
-        return &createMachine(4000);
+        MachineContext* made = &createMachine(4000);
+        made->videoWriteNotices = {};
+        return made;
     }();
     return *m;
 }
@@ -30,19 +30,19 @@ inline MachineContext& fuzzMachine() {
 // Runs the loop's steps from the current PC until HALT or maxSteps
 // instructions (tape timing depends on the T-states they count).
 inline void runUntilHalt(int maxSteps) {
-    cpu.halted.store(0);
+    machine().cpu.halted.store(0);
     for (int i = 0; i < maxSteps; ++i) {
-        if (cpu.halted.load()) return;
-        step();
+        if (machine().cpu.halted.load()) return;
+        step(machine().cpu);
     }
 }
 
 // Puts a routine at `at` and runs it there (after any pending reset).
 inline void runRoutine(const std::vector<uint8_t>& code, uint16_t at, int maxSteps) {
     MachineContext& m = fuzzMachine();
-    if (cpu.pendingRequests.load()) acceptRequests();
+    if (machine().cpu.pendingRequests.load()) acceptRequests(machine().cpu);
     for (std::size_t i = 0; i < code.size(); ++i) m.mainRam[static_cast<uint16_t>(at + i)] = code[i];
-    cpu.PC = at;
+    machine().cpu.PC = at;
     runUntilHalt(maxSteps);
 }
 
@@ -66,9 +66,9 @@ inline LoadResult loadOrRefuse(const std::string& path) {
 // the tape out.
 inline void readTapeWhilePlaying() {
     fuzzMachine().processorHeld.store(0);
-    startPlay();
+    startPlay(machine());
     runRoutine(tapeReaderRoutine(250), 0xF000, 2500);
-    resetTapeDeck();
+    resetTapeDeck(machine());
 }
 
 }  // namespace vexo::fuzz

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 
-#include "cpu/processor.h"
 #include "fuzz_machine.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"

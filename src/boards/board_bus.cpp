@@ -4,6 +4,8 @@
 #include <atomic>
 #include <utility>
 
+#include "machine/machine_context.h"
+
 namespace vexo {
 
 namespace {
@@ -70,42 +72,42 @@ void installBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out) {
     port &= 0xFF;
     portIns[port].store(in);
     portOuts[port].store(out);
-    setPortHandlers(port, in ? boardIn : nullptr, out ? boardOut : nullptr);
+    setPortHandlers(machine().cpu, port, in ? boardIn : nullptr, out ? boardOut : nullptr);
 }
 
 void removeBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out) {
     port &= 0xFF;
-    const PortEntry& entry = cpu.ports[port];
+    const PortEntry& entry = machine().cpu.ports[port];
     const bool boardsIn = entry.inHandler == boardIn && portIns[port].load() == in;
     const bool boardsOut = entry.outHandler == boardOut && portOuts[port].load() == out;
     if (!boardsIn && !boardsOut) return;
     if (boardsIn) portIns[port].store(nullptr);
     if (boardsOut) portOuts[port].store(nullptr);
-    setPortHandlers(port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
+    setPortHandlers(machine().cpu, port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
 }
 
 VexoBoardPortIn installedBoardPortIn(int port) {
     port &= 0xFF;
-    return cpu.ports[port].inHandler == boardIn ? portIns[port].load() : nullptr;
+    return machine().cpu.ports[port].inHandler == boardIn ? portIns[port].load() : nullptr;
 }
 
 VexoPageRead boardPageRead(int page) {
     page &= 15;
-    const MemoryPage& p = cpu.pages[page];
+    const MemoryPage& p = machine().cpu.pages[page];
     if (!p.readHandler) return nullptr;
     if (p.readHandler == through.boardRead[page]) return pageSlots[page].boardRead.load();
     pageSlots[page].machineRead.store(p.readHandler);
-    pageSlots[page].machineContext.store(cpu.busContext);
+    pageSlots[page].machineContext.store(machine().cpu.busContext);
     return through.machineRead[page];
 }
 
 VexoPageWrite boardPageWrite(int page) {
     page &= 15;
-    const MemoryPage& p = cpu.pages[page];
+    const MemoryPage& p = machine().cpu.pages[page];
     if (!p.writeHandler) return nullptr;
     if (p.writeHandler == through.boardWrite[page]) return pageSlots[page].boardWrite.load();
     pageSlots[page].machineWrite.store(p.writeHandler);
-    pageSlots[page].machineContext.store(cpu.busContext);
+    pageSlots[page].machineContext.store(machine().cpu.busContext);
     return through.machineWrite[page];
 }
 
@@ -127,7 +129,7 @@ void installBoardPage(int page, uint8_t* memory, VexoPageRead read, VexoPageWrit
         s.boardWrite.store(write);
         w = through.boardWrite[page];
     }
-    setMemoryPage(page, memory, r, w);
+    setMemoryPage(machine().cpu, page, memory, r, w);
 }
 
 }  // namespace vexo

@@ -52,6 +52,14 @@ struct BoardSlot {
 // The process-wide table.
 extern std::array<BoardSlot, boardSlotCount> boardTable;
 
+// A board's port handlers take no context: the ports it claims hold these,
+// which call the board's handler for that port.
+uint8_t boardPortIn(void* context, uint8_t port);
+void boardPortOut(void* context, uint8_t port, uint8_t value);
+// The board handlers port calls through them; none where the port holds another handler.
+VexoBoardPortIn boardPortInAt(int port);
+VexoBoardPortOut boardPortOutAt(int port);
+
 // Path of the configuration file: the program folder and "VexoTrunIoBox.INI".
 // Set by loadBoards.
 const std::string& boardConfigFile();

@@ -69,7 +69,7 @@ int vexotrun_getCpuClock(int slot) {
 
 uint64_t vexotrun_getCpuInternalClock(int slot) {
     if (boardFor(slot) == nullptr) return 0;
-    return getTotalTStates();
+    return getTotalTStates(machine().cpu);
 }
 
 int vexotrun_getCurrentDirectory(int slot, char* buffer) {
@@ -120,17 +120,17 @@ int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
 
 void vexotrun_signalInterrupt(int slot, uint32_t dataByte) {
     if (boardFor(slot, VEXOTRUN_FLAG_INTERRUPT) == nullptr) return;
-    requestInterrupt(static_cast<uint8_t>(dataByte));
+    requestInterrupt(machine().cpu, static_cast<uint8_t>(dataByte));
 }
 
 uint32_t vexotrun_inputPort(int slot, uint32_t port) {
     if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return 0;
-    return portIn(port & 0xFF);
+    return portIn(machine().cpu, port & 0xFF);
 }
 
 void vexotrun_outputPort(int slot, uint32_t port, uint32_t value) {
     if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return;
-    portOut(port & 0xFF, static_cast<uint8_t>(value));
+    portOut(machine().cpu, port & 0xFF, static_cast<uint8_t>(value));
 }
 
 uint32_t vexotrun_readProfileDword(int slot, const char* key) {
@@ -188,7 +188,7 @@ int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
     if (boardFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT) == nullptr || entries == nullptr) return 0;
     for (uint32_t page = 0; page < 16; ++page) {
         entries[page].pageNumber = page;
-        entries[page].memory = cpu.pages[page].memory;
+        entries[page].memory = machine().cpu.pages[page].memory;
         entries[page].readHandler = boardPageRead(static_cast<int>(page));
         entries[page].writeHandler = boardPageWrite(static_cast<int>(page));
     }

@@ -6,7 +6,7 @@
 
 #include "base/file_io.h"
 #include "boot/loader.h"
-#include "cpu/processor.h"
+#include "cpu/pacing.h"
 #include "formats/file_kinds.h"
 #include "host/platform.h"
 #include "host/ui_commands.h"
@@ -100,9 +100,9 @@ void leaveFullScreen() { platform().sendCommand(commandLeaveFullScreen); }
 
 // States 40/41: the MZ-1R12 board answers on ports F8/F9 while the processor is held.
 unsigned probeBoard(MachineContext& m) {
-    portOut(0xF8, 0);
-    portOut(0xF9, 0);
-    if (portIn(0xF9) == 0xFF) return 0;
+    portOut(machine().cpu, 0xF8, 0);
+    portOut(machine().cpu, 0xF9, 0);
+    if (portIn(machine().cpu, 0xF9) == 0xFF) return 0;
     clearText(m);
     writeText(m, textExtendBoard);
     writeText(m, textMz1r12);
@@ -110,8 +110,8 @@ unsigned probeBoard(MachineContext& m) {
 }
 
 void readBoard(MachineContext& m) {
-    portIn(0xF8);
-    for (int address = 0; address < boardProgramSize; ++address) m.mainRam[address] = portIn(0xF9);
+    portIn(machine().cpu, 0xF8);
+    for (int address = 0; address < boardProgramSize; ++address) m.mainRam[address] = portIn(machine().cpu, 0xF9);
     writeText(m, textLetsFun);
 }
 
@@ -215,7 +215,7 @@ void waitForPass() {
 }  // namespace
 
 uint64_t measureWithPlatformSleep() {
-    return measureHostSpeed([](int ms) { platform().sleepMs(ms); });
+    return measureHostSpeed(machine().cpu, [](int ms) { platform().sleepMs(ms); });
 }
 
 void setStartFileArgument(const std::string& path) {

@@ -256,7 +256,7 @@ void rememberCurrentFile(const std::string& path) {
 void resetForProgram() {
     MachineContext& m = machine();
     holdProcessor(machine());
-    requestReset();
+    requestReset(machine().cpu);
     clearVideoState(machine());
     updateColourTable(machine());
     clearMainRam(machine());
@@ -281,7 +281,7 @@ void startLoadedProgram() {
     m.processorHeld.store(0);
     m.iplMenuActive.store(0);
     copyPaletteTemplate(machine());
-    setClock(m.cpuClockKhz.load());
+    setClock(machine().cpu, m.cpuClockKhz.load());
     m.textDirty.store(1);
     m.plane1Dirty.store(1);
     m.plane2Dirty.store(1);

@@ -1,20 +1,92 @@
-// Flag rules shared by every instruction routine, and the two lookup tables
-// (parityTable, daaTable) that initProcessor builds once.
+// Flag rules shared by every instruction routine, and their lookup tables,
+// built at compile time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "cpu/processor.h"
 
 namespace vexo {
 
-extern uint8_t parityTable[256];
-extern uint32_t daaTable[2048];
-// S, Z, Y, X of a byte, and the same with P/V = parity: derived from parityTable.
-extern uint8_t szyxTable[256];
-extern uint8_t szyxpTable[256];
+namespace flag_tables {
 
-void buildFlagTables();
+// 1 where the byte has an even number of set bits.
+constexpr std::array<uint8_t, 256> parity() {
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned ones = 0;
+        for (unsigned b = v; b; b >>= 1) ones += b & 1;
+        t[v] = (ones % 2 == 0) ? 1 : 0;
+    }
+    return t;
+}
+
+// S, Z, Y, X of a byte, with P/V = parity when WithParity.
+template <bool WithParity>
+constexpr std::array<uint8_t, 256> signZeroYX() {
+    const std::array<uint8_t, 256> even = parity();
+    std::array<uint8_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        uint8_t f = static_cast<uint8_t>(v & (flagS | flagY | flagX));
+        if (v == 0) f |= flagZ;
+        if (WithParity && even[v]) f |= flagP;
+        t[v] = f;
+    }
+    return t;
+}
+
+// The decimal adjustment of A for one k = H + 2C + 4N: tries the rows of
+// that k in order; combinations no row names leave A as it is.
+constexpr uint32_t adjust(unsigned a, unsigned k) {
+    const unsigned hi = a >> 4, lo = a & 0x0F;
+    auto in = [](unsigned x, unsigned from, unsigned to) { return x >= from && x <= to; };
+    switch (k) {
+        case 0:
+            if (in(hi, 0, 8) && in(lo, 10, 15)) return a + 0x06;
+            if (in(hi, 10, 15) && in(lo, 0, 9)) return a + 0x60;
+            if (in(hi, 9, 15) && in(lo, 10, 15)) return a + 0x66;
+            break;
+        case 1:
+            if (in(hi, 0, 9) && in(lo, 0, 3)) return a + 0x06;
+            if (in(hi, 10, 15) && in(lo, 0, 3)) return a + 0x66;
+            break;
+        case 2:
+            if (in(hi, 0, 2) && in(lo, 0, 9)) return a + 0x160;
+            if (in(hi, 0, 2) && in(lo, 10, 15)) return a + 0x166;
+            break;
+        case 3:
+            if (in(hi, 0, 3) && in(lo, 0, 3)) return a + 0x166;
+            break;
+        case 5:
+            if (in(hi, 0, 8) && in(lo, 6, 15)) return a - 0x06;
+            break;
+        case 6:
+            if (in(hi, 7, 15) && in(lo, 0, 9)) return a + 0xA0;
+            break;
+        case 7:
+            if (in(hi, 6, 15) && in(lo, 6, 15)) return a + 0x9A;
+            break;
+        default:
+            break;
+    }
+    return a;
+}
+
+// Indexed by A + 256 k; bit 8 of an entry is the carry out.
+constexpr std::array<uint32_t, 2048> decimalAdjust() {
+    std::array<uint32_t, 2048> t{};
+    for (unsigned k = 0; k < 8; ++k)
+        for (unsigned a = 0; a < 256; ++a) t[a + 256 * k] = adjust(a, k);
+    return t;
+}
+
+}  // namespace flag_tables
+
+inline constexpr std::array<uint8_t, 256> parityTable = flag_tables::parity();
+inline constexpr std::array<uint32_t, 2048> daaTable = flag_tables::decimalAdjust();
+inline constexpr std::array<uint8_t, 256> szyxTable = flag_tables::signZeroYX<false>();
+inline constexpr std::array<uint8_t, 256> szyxpTable = flag_tables::signZeroYX<true>();
 
 namespace alu {
 

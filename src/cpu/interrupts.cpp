@@ -1,22 +1,22 @@
 // Reset, NMI and maskable-interrupt acceptance, served before an instruction.
-#include "cpu/processor.h"
+#include "cpu/operands.h"
 
 namespace vexo {
 
 namespace {
 
-void pushPc() {
+void pushPc(Z80State& cpu) {
     cpu.SP = static_cast<uint16_t>(cpu.SP - 2);
-    writeWord(cpu.SP, cpu.PC);
+    writeWord(cpu, cpu.SP, cpu.PC);
 }
 
 }  // namespace
 
-int32_t acceptRequests() {
+int32_t acceptRequests(Z80State& cpu) {
     uint32_t pending;
     uint8_t dataBus;
     {
-        std::lock_guard<std::mutex> lock(processorMutex);
+        std::lock_guard<std::mutex> lock(cpu.requestMutex);
         pending = cpu.pendingRequests.load();
         dataBus = static_cast<uint8_t>(cpu.dataBusByte.load());
         if (pending & requestResetBit) {
@@ -41,26 +41,26 @@ int32_t acceptRequests() {
     if (pending & requestNmiBit) {
         cpu.iff2 = cpu.iff1;
         cpu.iff1 = 0;
-        pushPc();
+        pushPc(cpu);
         cpu.PC = 0x0066;
         return 11;
     }
     int32_t t;
     switch (cpu.interruptMode) {
         case 2:
-            pushPc();
-            cpu.PC = readWord(static_cast<uint16_t>(cpu.I * 256 + dataBus));
+            pushPc(cpu);
+            cpu.PC = readWord(cpu, static_cast<uint16_t>(cpu.I * 256 + dataBus));
             t = 13;
             break;
         case 1:
-            pushPc();
+            pushPc(cpu);
             cpu.PC = 0x0038;
             t = 13;
             break;
         default:
             // Mode 0: the byte on the data bus runs as an instruction at the current PC.
-            t = mainTable[dataBus]();
-            cpu.R = (cpu.R + 1) & 0x7F;
+            t = mainTable[dataBus](cpu);
+            ops::countFetch(cpu);
             break;
     }
     cpu.iff1 = cpu.iff2 = 0;

@@ -5,7 +5,7 @@
 // Every helper takes the state it works on: the processor record itself (the
 // tables and step()), or the run loop's local copy of the registers, which
 // supplies its own bus functions (busRead, busWrite, busIn, busOut, prefixed,
-// found by argument-dependent lookup).
+// record, addToTotal, found by argument-dependent lookup).
 #pragma once
 
 #include <utility>
@@ -16,12 +16,17 @@
 namespace vexo {
 
 // The bus as seen from the processor record: the paged bus and the port table.
-VEXO_HOT_INLINE uint8_t busRead(Z80State&, uint32_t address) { return readByte(address); }
-VEXO_HOT_INLINE void busWrite(Z80State&, uint32_t address, uint8_t value) { writeByte(address, value); }
-VEXO_HOT_INLINE uint8_t busIn(Z80State&, uint32_t port) { return portIn(port); }
-VEXO_HOT_INLINE void busOut(Z80State&, uint32_t port, uint8_t value) { portOut(port, value); }
-// A prefixed instruction: its routine from the numbered table.
-VEXO_HOT_INLINE int32_t prefixed(Z80State&, int table) { return executeNext(table); }
+VEXO_HOT_INLINE uint8_t busRead(Z80State& cpu, uint32_t address) { return readByte(cpu, address); }
+VEXO_HOT_INLINE void busWrite(Z80State& cpu, uint32_t address, uint8_t value) { writeByte(cpu, address, value); }
+VEXO_HOT_INLINE uint8_t busIn(Z80State& cpu, uint32_t port) { return portIn(cpu, port); }
+VEXO_HOT_INLINE void busOut(Z80State& cpu, uint32_t port, uint8_t value) { portOut(cpu, port, value); }
+// The processor record behind the state.
+VEXO_HOT_INLINE Z80State& record(Z80State& cpu) { return cpu; }
+// Adds T-states to the record's count (the processor thread is its only writer).
+VEXO_HOT_INLINE void addToTotal(Z80State& cpu, int32_t t) {
+    cpu.totalTStates.store(cpu.totalTStates.load(std::memory_order_relaxed) + static_cast<uint64_t>(t),
+                           std::memory_order_relaxed);
+}
 
 namespace ops {
 
@@ -139,6 +144,30 @@ VEXO_HOT_INLINE uint16_t fetch16(S& s) {
     s.PC = static_cast<uint16_t>(s.PC + 2);
     return v;
 }
+
+// The bookkeeping every instruction shares, on the record (step()) and in
+// the run loop: the opcode fetch at PC, and R counting it (7 bits).
+template <class S>
+VEXO_HOT_INLINE uint8_t fetchOpcode(S& s) {
+    return fetch8(s);
+}
+template <class S>
+VEXO_HOT_INLINE void countFetch(S& s) {
+    s.R = (s.R + 1) & 0x7F;
+}
+
+}  // namespace ops
+
+// Fetches the opcode at PC, runs its routine from table, counts R.
+VEXO_HOT_INLINE int32_t executeNext(Z80State& cpu, OpcodeTable table) {
+    const int32_t t = dispatchTable(table)[ops::fetchOpcode(cpu)](cpu);
+    ops::countFetch(cpu);
+    return t;
+}
+// A prefixed instruction on the record: its routine from the prefix's table.
+VEXO_HOT_INLINE int32_t prefixed(Z80State& cpu, OpcodeTable table) { return executeNext(cpu, table); }
+
+namespace ops {
 
 // Condition codes: NZ Z NC C PO PE P M.
 template <unsigned Code, class S>

@@ -6,24 +6,24 @@
 
 namespace vexo {
 
-int runBudget() {
+int runBudget(Z80State& cpu) {
     if (cpu.stopRequest.load(std::memory_order_relaxed)) return 0;
     int64_t budget = cpu.tStateBudget;
     if (budget <= 0) return 1;
-    if (const DebugRunHook hook = debugRunHook.load(std::memory_order_relaxed)) [[unlikely]] {
-        hook(budget);
+    if (const DebugRunHook hook = cpu.debugRunHook.load(std::memory_order_relaxed)) [[unlikely]] {
+        hook(cpu, budget);
         cpu.tStateBudget = budget;
         return 1;
     }
-    while (!(flatMemory ? runSliceFlat(budget) : runSlicePaged(budget))) {
+    while (!(cpu.flatMemory ? runSliceFlat(cpu, budget) : runSlicePaged(cpu, budget))) {
     }
     cpu.tStateBudget = budget;
     return 1;
 }
 
-int runMarked(int64_t& budget, const uint8_t* marks) {
+int runMarked(Z80State& cpu, int64_t& budget, const uint8_t* marks) {
     for (;;) {
-        const int r = flatMemory ? runSliceFlatMarked(budget, marks) : runSlicePagedMarked(budget, marks);
+        const int r = cpu.flatMemory ? runSliceFlatMarked(cpu, budget, marks) : runSlicePagedMarked(cpu, budget, marks);
         if (r != 0) return r;
     }
 }

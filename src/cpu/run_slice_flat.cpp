@@ -3,6 +3,6 @@
 
 namespace vexo {
 
-bool runSliceFlat(int64_t& budgetLeft) { return run_slice::runSlice<true>(budgetLeft); }
+int runSliceFlat(Z80State& cpu, int64_t& budgetLeft) { return run_slice::runSlice<true>(cpu, budgetLeft); }
 
 }  // namespace vexo

@@ -5,12 +5,12 @@
 
 namespace vexo {
 
-int runSliceFlatMarked(int64_t& budgetLeft, const uint8_t* marks) {
-    return run_slice::runSlice<true, true>(budgetLeft, marks);
+int runSliceFlatMarked(Z80State& cpu, int64_t& budgetLeft, const uint8_t* marks) {
+    return run_slice::runSlice<true, true>(cpu, budgetLeft, marks);
 }
 
-int runSlicePagedMarked(int64_t& budgetLeft, const uint8_t* marks) {
-    return run_slice::runSlice<false, true>(budgetLeft, marks);
+int runSlicePagedMarked(Z80State& cpu, int64_t& budgetLeft, const uint8_t* marks) {
+    return run_slice::runSlice<false, true>(cpu, budgetLeft, marks);
 }
 
 }  // namespace vexo

@@ -3,6 +3,6 @@
 
 namespace vexo {
 
-bool runSlicePaged(int64_t& budgetLeft) { return run_slice::runSlice<false>(budgetLeft); }
+int runSlicePaged(Z80State& cpu, int64_t& budgetLeft) { return run_slice::runSlice<false>(cpu, budgetLeft); }
 
 }  // namespace vexo

@@ -1,4 +1,5 @@
 // The CB table: rotates and shifts, BIT, RES and SET on a register or (HL).
+// x picks the group, y the shift or the bit, z the operand (B C D E H L (HL) A).
 #include "cpu/operands.h"
 
 namespace vexo {
@@ -6,30 +7,30 @@ namespace ops {
 namespace {
 
 template <unsigned Op>
-int32_t cbOp() {
+int32_t cbOp(Z80State& cpu) {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
     if constexpr (z == 6) {
         const uint16_t a = hl(cpu);
-        const uint8_t v = readByte(a);
-        if constexpr (x == 0)
-            writeByte(a, alu::shiftOp<y>(cpu, v));
-        else if constexpr (x == 1) {
+        const uint8_t v = readByte(cpu, a);
+        if constexpr (x == 0)  // RLC (HL)  RRC (HL)  RL (HL)  RR (HL)  SLA (HL)  SRA (HL)  SLL (HL)  SRL (HL)
+            writeByte(cpu, a, alu::shiftOp<y>(cpu, v));
+        else if constexpr (x == 1) {  // BIT b,(HL)
             alu::bitTest<y>(cpu, v);
             return 12;
-        } else if constexpr (x == 2)
-            writeByte(a, static_cast<uint8_t>(v & ~(1u << y)));
-        else
-            writeByte(a, static_cast<uint8_t>(v | (1u << y)));
+        } else if constexpr (x == 2)  // RES b,(HL)
+            writeByte(cpu, a, static_cast<uint8_t>(v & ~(1u << y)));
+        else  // SET b,(HL)
+            writeByte(cpu, a, static_cast<uint8_t>(v | (1u << y)));
         return 15;
     } else {
         uint8_t& r = reg8<z>(cpu);
-        if constexpr (x == 0)
+        if constexpr (x == 0)  // RLC r  RRC r  RL r  RR r  SLA r  SRA r  SLL r  SRL r
             r = alu::shiftOp<y>(cpu, r);
-        else if constexpr (x == 1)
+        else if constexpr (x == 1)  // BIT b,r
             alu::bitTest<y>(cpu, r);
-        else if constexpr (x == 2)
+        else if constexpr (x == 2)  // RES b,r
             r = static_cast<uint8_t>(r & ~(1u << y));
-        else
+        else  // SET b,r
             r = static_cast<uint8_t>(r | (1u << y));
         return 8;
     }

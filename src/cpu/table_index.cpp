@@ -48,33 +48,34 @@ constexpr bool indexListed(unsigned op) {
     return false;
 }
 
-// The routine's count excludes the prefix's 4.
+// The routine's count excludes the prefix's 4. The comments name the IX forms;
+// the FD table's are the same with IY.
 template <int Idx, unsigned Op>
-int32_t indexOp() {
+int32_t indexOp(Z80State& cpu) {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7, p = y >> 1;
     uint16_t& ix = indexReg<Idx>(cpu);
     if constexpr (x == 1) {
-        if constexpr (z == 6) {
-            reg8<y>(cpu) = readByte(indexedAddress<Idx>(cpu));  // H and L are the registers themselves
+        if constexpr (z == 6) {                                      // LD r,(IX+d)
+            reg8<y>(cpu) = readByte(cpu, indexedAddress<Idx>(cpu));  // H and L are the registers themselves
             return 15;
-        } else if constexpr (y == 6) {
+        } else if constexpr (y == 6) {  // LD (IX+d),r
             const uint16_t a = indexedAddress<Idx>(cpu);
-            writeByte(a, reg8<z>(cpu));
+            writeByte(cpu, a, reg8<z>(cpu));
             return 15;
-        } else {
+        } else {  // LD IXh,r  LD r,IXl  LD IXh,IXl ...
             if constexpr (y != z) setIndexed8<Idx, y>(cpu, getIndexed8<Idx, z>(cpu));
             return 4;
         }
     } else if constexpr (x == 2) {
-        if constexpr (z == 6) {
-            alu::accumulatorOp<y>(cpu, readByte(indexedAddress<Idx>(cpu)));
+        if constexpr (z == 6) {  // ADD A,(IX+d) ... CP (IX+d)
+            alu::accumulatorOp<y>(cpu, readByte(cpu, indexedAddress<Idx>(cpu)));
             return 15;
-        } else {
+        } else {  // ADD A,IXh ... CP IXl
             alu::accumulatorOp<y>(cpu, getIndexed8<Idx, z>(cpu));
             return 4;
         }
     } else if constexpr (x == 0) {
-        if constexpr (z == 1 && (y & 1)) {
+        if constexpr (z == 1 && (y & 1)) {  // ADD IX,pp (BC DE IX SP)
             uint16_t w;
             if constexpr (p == 2)
                 w = ix;
@@ -82,66 +83,66 @@ int32_t indexOp() {
                 w = getRR<p>(cpu);
             ix = alu::add16(cpu, ix, w);
             return 11;
-        } else if constexpr (Op == 0x21) {
+        } else if constexpr (Op == 0x21) {  // LD IX,nn
             ix = fetch16(cpu);
             return 10;
-        } else if constexpr (Op == 0x22) {
+        } else if constexpr (Op == 0x22) {  // LD (nn),IX
             writeWord(cpu, fetch16(cpu), ix);
             return 16;
-        } else if constexpr (Op == 0x2A) {
+        } else if constexpr (Op == 0x2A) {  // LD IX,(nn)
             ix = readWord(cpu, fetch16(cpu));
             return 16;
-        } else if constexpr (Op == 0x23) {
+        } else if constexpr (Op == 0x23) {  // INC IX
             ix = static_cast<uint16_t>(ix + 1);
             return 6;
-        } else if constexpr (Op == 0x2B) {
+        } else if constexpr (Op == 0x2B) {  // DEC IX
             ix = static_cast<uint16_t>(ix - 1);
             return 6;
-        } else if constexpr (Op == 0x34 || Op == 0x35) {
+        } else if constexpr (Op == 0x34 || Op == 0x35) {  // INC (IX+d)  DEC (IX+d)
             const uint16_t a = indexedAddress<Idx>(cpu);
-            const uint8_t v = readByte(a);
-            writeByte(a, Op == 0x34 ? alu::inc8(cpu, v) : alu::dec8(cpu, v));
+            const uint8_t v = readByte(cpu, a);
+            writeByte(cpu, a, Op == 0x34 ? alu::inc8(cpu, v) : alu::dec8(cpu, v));
             return 19;
-        } else if constexpr (Op == 0x36) {
+        } else if constexpr (Op == 0x36) {  // LD (IX+d),n
             const uint16_t a = indexedAddress<Idx>(cpu);
-            writeByte(a, fetch8(cpu));
+            writeByte(cpu, a, fetch8(cpu));
             return 15;
-        } else if constexpr (z == 4) {
+        } else if constexpr (z == 4) {  // INC IXh  INC IXl
             setIndexed8<Idx, y>(cpu, alu::inc8(cpu, getIndexed8<Idx, y>(cpu)));
             return 4;
-        } else if constexpr (z == 5) {
+        } else if constexpr (z == 5) {  // DEC IXh  DEC IXl
             setIndexed8<Idx, y>(cpu, alu::dec8(cpu, getIndexed8<Idx, y>(cpu)));
             return 4;
-        } else {
+        } else {  // LD IXh,n  LD IXl,n
             static_assert(z == 6);
             setIndexed8<Idx, y>(cpu, fetch8(cpu));
             return 7;
         }
     } else {
-        if constexpr (Op == 0xE1) {
+        if constexpr (Op == 0xE1) {  // POP IX
             ix = pop(cpu);
             return 10;
-        } else if constexpr (Op == 0xE5) {
+        } else if constexpr (Op == 0xE5) {  // PUSH IX
             push(cpu, ix);
             return 10;
-        } else if constexpr (Op == 0xE3) {
+        } else if constexpr (Op == 0xE3) {  // EX (SP),IX
             const uint16_t v = readWord(cpu, cpu.SP);
             writeWord(cpu, cpu.SP, ix);
             ix = v;
             return 19;
-        } else if constexpr (Op == 0xE9) {
+        } else if constexpr (Op == 0xE9) {  // JP (IX)
             cpu.PC = ix;
             return 4;
-        } else if constexpr (Op == 0xF9) {
+        } else if constexpr (Op == 0xF9) {  // LD SP,IX
             cpu.SP = ix;
             return 6;
-        } else if constexpr (Op == 0xEB) {
+        } else if constexpr (Op == 0xEB) {  // EX DE,IX (the undocumented form)
             const uint16_t d = de(cpu);
             setDE(cpu, ix);
             ix = d;
             return 4;
-        } else if constexpr (Op == 0xCB) {
-            return executeIndexedBitOp(Idx == 0 ? 5 : 6) - 4;
+        } else if constexpr (Op == 0xCB) {  // DD CB d op / FD CB d op
+            return executeIndexedBitOp(cpu, Idx == 0 ? OpcodeTable::ddcb : OpcodeTable::fdcb) - 4;
         } else {
             // Another prefix: this one is dropped and the byte begins a new instruction.
             cpu.PC = static_cast<uint16_t>(cpu.PC - 1);
@@ -152,24 +153,24 @@ int32_t indexOp() {
 
 // DD CB d op / FD CB d op, entered with PC at d.
 template <int Idx, unsigned Op>
-int32_t indexBitOp() {
+int32_t indexBitOp(Z80State& cpu) {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
     const uint16_t a = indexedAddress<Idx>(cpu);
     if constexpr (x == 0) {
-        if constexpr (z == 6) {
-            writeByte(a, alu::shiftOp<y>(cpu, readByte(a)));
-        } else {
+        if constexpr (z == 6) {  // RLC (IX+d) ... SRL (IX+d)
+            writeByte(cpu, a, alu::shiftOp<y>(cpu, readByte(cpu, a)));
+        } else {  // RLC (IX+d),r ... SRL (IX+d),r
             // The register form: (IX+d) is neither read nor written.
             setIndexed8<Idx, z>(cpu, alu::shiftOp<y>(cpu, getIndexed8<Idx, z>(cpu)));
         }
         return 23;
-    } else if constexpr (x == 1) {
-        alu::bitTest<y>(cpu, readByte(a));
+    } else if constexpr (x == 1) {  // BIT b,(IX+d)
+        alu::bitTest<y>(cpu, readByte(cpu, a));
         return 20;
-    } else {
-        const uint8_t v = readByte(a);
+    } else {  // RES b,(IX+d)  SET b,(IX+d); with z != 6 the result also goes to r
+        const uint8_t v = readByte(cpu, a);
         const uint8_t r = x == 2 ? static_cast<uint8_t>(v & ~(1u << y)) : static_cast<uint8_t>(v | (1u << y));
-        writeByte(a, r);
+        writeByte(cpu, a, r);
         if constexpr (z != 6) setIndexed8<Idx, z>(cpu, r);
         return 23;
     }

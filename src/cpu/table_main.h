@@ -1,7 +1,10 @@
 // Routines of the main dispatch table, one per unprefixed opcode, decoded at
-// compile time from the opcode's x/y/z fields, on the state given (the
-// processor record, or the run loop's local registers). A header so that the
-// DD and FD tables and the run loop can use the same routines.
+// compile time from the opcode's x/y/z fields (x = bits 7-6, y = 5-3, z = 2-0;
+// p = y >> 1, q = y & 1), on the state given (the processor record, or the
+// run loop's local registers). Each branch names its instructions in Zilog
+// syntax: r, r' are B C D E H L A by code; dd, ss are BC DE HL SP; qq is
+// BC DE HL AF; cc is NZ Z NC C PO PE P M. A header so that the DD and FD
+// tables and the run loop can use the same routines.
 #pragma once
 
 #include "cpu/operands.h"
@@ -29,33 +32,33 @@ VEXO_HOT_INLINE int32_t accumulatorMisc(S& s) {
     const uint8_t yx = a & (flagY | flagX);
     if constexpr (Y <= 3) {
         uint8_t r, c;
-        if constexpr (Y == 0) {
+        if constexpr (Y == 0) {  // RLCA
             c = a >> 7;
             r = static_cast<uint8_t>((a << 1) | c);
-        } else if constexpr (Y == 1) {
+        } else if constexpr (Y == 1) {  // RRCA
             c = a & 1;
             r = static_cast<uint8_t>((a >> 1) | (c << 7));
-        } else if constexpr (Y == 2) {
+        } else if constexpr (Y == 2) {  // RLA
             c = a >> 7;
             r = static_cast<uint8_t>((a << 1) | (s.F & flagC));
-        } else {
+        } else {  // RRA
             c = a & 1;
             r = static_cast<uint8_t>((a >> 1) | ((s.F & flagC) << 7));
         }
         // Y and X come from A as it was before the rotation.
         s.A = r;
         s.F = static_cast<uint8_t>(keep | yx | c);
-    } else if constexpr (Y == 4) {
+    } else if constexpr (Y == 4) {  // DAA
         const unsigned k = ((s.F & flagH) ? 1u : 0u) + ((s.F & flagC) ? 2u : 0u) + ((s.F & flagN) ? 4u : 0u);
         const uint32_t e = daaTable[a + 256 * k];
         s.A = static_cast<uint8_t>(e);
         s.F = static_cast<uint8_t>(szyxpTable[s.A] | (s.F & (flagH | flagN)) | ((e >> 8) & 1));
-    } else if constexpr (Y == 5) {
+    } else if constexpr (Y == 5) {  // CPL
         s.A = static_cast<uint8_t>(~a);
         s.F = static_cast<uint8_t>((s.F & (flagS | flagZ | flagP | flagC)) | flagH | flagN | (s.A & (flagY | flagX)));
-    } else if constexpr (Y == 6) {
+    } else if constexpr (Y == 6) {  // SCF
         s.F = static_cast<uint8_t>(keep | yx | flagC);
-    } else {
+    } else {  // CCF
         const uint8_t oldC = s.F & flagC;
         s.F = static_cast<uint8_t>(keep | yx | (oldC ? flagH : 0) | (oldC ^ flagC));
     }
@@ -70,118 +73,119 @@ template <unsigned Op, class S>
 VEXO_HOT_INLINE int32_t mainOp(S& s) {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7, p = y >> 1, q = y & 1;
     if constexpr (x == 1) {
-        if constexpr (Op == 0x76) {
-            cpu.halted.store(1, relaxed);
+        if constexpr (Op == 0x76) {  // HALT
+            record(s).halted.store(1, relaxed);
             return 4;
-        } else if constexpr (z == 6) {
+        } else if constexpr (z == 6) {  // LD r,(HL)
             reg8<y>(s) = busRead(s, hl(s));
             return 7;
-        } else if constexpr (y == 6) {
+        } else if constexpr (y == 6) {  // LD (HL),r
             busWrite(s, hl(s), reg8<z>(s));
             return 7;
-        } else {
+        } else {  // LD r,r'
             if constexpr (y != z) reg8<y>(s) = reg8<z>(s);
             return 4;
         }
     } else if constexpr (x == 2) {
-        if constexpr (z == 6) {
+        // ADD A,s  ADC A,s  SUB s  SBC A,s  AND s  XOR s  OR s  CP s (by y)
+        if constexpr (z == 6) {  // alu A,(HL)
             alu::accumulatorOp<y>(s, busRead(s, hl(s)));
             return 7;
-        } else {
+        } else {  // alu A,r
             alu::accumulatorOp<y>(s, reg8<z>(s));
             return 4;
         }
     } else if constexpr (x == 0) {
         if constexpr (z == 0) {
-            if constexpr (y == 0) {
+            if constexpr (y == 0) {  // NOP
                 return 4;
-            } else if constexpr (y == 1) {
+            } else if constexpr (y == 1) {  // EX AF,AF'
                 std::swap(s.A, s.altA);
                 std::swap(s.F, s.altF);
                 return 4;
-            } else if constexpr (y == 2) {
+            } else if constexpr (y == 2) {  // DJNZ e
                 s.B = static_cast<uint8_t>(s.B - 1);
                 return jumpRelative(s, s.B != 0, 13, 8);
-            } else if constexpr (y == 3) {
+            } else if constexpr (y == 3) {  // JR e
                 return jumpRelative(s, true, 12, 12);
-            } else {
+            } else {  // JR cc,e (NZ Z NC C)
                 return jumpRelative(s, condition<y - 4>(s), 12, 7);
             }
         } else if constexpr (z == 1) {
-            if constexpr (q == 0) {
+            if constexpr (q == 0) {  // LD dd,nn
                 setRR<p>(s, fetch16(s));
                 return 10;
-            } else {
+            } else {  // ADD HL,ss
                 setHL(s, alu::add16(s, hl(s), getRR<p>(s)));
                 return 11;
             }
         } else if constexpr (z == 2) {
-            if constexpr (Op == 0x02) {
+            if constexpr (Op == 0x02) {  // LD (BC),A
                 busWrite(s, bc(s), s.A);
                 return 7;
-            } else if constexpr (Op == 0x12) {
+            } else if constexpr (Op == 0x12) {  // LD (DE),A
                 busWrite(s, de(s), s.A);
                 return 7;
-            } else if constexpr (Op == 0x22) {
+            } else if constexpr (Op == 0x22) {  // LD (nn),HL
                 writeWord(s, fetch16(s), hl(s));
                 return 16;
-            } else if constexpr (Op == 0x32) {
+            } else if constexpr (Op == 0x32) {  // LD (nn),A
                 busWrite(s, fetch16(s), s.A);
                 return 13;
-            } else if constexpr (Op == 0x0A) {
+            } else if constexpr (Op == 0x0A) {  // LD A,(BC)
                 s.A = busRead(s, bc(s));
                 return 7;
-            } else if constexpr (Op == 0x1A) {
+            } else if constexpr (Op == 0x1A) {  // LD A,(DE)
                 s.A = busRead(s, de(s));
                 return 7;
-            } else if constexpr (Op == 0x2A) {
+            } else if constexpr (Op == 0x2A) {  // LD HL,(nn)
                 setHL(s, readWord(s, fetch16(s)));
                 return 16;
-            } else {
+            } else {  // LD A,(nn)
                 s.A = busRead(s, fetch16(s));
                 return 13;
             }
         } else if constexpr (z == 3) {
-            if constexpr (q == 0)
+            if constexpr (q == 0)  // INC ss
                 setRR<p>(s, static_cast<uint16_t>(getRR<p>(s) + 1));
-            else
+            else  // DEC ss
                 setRR<p>(s, static_cast<uint16_t>(getRR<p>(s) - 1));
             return 6;
         } else if constexpr (z == 4 || z == 5) {
-            if constexpr (y == 6) {
+            if constexpr (y == 6) {  // INC (HL)  DEC (HL)
                 const uint16_t a = hl(s);
                 const uint8_t v = busRead(s, a);
                 busWrite(s, a, z == 4 ? alu::inc8(s, v) : alu::dec8(s, v));
                 return 11;
-            } else {
+            } else {  // INC r  DEC r
                 reg8<y>(s) = z == 4 ? alu::inc8(s, reg8<y>(s)) : alu::dec8(s, reg8<y>(s));
                 return 4;
             }
         } else if constexpr (z == 6) {
-            if constexpr (y == 6) {
+            if constexpr (y == 6) {  // LD (HL),n
                 const uint16_t a = hl(s);
                 busWrite(s, a, fetch8(s));
                 return 10;
-            } else {
+            } else {  // LD r,n
                 reg8<y>(s) = fetch8(s);
                 return 7;
             }
-        } else {
+        } else {  // RLCA RRCA RLA RRA DAA CPL SCF CCF
             return accumulatorMisc<y>(s);
         }
-    } else {  // x == 3
-        if constexpr (z == 0) {
+    } else {                     // x == 3
+        if constexpr (z == 0) {  // RET cc
             if (!condition<y>(s)) return 5;
             s.PC = pop(s);
             return 11;
         } else if constexpr (z == 1) {
-            if constexpr (q == 0) {
+            if constexpr (q == 0) {  // POP qq
                 setQQ<p>(s, pop(s));
                 return 10;
-            } else if constexpr (p == 0) {
+            } else if constexpr (p == 0) {  // RET
                 s.PC = pop(s);
                 return 10;
-            } else if constexpr (p == 1) {
+            } else if constexpr (p == 1) {  // EXX
                 std::swap(s.B, s.altB);
                 std::swap(s.C, s.altC);
                 std::swap(s.D, s.altD);
@@ -189,73 +193,73 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
                 std::swap(s.H, s.altH);
                 std::swap(s.L, s.altL);
                 return 4;
-            } else if constexpr (p == 2) {
+            } else if constexpr (p == 2) {  // JP (HL)
                 s.PC = hl(s);
                 return 4;
-            } else {
+            } else {  // LD SP,HL
                 s.SP = hl(s);
                 return 6;
             }
-        } else if constexpr (z == 2) {
+        } else if constexpr (z == 2) {  // JP cc,nn
             const uint16_t nn = fetch16(s);
             if (condition<y>(s)) s.PC = nn;
             return 10;
         } else if constexpr (z == 3) {
-            if constexpr (y == 0) {
+            if constexpr (y == 0) {  // JP nn
                 s.PC = fetch16(s);
                 return 10;
-            } else if constexpr (y == 1) {
-                return prefixed(s, 1);
-            } else if constexpr (y == 2) {
+            } else if constexpr (y == 1) {  // CB prefix
+                return prefixed(s, OpcodeTable::cb);
+            } else if constexpr (y == 2) {  // OUT (n),A
                 const uint8_t n = fetch8(s);
                 busOut(s, n, s.A);
                 return 11;
-            } else if constexpr (y == 3) {
+            } else if constexpr (y == 3) {  // IN A,(n)
                 const uint8_t n = fetch8(s);
                 s.A = busIn(s, n);
                 return 11;
-            } else if constexpr (y == 4) {
+            } else if constexpr (y == 4) {  // EX (SP),HL
                 const uint16_t v = readWord(s, s.SP);
                 writeWord(s, s.SP, hl(s));
                 setHL(s, v);
                 return 19;
-            } else if constexpr (y == 5) {
+            } else if constexpr (y == 5) {  // EX DE,HL
                 std::swap(s.D, s.H);
                 std::swap(s.E, s.L);
                 return 4;
-            } else if constexpr (y == 6) {
+            } else if constexpr (y == 6) {  // DI
                 s.iff1 = s.iff2 = 0;
                 return 4;
-            } else {
+            } else {  // EI
                 s.iff1 = s.iff2 = 1;
                 return 4;
             }
-        } else if constexpr (z == 4) {
+        } else if constexpr (z == 4) {  // CALL cc,nn
             const uint16_t nn = fetch16(s);
             if (!condition<y>(s)) return 10;
             push(s, s.PC);
             s.PC = nn;
             return 17;
         } else if constexpr (z == 5) {
-            if constexpr (q == 0) {
+            if constexpr (q == 0) {  // PUSH qq
                 push(s, getQQ<p>(s));
                 return 10;
-            } else if constexpr (p == 0) {
+            } else if constexpr (p == 0) {  // CALL nn
                 const uint16_t nn = fetch16(s);
                 push(s, s.PC);
                 s.PC = nn;
                 return 17;
-            } else if constexpr (p == 1) {
-                return prefixed(s, 3) + 4;
-            } else if constexpr (p == 2) {
-                return prefixed(s, 2);
-            } else {
-                return prefixed(s, 4) + 4;
+            } else if constexpr (p == 1) {  // DD prefix (IX)
+                return prefixed(s, OpcodeTable::dd) + 4;
+            } else if constexpr (p == 2) {  // ED prefix
+                return prefixed(s, OpcodeTable::ed);
+            } else {  // FD prefix (IY)
+                return prefixed(s, OpcodeTable::fd) + 4;
             }
-        } else if constexpr (z == 6) {
+        } else if constexpr (z == 6) {  // ADD A,n  ADC A,n  SUB n  SBC A,n  AND n  XOR n  OR n  CP n
             alu::accumulatorOp<y>(s, fetch8(s));
             return 7;
-        } else {
+        } else {  // RST p
             push(s, s.PC);
             s.PC = Op & 0x38;
             return 11;
@@ -265,7 +269,7 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
 
 // The routine on the processor record, as the tables hold it.
 template <unsigned Op>
-int32_t mainRecordOp() {
+int32_t mainRecordOp(Z80State& cpu) {
     return mainOp<Op>(cpu);
 }
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "cpu/processor.h"
 #include "debugger/command_text.h"
 #include "debugger/device_state.h"
 #include "debugger/disassembler.h"
 #include "debugger/engine.h"
 #include "debugger/memory_view.h"
 #include "debugger/registers.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 
@@ -263,7 +263,7 @@ CommandResult runDebugCommand(std::string_view line, const std::string& folder) 
         return {registerLine() + "\n"};
     }
     if (c == "x") {
-        if (w.size() < 3 || w.size() > 4) return {error("x ADDR LEN [cpu|ram|text|plane1|plane2|plane3]")};
+        if (w.size() < 3 || w.size() > 4) return {error("x ADDR LEN [machine().cpu|ram|text|plane1|plane2|plane3]")};
         MemorySpace space = MemorySpace::cpu;
         if (w.size() == 4) {
             const std::optional<MemorySpace> s = findMemorySpace(w[3]);
@@ -283,7 +283,7 @@ CommandResult runDebugCommand(std::string_view line, const std::string& folder) 
         int n = 10;
         {
             std::lock_guard lock(e.mutex());
-            at = cpu.PC;
+            at = machine().cpu.PC;
         }
         if (w.size() > 1) {
             const std::optional<uint16_t> a = address(w[1]);

@@ -2,7 +2,7 @@
 //   break ADDR [if COND]      watch ADDR[:LEN] [r|w|rw]   port N[-M] [in|out]
 //   catch interrupt|halt      delete N   enable N   disable N   info   info devices
 //   continue   step [N]   next   finish   until ADDR
-//   regs   x ADDR LEN [cpu|ram|text|plane1|plane2|plane3]   set REG=VALUE
+//   regs   x ADDR LEN [machine().cpu|ram|text|plane1|plane2|plane3]   set REG=VALUE
 //   disassemble [ADDR [N]]   symbols FILE   trace FILE   quit
 // Addresses, lengths and values are hexadecimal ($, 0x and h are accepted
 // too) or symbol names; counts (step N, disassemble N) are decimal.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cpu/processor.h"
 #include "debugger/disassembler.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 
@@ -44,7 +44,7 @@ void noteAccess(BreakKind kind, bool write, uint16_t address, uint8_t value) {
 }
 
 uint8_t readThrough(const MemoryPage& p, uint16_t a) {
-    if (p.readHandler) return p.readHandler(cpu.busContext, a);
+    if (p.readHandler) return p.readHandler(machine().cpu.busContext, a);
     return p.memory ? p.memory[a & 0x0FFF] : 0xFF;
 }
 
@@ -57,7 +57,7 @@ uint8_t watchRead(void*, uint16_t a) {
 void watchWrite(void*, uint16_t a, uint8_t v) {
     const MemoryPage& p = savedPages[a >> 12];
     if (p.writeHandler)
-        p.writeHandler(cpu.busContext, a, v);
+        p.writeHandler(machine().cpu.busContext, a, v);
     else if (p.memory)
         p.memory[a & 0x0FFF] = v;
     noteAccess(BreakKind::memory, true, a, v);
@@ -65,13 +65,13 @@ void watchWrite(void*, uint16_t a, uint8_t v) {
 
 uint8_t watchIn(void*, uint8_t port) {
     const PortInHandler h = savedPorts[port].inHandler;
-    const uint8_t v = h ? h(cpu.busContext, port) : 0xFF;
+    const uint8_t v = h ? h(machine().cpu.busContext, port) : 0xFF;
     noteAccess(BreakKind::port, false, port, v);
     return v;
 }
 
 void watchOut(void*, uint8_t port, uint8_t v) {
-    if (const PortOutHandler h = savedPorts[port].outHandler) h(cpu.busContext, port, v);
+    if (const PortOutHandler h = savedPorts[port].outHandler) h(machine().cpu.busContext, port, v);
     noteAccess(BreakKind::port, true, port, v);
 }
 
@@ -106,42 +106,45 @@ public:
         if (!active_) return;
         for (int p = 0; p < 16; ++p) {
             if (!pageWrapped[p]) continue;
-            if (cpu.pages[p].readHandler == watchRead && cpu.pages[p].writeHandler == watchWrite)
-                setMemoryPage(p, savedPages[p].memory, savedPages[p].readHandler, savedPages[p].writeHandler);
+            if (machine().cpu.pages[p].readHandler == watchRead && machine().cpu.pages[p].writeHandler == watchWrite)
+                setMemoryPage(machine().cpu, p, savedPages[p].memory, savedPages[p].readHandler,
+                              savedPages[p].writeHandler);
             pageWrapped[p] = false;
         }
         for (const uint8_t p : portsWrapped)
-            if (cpu.ports[p].inHandler == watchIn && cpu.ports[p].outHandler == watchOut)
-                setPortHandlers(p, savedPorts[p].inHandler, savedPorts[p].outHandler);
+            if (machine().cpu.ports[p].inHandler == watchIn && machine().cpu.ports[p].outHandler == watchOut)
+                setPortHandlers(machine().cpu, p, savedPorts[p].inHandler, savedPorts[p].outHandler);
         portsWrapped.clear();
         watched = nullptr;
     }
     void recheck() {
         if (!active_) return;
         for (int p = 0; p < 16; ++p)
-            if (pageWrapped[p] && (cpu.pages[p].readHandler != watchRead || cpu.pages[p].writeHandler != watchWrite))
+            if (pageWrapped[p] &&
+                (machine().cpu.pages[p].readHandler != watchRead || machine().cpu.pages[p].writeHandler != watchWrite))
                 wrapPage(p);
         for (const uint8_t p : portsWrapped)
-            if (cpu.ports[p].inHandler != watchIn || cpu.ports[p].outHandler != watchOut) wrapPort(p);
+            if (machine().cpu.ports[p].inHandler != watchIn || machine().cpu.ports[p].outHandler != watchOut)
+                wrapPort(p);
     }
 
 private:
     bool active_ = false;
     static void wrapPage(int p) {
-        savedPages[p] = cpu.pages[p];
-        setMemoryPage(p, savedPages[p].memory, watchRead, watchWrite);
+        savedPages[p] = machine().cpu.pages[p];
+        setMemoryPage(machine().cpu, p, savedPages[p].memory, watchRead, watchWrite);
     }
     static void wrapPort(uint8_t p) {
-        savedPorts[p] = cpu.ports[p];
-        setPortHandlers(p, watchIn, watchOut);
+        savedPorts[p] = machine().cpu.ports[p];
+        setPortHandlers(machine().cpu, p, watchIn, watchOut);
     }
 };
 
 // A byte as the processor sees it, without touching the watchpoints.
 uint8_t peek(uint16_t a) {
     const int p = a >> 12;
-    if (pageWrapped[p] && cpu.pages[p].readHandler == watchRead) return readThrough(savedPages[p], a);
-    return readByte(a);
+    if (pageWrapped[p] && machine().cpu.pages[p].readHandler == watchRead) return readThrough(savedPages[p], a);
+    return readByte(machine().cpu, a);
 }
 
 std::array<uint8_t, 4> peek4(uint16_t a) {
@@ -153,7 +156,7 @@ bool isReturn(const std::array<uint8_t, 4>& b) {
     return b[0] == 0xC9 || (b[0] & 0xC7) == 0xC0 || (b[0] == 0xED && (b[1] & 0xC7) == 0x45);
 }
 
-void hookRun(int64_t& budget) { debugEngine().runSlice(budget); }
+void hookRun(Z80State&, int64_t& budget) { debugEngine().runSlice(budget); }
 
 std::string hex2(unsigned v) {
     char s[4];
@@ -327,7 +330,7 @@ void DebugEngine::rebuild() {
 void DebugEngine::updateHook() {
     bool needed = mode_ != Mode::run || !trace_.empty();
     for (const Breakpoint& b : breakpoints_) needed |= b.enabled;
-    debugRunHook.store(needed ? hookRun : nullptr);
+    machine().cpu.debugRunHook.store(needed ? hookRun : nullptr);
 }
 
 void DebugEngine::pause(StopReason reason) {
@@ -357,16 +360,16 @@ void DebugEngine::stepInto(int n) {
 
 void DebugEngine::stepOver() {
     std::unique_lock lock(mutex_);
-    const Instruction in = disassemble(cpu.PC, peek4(cpu.PC));
+    const Instruction in = disassemble(machine().cpu.PC, peek4(machine().cpu.PC));
     if (!in.stepsOver) {
         lock.unlock();
         stepInto(1);
         return;
     }
     mode_ = Mode::runTo;
-    target_ = static_cast<uint16_t>(cpu.PC + in.length);
+    target_ = static_cast<uint16_t>(machine().cpu.PC + in.length);
     targetNeedsSp_ = true;
-    targetSp_ = cpu.SP;
+    targetSp_ = machine().cpu.SP;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
     updateHook();
@@ -375,7 +378,7 @@ void DebugEngine::stepOver() {
 void DebugEngine::stepOut() {
     std::lock_guard lock(mutex_);
     mode_ = Mode::stepOut;
-    targetSp_ = cpu.SP;
+    targetSp_ = machine().cpu.SP;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
     updateHook();
@@ -451,18 +454,18 @@ void DebugEngine::record(uint16_t pc, const std::array<uint8_t, 4>& bytes) {
     TraceEntry& e = trace_[traceNext_];
     e.pc = pc;
     e.bytes = bytes;
-    e.af = static_cast<uint16_t>(cpu.A << 8 | cpu.F);
-    e.bc = static_cast<uint16_t>(cpu.B << 8 | cpu.C);
-    e.de = static_cast<uint16_t>(cpu.D << 8 | cpu.E);
-    e.hl = static_cast<uint16_t>(cpu.H << 8 | cpu.L);
-    e.ix = cpu.IX, e.iy = cpu.IY, e.sp = cpu.SP;
+    e.af = static_cast<uint16_t>(machine().cpu.A << 8 | machine().cpu.F);
+    e.bc = static_cast<uint16_t>(machine().cpu.B << 8 | machine().cpu.C);
+    e.de = static_cast<uint16_t>(machine().cpu.D << 8 | machine().cpu.E);
+    e.hl = static_cast<uint16_t>(machine().cpu.H << 8 | machine().cpu.L);
+    e.ix = machine().cpu.IX, e.iy = machine().cpu.IY, e.sp = machine().cpu.SP;
     traceNext_ = (traceNext_ + 1) % trace_.size();
     traceCount_ = std::min(traceCount_ + 1, trace_.size());
 }
 
 void DebugEngine::stopHere(StopReason reason, int id, uint16_t address, uint8_t value) {
     mode_ = Mode::stopped;
-    last_ = StopEvent{reason, id, cpu.PC, address, value, ++stops_};
+    last_ = StopEvent{reason, id, machine().cpu.PC, address, value, ++stops_};
     stoppedFlag_.store(true);
 }
 
@@ -471,9 +474,9 @@ bool DebugEngine::checkAddressBreak() {
         leaveBreakOnce_ = false;
         return false;
     }
-    if (!addressBreaks_[cpu.PC]) return false;
+    if (!addressBreaks_[machine().cpu.PC]) return false;
     for (const Breakpoint& b : breakpoints_) {
-        if (!b.enabled || b.kind != BreakKind::address || b.first != cpu.PC) continue;
+        if (!b.enabled || b.kind != BreakKind::address || b.first != machine().cpu.PC) continue;
         if (b.condition && !b.condition->holds()) continue;
         stopHere(StopReason::breakpoint, b.id);
         return true;
@@ -487,12 +490,12 @@ void DebugEngine::runToMarks(int64_t& budget) {
     while (budget > 0) {
         if (leaveBreakOnce_) {
             leaveBreakOnce_ = false;
-            budget -= step();
+            budget -= step(machine().cpu);
             continue;
         }
-        if (runMarked(budget, addressBreaks_.data()) != 2) break;
+        if (runMarked(machine().cpu, budget, addressBreaks_.data()) != 2) break;
         if (checkAddressBreak()) break;
-        budget -= step();
+        budget -= step(machine().cpu);
     }
     if (mode_ == Mode::stopped || budget < 0) budget = 0;
 }
@@ -521,11 +524,12 @@ void DebugEngine::runSlice(int64_t& budget) {
         // Requests are served as step() serves them; an accepted one is a
         // boundary of its own, so a breakpoint on the handler's first
         // instruction is seen.
-        if (const uint32_t before = cpu.pendingRequests.load(relaxed)) {
-            const uint16_t pcBefore = cpu.PC;
-            const int32_t accepted = acceptRequests();
-            if (cpu.pendingRequests.load(relaxed) != before || cpu.PC != pcBefore || accepted) {
-                cpu.totalTStates.store(cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(accepted), relaxed);
+        if (const uint32_t before = machine().cpu.pendingRequests.load(relaxed)) {
+            const uint16_t pcBefore = machine().cpu.PC;
+            const int32_t accepted = acceptRequests(machine().cpu);
+            if (machine().cpu.pendingRequests.load(relaxed) != before || machine().cpu.PC != pcBefore || accepted) {
+                machine().cpu.totalTStates.store(
+                    machine().cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(accepted), relaxed);
                 budget -= accepted;
                 if (interruptId && (before & (requestNmiBit | requestInterruptBit)) && !(before & requestResetBit)) {
                     stopHere(StopReason::interrupt, interruptId);
@@ -539,24 +543,24 @@ void DebugEngine::runSlice(int64_t& budget) {
             break;
         }
         if (checkAddressBreak()) break;
-        if (mode_ == Mode::runTo && cpu.PC == target_ && (!targetNeedsSp_ || cpu.SP >= targetSp_)) {
+        if (mode_ == Mode::runTo && machine().cpu.PC == target_ && (!targetNeedsSp_ || machine().cpu.SP >= targetSp_)) {
             stopHere(StopReason::step, 0);
             break;
         }
-        const bool wasHalted = cpu.halted.load(relaxed) != 0;
-        const uint16_t pc = cpu.PC;
+        const bool wasHalted = machine().cpu.halted.load(relaxed) != 0;
+        const uint16_t pc = machine().cpu.PC;
         std::array<uint8_t, 4> bytes{};
         if (tracing || mode_ == Mode::stepOut) bytes = peek4(pc);
         int32_t t;
         if (wasHalted) {
             t = 4;
         } else {
-            const uint8_t op = readByte(cpu.PC);
-            cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
-            t = mainTable[op]();
-            cpu.R = (cpu.R + 1) & 0x7F;
+            const uint8_t op = readByte(machine().cpu, machine().cpu.PC);
+            machine().cpu.PC = static_cast<uint16_t>(machine().cpu.PC + 1);
+            t = mainTable[op](machine().cpu);
+            machine().cpu.R = (machine().cpu.R + 1) & 0x7F;
         }
-        cpu.totalTStates.store(cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(t), relaxed);
+        machine().cpu.totalTStates.store(machine().cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(t), relaxed);
         budget -= t;
         wrappers.recheck();
         if (tracing && !wasHalted) record(pc, bytes);
@@ -566,7 +570,7 @@ void DebugEngine::runSlice(int64_t& budget) {
             stopHere(h.reason, h.id, h.address, h.value);
             break;
         }
-        if (haltId && !wasHalted && cpu.halted.load(relaxed)) {
+        if (haltId && !wasHalted && machine().cpu.halted.load(relaxed)) {
             stopHere(StopReason::halt, haltId);
             break;
         }
@@ -574,7 +578,7 @@ void DebugEngine::runSlice(int64_t& budget) {
             stopHere(StopReason::step, 0);
             break;
         }
-        if (mode_ == Mode::stepOut && !wasHalted && isReturn(bytes) && cpu.SP > targetSp_) {
+        if (mode_ == Mode::stepOut && !wasHalted && isReturn(bytes) && machine().cpu.SP > targetSp_) {
             stopHere(StopReason::step, 0);
             break;
         }

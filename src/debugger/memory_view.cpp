@@ -1,6 +1,5 @@
 #include "debugger/memory_view.h"
 
-#include "cpu/processor.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
@@ -66,7 +65,7 @@ uint8_t peekMemory(MemorySpace space, uint32_t address) {
     if (space == MemorySpace::cpu) {
         // The page's store directly where it has one; handlers (VRAM) are
         // plain reads of their stores.
-        return readByte(address);
+        return readByte(machine().cpu, address);
     }
     const uint8_t* s = store(space);
     return s ? s[address] : 0xFF;
@@ -75,7 +74,7 @@ uint8_t peekMemory(MemorySpace space, uint32_t address) {
 void pokeMemory(MemorySpace space, uint32_t address, uint8_t value) {
     address %= memorySpaceSize(space);
     if (space == MemorySpace::cpu) {
-        writeByte(address, value);
+        writeByte(machine().cpu, address, value);
         return;
     }
     if (uint8_t* s = store(space)) {

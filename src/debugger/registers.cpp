@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "cpu/processor.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 
@@ -23,7 +23,9 @@ constexpr Named names[] = {
 };
 
 uint8_t* byteRegister(int index) {
-    uint8_t* const bytes[10] = {&cpu.A, &cpu.F, &cpu.B, &cpu.C, &cpu.D, &cpu.E, &cpu.H, &cpu.L, &cpu.I, &cpu.R};
+    uint8_t* const bytes[10] = {&machine().cpu.A, &machine().cpu.F, &machine().cpu.B, &machine().cpu.C,
+                                &machine().cpu.D, &machine().cpu.E, &machine().cpu.H, &machine().cpu.L,
+                                &machine().cpu.I, &machine().cpu.R};
     return bytes[index];
 }
 
@@ -34,21 +36,21 @@ struct Pair {
 Pair pairRegister(int index) {
     switch (index) {
         case 10:
-            return {&cpu.A, &cpu.F};
+            return {&machine().cpu.A, &machine().cpu.F};
         case 11:
-            return {&cpu.B, &cpu.C};
+            return {&machine().cpu.B, &machine().cpu.C};
         case 12:
-            return {&cpu.D, &cpu.E};
+            return {&machine().cpu.D, &machine().cpu.E};
         case 13:
-            return {&cpu.H, &cpu.L};
+            return {&machine().cpu.H, &machine().cpu.L};
         case 18:
-            return {&cpu.altA, &cpu.altF};
+            return {&machine().cpu.altA, &machine().cpu.altF};
         case 19:
-            return {&cpu.altB, &cpu.altC};
+            return {&machine().cpu.altB, &machine().cpu.altC};
         case 20:
-            return {&cpu.altD, &cpu.altE};
+            return {&machine().cpu.altD, &machine().cpu.altE};
         default:
-            return {&cpu.altH, &cpu.altL};
+            return {&machine().cpu.altH, &machine().cpu.altL};
     }
 }
 
@@ -64,11 +66,11 @@ std::optional<RegisterRef> findRegister(std::string_view name) {
 
 uint16_t readRegister(RegisterRef r) {
     if (r.index < 10) return *byteRegister(r.index);
-    if (r.index == 22) return cpu.iff1;
-    if (r.index == 14) return cpu.IX;
-    if (r.index == 15) return cpu.IY;
-    if (r.index == 16) return cpu.SP;
-    if (r.index == 17) return cpu.PC;
+    if (r.index == 22) return machine().cpu.iff1;
+    if (r.index == 14) return machine().cpu.IX;
+    if (r.index == 15) return machine().cpu.IY;
+    if (r.index == 16) return machine().cpu.SP;
+    if (r.index == 17) return machine().cpu.PC;
     const Pair p = pairRegister(r.index);
     return static_cast<uint16_t>(*p.hi << 8 | *p.lo);
 }
@@ -76,17 +78,17 @@ uint16_t readRegister(RegisterRef r) {
 void writeRegister(RegisterRef r, uint16_t value) {
     if (r.index < 10) {
         *byteRegister(r.index) = static_cast<uint8_t>(value);
-        if (r.index == 9) cpu.R = value & 0x7F;  // the loop keeps bit 7 of R clear
+        if (r.index == 9) machine().cpu.R = value & 0x7F;  // the loop keeps bit 7 of R clear
     } else if (r.index == 22) {
-        cpu.iff1 = cpu.iff2 = value ? 1 : 0;
+        machine().cpu.iff1 = machine().cpu.iff2 = value ? 1 : 0;
     } else if (r.index == 14) {
-        cpu.IX = value;
+        machine().cpu.IX = value;
     } else if (r.index == 15) {
-        cpu.IY = value;
+        machine().cpu.IY = value;
     } else if (r.index == 16) {
-        cpu.SP = value;
+        machine().cpu.SP = value;
     } else if (r.index == 17) {
-        cpu.PC = value;
+        machine().cpu.PC = value;
     } else {
         const Pair p = pairRegister(r.index);
         *p.hi = static_cast<uint8_t>(value >> 8);
@@ -100,9 +102,12 @@ std::string registerLine() {
     std::snprintf(line, sizeof line,
                   "PC=%04X SP=%04X AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X AF'=%04X BC'=%04X DE'=%04X "
                   "HL'=%04X I=%02X R=%02X IFF=%u",
-                  cpu.PC, cpu.SP, pair(cpu.A, cpu.F), pair(cpu.B, cpu.C), pair(cpu.D, cpu.E), pair(cpu.H, cpu.L),
-                  cpu.IX, cpu.IY, pair(cpu.altA, cpu.altF), pair(cpu.altB, cpu.altC), pair(cpu.altD, cpu.altE),
-                  pair(cpu.altH, cpu.altL), cpu.I, cpu.R, cpu.iff1 ? 1u : 0u);
+                  machine().cpu.PC, machine().cpu.SP, pair(machine().cpu.A, machine().cpu.F),
+                  pair(machine().cpu.B, machine().cpu.C), pair(machine().cpu.D, machine().cpu.E),
+                  pair(machine().cpu.H, machine().cpu.L), machine().cpu.IX, machine().cpu.IY,
+                  pair(machine().cpu.altA, machine().cpu.altF), pair(machine().cpu.altB, machine().cpu.altC),
+                  pair(machine().cpu.altD, machine().cpu.altE), pair(machine().cpu.altH, machine().cpu.altL),
+                  machine().cpu.I, machine().cpu.R, machine().cpu.iff1 ? 1u : 0u);
     return line;
 }
 

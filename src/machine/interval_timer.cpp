@@ -57,7 +57,7 @@ void initIntervalTimer(MachineContext& m) {
 }
 
 void recomputeCounters(MachineContext& m) {
-    const int64_t elapsed = static_cast<int64_t>(getTotalTStates() - m.timerStartTStates);
+    const int64_t elapsed = static_cast<int64_t>(getTotalTStates(m.cpu) - m.timerStartTStates);
     const int64_t ticks = elapsed * 25 / 3125;  // one tick per 125 T-states
     const int64_t n0 = nonZeroReload(m, 0);
     m.intervalTimer.value0 = static_cast<uint16_t>(n0 - ticks % n0);
@@ -97,7 +97,7 @@ void writeTimerCounter(MachineContext& m, uint8_t port, uint8_t value) {
     n = value;
     if (counter == 0) {
         // Counter 0's low byte restarts the whole cascade.
-        m.timerStartTStates = getTotalTStates();
+        m.timerStartTStates = getTotalTStates(m.cpu);
         for (int32_t& t : m.intervalTimer.readToggle) t = 0;
     }
 }

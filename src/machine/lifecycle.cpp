@@ -75,7 +75,7 @@ MachineContext& createMachineState(int clockKhz) {
 
     // 2, 3. Clock and processor.
     m.cpuClockKhz.store(clockKhz);
-    initProcessor(clockKhz);
+    initProcessor(m.cpu, clockKhz);
 
     // 4. Latches (the wiring installs the MZ-2000 port map over them).
     if (!blocks.latches) {
@@ -110,8 +110,8 @@ MachineContext& createMachineState(int clockKhz) {
     initIntervalTimer(m);
 
     // 7, 8.
-    cpu.busContext = &m;
-    requestReset();
+    m.cpu.busContext = &m;
+    requestReset(m.cpu);
     clearVideoState(m);
     return m;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "cpu/processor.h"
 #include "machine/boot_request.h"
 #include "machine/interval_timer.h"
 #include "machine/keyboard.h"
@@ -63,6 +64,9 @@ constexpr int frameHeight = 400;
 constexpr int frameSize = frameWidth * frameHeight;
 
 struct MachineContext {
+    // The processor (its bus handlers get this record as their context).
+    Z80State cpu;
+
     // Memory (allocated at creation, zero-filled, never reallocated).
     uint8_t* mainRam = nullptr;
     uint8_t* textVram = nullptr;

@@ -73,15 +73,17 @@ PageHandlers plane80bHandlers(uint32_t bank) {
     }
 }
 
-void mapPageToRam(MachineContext& m, int page) { setMemoryPage(page, m.mainRam + page * 4096, nullptr, nullptr); }
+void mapPageToRam(MachineContext& m, int page) {
+    setMemoryPage(m.cpu, page, m.mainRam + page * 4096, nullptr, nullptr);
+}
 
 // MZ-80B: text page at textPage, the plane on the two pages after it.
 void mapVram80b(MachineContext& m, int textPage) {
     mapAllRam(m);
-    setMemoryPage(textPage, nullptr, pageRead<readTextVram>, pageWrite<writeTextVram>);
+    setMemoryPage(m.cpu, textPage, nullptr, pageRead<readTextVram>, pageWrite<writeTextVram>);
     const PageHandlers h = plane80bHandlers(m.graphicsBank);
-    setMemoryPage(textPage + 1, nullptr, h.read, h.write);
-    setMemoryPage(textPage + 2, nullptr, h.read, h.write);
+    setMemoryPage(m.cpu, textPage + 1, nullptr, h.read, h.write);
+    setMemoryPage(m.cpu, textPage + 2, nullptr, h.read, h.write);
     m.vramMapped = 1;
 }
 
@@ -132,7 +134,7 @@ void mapAllRam(MachineContext& m) {
 }
 
 void mapTextVram2000(MachineContext& m) {
-    setMemoryPage(textPageMz2000, nullptr, pageRead<readTextVram>, pageWrite<writeTextVram>);
+    setMemoryPage(m.cpu, textPageMz2000, nullptr, pageRead<readTextVram>, pageWrite<writeTextVram>);
     m.vramMapped = 1;
     m.textVramSelected = 1;
 }
@@ -144,7 +146,7 @@ void unmapTextVram2000(MachineContext& m) {
 
 void mapGraphicsVram2000(MachineContext& m) {
     const PageHandlers h = plane2000Handlers(m.graphicsBank);
-    for (int page = firstPlanePageMz2000; page < 16; ++page) setMemoryPage(page, nullptr, h.read, h.write);
+    for (int page = firstPlanePageMz2000; page < 16; ++page) setMemoryPage(m.cpu, page, nullptr, h.read, h.write);
     m.vramMapped = 1;
     m.textVramSelected = 0;
 }

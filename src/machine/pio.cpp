@@ -42,7 +42,7 @@ void writePioControlB(MachineContext& m, uint8_t, uint8_t value) {
 }
 
 void pioKeyInterrupt(MachineContext& m, uint8_t keyBits) {
-    if (keyBits == m.pioMonitorBits) requestInterrupt(m.pioVector);
+    if (keyBits == m.pioMonitorBits) requestInterrupt(m.cpu, m.pioVector);
 }
 
 void clearPioControl(MachineContext& m) {

@@ -1,5 +1,6 @@
 #include "machine/processor_hold.h"
 
+#include "cpu/pacing.h"
 #include "cpu/processor.h"
 #include "host/platform.h"
 #include "machine/machine_context.h"
@@ -12,8 +13,8 @@ constexpr int parkWaitLimitMs = 1000;
 
 }  // namespace
 
-void waitForProcessorParked(MachineContext&) {
-    for (int waited = 0; waited < parkWaitLimitMs && !processorParked(); ++waited) platform().sleepMs(1);
+void waitForProcessorParked(MachineContext& m) {
+    for (int waited = 0; waited < parkWaitLimitMs && !processorParked(m.cpu); ++waited) platform().sleepMs(1);
 }
 
 void holdProcessor(MachineContext& m) {

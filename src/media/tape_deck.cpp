@@ -202,8 +202,8 @@ void startPlay(MachineContext& m) {
     std::lock_guard<std::mutex> lock(d.mutex);
     d.playing = 1;
     m.tapeBoost.store(1);
-    setClock(boostClockKhz(m));
-    d.refTime = getTotalTStates();
+    setClock(m.cpu, boostClockKhz(m));
+    d.refTime = getTotalTStates(m.cpu);
     d.refFraction = 0;
     updateRecordingLocked(m, d, d.refTime);
 }
@@ -211,11 +211,11 @@ void startPlay(MachineContext& m) {
 void stopDeck(MachineContext& m) {
     TapeDeck& d = deck(m);
     std::lock_guard<std::mutex> lock(d.mutex);
-    setClock(m.cpuClockKhz.load());
+    setClock(m.cpu, m.cpuClockKhz.load());
     d.playing = 0;
     d.winding = 0;
     m.tapeBoost.store(0);
-    updateRecordingLocked(m, d, getTotalTStates());
+    updateRecordingLocked(m, d, getTotalTStates(m.cpu));
 }
 
 void deckPortA2000(MachineContext& m, uint8_t value) {
@@ -223,7 +223,7 @@ void deckPortA2000(MachineContext& m, uint8_t value) {
         TapeDeck& d = deck(m);
         std::lock_guard<std::mutex> lock(d.mutex);
         d.winding = 1;
-        updateRecordingLocked(m, d, getTotalTStates());
+        updateRecordingLocked(m, d, getTotalTStates(m.cpu));
     }
     if (!(value & 0x04) && tapeInserted(m)) startPlay(m);
     if (!(value & 0x08)) stopDeck(m);
@@ -239,7 +239,7 @@ void deckPortA80B(MachineContext& m, uint8_t value) {
             d.playing = 1;
             d.winding = 1;
             d.deckSequence = 100;
-            updateRecordingLocked(m, d, getTotalTStates());
+            updateRecordingLocked(m, d, getTotalTStates(m.cpu));
         } else {
             stopNoted = true;
         }
@@ -285,12 +285,12 @@ uint8_t deckPortB(MachineContext& m, uint8_t portB) {
         } else if (d.playing && d.recordingNow.load()) {
             // The head writes: the tape grows under it, and bit 6 shows what bit 7 writes.
             b &= static_cast<uint8_t>(~0x08);
-            advanceWritingHeadLocked(m, d, getTotalTStates());
+            advanceWritingHeadLocked(m, d, getTotalTStates(m.cpu));
             d.lastBit6 = d.writeLevel ? 0x40 : 0x00;
             b = static_cast<uint8_t>((b & ~0x40) | d.lastBit6);
         } else if (d.playing) {
             b &= static_cast<uint8_t>(~0x08);
-            const uint64_t now = getTotalTStates();
+            const uint64_t now = getTotalTStates(m.cpu);
             const uint64_t passed = (now - d.refTime) * m.tapePitch.load() + d.refFraction;
             const uint64_t n = passed / 10000;
             if (n > static_cast<uint64_t>(tapeScratchSize)) {

@@ -87,7 +87,7 @@ void deckPortC(MachineContext& m, uint8_t value, uint8_t latchE0) {
     TapeDeck& d = deck(m);
     if (value & 0x20) d.windArmed = static_cast<uint8_t>(latchE0 & 0x02);
     std::lock_guard<std::mutex> lock(d.mutex);
-    const uint64_t now = getTotalTStates();
+    const uint64_t now = getTotalTStates(m.cpu);
     const uint8_t level = value & 0x80;
     if (d.recordingNow.load() && level != d.writeLevel)
         addEdgeLocked(d, advanceWritingHeadLocked(m, d, now), levelOfWrite(level));
@@ -112,7 +112,7 @@ void newBlankTape(MachineContext& m) {
     d.writeProtected.store(false);
     d.recordingNow.store(false);
     d.unsaved.store(false);
-    d.refTime = getTotalTStates();
+    d.refTime = getTotalTStates(m.cpu);
     d.refFraction = 0;
     noteTapeSet(m, d);
 }
@@ -122,7 +122,7 @@ bool setTapeWriteProtected(MachineContext& m, bool on) {
     std::lock_guard<std::mutex> lock(d.mutex);
     if (!on && !d.inMemory) return false;  // a tape of raw samples plays only
     d.writeProtected.store(on);
-    updateRecordingLocked(m, d, getTotalTStates());
+    updateRecordingLocked(m, d, getTotalTStates(m.cpu));
     return true;
 }
 

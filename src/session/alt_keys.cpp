@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "cpu/processor.h"
 #include "host/platform.h"
 #include "machine/machine_context.h"
 #include "machine/processor_hold.h"
@@ -26,7 +25,7 @@ constexpr int32_t maxClockKhz = 100000;
 
 void applyClock(int32_t khz) {
     machine().cpuClockKhz.store(khz);
-    setClock(khz);
+    setClock(machine().cpu, khz);
     soundClockChanged(khz);
 }
 

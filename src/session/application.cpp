@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "cpu/processor.h"
+#include "cpu/pacing.h"
 #include "host/platform.h"
 #include "machine/interval_timer.h"
 #include "machine/lifecycle.h"
@@ -43,7 +43,7 @@ void processorBody() {
     platform().raiseThreadPriority();
     // The execution loop runs until a stop request; the boot thread's speed
     // measurement stops it once, so it is entered again until the program ends.
-    while (!processorExit.load()) runUntilStopped();
+    while (!processorExit.load()) runUntilStopped(machine().cpu);
     processorDone.store(true);
 }
 
@@ -53,8 +53,8 @@ void stopProcessorThread() {
     // A stop request can be lost while the loop is (re)entered: repeat it until the thread is gone.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!processorDone.load() && std::chrono::steady_clock::now() < giveUp) {
-        requestStop();
-        pacingTick();
+        requestStop(machine().cpu);
+        pacingTick(machine().cpu);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (processorDone.load())
@@ -83,7 +83,7 @@ void pacingTimerTick() {
     MachineContext* m = machinePointer();
     if (m == nullptr || m->processorHeld.load() != 0) return;
     keepTurboClock();
-    pacingTick();
+    pacingTick(machine().cpu);
 }
 
 void soundTimerTickCallback() { soundTimerTick(); }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "cpu/processor.h"
 #include "host/platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -152,7 +151,7 @@ void clockCommand() {
     removeKeyboardHook();
     m.modalDialogOpen.store(1);
     ClockDialogModel clock;
-    if (platform().runDialog(clock) == 1) setClock(m.cpuClockKhz.load());
+    if (platform().runDialog(clock) == 1) setClock(machine().cpu, m.cpuClockKhz.load());
     soundClockChanged(m.cpuClockKhz.load());
     m.modalDialogOpen.store(0);
     installKeyboardHook();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "cpu/processor.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "media/floppy_controller.h"
@@ -58,7 +57,7 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
     s.paused = m->paused.load() == 1;
     s.bootMenu = m->iplMenuActive.load() == 1;
 
-    const uint64_t tStates = getTotalTStates();
+    const uint64_t tStates = getTotalTStates(machine().cpu);
     if (!started || tStates < speedStartTStates) {
         started = true;
         speedStartMs = nowMs;

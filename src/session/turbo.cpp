@@ -4,7 +4,6 @@
 #include <atomic>
 #include <climits>
 
-#include "cpu/processor.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
@@ -34,12 +33,12 @@ void setTurbo(TurboSource source, bool on) {
     MachineContext* m = machinePointer();
     if (m == nullptr) return;
     if (after != 0) {
-        if (const int khz = unpacedClockKhz(); khz > 0) setClock(khz);
+        if (const int khz = unpacedClockKhz(); khz > 0) setClock(machine().cpu, khz);
         soundVolumeChanged(0);
     } else {
         // The tape deck's boost may still want the processor unpaced.
         const int boost = unpacedClockKhz();
-        setClock(m->tapeBoost.load() != 0 && boost > 0 ? boost : m->cpuClockKhz.load());
+        setClock(machine().cpu, m->tapeBoost.load() != 0 && boost > 0 ? boost : m->cpuClockKhz.load());
         soundVolumeChanged(volumeSetting.load());
     }
 }
@@ -50,7 +49,7 @@ bool turboLatched() { return (sources.load() & static_cast<uint8_t>(TurboSource:
 
 void keepTurboClock() {
     if (sources.load() == 0) return;
-    if (const int khz = unpacedClockKhz(); khz > 0) setClock(khz);
+    if (const int khz = unpacedClockKhz(); khz > 0) setClock(machine().cpu, khz);
 }
 
 void forgetTurbo() { sources.store(0); }

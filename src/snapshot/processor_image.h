@@ -10,6 +10,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 constexpr int processorImageSize = 2352;
 
 // Offsets of the image's fields.
@@ -30,12 +32,12 @@ constexpr int stopRequest = 2316;
 }  // namespace processor_image
 
 // The image of the live processor record.
-std::array<uint8_t, processorImageSize> processorImage();
+std::array<uint8_t, processorImageSize> processorImage(MachineContext& m);
 
 // Restores what a snapshot brings back: the register block (bytes 2240-2271),
 // halted (2292, any nonzero value = halted) and pendingRequests, dataBusByte
 // and stopRequest (2308-2319). The T-state count and the pacing values stay
 // as they are.
-void loadProcessorImage(const uint8_t* image);
+void loadProcessorImage(MachineContext& m, const uint8_t* image);
 
 }  // namespace vexo

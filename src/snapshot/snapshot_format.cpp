@@ -104,7 +104,7 @@ void buildSnapshot(MachineContext& m, std::vector<uint8_t>& file) {
     const auto append = [&](const uint8_t* data, size_t size) { file.insert(file.end(), data, data + size); };
     append(reinterpret_cast<const uint8_t*>(snapshotHeaderV11), snapshotHeaderSize);
     append(intervalTimerImage(m).data(), intervalTimerImageSize);
-    append(processorImage().data(), processorImageSize);
+    append(processorImage(m).data(), processorImageSize);
     append(machineImage(m).data(), machineImageSize);
     append(ioLatchesImage(m).data(), ioLatchesImageSize);
     for (SnapshotBlock block : memoryBlocks) {
@@ -137,7 +137,7 @@ SnapshotRestoreResult restoreSnapshot(MachineContext& m, std::span<const uint8_t
     const SnapshotBlockPlace contextPlace = snapshotBlockPlace(version, SnapshotBlock::machineContext);
     if (contextPlace.offset + contextPlace.size > bytes.size()) return result;
     if (version == snapshotVersion11) loadIntervalTimerImage(m, whole(SnapshotBlock::intervalTimer));
-    loadProcessorImage(whole(SnapshotBlock::processor));
+    loadProcessorImage(m, whole(SnapshotBlock::processor));
     const uint8_t* context = whole(SnapshotBlock::machineContext);
     loadMachineImage(m, context);
     result.storedCurrentFile = storedPath(context);

@@ -88,7 +88,7 @@ void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m) {
     if (m.sound->writeCounter <= m.sound->writeSkip.load(relaxed)) return;
     m.sound->writeCounter = 0;
 
-    const int64_t index = soundRingIndex(getTotalTStates(), m.sound->tStatesPerHalf.load(relaxed));
+    const int64_t index = soundRingIndex(getTotalTStates(m.cpu), m.sound->tStatesPerHalf.load(relaxed));
     const int volume = m.sound->soundVolume.load(relaxed);
 
     if (mode >= soundModePwm) {
@@ -147,7 +147,7 @@ void soundFeed(const MachineContext& m) {
 
     // The source is the ring half that emulated time is not inside.
     const uint64_t h = static_cast<uint64_t>(m.sound->tStatesPerHalf.load(relaxed));
-    const size_t source = (getTotalTStates() % (2 * h) < h) ? sampleHalfSize : 0;
+    const size_t source = (getTotalTStates(m.cpu) % (2 * h) < h) ? sampleHalfSize : 0;
     for (size_t i = 0; i < sampleHalfSize; ++i) m.sound->halfCopy[i] = m.sound->sampleRing[source + i].load(relaxed);
     output->write(m.sound->writePosition, m.sound->halfCopy, sampleHalfSize);
 
@@ -164,7 +164,7 @@ void soundFeed(const MachineContext& m) {
 }
 
 std::vector<uint8_t> soundPendingSamples(MachineContext& m) {
-    const int64_t index = soundRingIndex(getTotalTStates(), m.sound->tStatesPerHalf.load(relaxed));
+    const int64_t index = soundRingIndex(getTotalTStates(m.cpu), m.sound->tStatesPerHalf.load(relaxed));
     const int64_t start = index >= sampleHalfSize ? sampleHalfSize : 0;
     std::vector<uint8_t> samples;
     for (int64_t i = start; i < index; ++i)

@@ -26,7 +26,7 @@ void coldStartMode(MachineContext& m, uint16_t mode) {
     // it; it is released again before the boot menu takes over.
     holdProcessor(m);
     m.machineMode.store(mode);
-    requestReset();
+    requestReset(m.cpu);
     resetDisplaySide(m);
     clearVideoState(m);
     updateColourTable(m);
@@ -49,7 +49,7 @@ void coldStartMode(MachineContext& m, uint16_t mode) {
 
 void resetMachine(MachineContext& m) {
     holdProcessor(m);
-    requestReset();
+    requestReset(m.cpu);
     platform().sleepMs(holdWaitMs);
     installCurrentMode(m);
     resetMemoryMap(m);
@@ -61,7 +61,7 @@ void resetMachine(MachineContext& m) {
 void iplSwitch(MachineContext& m) {
     m.paused.store(0);
     holdProcessor(m);
-    requestReset();
+    requestReset(m.cpu);
     resetDisplaySide(m);
     clearMainRam(m);
     clearVideoState(m);

@@ -73,8 +73,8 @@ constexpr PortRow mz80bPorts[] = {
 };
 
 template <size_t N>
-void installPorts(MachineContext&, const PortRow (&rows)[N]) {
-    for (const PortRow& r : rows) setPortHandlers(r.port, r.in, r.out);
+void installPorts(MachineContext& m, const PortRow (&rows)[N]) {
+    for (const PortRow& r : rows) setPortHandlers(m.cpu, r.port, r.in, r.out);
 }
 
 void setLatchDefaults(MachineContext& m, uint8_t e0, uint8_t e8, uint8_t f5) {

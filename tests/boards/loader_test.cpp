@@ -176,8 +176,8 @@ TEST_F(LoaderTest, DecliningBoardsAreNeverInitialisedNorFinalised) {
     EXPECT_EQ(presentSlots(), std::vector<int>{0});
     EXPECT_EQ(b.infoCalls(), 1);
     EXPECT_EQ(b.initCalls(), 0);
-    EXPECT_EQ(cpu.ports[0xD0].inHandler, nullptr);  // no ports for it
-    EXPECT_EQ(vexotrun_getCpuClock(1), 0);          // every service refuses it
+    EXPECT_EQ(machine().cpu.ports[0xD0].inHandler, nullptr);  // no ports for it
+    EXPECT_EQ(vexotrun_getCpuClock(1), 0);                    // every service refuses it
 
     unloadBoards();
     EXPECT_EQ(a.finalizeCalls(), 1);
@@ -254,7 +254,7 @@ TEST_F(LoaderTest, FirstFourSoundBoardsGetChannelsOneToFour) {
 TEST_F(LoaderTest, PortsWrapAroundAfterFF) {
     a.setup(0, 1, 1, 0xF0, 32, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    const PortInHandler waveIn = cpu.ports[0x10].inHandler;
+    const PortInHandler waveIn = machine().cpu.ports[0x10].inHandler;
     loadBoards();
 
     const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
@@ -262,33 +262,33 @@ TEST_F(LoaderTest, PortsWrapAroundAfterFF) {
         const bool claimed = port < 0x110;
         EXPECT_EQ(installedBoardPortIn(port & 0xFF) == boardIn, claimed) << std::hex << port;
     }
-    EXPECT_EQ(cpu.ports[0x10].inHandler, waveIn);
+    EXPECT_EQ(machine().cpu.ports[0x10].inHandler, waveIn);
     EXPECT_EQ(installedBoardPortIn(0xEF) == boardIn, false);
-    portOut(0x05, 0x66);
-    EXPECT_EQ(portIn(0x05), 0x66);
+    portOut(machine().cpu, 0x05, 0x66);
+    EXPECT_EQ(portIn(machine().cpu, 0x05), 0x66);
 }
 
 TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
     a.setup(0, 1, 1, 0xE4, 1, allFlags);
     a.setup(1, 1, 1, 0xC0, 2, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, linkBoard("TestBoardA", "A.so")}});
-    const PortInHandler timerIn = cpu.ports[0xE4].inHandler;
+    const PortInHandler timerIn = machine().cpu.ports[0xE4].inHandler;
     loadBoards();
     const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
 
-    portOut(0xE4, 0x3C);
-    EXPECT_EQ(portIn(0xE4), 0x3C);  // the board's latch, not the timer
+    portOut(machine().cpu, 0xE4, 0x3C);
+    EXPECT_EQ(portIn(machine().cpu, 0xE4), 0x3C);  // the board's latch, not the timer
     EXPECT_EQ(installedBoardPortIn(0xE4), boardIn);
 
     installCurrentMode(machine());
-    EXPECT_EQ(cpu.ports[0xE4].inHandler, timerIn);
+    EXPECT_EQ(machine().cpu.ports[0xE4].inHandler, timerIn);
     EXPECT_EQ(installedBoardPortIn(0xC0), boardTable[1].information->portIn);  // not a machine port: stays
 
     // Unloading takes back only the ports still pointing into the library.
     unloadBoards();
-    EXPECT_EQ(cpu.ports[0xE4].inHandler, timerIn);
-    EXPECT_EQ(cpu.ports[0xC0].inHandler, nullptr);
-    EXPECT_EQ(cpu.ports[0xC1].outHandler, nullptr);
+    EXPECT_EQ(machine().cpu.ports[0xE4].inHandler, timerIn);
+    EXPECT_EQ(machine().cpu.ports[0xC0].inHandler, nullptr);
+    EXPECT_EQ(machine().cpu.ports[0xC1].outHandler, nullptr);
 }
 
 TEST_F(LoaderTest, ABoardAnswersInAndOutFromAProgram) {
@@ -329,7 +329,7 @@ TEST_F(LoaderTest, ABoardRaisesAnInterruptThatTheProgramTakes) {
     loadProgram(code);
     runUntilHalt();
     EXPECT_EQ(m->mainRam[0x8000], 0x77);
-    EXPECT_EQ(cpu.iff1, 0);  // taken as an interrupt
+    EXPECT_EQ(machine().cpu.iff1, 0);  // taken as an interrupt
 }
 
 TEST_F(LoaderTest, ABoardKeepsItsValuesInItsOwnSection) {
@@ -362,9 +362,9 @@ TEST_F(LoaderTest, ABoardInjectsKeysAndReplacesAPage) {
     EXPECT_EQ(keyRow(machine(), 4), 0xFF);
 
     a.command(0, 4, 0x04);
-    EXPECT_EQ(cpu.pages[4].memory, a.page());
-    EXPECT_EQ(readByte(0x4001), 0x01 ^ 0x5A);
-    writeByte(0x4FFF, 0x99);
+    EXPECT_EQ(machine().cpu.pages[4].memory, a.page());
+    EXPECT_EQ(readByte(machine().cpu, 0x4001), 0x01 ^ 0x5A);
+    writeByte(machine().cpu, 0x4FFF, 0x99);
     EXPECT_EQ(a.page()[0xFFF], 0x99);
     EXPECT_EQ(m->mainRam[0x4FFF], 0x00);
 }

@@ -58,34 +58,34 @@ TEST_F(SampleBoardTest, ACardThatIsAPipeIsNotOpened) {
     ASSERT_EQ(::mkfifo((folderPath / "cards" / "program.card").c_str(), 0600), 0);
     install(false);
     ASSERT_EQ(presentSlots(), std::vector<int>{0});
-    portIn(0xF8);
-    EXPECT_EQ(portIn(0xF9), 0x00);
+    portIn(machine().cpu, 0xF8);
+    EXPECT_EQ(portIn(machine().cpu, 0xF9), 0x00);
 }
 
 TEST_F(SampleBoardTest, PortsReadAndWriteTheCard) {
     install();
     const std::vector<uint8_t> card = sampleCard();
-    portIn(0xF8);  // address 0
-    for (size_t i = 0; i < card.size(); ++i) ASSERT_EQ(portIn(0xF9), card[i]) << i;
-    EXPECT_EQ(portIn(0xF9), 0x00);  // the rest of the card is empty
+    portIn(machine().cpu, 0xF8);  // address 0
+    for (size_t i = 0; i < card.size(); ++i) ASSERT_EQ(portIn(machine().cpu, 0xF9), card[i]) << i;
+    EXPECT_EQ(portIn(machine().cpu, 0xF9), 0x00);  // the rest of the card is empty
 
-    portOut(0xF8, 0xFF);  // high byte: only 15 address bits
-    portOut(0xF9, 0xFF);
-    portOut(0xFA, 0xAB);  // stored at 7FFF, the address wraps to 0
-    portOut(0xFA, 0xCD);
-    portOut(0xF8, 0x7F);
-    portOut(0xF9, 0xFF);
-    EXPECT_EQ(portIn(0xF9), 0xAB);
-    EXPECT_EQ(portIn(0xF9), 0xCD);  // address 0 now holds the second byte
-    EXPECT_EQ(portIn(0xFA), 0xFF);
+    portOut(machine().cpu, 0xF8, 0xFF);  // high byte: only 15 address bits
+    portOut(machine().cpu, 0xF9, 0xFF);
+    portOut(machine().cpu, 0xFA, 0xAB);  // stored at 7FFF, the address wraps to 0
+    portOut(machine().cpu, 0xFA, 0xCD);
+    portOut(machine().cpu, 0xF8, 0x7F);
+    portOut(machine().cpu, 0xF9, 0xFF);
+    EXPECT_EQ(portIn(machine().cpu, 0xF9), 0xAB);
+    EXPECT_EQ(portIn(machine().cpu, 0xF9), 0xCD);  // address 0 now holds the second byte
+    EXPECT_EQ(portIn(machine().cpu, 0xFA), 0xFF);
 }
 
 TEST_F(SampleBoardTest, WrittenCardGoesBackToItsFileAtShutdown) {
     install();
-    portOut(0xF8, 0x12);
-    portOut(0xF9, 0x34);
-    portOut(0xFA, 0x77);
-    portOut(0xFA, 0x78);
+    portOut(machine().cpu, 0xF8, 0x12);
+    portOut(machine().cpu, 0xF9, 0x34);
+    portOut(machine().cpu, 0xFA, 0x77);
+    portOut(machine().cpu, 0xFA, 0x78);
     unloadBoards();
 
     const std::vector<uint8_t> saved = readFile(cardPath);
@@ -115,7 +115,7 @@ TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
         SCOPED_TRACE(c.name);
         boardHost.messages.clear();
         install();
-        portOut(0xFA, 0x55);
+        portOut(machine().cpu, 0xFA, 0x55);
         if (c.folderGone) std::filesystem::remove_all(folderPath / "cards");
         setFileWriteFaultAfter(c.fault);
         unloadBoards();
@@ -134,16 +134,16 @@ TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
 
 TEST_F(SampleBoardTest, UnwrittenCardIsNotRewritten) {
     install();
-    for (int i = 0; i < 100; ++i) portIn(0xF9);
+    for (int i = 0; i < 100; ++i) portIn(machine().cpu, 0xF9);
     unloadBoards();
     EXPECT_EQ(readFile(cardPath), sampleCard());
 }
 
 TEST_F(SampleBoardTest, MissingCardFileReadsEmptyAndIsCreatedOnlyWhenWritten) {
     install(false);
-    portOut(0xF8, 0);
-    portOut(0xF9, 0);
-    EXPECT_EQ(portIn(0xF9), 0x00);
+    portOut(machine().cpu, 0xF8, 0);
+    portOut(machine().cpu, 0xF9, 0);
+    EXPECT_EQ(portIn(machine().cpu, 0xF9), 0x00);
     unloadBoards();
     EXPECT_FALSE(std::filesystem::exists(cardPath));
 }
@@ -170,7 +170,7 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     const std::vector<uint8_t> card = sampleCard();
     EXPECT_TRUE(std::equal(card.begin(), card.end(), m->mainRam));
 
-    requestReset();
+    requestReset(machine().cpu);
     runUntilHalt();
     const char message[] = "HELLO FROM MZ-1R12";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), sizeof message - 1), message);

@@ -131,7 +131,7 @@ TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
     runUntilHalt();
-    EXPECT_EQ(cpu.A, 0x77);
+    EXPECT_EQ(machine().cpu.A, 0x77);
 }
 
 // C and a cassette recording: its boot program runs; a recording without tape
@@ -178,7 +178,7 @@ TEST_F(BootMenu, CassettePathBootsTheDemoRecording) {
     const std::string title = "V E X O - T R U N";
     bool shown = false;
     for (int slice = 0; slice < 400 && !shown; ++slice) {
-        for (int i = 0; i < 10000; ++i) step();
+        for (int i = 0; i < 10000; ++i) step(machine().cpu);
         shown = std::string(reinterpret_cast<const char*>(m->textVram), 80 * 25).find(title) != std::string::npos;
     }
     EXPECT_TRUE(shown);
@@ -276,8 +276,8 @@ TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(bootMenuState.load(), 0u) << "no board: back to the menu";
 
-    setPortHandlers(0xF8, boardIn, boardOut);
-    setPortHandlers(0xF9, boardIn, boardOut);
+    setPortHandlers(machine().cpu, 0xF8, boardIn, boardOut);
+    setPortHandlers(machine().cpu, 0xF9, boardIn, boardOut);
     bootMenuState = 40;
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(bootMenuState.load(), 41u);
@@ -289,8 +289,8 @@ TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
-    setPortHandlers(0xF8, nullptr, nullptr);
-    setPortHandlers(0xF9, nullptr, nullptr);
+    setPortHandlers(machine().cpu, 0xF8, nullptr, nullptr);
+    setPortHandlers(machine().cpu, 0xF9, nullptr, nullptr);
 }
 
 // ---- the thread ----

@@ -23,7 +23,7 @@ TEST_F(Loader, MemoryImageResetsClearsLoadsAndStarts) {
     m->processorHeld = 1;
     m->iplMenuActive = 1;
     m->tapePitch = 90;
-    cpu.pendingRequests.store(0);
+    machine().cpu.pendingRequests.store(0);
     const std::string path = file("game.dat", {0x3E, 0x42, 0x76});
 
     ASSERT_TRUE(loadFile(path));
@@ -36,11 +36,11 @@ TEST_F(Loader, MemoryImageResetsClearsLoadsAndStarts) {
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
     EXPECT_EQ(m->tapePitch.load(), 60u);
     EXPECT_EQ(std::string(m->currentFile), path);
-    EXPECT_TRUE(cpu.pendingRequests.load() & requestResetBit);
+    EXPECT_TRUE(machine().cpu.pendingRequests.load() & requestResetBit);
     EXPECT_EQ(host.sleeps, std::vector<int>{100}) << "the hold waits one slice";
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 40000);
     runUntilHalt();
-    EXPECT_EQ(cpu.A, 0x42);
+    EXPECT_EQ(machine().cpu.A, 0x42);
 }
 
 TEST_F(Loader, UnrecognisedOrMissingFilesChangeNothing) {
@@ -90,7 +90,7 @@ TEST_F(Loader, MonitorProgramRunsFromItsExecutionAddress) {
     const auto path = file("mon.mzt", withTail(tapeHeaderBytes(0x01, 5, 0x3000, 0x3002), program));
     ASSERT_TRUE(loadFile(path));
     runUntilHalt();
-    EXPECT_EQ(cpu.A, 0x99);
+    EXPECT_EQ(machine().cpu.A, 0x99);
 }
 
 TEST_F(Loader, TapeFileSizeZeroLoadsNothingAndStillStarts) {
@@ -152,14 +152,14 @@ TEST_F(Loader, IntelHexRecordsGoToTheirAddresses) {
 TEST_F(Loader, DirectTapeImageOnlyInsertsTheTape) {
     m->mainRam[0x100] = 0x5A;
     m->processorHeld = 1;
-    cpu.pendingRequests.store(0);
+    machine().cpu.pendingRequests.store(0);
     const auto path = file("tape.mti", {0x36, 80, 200, 0x10, 0x20});
     ASSERT_TRUE(loadFile(path));
     EXPECT_TRUE(tapeInserted(machine()));
     EXPECT_EQ(m->tapePitch.load(), 80u);
     EXPECT_EQ(m->tapeThreshold.load(), 200u);
     EXPECT_EQ(m->mainRam[0x100], 0x5A) << "no reset, no clearing";
-    EXPECT_EQ(cpu.pendingRequests.load(), 0u);
+    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
     uint8_t samples[8] = {};
     EXPECT_EQ(readTapeSamples(machine(), samples, 8), 5) << "the settings bytes play as samples too";
@@ -244,7 +244,7 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
         ASSERT_EQ(textAt(0, 4), "GOOD");
         const std::vector<uint8_t> ram(m->mainRam, m->mainRam + mainRamSize);
         const std::string current = m->currentFile;
-        const uint16_t pc = cpu.PC;
+        const uint16_t pc = machine().cpu.PC;
         host.messages.clear();
 
         EXPECT_EQ(loadFileChecked(c.path), LoadResult::refused);
@@ -254,8 +254,8 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
         }
         EXPECT_EQ(std::vector<uint8_t>(m->mainRam, m->mainRam + mainRamSize), ram);
         EXPECT_EQ(textAt(0, 4), "GOOD");
-        EXPECT_EQ(cpu.PC, pc);
-        EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, 0u) << "no reset";
+        EXPECT_EQ(machine().cpu.PC, pc);
+        EXPECT_EQ(machine().cpu.pendingRequests.load() & requestResetBit, 0u) << "no reset";
         EXPECT_EQ(m->processorHeld.load(), 0u);
         EXPECT_EQ(std::string(m->currentFile), current);
         EXPECT_EQ(driveImagePath(machine(), 0), good);

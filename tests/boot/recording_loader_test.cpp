@@ -56,7 +56,7 @@ TEST_F(RecordingLoader, BootsTheFirstFileAndLeavesTheTapeBehindIt) {
         EXPECT_LT(deck.position, static_cast<std::size_t>(decoded->files[1].startSeconds * deckSampleRate));
         EXPECT_EQ(m->tapeSet.load(), 1u);
         runUntilHalt();
-        EXPECT_EQ(cpu.A, 0x42) << "the boot program runs from 0x0000";
+        EXPECT_EQ(machine().cpu.A, 0x42) << "the boot program runs from 0x0000";
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
         m->mainRam[0x100] = 0x5A;
         m->processorHeld = 1;
         m->iplMenuActive = 1;
-        cpu.pendingRequests.store(0);
+        machine().cpu.pendingRequests.store(0);
         host.messages.clear();
         const std::string before = m->currentFile;
         EXPECT_EQ(loadFileChecked(file(c.name, c.bytes)), LoadResult::refused);
@@ -106,7 +106,7 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
         EXPECT_TRUE(host.messages[0].text.starts_with(c.message)) << host.messages[0].text;
         EXPECT_EQ(host.messages[0].caption, "Prog");
         EXPECT_EQ(m->mainRam[0x100], 0x5A);
-        EXPECT_EQ(cpu.pendingRequests.load(), 0u) << "no reset";
+        EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u) << "no reset";
         EXPECT_EQ(m->processorHeld.load(), 1u);
         EXPECT_EQ(m->iplMenuActive.load(), 1u);
         EXPECT_EQ(std::string(m->currentFile), before);
@@ -121,11 +121,11 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
 
 TEST_F(RecordingLoader, InsertingARecordingKeepsTheMachineRunning) {
     m->mainRam[0x100] = 0x5A;
-    cpu.pendingRequests.store(0);
+    machine().cpu.pendingRequests.store(0);
     const auto path = file("tape.wav", recordingOf({mzt(0x01, "BOOT", 0x8000, haltWithA42)}));
     ASSERT_TRUE(insertTapeRecording(path));
     EXPECT_EQ(m->mainRam[0x100], 0x5A);
-    EXPECT_EQ(cpu.pendingRequests.load(), 0u);
+    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
     const TapeDeckStatus deck = tapeDeckStatus(machine());
     EXPECT_TRUE(deck.recording);
     EXPECT_EQ(deck.position, 0u);
@@ -174,7 +174,7 @@ TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
         ASSERT_EQ(deck.contents.size(), 1u);
         EXPECT_NE(deck.contents[0].find("\"LISTING\"  attribute 02"), std::string::npos) << deck.contents[0];
         runUntilHalt();
-        EXPECT_EQ(cpu.A, 0x42) << "the interpreter runs";
+        EXPECT_EQ(machine().cpu.A, 0x42) << "the interpreter runs";
     }
     // An interpreter whose own first file is BASIC text cannot start anything.
     host.messages.clear();
@@ -205,7 +205,7 @@ TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
         SCOPED_TRACE(c.name);
         resetTapeDeck(machine());
         m->mainRam[0x100] = 0x5A;
-        cpu.pendingRequests.store(0);
+        machine().cpu.pendingRequests.store(0);
         deckPortA2000(machine(), 0xFB);  // a playing deck stops for the new tape
         ASSERT_TRUE(insertTapeMedium(file(c.name, c.bytes))) << host.messages.back().text;
         const TapeDeckStatus deck = tapeDeckStatus(machine());
@@ -214,7 +214,7 @@ TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
         EXPECT_EQ(deck.recording, c.recording);
         EXPECT_EQ(deck.position, 0u);
         EXPECT_EQ(m->mainRam[0x100], 0x5A);
-        EXPECT_EQ(cpu.pendingRequests.load(), 0u) << "no reset";
+        EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u) << "no reset";
     }
     uint8_t sample = 0;
     ASSERT_EQ(readTapeSamples(machine(), &sample, 1), 1);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "cpu/pacing.h"
 #include "cpu/processor.h"
 
 namespace vexo::test {
@@ -15,11 +16,14 @@ namespace vexo::test {
 class CpuFixture : public ::testing::Test {
 protected:
     static inline uint8_t ram[65536];
+    Z80State cpu;
 
     void SetUp() override {
-        initProcessor(4000);
+        initProcessor(cpu, 4000);
+        resetPacing();
+        cpu.busContext = &cpu;
         for (auto& b : ram) b = 0;
-        for (int p = 0; p < 16; ++p) setMemoryPage(p, ram + p * 4096, nullptr, nullptr);
+        for (int p = 0; p < 16; ++p) setMemoryPage(cpu, p, ram + p * 4096, nullptr, nullptr);
         cpu.pendingRequests.store(0);
         cpu.halted.store(0);
         cpu.stopRequest.store(0);

@@ -24,7 +24,7 @@ TEST_P(FlagTest, ResultAndFlags) {
     cpu.A = c.a;
     cpu.F = c.f;
     cpu.B = c.operand;
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.A, c.expectA) << c.name;
     EXPECT_EQ(cpu.F & c.mask, c.expectF & c.mask) << c.name << " F=" << std::hex << int(cpu.F);
 }
@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FlagCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(FlagTables, ParityAndDaaRows) {
-    initProcessor(4000);
+    // Built at compile time: no processor needs to exist.
+    static_assert(parityTable[0x00] == 1 && daaTable[0x9A] == 0x100u);
     EXPECT_EQ(parityTable[0x00], 1);
     EXPECT_EQ(parityTable[0x01], 0);
     EXPECT_EQ(parityTable[0xFF], 1);
@@ -92,7 +93,7 @@ TEST_F(CpuFixture, SixteenBitArithmeticFlags) {
     setBC(0x0001);
     cpu.F = flagS | flagZ | flagP;
     load(0, {0x09});
-    step();
+    step(cpu);
     EXPECT_EQ(hl(), 0x1000);
     EXPECT_EQ(cpu.F, flagS | flagZ | flagP | flagH);
 
@@ -101,7 +102,7 @@ TEST_F(CpuFixture, SixteenBitArithmeticFlags) {
     setBC(0x0000);
     cpu.F = flagC;
     load(0, {0xED, 0x4A});
-    step();
+    step(cpu);
     EXPECT_EQ(hl(), 0x8000);
     EXPECT_EQ(cpu.F, flagS | flagH | flagP);
 
@@ -110,7 +111,7 @@ TEST_F(CpuFixture, SixteenBitArithmeticFlags) {
     setDE(0x0FFF);
     cpu.F = flagC;
     load(0, {0xED, 0x52});
-    step();
+    step(cpu);
     EXPECT_EQ(hl(), 0x0000);
     EXPECT_EQ(cpu.F, flagZ | flagH | flagN);
 }
@@ -119,7 +120,7 @@ TEST_F(CpuFixture, LoadAIAndRFlags) {
     cpu.I = 0x80;
     cpu.iff2 = 1;
     load(0, {0xED, 0x57});
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.A, 0x80);
     EXPECT_EQ(cpu.F, flagS | flagP);
 }

@@ -19,7 +19,7 @@ TEST_P(TimingTest, TStatesAndLength) {
     cpu.SP = 0x8000;
     cpu.F = 0;  // NZ, NC, PO, P
     cpu.B = 1;
-    EXPECT_EQ(step(), c.tStates);
+    EXPECT_EQ(step(cpu), c.tStates);
     EXPECT_EQ(cpu.PC, 0x4000 + c.length);
 }
 
@@ -73,24 +73,24 @@ TEST_F(CpuFixture, RCountsOncePerFetchModulo128) {
     for (const Case& c : cases) {
         SetUp();
         for (size_t i = 0; i < c.code.size(); ++i) ram[i] = c.code[i];
-        for (int i = 0; i < c.steps; ++i) step();
+        for (int i = 0; i < c.steps; ++i) step(cpu);
         EXPECT_EQ(cpu.R, c.r);
     }
     // Bit 7 cleared by the next fetch; LD R,A sets all 8 bits, then the two increments follow.
     SetUp();
     cpu.A = 0xFF;
     load(0, {0xED, 0x4F, 0xED, 0x5F});
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.R, 0x01);
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.A, 0x01);  // LD A,R reads R before its own increments
 }
 
 TEST_F(CpuFixture, AbandonedIndexPrefixThenLoad) {
     load(0, {0xDD, 0xDD, 0x21, 0x34, 0x12});
-    EXPECT_EQ(step(), 4);
+    EXPECT_EQ(step(cpu), 4);
     EXPECT_EQ(cpu.PC, 1);
-    EXPECT_EQ(step(), 14);
+    EXPECT_EQ(step(cpu), 14);
     EXPECT_EQ(cpu.IX, 0x1234);
     EXPECT_EQ(cpu.R, 4);
 }
@@ -101,11 +101,11 @@ TEST_F(CpuFixture, IndexedAddressingWrapsAndUsesRealHL) {
     ram[0x807F] = 0x22;
     ram[0x7FFF] = 0x0F;
     load(0, {0xDD, 0x7E, 0x80, 0xDD, 0x7E, 0x7F, 0xDD, 0xAE, 0xFF});
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.A, 0x11);
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.A, 0x22);
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.A, 0x22 ^ 0x0F);
 
     SetUp();
@@ -114,10 +114,10 @@ TEST_F(CpuFixture, IndexedAddressingWrapsAndUsesRealHL) {
     ram[0x0001] = 0x5C;
     load(0x100, {0xDD, 0x66, 0x02, 0xDD, 0x26, 0x05});  // LD H,(IX+2) ; LD IXh,5
     ram[0x0001] = 0x5C;
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.H, 0x5C);
     EXPECT_EQ(cpu.IX, 0xFFFF);
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.IX, 0x05FF);
 }
 
@@ -125,7 +125,7 @@ TEST_F(CpuFixture, IndexedBitForms) {
     cpu.IX = 0x2000;
     ram[0x2005] = 0x80;
     load(0, {0xDD, 0xCB, 0x05, 0xC4});  // SET 0,(IX+5) and copy into IXh
-    EXPECT_EQ(step(), 23);
+    EXPECT_EQ(step(cpu), 23);
     EXPECT_EQ(ram[0x2005], 0x81);
     EXPECT_EQ(cpu.IX, 0x8100);
     EXPECT_EQ(cpu.PC, 4);
@@ -135,7 +135,7 @@ TEST_F(CpuFixture, IndexedBitForms) {
     cpu.IX = 0x2081;  // IXl = 0x81
     ram[0x2086] = 0x55;
     load(0, {0xDD, 0xCB, 0x05, 0x05});  // RLC IXl; memory untouched
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.IX, 0x2003);
     EXPECT_EQ(ram[0x2086], 0x55);
     EXPECT_EQ(cpu.PC, 4);
@@ -145,7 +145,7 @@ TEST_F(CpuFixture, IndexedBitForms) {
         cpu.IX = 0x2000;
         ram[0x2005] = 0xFE;
         load(0, {0xDD, 0xCB, 0x05, op});
-        EXPECT_EQ(step(), 20);
+        EXPECT_EQ(step(cpu), 20);
         EXPECT_TRUE(cpu.F & flagZ) << int(op);
     }
 }
@@ -155,7 +155,7 @@ TEST_F(CpuFixture, ExchangeDeWithIndexLeavesHl) {
     cpu.IX = 0x5678;
     setHL(0x9ABC);
     load(0, {0xDD, 0xEB});
-    EXPECT_EQ(step(), 8);
+    EXPECT_EQ(step(cpu), 8);
     EXPECT_EQ(de(), 0x5678);
     EXPECT_EQ(cpu.IX, 0x1234);
     EXPECT_EQ(hl(), 0x9ABC);
@@ -167,7 +167,7 @@ TEST_F(CpuFixture, StackAndJumpEdges) {
     cpu.F = 0x34;
     cpu.SP = 0x9000;
     load(0, {0xF5});
-    step();
+    step(cpu);
     EXPECT_EQ(ram[0x8FFE], 0x34);
     EXPECT_EQ(ram[0x8FFF], 0x12);
 
@@ -175,7 +175,7 @@ TEST_F(CpuFixture, StackAndJumpEdges) {
     SetUp();
     cpu.SP = 0x9000;
     load(0xFFFD, {0xCD, 0x00, 0x30});
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.PC, 0x3000);
     EXPECT_EQ(ram[0x8FFE], 0x00);
     EXPECT_EQ(ram[0x8FFF], 0x00);
@@ -184,7 +184,7 @@ TEST_F(CpuFixture, StackAndJumpEdges) {
     SetUp();
     cpu.SP = 0x0001;
     load(0x1234, {0xFF});
-    EXPECT_EQ(step(), 11);
+    EXPECT_EQ(step(cpu), 11);
     EXPECT_EQ(cpu.SP, 0xFFFF);
     EXPECT_EQ(ram[0xFFFF], 0x35);
     EXPECT_EQ(ram[0x0000], 0x12);
@@ -193,10 +193,10 @@ TEST_F(CpuFixture, StackAndJumpEdges) {
     // JR to itself and JR back 128.
     SetUp();
     load(0x300, {0x18, 0xFE});
-    EXPECT_EQ(step(), 12);
+    EXPECT_EQ(step(cpu), 12);
     EXPECT_EQ(cpu.PC, 0x300);
     load(0x300, {0x18, 0x80});
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.PC, 0x302 - 128);
 
     // DJNZ with B = 0 loops 256 times (255 jumps).
@@ -204,7 +204,7 @@ TEST_F(CpuFixture, StackAndJumpEdges) {
     cpu.B = 0;
     load(0x300, {0x10, 0xFE});
     int jumps = 0;
-    while (step() == 13) ++jumps;
+    while (step(cpu) == 13) ++jumps;
     EXPECT_EQ(jumps, 255);
     EXPECT_EQ(cpu.B, 0);
 }
@@ -216,7 +216,7 @@ TEST_F(CpuFixture, BlockTransfers) {
     setBC(1);
     ram[0x1000] = 0xAB;
     load(0, {0xED, 0xB0});
-    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(step(cpu), 16);
     EXPECT_EQ(ram[0x2000], 0xAB);
     EXPECT_FALSE(cpu.F & flagP);
     EXPECT_EQ(cpu.PC, 2);
@@ -227,10 +227,10 @@ TEST_F(CpuFixture, BlockTransfers) {
     setDE(0x2000);
     setBC(3);
     load(0, {0xED, 0xB0});
-    EXPECT_EQ(step(), 21);
+    EXPECT_EQ(step(cpu), 21);
     EXPECT_EQ(cpu.PC, 0);
-    EXPECT_EQ(step(), 21);
-    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(step(cpu), 21);
+    EXPECT_EQ(step(cpu), 16);
     EXPECT_EQ(cpu.R, 6);
     EXPECT_EQ(bc(), 0);
 
@@ -241,7 +241,7 @@ TEST_F(CpuFixture, BlockTransfers) {
     setBC(0);
     load(0x100, {0xED, 0xB0});
     int steps = 0;
-    while (step() == 21) ++steps;
+    while (step(cpu) == 21) ++steps;
     EXPECT_EQ(steps + 1, 65536);
 
     // CPIR stops on a match with BC not 0.
@@ -251,8 +251,8 @@ TEST_F(CpuFixture, BlockTransfers) {
     setBC(10);
     ram[0x1001] = 0x42;
     load(0, {0xED, 0xB1});
-    EXPECT_EQ(step(), 21);
-    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(step(cpu), 21);
+    EXPECT_EQ(step(cpu), 16);
     EXPECT_TRUE(cpu.F & flagZ);
     EXPECT_TRUE(cpu.F & flagP);
     EXPECT_EQ(bc(), 8);
@@ -265,12 +265,12 @@ uint8_t countingIn(void*, uint8_t) {
 }
 
 TEST_F(CpuFixture, BlockInputAndFlagOnlyIn) {
-    setPortHandlers(0x20, countingIn, nullptr);
+    setPortHandlers(cpu, 0x20, countingIn, nullptr);
     cpu.B = 1;
     cpu.C = 0x20;
     setHL(0x3000);
     load(0, {0xED, 0xB2});  // INIR with B = 1
-    EXPECT_EQ(step(), 16);
+    EXPECT_EQ(step(cpu), 16);
     EXPECT_EQ(ram[0x3000], 0x80);
     EXPECT_TRUE(cpu.F & flagZ);
 
@@ -278,7 +278,7 @@ TEST_F(CpuFixture, BlockInputAndFlagOnlyIn) {
     cpu.A = 0x11;
     cpu.B = 0x22;
     load(0, {0xED, 0x70});  // IN (C): flags only
-    EXPECT_EQ(step(), 12);
+    EXPECT_EQ(step(cpu), 12);
     EXPECT_EQ(inCount, 1);
     EXPECT_EQ(cpu.A, 0x11);
     EXPECT_EQ(cpu.B, 0x22);
@@ -290,13 +290,13 @@ TEST_F(CpuFixture, ReturnFromInterruptFlipFlops) {
     cpu.iff1 = 0;
     cpu.iff2 = 1;
     load(0, {0xED, 0x4D});  // RETI leaves iff1
-    EXPECT_EQ(step(), 14);
+    EXPECT_EQ(step(cpu), 14);
     EXPECT_EQ(cpu.iff1, 0);
     SetUp();
     cpu.SP = 0x8000;
     cpu.iff2 = 1;
     load(0, {0xED, 0x45});  // RETN copies iff2
-    step();
+    step(cpu);
     EXPECT_EQ(cpu.iff1, 1);
 }
 

@@ -18,9 +18,9 @@ TEST_F(InterruptTest, ResetWinsAndDropsTheInterrupt) {
     cpu.PC = 0x1234;
     cpu.iff1 = cpu.iff2 = 1;
     cpu.interruptMode = 2;
-    requestInterrupt(0x34);
-    requestReset();
-    EXPECT_EQ(acceptRequests(), 0);
+    requestInterrupt(cpu, 0x34);
+    requestReset(cpu);
+    EXPECT_EQ(acceptRequests(cpu), 0);
     EXPECT_EQ(cpu.PC, 0);
     EXPECT_EQ(cpu.iff1, 0);
     EXPECT_EQ(cpu.interruptMode, 0);
@@ -53,8 +53,8 @@ TEST_F(InterruptTest, ModesOfAcceptance) {
         cpu.PC = 0x1000;
         cpu.iff1 = cpu.iff2 = 1;
         cpu.interruptMode = c.mode;
-        requestInterrupt(c.dataBus);
-        EXPECT_EQ(acceptRequests(), c.tStates) << int(c.mode);
+        requestInterrupt(cpu, c.dataBus);
+        EXPECT_EQ(acceptRequests(cpu), c.tStates) << int(c.mode);
         EXPECT_EQ(cpu.PC, c.pc) << int(c.mode);
         EXPECT_EQ(cpu.SP, c.sp);
         EXPECT_EQ(cpu.R, c.rGrowth);
@@ -69,9 +69,9 @@ TEST_F(InterruptTest, NmiKeepsIff1InIff2AndDropsMaskable) {
     cpu.iff1 = 1;
     cpu.iff2 = 0;
     cpu.PC = 0x2000;
-    requestInterrupt(0xFF);
+    requestInterrupt(cpu, 0xFF);
     cpu.pendingRequests.fetch_or(requestNmiBit);
-    EXPECT_EQ(acceptRequests(), 11);
+    EXPECT_EQ(acceptRequests(cpu), 11);
     EXPECT_EQ(cpu.PC, 0x66);
     EXPECT_EQ(cpu.iff1, 0);
     EXPECT_EQ(cpu.iff2, 1);
@@ -81,17 +81,17 @@ TEST_F(InterruptTest, NmiKeepsIff1InIff2AndDropsMaskable) {
 TEST_F(InterruptTest, DisabledRequestWaitsForEiWithoutCost) {
     cpu.interruptMode = 1;
     load(0x100, {0xF3, 0x76, 0x00, 0xFB, 0x00});  // DI; HALT; NOP; EI; NOP
-    step();
-    step();
+    step(cpu);
+    step(cpu);
     EXPECT_EQ(cpu.halted.load(), 1u);
-    EXPECT_EQ(step(), 4);  // halted step
-    requestInterrupt(0xFF);
-    EXPECT_EQ(cpu.halted.load(), 0u);  // woken at the request
-    EXPECT_EQ(acceptRequests(), 0);    // refused while disabled, costs nothing
-    EXPECT_EQ(step(), 4);              // NOP after HALT
+    EXPECT_EQ(step(cpu), 4);  // halted step
+    requestInterrupt(cpu, 0xFF);
+    EXPECT_EQ(cpu.halted.load(), 0u);   // woken at the request
+    EXPECT_EQ(acceptRequests(cpu), 0);  // refused while disabled, costs nothing
+    EXPECT_EQ(step(cpu), 4);            // NOP after HALT
     EXPECT_EQ(cpu.PC, 0x103);
-    EXPECT_EQ(step(), 4);       // EI, no delay
-    EXPECT_EQ(step(), 13 + 4);  // accepted before the NOP after EI, then the NOP at 38h
+    EXPECT_EQ(step(cpu), 4);       // EI, no delay
+    EXPECT_EQ(step(cpu), 13 + 4);  // accepted before the NOP after EI, then the NOP at 38h
     EXPECT_EQ(cpu.PC, 0x38 + 1);
     EXPECT_EQ(ram[0x7FFE] | ram[0x7FFF] << 8, 0x104);
 }
@@ -100,10 +100,10 @@ TEST_F(InterruptTest, InterruptAfterHaltSavesTheNextAddress) {
     cpu.interruptMode = 1;
     cpu.iff1 = cpu.iff2 = 1;
     load(0x100, {0x76});
-    step();
-    step();
-    requestInterrupt(0);
-    step();
+    step(cpu);
+    step(cpu);
+    requestInterrupt(cpu, 0);
+    step(cpu);
     EXPECT_EQ(ram[0x7FFE] | ram[0x7FFF] << 8, 0x101);
 }
 

@@ -12,9 +12,9 @@ class LoopTest : public CpuFixture {};
 TEST_F(LoopTest, OvershootIsForgiven) {
     cpu.tStateBudget = 3;
     load(0, {0x3E, 0x01});  // LD A,n: 7 T-states
-    const uint64_t before = getTotalTStates();
-    EXPECT_EQ(runBudget(), 1);
-    EXPECT_EQ(getTotalTStates() - before, 7u);
+    const uint64_t before = getTotalTStates(cpu);
+    EXPECT_EQ(runBudget(cpu), 1);
+    EXPECT_EQ(getTotalTStates(cpu) - before, 7u);
     EXPECT_EQ(cpu.tStateBudget, 0);
     EXPECT_EQ(cpu.A, 1);
 }
@@ -27,10 +27,10 @@ TEST_F(LoopTest, AcceptanceMayDriveBudgetNegativeUntilNextInstruction) {
     cpu.SP = 0x8000;
     ram[0x38] = 0x00;
     load(0x100, {0x00});
-    requestInterrupt(0xFF);
-    const uint64_t before = getTotalTStates();
-    EXPECT_EQ(runBudget(), 1);
-    EXPECT_EQ(getTotalTStates() - before, 13u + 4u);
+    requestInterrupt(cpu, 0xFF);
+    const uint64_t before = getTotalTStates(cpu);
+    EXPECT_EQ(runBudget(cpu), 1);
+    EXPECT_EQ(getTotalTStates(cpu) - before, 13u + 4u);
     EXPECT_EQ(cpu.tStateBudget, 0);
     EXPECT_EQ(cpu.PC, 0x39);
 }
@@ -38,23 +38,23 @@ TEST_F(LoopTest, AcceptanceMayDriveBudgetNegativeUntilNextInstruction) {
 TEST_F(LoopTest, HaltedStepsCostFourWithoutFetching) {
     load(0x200, {0x76});
     cpu.tStateBudget = 40000;
-    runBudget();
+    runBudget(cpu);
     EXPECT_EQ(cpu.halted.load(), 1u);
     EXPECT_EQ(cpu.PC, 0x201);
     EXPECT_EQ(cpu.R, 1);  // only the HALT fetch counted
-    EXPECT_EQ(getTotalTStates(), 40000u);
+    EXPECT_EQ(getTotalTStates(cpu), 40000u);
     EXPECT_EQ(cpu.tStateBudget, 0);
 }
 
 TEST_F(LoopTest, StopIsSeenOnlyBeforeABudget) {
     cpu.tStateBudget = 100;
     load(0, {0x18, 0xFE});
-    requestStop();
-    EXPECT_EQ(runBudget(), 0);
-    EXPECT_EQ(getTotalTStates(), 0u);
+    requestStop(cpu);
+    EXPECT_EQ(runBudget(cpu), 0);
+    EXPECT_EQ(getTotalTStates(cpu), 0u);
     cpu.stopRequest.store(0);
-    EXPECT_EQ(runBudget(), 1);
-    EXPECT_GE(getTotalTStates(), 100u);
+    EXPECT_EQ(runBudget(cpu), 1);
+    EXPECT_GE(getTotalTStates(cpu), 100u);
 }
 
 // Port 0x10 puts a handler page at 0x8000; port 0x11 puts the RAM back, loads
@@ -65,18 +65,19 @@ std::vector<std::pair<uint16_t, uint8_t>> pageEightWrites;
 void pageEightWrite(void*, uint16_t a, uint8_t v) { pageEightWrites.emplace_back(a, v); }
 std::vector<uint16_t> pcAtPort;
 uint8_t* remapRam = nullptr;
-void remapPort(void*, uint8_t port, uint8_t) {
+void remapPort(void* context, uint8_t port, uint8_t) {
+    Z80State& cpu = *static_cast<Z80State*>(context);
     pcAtPort.push_back(cpu.PC);
     uint8_t* const ram = remapRam;
     if (port == 0x10) {
-        setMemoryPage(8, nullptr, pageEightRead, pageEightWrite);
+        setMemoryPage(cpu, 8, nullptr, pageEightRead, pageEightWrite);
     } else if (port == 0x11) {
-        setMemoryPage(8, ram + 0x8000, nullptr, nullptr);
-        setMemoryPage(12, ram + 0xC000, pageEightRead, nullptr);
+        setMemoryPage(cpu, 8, ram + 0x8000, nullptr, nullptr);
+        setMemoryPage(cpu, 12, ram + 0xC000, pageEightRead, nullptr);
         cpu.B = 0x42;
         cpu.totalTStates.store(cpu.totalTStates.load() + 100);
     } else {
-        setMemoryPage(12, ram + 0xC000, nullptr, nullptr);
+        setMemoryPage(cpu, 12, ram + 0xC000, nullptr, nullptr);
     }
 }
 
@@ -106,23 +107,23 @@ TEST_F(LoopTest, RunLoopAgreesWithStepAcrossPageChangesByHandlers) {
     auto run = [&](bool loop) {
         SetUp();
         remapRam = ram;
-        for (int port = 0x10; port <= 0x12; ++port) setPortHandlers(port, nullptr, remapPort);
+        for (int port = 0x10; port <= 0x12; ++port) setPortHandlers(cpu, port, nullptr, remapPort);
         ram[0xC000] = 0x77;
         load(0x0100, program);
         pageEightWrites.clear();
         pcAtPort.clear();
         if (loop) {
             cpu.tStateBudget = 1000;
-            runBudget();
+            runBudget(cpu);
         } else {
             // The loop's budget rule, one step at a time.
             int64_t budget = 1000;
             while (budget > 0) {
-                const int32_t t = step();
+                const int32_t t = step(cpu);
                 budget = budget < t ? 0 : budget - t;
             }
         }
-        return Outcome{cpu.A, cpu.B, cpu.C, cpu.PC, cpu.R, getTotalTStates(), pageEightWrites, pcAtPort};
+        return Outcome{cpu.A, cpu.B, cpu.C, cpu.PC, cpu.R, getTotalTStates(cpu), pageEightWrites, pcAtPort};
     };
     const Outcome stepped = run(false);
     const Outcome looped = run(true);
@@ -144,47 +145,48 @@ TEST_F(LoopTest, RunLoopAgreesWithStepAcrossPageChangesByHandlers) {
 
 TEST_F(LoopTest, ZeroBudgetReturnsAtOnce) {
     cpu.tStateBudget = 0;
-    EXPECT_EQ(runBudget(), 1);
-    EXPECT_EQ(getTotalTStates(), 0u);
+    EXPECT_EQ(runBudget(cpu), 1);
+    EXPECT_EQ(getTotalTStates(cpu), 0u);
 }
 
 TEST_F(LoopTest, PacedThreadRunsOneTickPerReleaseAndRestartsAfterStop) {
-    setClock(4000);
+    setClock(cpu, 4000);
     load(0, {0x18, 0xFE});  // JR $: 12 T-states a step
-    std::thread processor([] { runUntilStopped(); });
+    std::thread processor([this] { runUntilStopped(cpu); });
     // Wait until the thread declares that it waits; ticks before that are dropped.
     while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    EXPECT_EQ(getTotalTStates(), 0u);
-    pacingTick();
-    pacingTick();  // dropped: the processor is running or not yet waiting again
+    EXPECT_EQ(getTotalTStates(cpu), 0u);
+    pacingTick(cpu);
+    pacingTick(cpu);  // dropped: the processor is running or not yet waiting again
     while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    const uint64_t afterOne = getTotalTStates();
+    const uint64_t afterOne = getTotalTStates(cpu);
     EXPECT_GE(afterOne, 40000u);
     EXPECT_LT(afterOne, 40000u + 12u);
-    requestStop();
-    pacingTick();
+    requestStop(cpu);
+    pacingTick(cpu);
     processor.join();  // the run ends at the stop request once the budget is spent
     EXPECT_EQ(cpu.stopRequest.load(), 1u);
 }
 
 TEST_F(LoopTest, FreeRunningModeNeverWaits) {
-    setClock(0);
+    setClock(cpu, 0);
     load(0, {0x18, 0xFE});
-    std::thread processor([] { runUntilStopped(); });
-    while (getTotalTStates() < 200000) std::this_thread::yield();
+    std::thread processor([this] { runUntilStopped(cpu); });
+    while (getTotalTStates(cpu) < 200000) std::this_thread::yield();
     EXPECT_EQ(cpu.waitingForTick.load(), 0u);
-    requestStop();
+    requestStop(cpu);
     processor.join();
 }
 
 TEST_F(LoopTest, MeasureHostSpeedReleasesOneSliceAndRestoresTheClock) {
     load(0, {0x18, 0xFE});
-    std::thread processor([] {
-        runUntilStopped();
-        runUntilStopped();
+    std::thread processor([this] {
+        runUntilStopped(cpu);
+        runUntilStopped(cpu);
     });
     while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    const uint64_t count = measureHostSpeed([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    const uint64_t count =
+        measureHostSpeed(cpu, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     EXPECT_GT(count, 0u);
     EXPECT_LE(count, 1000000u + 23u);
     EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
@@ -192,11 +194,11 @@ TEST_F(LoopTest, MeasureHostSpeedReleasesOneSliceAndRestoresTheClock) {
     // begins with a reset, which clears the request, and waits. A slow build
     // may still be in the measuring budget here, so tick until then.
     while (cpu.stopRequest.load() != 0 || cpu.waitingForTick.load() == 0) {
-        pacingTick();
+        pacingTick(cpu);
         std::this_thread::yield();
     }
-    requestStop();
-    pacingTick();
+    requestStop(cpu);
+    pacingTick(cpu);
     processor.join();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "debugger/engine.h"
+#include "machine/machine_context.h"
 #include "machine_fixture.h"
 
 namespace vexo::test {
@@ -48,8 +49,8 @@ protected:
     // Runs budgets of 1000 T-states until the engine stops (or the limit).
     StopEvent runToStop(int budgets = 1000) {
         for (int i = 0; i < budgets && !engine.stopped(); ++i) {
-            cpu.tStateBudget = 1000;
-            runBudget();
+            machine().cpu.tStateBudget = 1000;
+            runBudget(machine().cpu);
         }
         EXPECT_TRUE(engine.stopped()) << "the machine did not stop";
         return engine.lastStop();

@@ -13,6 +13,8 @@
 
 #include "debugger/commands.h"
 #include "debugger/engine.h"
+#include "machine/machine_context.h"
+#include "system/machine_setup.h"
 
 namespace vexo::test {
 
@@ -54,7 +56,7 @@ TEST(DebugCommands, BadCommandsAnswerWithAnErrorLine) {
         {"set A", "error: set REG=VALUE\n"},
         {"set Q=1", "error: unknown register \"Q\"\n"},
         {"set A=100", "error: bad value \"100\" for A\n"},
-        {"x 0", "error: x ADDR LEN [cpu|ram|text|plane1|plane2|plane3]\n"},
+        {"x 0", "error: x ADDR LEN [machine().cpu|ram|text|plane1|plane2|plane3]\n"},
         {"x 0 10 rom", "error: unknown memory \"rom\"\n"},
         {"symbols /nonexistent/labels.sym", "error: File not found: /nonexistent/labels.sym\n"},
         {"catch fire", "error: catch interrupt|halt\n"},
@@ -73,6 +75,7 @@ TEST(DebugCommands, BadCommandsAnswerWithAnErrorLine) {
 }
 
 TEST(DebugCommands, RelativeFileNamesAreTakenInTheStartingFolder) {
+    createMachine(4000);
     const auto dir = std::filesystem::temp_directory_path() / ("vexo-debug-folder-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "labels.sym") << "START EQU $1234\nLOOP: $1240\nbad line here\n";

@@ -23,7 +23,8 @@ bool bootMenuCalled() { return machine().bootEvent.isSet(); }
 
 bool allPagesRam(const MachineContext& m) {
     for (int p = 0; p < 16; ++p) {
-        if (cpu.pages[p].memory != m.mainRam + p * 4096 || cpu.pages[p].readHandler || cpu.pages[p].writeHandler)
+        if (machine().cpu.pages[p].memory != m.mainRam + p * 4096 || machine().cpu.pages[p].readHandler ||
+            machine().cpu.pages[p].writeHandler)
             return false;
     }
     return true;
@@ -40,7 +41,7 @@ TEST_F(ContextTest, ColdMachineHasItsStartValues) {
     EXPECT_EQ(m->graphicsOut, 1u);
     EXPECT_EQ(m->machineMode.load(), 0);
     EXPECT_TRUE(allPagesRam(*m));
-    EXPECT_TRUE(cpu.pendingRequests.load() & requestResetBit);
+    EXPECT_TRUE(machine().cpu.pendingRequests.load() & requestResetBit);
     const IoLatches& l = latches();
     EXPECT_EQ(l.latchE0, 0xF7);
     EXPECT_EQ(l.latchE1, 0xCE);
@@ -77,22 +78,22 @@ TEST_F(ContextTest, ConstantReadsInBothModes) {
     for (int mode = 0; mode < 2; ++mode) {
         if (mode == 1) installMz80bMode(machine());
         for (const ConstantPort& c : cases) {
-            portOut(c.port, 0x5A);
-            EXPECT_EQ(portIn(c.port), c.value) << "mode " << mode << " port " << std::hex << int(c.port);
+            portOut(machine().cpu, c.port, 0x5A);
+            EXPECT_EQ(portIn(machine().cpu, c.port), c.value) << "mode " << mode << " port " << std::hex << int(c.port);
         }
     }
 }
 
 TEST_F(ContextTest, Mz80bPortMapLeavesF5ToF7WithoutWriterAndKeepsWavePort) {
-    const PortEntry wave = cpu.ports[0x10];
+    const PortEntry wave = machine().cpu.ports[0x10];
     installMz80bMode(machine());
     for (uint8_t port : {0xF5, 0xF6, 0xF7}) {
-        EXPECT_EQ(cpu.ports[port].outHandler, nullptr);
-        portOut(port, 0x0F);
+        EXPECT_EQ(machine().cpu.ports[port].outHandler, nullptr);
+        portOut(machine().cpu, port, 0x0F);
     }
     EXPECT_EQ(frameMapEntry(machine(), 1), 16u) << "the 40-column frame map";
-    EXPECT_EQ(cpu.ports[0x10].inHandler, wave.inHandler);
-    EXPECT_EQ(cpu.ports[0x10].outHandler, wave.outHandler);
+    EXPECT_EQ(machine().cpu.ports[0x10].inHandler, wave.inHandler);
+    EXPECT_EQ(machine().cpu.ports[0x10].outHandler, wave.outHandler);
     EXPECT_EQ(latches().latchE0, 0x18);
     EXPECT_EQ(latches().latchE8, 0x10);
     EXPECT_EQ(latches().latchF5, 0);
@@ -100,7 +101,7 @@ TEST_F(ContextTest, Mz80bPortMapLeavesF5ToF7WithoutWriterAndKeepsWavePort) {
 
 TEST_F(ContextTest, PortEaWriteWarnsOnStderr) {
     testing::internal::CaptureStderr();
-    portOut(0xEA, 0x12);
+    portOut(machine().cpu, 0xEA, 0x12);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: port EA is for input\n");
 }
 
@@ -165,15 +166,15 @@ TEST_F(ContextTest, LatchImageIs28BytesInFieldOrder) {
 TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {
     m->mainRam[0x0100] = 0xAA;
     m->textVram[5] = 0x41;
-    portOut(0xE8, 0x13);
-    portOut(0xE8, 0xD3);  // text memory mapped
-    portOut(0xE0, 0x00);
+    portOut(machine().cpu, 0xE8, 0x13);
+    portOut(machine().cpu, 0xE8, 0xD3);  // text memory mapped
+    portOut(machine().cpu, 0xE0, 0x00);
     ASSERT_EQ(m->vramMapped, 1u);
     m->paused.store(1);
-    cpu.pendingRequests.store(0);
+    machine().cpu.pendingRequests.store(0);
     resetMachine(machine());
     EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
-    EXPECT_TRUE(cpu.pendingRequests.load() & requestResetBit);
+    EXPECT_TRUE(machine().cpu.pendingRequests.load() & requestResetBit);
     EXPECT_EQ(m->mainRam[0x0100], 0xAA);
     EXPECT_EQ(m->textVram[5], 0x41);
     EXPECT_TRUE(allPagesRam(*m));
@@ -211,7 +212,7 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
     EXPECT_EQ(m->iplMenuActive.load(), 1u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
     EXPECT_EQ(latches().latchE8, 0x10);
-    EXPECT_EQ(cpu.ports[0xF5].outHandler, nullptr);
+    EXPECT_EQ(machine().cpu.ports[0xF5].outHandler, nullptr);
     EXPECT_TRUE(host.titles.empty()) << "the session sets the title";
     EXPECT_TRUE(bootMenuCalled());
     EXPECT_EQ(machine().modeChanged.load(), 1);
@@ -219,7 +220,7 @@ TEST_F(ContextTest, ModeSwitchIsAColdStartOfTheOtherMachine) {
 
     switchToMz2000(machine());
     EXPECT_EQ(m->machineMode.load(), 0);
-    EXPECT_NE(cpu.ports[0xF5].outHandler, nullptr);
+    EXPECT_NE(machine().cpu.ports[0xF5].outHandler, nullptr);
     // The title and the mode marks are the session's, set from machineMode.
     EXPECT_TRUE(host.titles.empty());
     EXPECT_TRUE(host.checks.empty());
@@ -250,12 +251,12 @@ TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
     reapplyLatches(machine());
     // The page table follows the restored flags: text memory at D000; the
     // replayed bank waits for the next graphics mapping.
-    EXPECT_EQ(cpu.pages[13].readHandler, pageRead<readTextVram>);
-    EXPECT_EQ(cpu.pages[12].memory, m->mainRam + 0xC000);
+    EXPECT_EQ(machine().cpu.pages[13].readHandler, pageRead<readTextVram>);
+    EXPECT_EQ(machine().cpu.pages[12].memory, m->mainRam + 0xC000);
     EXPECT_EQ(m->vramMapped, 1u);
     EXPECT_EQ(m->graphicsBank, 2u);
-    portOut(0xE8, 0x93);
-    writeByte(0xC000, 0x5A);
+    portOut(machine().cpu, 0xE8, 0x93);
+    writeByte(machine().cpu, 0xC000, 0x5A);
     EXPECT_EQ(m->graphicsPlane2[0], 0x5A);
     // The display writers ran with the latched values.
     EXPECT_EQ(m->backgroundColour, 1u);
@@ -272,8 +273,8 @@ TEST_F(ContextTest, ReapplyLatchesReplaysThroughTheModeWriters) {
     m->vramMapped = 1;
     reapplyLatches(machine());
     EXPECT_EQ(frameMapEntry(machine(), 1), 16u) << "the 40-column frame map";
-    EXPECT_EQ(cpu.pages[5].readHandler, pageRead<readTextVram>);
-    EXPECT_EQ(cpu.pages[13].memory, m->mainRam + 0xD000);
+    EXPECT_EQ(machine().cpu.pages[5].readHandler, pageRead<readTextVram>);
+    EXPECT_EQ(machine().cpu.pages[13].memory, m->mainRam + 0xD000);
 }
 
 }  // namespace

@@ -63,20 +63,20 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
             m->machineMode.store(1);
             installMz80bMode(machine());
         }
-        for (auto [port, value] : c.ports) portOut(port, value);
+        for (auto [port, value] : c.ports) portOut(machine().cpu, port, value);
         for (int i = 0; i < 65536; ++i) m->mainRam[i] = static_cast<uint8_t>(i * 7);
         uint8_t* buffers[] = {m->mainRam, m->graphicsPlane1, m->graphicsPlane2, m->graphicsPlane3, m->textVram};
         const uint8_t ramBefore = m->mainRam[c.address];
-        writeByte(c.address, 0xA5);
+        writeByte(machine().cpu, c.address, 0xA5);
         switch (c.plane) {
             case 5:
             case 6:
-                EXPECT_EQ(readByte(c.address), c.plane == 5 ? 0xFF : 0x00);
+                EXPECT_EQ(readByte(machine().cpu, c.address), c.plane == 5 ? 0xFF : 0x00);
                 EXPECT_EQ(m->mainRam[c.address], ramBefore);
                 break;
             default:
                 EXPECT_EQ(buffers[c.plane][c.offset], 0xA5);
-                EXPECT_EQ(readByte(c.address), 0xA5);
+                EXPECT_EQ(readByte(machine().cpu, c.address), 0xA5);
                 if (c.plane != 0) {
                     EXPECT_EQ(m->mainRam[c.address], ramBefore);
                 }
@@ -114,23 +114,23 @@ TEST_F(MemoryMapTest, FlagsFollowTheMapAndPortE8Bit4SelectsTheScan) {
         {0x03, 0, 1, 1}, {0xC3, 1, 1, 1}, {0x93, 1, 0, 0}, {0x13, 0, 0, 0},
     };
     for (const Step& s : steps) {
-        portOut(0xE8, s.value);
+        portOut(machine().cpu, 0xE8, s.value);
         EXPECT_EQ(m->vramMapped, s.vramMapped) << std::hex << int(s.value);
         EXPECT_EQ(m->textVramSelected, s.textSelected) << std::hex << int(s.value);
         EXPECT_EQ(latches().scanAllRows.load(), s.scanAll) << std::hex << int(s.value);
-        EXPECT_EQ(portIn(0xE8), s.value);
+        EXPECT_EQ(portIn(machine().cpu, 0xE8), s.value);
     }
 }
 
 TEST_F(MemoryMapTest, ResetMemoryMapReturnsToAllRam) {
-    portOut(0xF7, 3);
-    portOut(0xE8, 0x93);
+    portOut(machine().cpu, 0xF7, 3);
+    portOut(machine().cpu, 0xE8, 0x93);
     resetMemoryMap(machine());
     EXPECT_EQ(m->vramMapped, 0u);
     EXPECT_EQ(m->graphicsBank, 0u);
     EXPECT_EQ(m->textVramSelected, 1u);
     EXPECT_EQ(m->repaintRequest.load(), 1u);
-    for (int p = 0; p < 16; ++p) EXPECT_EQ(cpu.fastRead[p], m->mainRam + p * 4096);
+    for (int p = 0; p < 16; ++p) EXPECT_EQ(machine().cpu.fastRead[p], m->mainRam + p * 4096);
 }
 
 }  // namespace

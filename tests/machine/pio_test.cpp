@@ -22,8 +22,8 @@ TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
     };
     const Case cases[] = {{0x13, 0xFD}, {0x10, 0xFE}, {0x14, 0xFF}, {0x1C, 0xFF}, {0x1F, 0xFF}, {0x03, 0xFC}};
     for (const Case& c : cases) {
-        portOut(0xE8, c.e8);
-        EXPECT_EQ(portIn(0xEA), c.expected) << std::hex << int(c.e8);
+        portOut(machine().cpu, 0xE8, c.e8);
+        EXPECT_EQ(portIn(machine().cpu, 0xEA), c.expected) << std::hex << int(c.e8);
     }
 }
 
@@ -51,7 +51,7 @@ TEST_F(PioTest, ControlProtocol) {
     for (const PioControlCase& c : cases) {
         SCOPED_TRACE(c.name);
         clearPioControl(machine());
-        for (uint8_t b : c.bytes) portOut(0xEB, b);
+        for (uint8_t b : c.bytes) portOut(machine().cpu, 0xEB, b);
         EXPECT_EQ(m->pioVector.load(), c.vector);
         EXPECT_EQ(m->pioMonitorBits.load(), c.monitor);
         EXPECT_EQ(machine().pioVectorPending.load(), c.vectorPending);
@@ -60,9 +60,9 @@ TEST_F(PioTest, ControlProtocol) {
 }
 
 TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
-    portOut(0xE8, 0x18);  // row 8
-    for (uint8_t b : {0x03, 0x40, 0x97, 0xFE}) portOut(0xEB, b);
-    portOut(0xE8, 0x14);  // the watched row stays 8
+    portOut(machine().cpu, 0xE8, 0x18);  // row 8
+    for (uint8_t b : {0x03, 0x40, 0x97, 0xFE}) portOut(machine().cpu, 0xEB, b);
+    portOut(machine().cpu, 0xE8, 0x14);  // the watched row stays 8
     struct Case {
         uint8_t key;
         KeyAction action;
@@ -75,30 +75,31 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
         {key0, KeyAction::release, false}, {key0, KeyAction::press, true},
     };
     for (const Case& c : cases) {
-        cpu.pendingRequests.store(0);
+        machine().cpu.pendingRequests.store(0);
         keyEvent(machine(), {c.key, c.action});
-        EXPECT_EQ((cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts) << std::hex << +c.key;
+        EXPECT_EQ((machine().cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts)
+            << std::hex << +c.key;
     }
-    EXPECT_EQ(cpu.dataBusByte.load(), 0x40u);
+    EXPECT_EQ(machine().cpu.dataBusByte.load(), 0x40u);
 
-    portOut(0xEB, 0xCF);
-    cpu.pendingRequests.store(0);
+    portOut(machine().cpu, 0xEB, 0xCF);
+    machine().cpu.pendingRequests.store(0);
     keyEvent(machine(), {key0, KeyAction::press});
-    EXPECT_EQ(cpu.pendingRequests.load(), 0u);
+    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
 }
 
 TEST_F(PioTest, ModeInstallClearsControlStateButKeepsTheWatch) {
-    portOut(0xE8, 0x14);  // row 4
-    for (uint8_t b : {0x03, 0x40, 0x97, 0xFD}) portOut(0xEB, b);
-    portOut(0xEB, 0x03);
+    portOut(machine().cpu, 0xE8, 0x14);  // row 4
+    for (uint8_t b : {0x03, 0x40, 0x97, 0xFD}) portOut(machine().cpu, 0xEB, b);
+    portOut(machine().cpu, 0xEB, 0x03);
     installMz80bMode(machine());
     EXPECT_EQ(m->pioVector.load(), 0);
     EXPECT_EQ(m->pioMonitorBits.load(), 0);
     EXPECT_EQ(machine().pioVectorPending.load(), 0);
     // The watch still calls back; the cleared monitor bits match no key.
-    cpu.pendingRequests.store(0);
+    machine().cpu.pendingRequests.store(0);
     keyEvent(machine(), {keyA, KeyAction::press});
-    EXPECT_EQ(cpu.pendingRequests.load(), 0u);
+    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ protected:
     void SetUp() override {
         MachineFixture::SetUp();
         // Port 01 is the harness's clock: writing n lets n x 100000 T-states pass.
-        setPortHandlers(0x01, nullptr, [](void*, uint8_t, uint8_t v) { cpu.totalTStates.fetch_add(v * 100000ull); });
+        setPortHandlers(machine().cpu, 0x01, nullptr,
+                        [](void*, uint8_t, uint8_t v) { machine().cpu.totalTStates.fetch_add(v * 100000ull); });
     }
 
     void run(const char* name) {
@@ -61,7 +62,7 @@ TEST_F(ProgramTest, ReadsKeyRowsThroughPortEA) {
 
 TEST_F(ProgramTest, KeyInterruptInInterruptMode2) {
     run("keyint");
-    ASSERT_TRUE(cpu.halted.load());
+    ASSERT_TRUE(machine().cpu.halted.load());
     EXPECT_EQ(m->pioVector.load(), 0x40);
     keyEvent(machine(), {0x31, KeyAction::press});  // key 1: row 8 bit 1, not watched
     runUntilHalt();

@@ -8,22 +8,22 @@ namespace {
 
 class TimerTest : public MachineFixture {
 protected:
-    void at(uint64_t tStates) { cpu.totalTStates.store(tStates); }
+    void at(uint64_t tStates) { machine().cpu.totalTStates.store(tStates); }
     uint16_t readCounter(uint8_t port) {
-        const uint8_t low = portIn(port);
-        return static_cast<uint16_t>(low | portIn(port) << 8);
+        const uint8_t low = portIn(machine().cpu, port);
+        return static_cast<uint16_t>(low | portIn(machine().cpu, port) << 8);
     }
     void writeCounter(uint8_t port, uint16_t value) {
-        portOut(port, static_cast<uint8_t>(value));
-        portOut(port, static_cast<uint8_t>(value >> 8));
+        portOut(machine().cpu, port, static_cast<uint8_t>(value));
+        portOut(machine().cpu, port, static_cast<uint8_t>(value >> 8));
     }
 };
 
 TEST_F(TimerTest, ColdCountersReadOneThenZero) {
     at(123456);
-    EXPECT_EQ(portIn(0xE4), 1);
-    EXPECT_EQ(portIn(0xE4), 0);
-    EXPECT_EQ(portIn(0xE7), 0);
+    EXPECT_EQ(portIn(machine().cpu, 0xE4), 1);
+    EXPECT_EQ(portIn(machine().cpu, 0xE4), 0);
+    EXPECT_EQ(portIn(machine().cpu, 0xE7), 0);
 }
 
 struct CascadeCase {
@@ -56,32 +56,32 @@ TEST_F(TimerTest, CountersCascadeFromTheElapsedTStates) {
 TEST_F(TimerTest, ReloadValuesOfZeroBecome65535) {
     writeCounter(0xE4, 0);
     EXPECT_EQ(machine().intervalTimer.reload0, 65535);
-    portOut(0xE5, 0x00);  // low byte only
+    portOut(machine().cpu, 0xE5, 0x00);  // low byte only
     EXPECT_EQ(machine().intervalTimer.reload1, 0);
-    portIn(0xE4);  // a recompute turns it into 65535
+    portIn(machine().cpu, 0xE4);  // a recompute turns it into 65535
     EXPECT_EQ(machine().intervalTimer.reload1, 65535);
-    portOut(0xE6, 0x34);
+    portOut(machine().cpu, 0xE6, 0x34);
     EXPECT_EQ(machine().intervalTimer.reload2, 0x34);  // the high byte is 0 until written
-    portOut(0xE6, 0x12);
+    portOut(machine().cpu, 0xE6, 0x12);
     EXPECT_EQ(machine().intervalTimer.reload2, 0x1234);
 }
 
 TEST_F(TimerTest, LowByteReadLatchesAllCounters) {
     writeCounter(0xE4, 1000);
     at(125 * 10);
-    EXPECT_EQ(portIn(0xE4), (990 & 0xFF));
+    EXPECT_EQ(portIn(machine().cpu, 0xE4), (990 & 0xFF));
     at(125 * 500);
-    EXPECT_EQ(portIn(0xE5), 1);  // a new latch: counter 0 now 500
-    EXPECT_EQ(portIn(0xE4), 500 >> 8);
+    EXPECT_EQ(portIn(machine().cpu, 0xE5), 1);  // a new latch: counter 0 now 500
+    EXPECT_EQ(portIn(machine().cpu, 0xE4), 500 >> 8);
 }
 
 TEST_F(TimerTest, CounterZeroLowByteRestartsTheTimeBaseAndReadToggles) {
     at(5000);
-    portIn(0xE5);  // read toggle 1 set
-    portOut(0xE4, 100);
+    portIn(machine().cpu, 0xE5);  // read toggle 1 set
+    portOut(machine().cpu, 0xE4, 100);
     EXPECT_EQ(machine().timerStartTStates, 5000u);
     EXPECT_EQ(machine().intervalTimer.readToggle[1], 0);
-    portOut(0xE5, 7);  // counter 1's low byte restarts nothing
+    portOut(machine().cpu, 0xE5, 7);  // counter 1's low byte restarts nothing
     EXPECT_EQ(machine().timerStartTStates, 5000u);
 }
 

@@ -31,12 +31,12 @@ protected:
 
     // Drive 0 ready, side for even track indexes, sector register, command (controller terms).
     void command(uint8_t c, int sector = 1) {
-        portOut(0xDC, 0x84);
-        portOut(0xDD, 0x01);
-        portOut(0xDA, static_cast<uint8_t>(~sector));
-        portOut(0xD8, static_cast<uint8_t>(~c));
+        portOut(machine().cpu, 0xDC, 0x84);
+        portOut(machine().cpu, 0xDD, 0x01);
+        portOut(machine().cpu, 0xDA, static_cast<uint8_t>(~sector));
+        portOut(machine().cpu, 0xD8, static_cast<uint8_t>(~c));
     }
-    uint8_t status() { return static_cast<uint8_t>(~portIn(0xD8)); }
+    uint8_t status() { return static_cast<uint8_t>(~portIn(machine().cpu, 0xD8)); }
     void waitDataRequest() {
         for (int i = 0; i < 10; ++i) status();
         ASSERT_TRUE(status() & 0x02);
@@ -45,16 +45,16 @@ protected:
 
 TEST_F(Fdc, RestoreStatusAndSelectionStatus) {
     insertD88(threeSectors().d88());
-    portOut(0xDC, 0x84);
-    portOut(0xD8, 0xF7);  // restore
-    EXPECT_EQ(portIn(0xD8), 0xDB);
+    portOut(machine().cpu, 0xDC, 0x84);
+    portOut(machine().cpu, 0xD8, 0xF7);  // restore
+    EXPECT_EQ(portIn(machine().cpu, 0xD8), 0xDB);
     EXPECT_EQ(m->ioLatches->fdcStatus, 0x24);
 
     resetDrives(machine());
-    portOut(0xDC, 0x84);  // ready, but no image: not ready, write protect
-    const uint8_t s = portIn(0xD8);
+    portOut(machine().cpu, 0xDC, 0x84);  // ready, but no image: not ready, write protect
+    const uint8_t s = portIn(machine().cpu, 0xD8);
     EXPECT_TRUE(s == 0x3F || s == 0x3D) << int(s);
-    for (uint8_t port : {0xD9, 0xDC, 0xDD}) EXPECT_EQ(portIn(port), 0xFF);
+    for (uint8_t port : {0xD9, 0xDC, 0xDD}) EXPECT_EQ(portIn(machine().cpu, port), 0xFF);
 }
 
 TEST_F(Fdc, Z80RoutineReadsASector) {
@@ -81,37 +81,37 @@ TEST_F(Fdc, DataWaitsForTenStatusReadsAndStopsAtTheSectorEnd) {
     m->ioLatches->fdcData = 0x5A;
     command(0x80, 1);
     EXPECT_EQ(status() & 0x01, 0x01) << "busy";
-    EXPECT_EQ(portIn(0xDB), static_cast<uint8_t>(~0x5A)) << "too early: the old data register";
+    EXPECT_EQ(portIn(machine().cpu, 0xDB), static_cast<uint8_t>(~0x5A)) << "too early: the old data register";
     waitDataRequest();
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(portIn(0xDB), 0xA0) << i;
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(portIn(machine().cpu, 0xDB), 0xA0) << i;
     EXPECT_EQ(status() & 0x03, 0);
-    EXPECT_EQ(portIn(0xDB), 0xA0) << "a 257th read repeats the last byte";
+    EXPECT_EQ(portIn(machine().cpu, 0xDB), 0xA0) << "a 257th read repeats the last byte";
 }
 
 TEST_F(Fdc, MultiSectorReadEndsWithRecordNotFound) {
     insertD88(threeSectors().d88());
     command(0x90, 2);
     waitDataRequest();
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(portIn(0xDB), 0xA1);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(portIn(machine().cpu, 0xDB), 0xA1);
     waitDataRequest();
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(portIn(0xDB), 0xA2);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(portIn(machine().cpu, 0xDB), 0xA2);
     EXPECT_EQ(status() & 0x10, 0x10) << "sector 4 is missing";
     EXPECT_EQ(diskDrive(machine(), 0).phase, 0);
-    EXPECT_EQ(static_cast<uint8_t>(~portIn(0xDA)), 2) << "the sector register is not advanced";
+    EXPECT_EQ(static_cast<uint8_t>(~portIn(machine().cpu, 0xDA)), 2) << "the sector register is not advanced";
 }
 
 TEST_F(Fdc, SeekBeyondTheTracksFindsNothing) {
     insertD88(threeSectors().d88());
-    portOut(0xDC, 0x84);
-    portOut(0xDB, static_cast<uint8_t>(~50));
-    portOut(0xD8, static_cast<uint8_t>(~0x10));  // seek
+    portOut(machine().cpu, 0xDC, 0x84);
+    portOut(machine().cpu, 0xDB, static_cast<uint8_t>(~50));
+    portOut(machine().cpu, 0xD8, static_cast<uint8_t>(~0x10));  // seek
     EXPECT_EQ(diskDrive(machine(), 0).headTrack, 50);
     EXPECT_EQ(status() & 0x24, 0x20);
     command(0x80, 1);
     EXPECT_EQ(status() & 0x10, 0x10);
     // Step commands stay within 0..83 and report track 0.
-    portOut(0xD8, static_cast<uint8_t>(~0x00));
-    portOut(0xD8, static_cast<uint8_t>(~0x40));
+    portOut(machine().cpu, 0xD8, static_cast<uint8_t>(~0x00));
+    portOut(machine().cpu, 0xD8, static_cast<uint8_t>(~0x40));
     EXPECT_EQ(diskDrive(machine(), 0).headTrack, 0);
     EXPECT_EQ(status() & 0x24, 0x24);
 }
@@ -128,7 +128,7 @@ TEST_F(Fdc, CrcErrorAndDeletedMark) {
     command(0x90, 5);
     EXPECT_EQ(status() & 0x20, 0x20) << "deleted-data mark";
     waitDataRequest();
-    for (int i = 0; i < 128; ++i) ASSERT_EQ(portIn(0xDB), 0xFF);
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(portIn(machine().cpu, 0xDB), 0xFF);
     EXPECT_EQ(status() & 0x3F, 0x08) << "CRC error ends the multi-sector read";
     EXPECT_EQ(diskDrive(machine(), 0).phase, 0);
 }
@@ -149,11 +149,11 @@ TEST_F(Fdc, WritesAreStoredUnlessWriteProtected) {
             EXPECT_EQ(status() & 0x40, 0x40);
         }
         for (int i = 0; i < 10; ++i) status();
-        for (int i = 0; i < 256; ++i) portOut(0xDB, 0x12);
+        for (int i = 0; i < 256; ++i) portOut(machine().cpu, 0xDB, 0x12);
         EXPECT_EQ(diskDrive(machine(), 0).modified, protect ? 0 : 1);
         command(0x80, 3);
         waitDataRequest();
-        EXPECT_EQ(portIn(0xDB), protect ? 0xA2 : 0x12);
+        EXPECT_EQ(portIn(machine().cpu, 0xDB), protect ? 0xA2 : 0x12);
         EXPECT_EQ(diskDrive(machine(), 0).image[d88WriteProtectOffset] != 0, c.imageFlag) << "the image's flag is kept";
     }
     setDriveWriteProtected(machine(), 0, false);
@@ -174,10 +174,10 @@ TEST_F(Fdc, NewBlankDiskIsWrittenAndWrittenBack) {
     ASSERT_TRUE(insertDisk(machine(), 0, path, true));
     command(0x80, 5);
     waitDataRequest();
-    EXPECT_EQ(portIn(0xDB), 0x00) << "a blank sector reads as zeros";
+    EXPECT_EQ(portIn(machine().cpu, 0xDB), 0x00) << "a blank sector reads as zeros";
     command(0xA0, 5);
     for (int i = 0; i < 10; ++i) status();
-    for (int i = 0; i < 256; ++i) portOut(0xDB, static_cast<uint8_t>(i));
+    for (int i = 0; i < 256; ++i) portOut(machine().cpu, 0xDB, static_cast<uint8_t>(i));
     ASSERT_TRUE(writeBackDisk(machine(), 0));
     const auto written = parseD88Image(contents(path));
     ASSERT_TRUE(written);
@@ -194,7 +194,7 @@ TEST_F(Fdc, ReadAddressGivesTheIdFieldAndStaysBusy) {
     command(0xC0);
     waitDataRequest();
     std::vector<uint8_t> id;
-    for (int i = 0; i < 6; ++i) id.push_back(static_cast<uint8_t>(~portIn(0xDB)));
+    for (int i = 0; i < 6; ++i) id.push_back(static_cast<uint8_t>(~portIn(machine().cpu, 0xDB)));
     EXPECT_EQ(id[0], 0);
     EXPECT_EQ(id[1], 1) << "image track 1 = cylinder 0, head 1";
     EXPECT_GE(id[2], 1);
@@ -208,20 +208,20 @@ TEST_F(Fdc, UnsupportedCommandsAndNotReadyDrives) {
     insertD88(threeSectors().d88());
     command(0x30);
     EXPECT_EQ(host.debugText, "??? ... Unsupported FDC command 30\n");
-    portOut(0xDC, 0x04);  // bit 7 clear: not ready
-    portOut(0xD8, static_cast<uint8_t>(~0x80));
+    portOut(machine().cpu, 0xDC, 0x04);  // bit 7 clear: not ready
+    portOut(machine().cpu, 0xD8, static_cast<uint8_t>(~0x80));
     EXPECT_EQ(diskDrive(machine(), 0).phase, 0);
     EXPECT_EQ(status() & 0x80, 0x80);
 }
 
 TEST_F(Fdc, RawImagesReadTheSameWay) {
     ASSERT_TRUE(insertDisk(machine(), 1, file("disk.2d", threeSectors().raw()), false));
-    portOut(0xDC, 0x85);
-    portOut(0xDD, 0x01);
-    portOut(0xDA, static_cast<uint8_t>(~3));
-    portOut(0xD8, static_cast<uint8_t>(~0x80));
+    portOut(machine().cpu, 0xDC, 0x85);
+    portOut(machine().cpu, 0xDD, 0x01);
+    portOut(machine().cpu, 0xDA, static_cast<uint8_t>(~3));
+    portOut(machine().cpu, 0xD8, static_cast<uint8_t>(~0x80));
     waitDataRequest();
-    EXPECT_EQ(portIn(0xDB), 0xA2);
+    EXPECT_EQ(portIn(machine().cpu, 0xDB), 0xA2);
 }
 
 }  // namespace

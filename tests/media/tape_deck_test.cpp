@@ -13,19 +13,19 @@ class TapeDeck : public MediaFixture {
 protected:
     void insert(const std::vector<uint8_t>& samples) { ASSERT_TRUE(loadFile(file("t.mti", samples))); }
     void playAt(uint64_t tStates) {
-        cpu.totalTStates = tStates;
+        machine().cpu.totalTStates = tStates;
         deckPortA2000(machine(), 0xFB);  // bit 2 = 0: play
     }
     uint8_t readAt(uint64_t tStates) {
-        cpu.totalTStates = tStates;
-        return portIn(0xE1);
+        machine().cpu.totalTStates = tStates;
+        return portIn(machine().cpu, 0xE1);
     }
 };
 
 TEST_F(TapeDeck, PortBShowsMotorTapeAndData) {
-    EXPECT_EQ(portIn(0xE1) & 0x28, 0x28) << "no tape, stopped";
+    EXPECT_EQ(portIn(machine().cpu, 0xE1) & 0x28, 0x28) << "no tape, stopped";
     insert(std::vector<uint8_t>(100, 0xFF));
-    EXPECT_EQ(portIn(0xE1) & 0x28, 0x08) << "tape in, stopped";
+    EXPECT_EQ(portIn(machine().cpu, 0xE1) & 0x28, 0x08) << "tape in, stopped";
     playAt(0);
     EXPECT_EQ(m->tapeBoost.load(), 1u);
     const uint8_t b = readAt(1000);
@@ -82,7 +82,7 @@ TEST_F(TapeDeck, Mz2000PortAControl) {
     EXPECT_FALSE(tapeDeckStatus(machine()).playing);
     deckPortA2000(machine(), 0xFD);  // bit 1 = 0: wind
     EXPECT_TRUE(tapeDeckStatus(machine()).winding);
-    EXPECT_EQ(portIn(0xE1) & 0x48, 0) << "winding: bits 6 and 3 low";
+    EXPECT_EQ(portIn(machine().cpu, 0xE1) & 0x48, 0) << "winding: bits 6 and 3 low";
     deckPortA2000(machine(), 0xF7);  // bit 3 = 0: stop
     EXPECT_FALSE(tapeDeckStatus(machine()).winding);
     EXPECT_EQ(m->tapeBoost.load(), 0u);
@@ -92,16 +92,16 @@ TEST_F(TapeDeck, Mz80bStopWrites) {
     m->machineMode = modeMz80b;
     installMz80bMode(machine());
     insert(std::vector<uint8_t>(100, 0));
-    portOut(0xE0, 0x1E);  // bit 2: play
+    portOut(machine().cpu, 0xE0, 0x1E);  // bit 2: play
     ASSERT_TRUE(tapeDeckStatus(machine()).playing);
     EXPECT_EQ(m->tapeBoost.load(), 1u);
-    portOut(0xE0, 0x1C);  // bit 2 still set: plays on
+    portOut(machine().cpu, 0xE0, 0x1C);  // bit 2 still set: plays on
     EXPECT_TRUE(tapeDeckStatus(machine()).playing);
     // 0x1A has bit 3 set and bits 0 and 2 clear: the stop pattern, at once.
-    portOut(0xE0, 0x1A);
+    portOut(machine().cpu, 0xE0, 0x1A);
     EXPECT_FALSE(tapeDeckStatus(machine()).playing);
     EXPECT_EQ(m->tapeBoost.load(), 0u);
-    for (uint8_t v : {0x1A, 0x12}) portOut(0xE0, v);
+    for (uint8_t v : {0x1A, 0x12}) portOut(machine().cpu, 0xE0, v);
     EXPECT_FALSE(tapeDeckStatus(machine()).playing);
     EXPECT_EQ(tapeDeckStatus(machine()).deckSequence, 0);
 }
@@ -110,11 +110,11 @@ TEST_F(TapeDeck, Mz80bWindingNeedsWindArmed) {
     m->machineMode = modeMz80b;
     installMz80bMode(machine());
     insert(std::vector<uint8_t>(100, 0));
-    portOut(0xE0, 0x03);  // bit 0 without windArmed: a stop
+    portOut(machine().cpu, 0xE0, 0x03);  // bit 0 without windArmed: a stop
     EXPECT_FALSE(tapeDeckStatus(machine()).winding);
-    portOut(0xE2, 0x28);  // port C bit 5: windArmed = port A latch AND 2
+    portOut(machine().cpu, 0xE2, 0x28);  // port C bit 5: windArmed = port A latch AND 2
     EXPECT_EQ(tapeDeckStatus(machine()).windArmed, 2);
-    portOut(0xE0, 0x03);
+    portOut(machine().cpu, 0xE0, 0x03);
     EXPECT_TRUE(tapeDeckStatus(machine()).winding);
     EXPECT_EQ(tapeDeckStatus(machine()).deckSequence, 100);
 }
@@ -131,7 +131,7 @@ TEST_F(TapeDeck, TapeEndStopsWithTheMessage) {
     EXPECT_EQ(host.debugText, "File End\n");
     EXPECT_FALSE(tapeDeckStatus(machine()).playing);
     EXPECT_TRUE(tapeInserted(machine())) << "the tape stays at its end";
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 40000) << "the normal clock is back";
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 40000) << "the normal clock is back";
 }
 
 TEST_F(TapeDeck, ReadAheadDeliversTheBufferedRestThenTheNextBlock) {
@@ -152,9 +152,9 @@ TEST_F(TapeDeck, BoostUsesTheMeasuredMaximum) {
     m->maxClockCount = 123456;
     insert(std::vector<uint8_t>(10, 0));
     playAt(0);
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 1234560);
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 1234560);
     stopDeck(machine());
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 40000);
 }
 
 // ---- a Z80 tape reader (builders in tape_builders.h) ----
@@ -169,7 +169,7 @@ TEST_F(TapeDeck, Z80RoutineReadsTheWavePartWithBoostOnAndOff) {
         EXPECT_EQ(m->tapeThreshold.load(), 138u);
         runSlicesUntilHalt();
         EXPECT_EQ(m->tapeBoost.load(), 1u) << "still playing";
-        EXPECT_EQ(cpu.tStatesPerTick.load(), static_cast<int32_t>(maxCount * 10));
+        EXPECT_EQ(machine().cpu.tStatesPerTick.load(), static_cast<int32_t>(maxCount * 10));
         EXPECT_TRUE(std::equal(data.begin(), data.end(), m->mainRam + 0x8000)) << "boost clock " << maxCount;
     }
 }

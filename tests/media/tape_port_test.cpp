@@ -75,8 +75,8 @@ protected:
         EXPECT_FALSE(code.empty());
         std::copy(code.begin(), code.end(), m->mainRam);
         mapAllRam(machine());
-        cpu.PC = 0;
-        cpu.halted.store(0);
+        machine().cpu.PC = 0;
+        machine().cpu.halted.store(0);
         m->mainRam[statusAddress] = 0xEE;
         runSlicesUntilHalt(20000);
         return m->mainRam[statusAddress];
@@ -137,14 +137,14 @@ TEST_F(TapePort, EachCellReadsOneThenZero) {
     for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "as encoded");
         insert(capture(mzt, {44100, 1.0, inverted, false}), 44100);
-        cpu.totalTStates = 0;
+        machine().cpu.totalTStates = 0;
         deckPortA2000(machine(), 0xFB);  // play
         uint8_t last = 0;
         uint64_t rise = 0, firstRise = 0, firstFall = 0;
         int odd = 0, cells = 0;
         for (uint64_t t = 10; t < 4'000'000 * 4; t += 10) {
-            cpu.totalTStates = t;
-            const uint8_t bit = portIn(0xE1) & 0x40;
+            machine().cpu.totalTStates = t;
+            const uint8_t bit = portIn(machine().cpu, 0xE1) & 0x40;
             if (bit && !last) {
                 if (firstRise == 0) firstRise = t;
                 if (rise != 0) {
@@ -178,15 +178,15 @@ TEST_F(TapePort, TapeKeepsTimeAtAnyPollingInterval) {
     for (const uint64_t interval : {37u, 100u, 333u, 1000u, 4001u}) {
         SCOPED_TRACE("every " + std::to_string(interval) + " T-states");
         ASSERT_TRUE(insertTapeRecording(dir.string() + "/capture.wav"));
-        cpu.totalTStates = 0;
+        machine().cpu.totalTStates = 0;
         deckPortA2000(machine(), 0xFB);  // play
         uint8_t last = 0x40;
         uint64_t firstEdge = 0, lastEdge = 0;
         int edges = 0;
         const uint64_t span = 12'000'000;  // 3 s
         for (uint64_t t = interval; t <= span; t += interval) {
-            cpu.totalTStates = t;
-            const uint8_t bit = portIn(0xE1) & 0x40;
+            machine().cpu.totalTStates = t;
+            const uint8_t bit = portIn(machine().cpu, 0xE1) & 0x40;
             if (bit && !last) {
                 if (edges++ == 0) firstEdge = t;
                 lastEdge = t;

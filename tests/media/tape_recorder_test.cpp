@@ -19,8 +19,8 @@ protected:
         ASSERT_FALSE(code.empty()) << name;
         std::copy(code.begin(), code.end(), m->mainRam);
         mapAllRam(machine());
-        cpu.PC = 0;
-        cpu.halted.store(0);
+        machine().cpu.PC = 0;
+        machine().cpu.halted.store(0);
         runSlicesUntilHalt(20000);
     }
 
@@ -58,7 +58,7 @@ TEST_F(TapeRecorder, SenseBitsShowTheCassetteAndWhetherItMayBeWritten) {
                 EXPECT_TRUE(setTapeWriteProtected(machine(), false));
             }
         }
-        EXPECT_EQ(portIn(0xE1) & 0x30, c.bits);
+        EXPECT_EQ(portIn(machine().cpu, 0xE1) & 0x30, c.bits);
     }
 }
 
@@ -94,37 +94,37 @@ TEST_F(TapeRecorder, SavedFileDecodesAndLoadsBackThroughThePort) {
 // where the write put it (to the resolution of the polling here, 10 T-states).
 TEST_F(TapeRecorder, WriteSignalTimingsComeBackThroughThePort) {
     newBlankTape(machine());
-    cpu.totalTStates = 0;
-    portOut(0xE3, 0x0C);             // port C bit 6 = 0: record
-    deckPortA2000(machine(), 0xFB);  // motor on
-    std::vector<uint64_t> edges;     // where bit 7 changed
+    machine().cpu.totalTStates = 0;
+    portOut(machine().cpu, 0xE3, 0x0C);  // port C bit 6 = 0: record
+    deckPortA2000(machine(), 0xFB);      // motor on
+    std::vector<uint64_t> edges;         // where bit 7 changed
     uint64_t t = 4000;
     const int halves[][2] = {{667, 663}, {1332, 1320}, {667, 663}, {1332, 1320}, {1332, 1320}, {667, 663}};
     for (const auto& h : halves) {
-        cpu.totalTStates = t;
-        portOut(0xE3, 0x0F);  // bit 7 = 1
+        machine().cpu.totalTStates = t;
+        portOut(machine().cpu, 0xE3, 0x0F);  // bit 7 = 1
         edges.push_back(t);
         t += static_cast<uint64_t>(h[0]);
-        cpu.totalTStates = t;
-        portOut(0xE3, 0x0E);  // bit 7 = 0
+        machine().cpu.totalTStates = t;
+        portOut(machine().cpu, 0xE3, 0x0E);  // bit 7 = 0
         edges.push_back(t);
         t += static_cast<uint64_t>(h[1]);
     }
-    cpu.totalTStates = t + 4000;
-    portOut(0xE3, 0x0D);  // bit 6 = 1 before the stop
+    machine().cpu.totalTStates = t + 4000;
+    portOut(machine().cpu, 0xE3, 0x0D);  // bit 6 = 1 before the stop
     deckPortA2000(machine(), 0xF7);
 
     rewindTape(machine());
-    cpu.totalTStates = 0;
+    machine().cpu.totalTStates = 0;
     deckPortA2000(machine(), 0xFB);
     std::vector<uint64_t> seen;
     std::vector<uint8_t> halfWay;  // bit 6 in the middle of each written half
-    uint8_t last = portIn(0xE1) & 0x40;
+    uint8_t last = portIn(machine().cpu, 0xE1) & 0x40;
     EXPECT_EQ(last, 0) << "idle: bit 7 was 0";
     std::size_t next = 0;
     for (uint64_t at = 10; at < t; at += 10) {
-        cpu.totalTStates = at;
-        const uint8_t bit = portIn(0xE1) & 0x40;
+        machine().cpu.totalTStates = at;
+        const uint8_t bit = portIn(machine().cpu, 0xE1) & 0x40;
         if (bit != last) seen.push_back(at);
         last = bit;
         if (next < edges.size() && at >= edges[next] + 300) {

@@ -8,35 +8,35 @@ namespace {
 using WavePort = MediaFixture;
 
 TEST_F(WavePort, ReadsTheFileByteByByte) {
-    EXPECT_EQ(portIn(0x10), 0x00) << "before any open";
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 0x00) << "before any open";
     setWaveFilePath(machine(), file("diag.wav", {'R', 'I', 'F', 'F'}));
-    portOut(0x10, 0);
-    EXPECT_EQ(portIn(0x10), 'R');
-    EXPECT_EQ(portIn(0x10), 'I');
-    portOut(0x10, 0);  // a second open starts again and replaces the first
-    EXPECT_EQ(portIn(0x10), 'R');
-    for (int i = 0; i < 3; ++i) portIn(0x10);
-    EXPECT_EQ(portIn(0x10), 0x00) << "after the end";
-    EXPECT_EQ(portIn(0x10), 0x00);
-    portOut(0x10, 0);
-    EXPECT_EQ(portIn(0x11), 0x00);
-    portOut(0x11, 0);
-    portOut(0x11, 0);  // closing twice is harmless
-    EXPECT_EQ(portIn(0x10), 0x00) << "closed";
+    portOut(machine().cpu, 0x10, 0);
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 'R');
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 'I');
+    portOut(machine().cpu, 0x10, 0);  // a second open starts again and replaces the first
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 'R');
+    for (int i = 0; i < 3; ++i) portIn(machine().cpu, 0x10);
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 0x00) << "after the end";
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 0x00);
+    portOut(machine().cpu, 0x10, 0);
+    EXPECT_EQ(portIn(machine().cpu, 0x11), 0x00);
+    portOut(machine().cpu, 0x11, 0);
+    portOut(machine().cpu, 0x11, 0);  // closing twice is harmless
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 0x00) << "closed";
     EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(WavePort, DefaultPathAndOpenError) {
     host.folder = dir.string() + "/";
     EXPECT_EQ(waveFilePath(machine()), dir.string() + "/vexotrun-diag.wav");
-    portOut(0x10, 0);
+    portOut(machine().cpu, 0x10, 0);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_EQ(host.messages[0].text, "WAV Open Error");
-    EXPECT_EQ(portIn(0x10), 0x00);
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 0x00);
     file("vexotrun-diag.wav", {7});
-    portOut(0x10, 0);
-    EXPECT_EQ(portIn(0x10), 7);
+    portOut(machine().cpu, 0x10, 0);
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 7);
 }
 
 }  // namespace

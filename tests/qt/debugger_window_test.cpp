@@ -12,8 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "cpu/processor.h"
 #include "debugger/engine.h"
+#include "machine/machine_context.h"
 #include "qt_fixture.h"
 
 namespace vexo::test {
@@ -34,10 +34,10 @@ protected:
         QtFixture::SetUp();
         debugEngine().detach();
         // Earlier tests may have stopped or halted the processor.
-        cpu.stopRequest.store(0);
-        cpu.halted.store(0);
+        machine().cpu.stopRequest.store(0);
+        machine().cpu.halted.store(0);
         std::copy(std::begin(program), std::end(program), m->mainRam);
-        requestReset();
+        requestReset(machine().cpu);
         QAction* item = nullptr;
         for (QAction* a : window().menuBar()->actions())
             if (a->menu() && a->menu()->objectName() == "debugMenu") item = a->menu()->actions().value(0);
@@ -64,8 +64,8 @@ protected:
     // Runs the processor until the engine stops, then lets the window see it.
     void runToStop() {
         for (int i = 0; i < 1000 && !debugEngine().stopped(); ++i) {
-            cpu.tStateBudget = 1000;
-            runBudget();
+            machine().cpu.tStateBudget = 1000;
+            runBudget(machine().cpu);
         }
         ASSERT_TRUE(debugEngine().stopped());
         debugger->poll();
@@ -109,12 +109,12 @@ TEST_F(QtDebugger, EditsRegistersFlagsBreakpointsAndMemory) {
     QLineEdit* bc = find<QLineEdit>("register_BC");
     bc->setText("0102");
     Q_EMIT bc->editingFinished();
-    EXPECT_EQ(cpu.B, 0x01);
-    EXPECT_EQ(cpu.C, 0x02);
+    EXPECT_EQ(machine().cpu.B, 0x01);
+    EXPECT_EQ(machine().cpu.C, 0x02);
     QCheckBox* carry = find<QCheckBox>("flag_C");
     const bool was = carry->isChecked();
     carry->click();
-    EXPECT_EQ((cpu.F & flagC) != 0, !was);
+    EXPECT_EQ((machine().cpu.F & flagC) != 0, !was);
     QLineEdit* a = find<QLineEdit>("register_AF");
     a->setText("XYZ");
     Q_EMIT a->editingFinished();

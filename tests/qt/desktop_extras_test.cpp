@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 
-#include "cpu/processor.h"
 #include "hosts/posix/wav_stream_writer.h"
 #include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/sound_recording.h"
@@ -33,12 +32,12 @@ protected:
 TEST_F(DesktopExtrasTest, PasteTypesTheClipboardAtTheMachinesPace) {
     QGuiApplication::clipboard()->setText("10 A=1\r\n20 \"\n");
     TextTyping& typing = host->typing();
-    cpu.totalTStates.store(0);
+    machine().cpu.totalTStates.store(0);
     item("pasteText")->trigger();
     ASSERT_TRUE(typing.busy());
     std::vector<std::pair<int, uint8_t>> seen;  // (row, row bits) whenever a key is down
     for (uint64_t t = 0; t < 4'000'000ull * 3 && typing.busy(); t += 4000) {
-        cpu.totalTStates.store(t);
+        machine().cpu.totalTStates.store(t);
         typing.typeDueKeys();
         for (int row = 3; row <= 11; ++row)
             if (keyRow(machine(), row) != 0xFF &&

@@ -26,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include "cpu/processor.h"
 #include "hosts/qt/desktop_runner.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
@@ -237,12 +236,12 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
             // Half a second after the demo started, a key held for 200 ms starts the tune.
             if (pressedAt < 0 && started && polls >= 10) {
                 pressedAt = polls;
-                pressedTStates = getTotalTStates();
+                pressedTStates = getTotalTStates(machine().cpu);
                 key(QEvent::KeyPress);
             } else if (pressedAt > 0 && polls == pressedAt + 4) {
                 key(QEvent::KeyRelease);
             }
-            if (pressedAt > 0 && tuneOverAt < 0 && getTotalTStates() - pressedTStates >= tuneTStates)
+            if (pressedAt > 0 && tuneOverAt < 0 && getTotalTStates(machine().cpu) - pressedTStates >= tuneTStates)
                 tuneOverAt = polls;
             const bool done = tuneOverAt > 0 && polls >= tuneOverAt + lagPolls;
             if (!done && polls < 1200) return;  // a minute at most

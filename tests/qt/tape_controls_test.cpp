@@ -84,7 +84,7 @@ TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
     m->processorHeld.store(0);
     TapeControls& tape = host->tape();
     const auto at = [&](double seconds) {
-        cpu.totalTStates.store(static_cast<uint64_t>(seconds * 4e6));
+        machine().cpu.totalTStates.store(static_cast<uint64_t>(seconds * 4e6));
         tape.typeDueKeys();
     };
     at(0);
@@ -115,13 +115,13 @@ TEST_F(TapeControlsTest, BlankTapeWriteProtectAndAnUnsavedRecording) {
     EXPECT_FALSE(tapeDeckStatus(machine()).writeProtected);
 
     // The machine records a few cycles: port C bit 6 = 0, the motor on, bit 7 toggled.
-    cpu.totalTStates.store(0);
-    portOut(0xE3, 0x0C);
+    machine().cpu.totalTStates.store(0);
+    portOut(machine().cpu, 0xE3, 0x0C);
     deckPortA2000(machine(), 0xFB);
     EXPECT_TRUE(tapeDeckStatus(machine()).recordingNow);
     for (int i = 1; i <= 20; ++i) {
-        cpu.totalTStates.store(i * 667ull);
-        portOut(0xE3, i % 2 ? 0x0F : 0x0E);
+        machine().cpu.totalTStates.store(i * 667ull);
+        portOut(machine().cpu, 0xE3, i % 2 ? 0x0F : 0x0E);
     }
     deckPortA2000(machine(), 0xF7);
     EXPECT_TRUE(tapeHasUnsavedRecording(machine()));

@@ -584,10 +584,10 @@ TEST_F(WindowFeaturesTest, TurboHoldsWhileAnySourceAsksAndMutesTheSound) {
     setTurbo(TurboSource::key, true);
     setTurbo(TurboSource::key, false);
     EXPECT_TRUE(turboActive());  // the menu item still holds it
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 500000 * 10);
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 500000 * 10);
     setTurbo(TurboSource::menu, false);
     EXPECT_FALSE(turboActive());
-    EXPECT_EQ(cpu.tStatesPerTick.load(), m->cpuClockKhz.load() * 10);
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), m->cpuClockKhz.load() * 10);
 }
 
 TEST_F(WindowFeaturesTest, F11HeldIsTurboAndNeverReachesTheMachine) {

@@ -114,7 +114,7 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
         m->maxClockCount.store(c.maxCount);
         onAltKey(altPress(c.vk));
         EXPECT_EQ(m->cpuClockKhz.load(), c.expected) << c.clock << " " << c.vk;
-        EXPECT_EQ(cpu.tStatesPerTick.load(), c.expected * 10);
+        EXPECT_EQ(machine().cpu.tStatesPerTick.load(), c.expected * 10);
         EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), int64_t{c.expected} * 200);
     }
 }

@@ -326,7 +326,7 @@ TEST_F(Commands, ClockDialogAppliesOnOkAndTellsTheSoundAlways) {
     };
     runCommand(commandClock);
     EXPECT_EQ(m->cpuClockKhz.load(), 8000);
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 80000);
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 80000);
     EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), 8000 * 200);
 
     host.dialogScript = [](DialogModel& d) {
@@ -337,7 +337,7 @@ TEST_F(Commands, ClockDialogAppliesOnOkAndTellsTheSoundAlways) {
     soundSetClock(machine(), 1234);
     runCommand(commandClock);
     EXPECT_EQ(m->cpuClockKhz.load(), 8000);
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 80000);
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 80000);
     EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), 8000 * 200);  // the sound side is set either way
 }
 

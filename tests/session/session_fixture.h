@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "boot/boot_menu.h"
-#include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"

@@ -153,7 +153,7 @@ TEST_F(SnapshotFileTest, MissingFileReportsDatOpenError) {
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_EQ(host.messages[0].text, "DAT Open Error");
     EXPECT_EQ(host.sleeps, std::vector<int>{100});
-    EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, requestResetBit);
+    EXPECT_EQ(machine().cpu.pendingRequests.load() & requestResetBit, requestResetBit);
     // A folder cannot be read as a snapshot either.
     host.messages.clear();
     EXPECT_FALSE(loadSnapshot(machine(), folder.string()));
@@ -179,9 +179,9 @@ TEST_F(SnapshotFileTest, LoadRemovesTheTape) {
 }
 
 TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
-    cpu.PC = 0x2345;
-    cpu.A = 0x42;
-    cpu.pendingRequests.store(0);
+    machine().cpu.PC = 0x2345;
+    machine().cpu.A = 0x42;
+    machine().cpu.pendingRequests.store(0);
     m->mainRam[0x100] = 0x99;
     setCurrentFile(path("game.mzt"));
     const std::string snapshot = path("hook.vexo");
@@ -189,9 +189,9 @@ TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
 
     clearMachineAsLoaderDoes();
     ASSERT_TRUE(loadFile(snapshot));
-    EXPECT_EQ(cpu.PC, 0x2345);
-    EXPECT_EQ(cpu.A, 0x42);
-    EXPECT_EQ(cpu.pendingRequests.load(), 0u);  // the loader's reset is replaced
+    EXPECT_EQ(machine().cpu.PC, 0x2345);
+    EXPECT_EQ(machine().cpu.A, 0x42);
+    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);  // the loader's reset is replaced
     EXPECT_EQ(m->mainRam[0x100], 0x99);
     EXPECT_EQ(std::string(m->currentFile), path("game.mzt"));
     EXPECT_EQ(m->processorHeld.load(), 0u);  // released by the loader's start step
@@ -241,19 +241,19 @@ TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {
         0x18, 0xFE,                    // JR $
     };
     std::copy(program.begin(), program.end(), m->mainRam);
-    requestReset();
-    for (int i = 0; i < 1000 && !cpu.halted.load(); ++i) step();
-    ASSERT_TRUE(cpu.halted.load());
+    requestReset(machine().cpu);
+    for (int i = 0; i < 1000 && !machine().cpu.halted.load(); ++i) step(machine().cpu);
+    ASSERT_TRUE(machine().cpu.halted.load());
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
-    const uint16_t haltedAt = cpu.PC;
+    const uint16_t haltedAt = machine().cpu.PC;
     const std::string snapshot = path("halted.vexo");
     ASSERT_TRUE(saveSnapshot(machine(), snapshot));
 
     clearMachineAsLoaderDoes();
     ASSERT_TRUE(loadFile(snapshot));
-    for (int i = 0; i < 1000; ++i) step();
-    EXPECT_TRUE(cpu.halted.load());
-    EXPECT_EQ(cpu.PC, haltedAt);
+    for (int i = 0; i < 1000; ++i) step(machine().cpu);
+    EXPECT_TRUE(machine().cpu.halted.load());
+    EXPECT_EQ(machine().cpu.PC, haltedAt);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
 }
 

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -101,11 +100,15 @@ protected:
     // The registers are zeroed too, so that nothing restored can be mistaken for a leftover.
     void clearMachineAsLoaderDoes() {
         m = &createMachine(4000);
-        uint8_t* bytes[] = {&cpu.A,    &cpu.B,    &cpu.C,    &cpu.D,    &cpu.E,    &cpu.F,    &cpu.H,
-                            &cpu.L,    &cpu.altA, &cpu.altB, &cpu.altC, &cpu.altD, &cpu.altE, &cpu.altF,
-                            &cpu.altH, &cpu.altL, &cpu.R,    &cpu.I,    &cpu.iff1, &cpu.iff2, &cpu.interruptMode};
+        uint8_t* bytes[] = {&machine().cpu.A,    &machine().cpu.B,    &machine().cpu.C,
+                            &machine().cpu.D,    &machine().cpu.E,    &machine().cpu.F,
+                            &machine().cpu.H,    &machine().cpu.L,    &machine().cpu.altA,
+                            &machine().cpu.altB, &machine().cpu.altC, &machine().cpu.altD,
+                            &machine().cpu.altE, &machine().cpu.altF, &machine().cpu.altH,
+                            &machine().cpu.altL, &machine().cpu.R,    &machine().cpu.I,
+                            &machine().cpu.iff1, &machine().cpu.iff2, &machine().cpu.interruptMode};
         for (uint8_t* b : bytes) *b = 0;
-        cpu.IX = cpu.IY = cpu.SP = cpu.PC = 0;
+        machine().cpu.IX = machine().cpu.IY = machine().cpu.SP = machine().cpu.PC = 0;
         host.titles.clear();
         host.checks.clear();
         host.sleeps.clear();

@@ -26,13 +26,16 @@ struct Registers {
 
 Registers registers() {
     Registers r;
-    const uint8_t b[16] = {cpu.A,    cpu.B,    cpu.C,    cpu.D,    cpu.E,    cpu.F,    cpu.H,    cpu.L,
-                           cpu.altA, cpu.altB, cpu.altC, cpu.altD, cpu.altE, cpu.altF, cpu.altH, cpu.altL};
+    const uint8_t b[16] = {machine().cpu.A,    machine().cpu.B,    machine().cpu.C,    machine().cpu.D,
+                           machine().cpu.E,    machine().cpu.F,    machine().cpu.H,    machine().cpu.L,
+                           machine().cpu.altA, machine().cpu.altB, machine().cpu.altC, machine().cpu.altD,
+                           machine().cpu.altE, machine().cpu.altF, machine().cpu.altH, machine().cpu.altL};
     std::copy(std::begin(b), std::end(b), r.bytes.begin());
-    r.ix = cpu.IX, r.iy = cpu.IY, r.sp = cpu.SP, r.pc = cpu.PC;
-    r.r = cpu.R, r.i = cpu.I, r.iff1 = cpu.iff1, r.iff2 = cpu.iff2, r.im = cpu.interruptMode;
-    r.dataBus = cpu.dataBusByte.load();
-    r.pending = cpu.pendingRequests.load();
+    r.ix = machine().cpu.IX, r.iy = machine().cpu.IY, r.sp = machine().cpu.SP, r.pc = machine().cpu.PC;
+    r.r = machine().cpu.R, r.i = machine().cpu.I, r.iff1 = machine().cpu.iff1, r.iff2 = machine().cpu.iff2,
+    r.im = machine().cpu.interruptMode;
+    r.dataBus = machine().cpu.dataBusByte.load();
+    r.pending = machine().cpu.pendingRequests.load();
     return r;
 }
 
@@ -45,7 +48,7 @@ struct Page {
 
 std::vector<Page> pageTable() {
     std::vector<Page> pages;
-    for (const MemoryPage& p : cpu.pages) pages.push_back({p.memory, p.readHandler, p.writeHandler});
+    for (const MemoryPage& p : machine().cpu.pages) pages.push_back({p.memory, p.readHandler, p.writeHandler});
     return pages;
 }
 
@@ -127,15 +130,18 @@ protected:
             m->machineMode.store(modeMz80b);
             installMz80bMode(machine());
         }
-        uint8_t* regs[16] = {&cpu.A,    &cpu.B,    &cpu.C,    &cpu.D,    &cpu.E,    &cpu.F,    &cpu.H,    &cpu.L,
-                             &cpu.altA, &cpu.altB, &cpu.altC, &cpu.altD, &cpu.altE, &cpu.altF, &cpu.altH, &cpu.altL};
+        uint8_t* regs[16] = {&machine().cpu.A,    &machine().cpu.B,    &machine().cpu.C,    &machine().cpu.D,
+                             &machine().cpu.E,    &machine().cpu.F,    &machine().cpu.H,    &machine().cpu.L,
+                             &machine().cpu.altA, &machine().cpu.altB, &machine().cpu.altC, &machine().cpu.altD,
+                             &machine().cpu.altE, &machine().cpu.altF, &machine().cpu.altH, &machine().cpu.altL};
         for (int i = 0; i < 16; ++i) *regs[i] = static_cast<uint8_t>(0x11 * (i % 15 + 1) + mode);
-        cpu.IX = 0x1234, cpu.IY = 0x5678, cpu.SP = 0xFFF0, cpu.PC = 0x4321;
-        cpu.R = 0x55, cpu.I = 0x3F, cpu.iff1 = 1, cpu.iff2 = 1, cpu.interruptMode = 2;
-        cpu.pendingRequests.store(0);  // running: the start-up reset was served long ago
-        cpu.dataBusByte.store(0xE7);
-        cpu.halted.store(1);
-        cpu.totalTStates.store(0x0102030405060708ull);
+        machine().cpu.IX = 0x1234, machine().cpu.IY = 0x5678, machine().cpu.SP = 0xFFF0, machine().cpu.PC = 0x4321;
+        machine().cpu.R = 0x55, machine().cpu.I = 0x3F, machine().cpu.iff1 = 1, machine().cpu.iff2 = 1,
+        machine().cpu.interruptMode = 2;
+        machine().cpu.pendingRequests.store(0);  // running: the start-up reset was served long ago
+        machine().cpu.dataBusByte.store(0xE7);
+        machine().cpu.halted.store(1);
+        machine().cpu.totalTStates.store(0x0102030405060708ull);
 
         for (int i = 0; i < mainRamSize; ++i) m->mainRam[i] = static_cast<uint8_t>(i * 7 + 3 + mode);
         for (int i = 0; i < textVramSize; ++i) m->textVram[i] = static_cast<uint8_t>(i * 3 + 1);
@@ -150,12 +156,12 @@ protected:
         // Memory map and latches through the ports, as a program would.
         IoLatches& l = *m->ioLatches;
         if (mode == modeMz80b) {
-            portOut(0xE8, 0xC0);  // text at 5000, plane at 6000
+            portOut(machine().cpu, 0xE8, 0xC0);  // text at 5000, plane at 6000
         } else {
-            portOut(0xF7, 2);
-            portOut(0xE8, 0x93);  // plane 2 at C000
+            portOut(machine().cpu, 0xF7, 2);
+            portOut(machine().cpu, 0xE8, 0x93);  // plane 2 at C000
         }
-        portOut(0xE2, 0x5C);  // speaker on, IPL line high
+        portOut(machine().cpu, 0xE2, 0x5C);  // speaker on, IPL line high
         l.fdcTrack = 12;
         l.fdcSector = 3;
         l.fdcDrive = 1;
@@ -332,7 +338,7 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
         EXPECT_TRUE(loadSnapshot(machine(), file));
 
         expectSameMachine(before, view());
-        EXPECT_EQ(cpu.halted.load(), 1u);  // a halted processor stays halted
+        EXPECT_EQ(machine().cpu.halted.load(), 1u);  // a halted processor stays halted
         EXPECT_EQ(m->processorHeld.load(), 1u);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
@@ -389,7 +395,8 @@ TEST_F(SnapshotFormatTest, UnknownVersionRestoresNothing) {
     EXPECT_EQ(machine().intervalTimer.reload0, 31250);  // the defaults are set before the header is checked
     after.timer = cleared.timer;
     expectSameMachine(cleared, after);
-    EXPECT_EQ(cpu.pendingRequests.load() & requestResetBit, requestResetBit);  // runs from 0000 after the reset
+    EXPECT_EQ(machine().cpu.pendingRequests.load() & requestResetBit,
+              requestResetBit);  // runs from 0000 after the reset
     EXPECT_TRUE(host.titles.empty());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
@@ -453,24 +460,22 @@ TEST_F(SnapshotFormatTest, ShortFileRestoresWhatItHolds) {
 
 TEST_F(SnapshotFormatTest, ProcessorImageReadsBackOnlyItsRegisterHaltAndRequestBlocks) {
     prepareMachine(modeMz2000);
-    std::array<uint8_t, processorImageSize> image = processorImage();
+    std::array<uint8_t, processorImageSize> image = processorImage(machine());
     // Host values and pacing fields in a hostile image are ignored.
     std::fill(image.begin(), image.begin() + 2240, 0xAB);
     std::fill(image.begin() + 2272, image.begin() + 2308, 0xCD);
     image[2292] = image[2293] = image[2294] = image[2295] = 0;  // halted: running
     image[2308] = requestInterruptBit;
-    const auto tablesBefore = cpu.tables[0];
-    const int32_t perTick = cpu.tStatesPerTick.load();
-    cpu.totalTStates.store(99);
-    cpu.halted.store(0);
-    loadProcessorImage(image.data());
-    EXPECT_EQ(cpu.tables[0], tablesBefore);
-    EXPECT_EQ(cpu.tStatesPerTick.load(), perTick);
-    EXPECT_EQ(cpu.totalTStates.load(), 99u);
-    EXPECT_EQ(cpu.halted.load(), 0u);
-    EXPECT_EQ(cpu.pendingRequests.load(), requestInterruptBit);
-    EXPECT_EQ(cpu.PC, 0x4321);
-    EXPECT_EQ(cpu.interruptMode, 2);
+    const int32_t perTick = machine().cpu.tStatesPerTick.load();
+    machine().cpu.totalTStates.store(99);
+    machine().cpu.halted.store(0);
+    loadProcessorImage(machine(), image.data());
+    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), perTick);
+    EXPECT_EQ(machine().cpu.totalTStates.load(), 99u);
+    EXPECT_EQ(machine().cpu.halted.load(), 0u);
+    EXPECT_EQ(machine().cpu.pendingRequests.load(), requestInterruptBit);
+    EXPECT_EQ(machine().cpu.PC, 0x4321);
+    EXPECT_EQ(machine().cpu.interruptMode, 2);
 }
 
 }  // namespace

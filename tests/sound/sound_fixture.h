@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
@@ -95,13 +94,13 @@ protected:
     static uint64_t tAt(int i) { return static_cast<uint64_t>(i) * 250 / 3 + 40; }
     // A speaker write at T-state count t.
     void speakerAt(uint64_t t, bool set) {
-        cpu.totalTStates.store(t);
+        machine().cpu.totalTStates.store(t);
         soundSpeakerWrite(set, *m);
     }
     // A feed tick at play position p and T-state count t.
     void feedAt(int p, uint64_t t) {
         out->cursor = p;
-        cpu.totalTStates.store(t);
+        machine().cpu.totalTStates.store(t);
         soundFeed(*m);
     }
     uint8_t ring(int index) { return soundState(machine()).sampleRing[static_cast<size_t>(index)].load(); }

@@ -160,9 +160,9 @@ TEST_F(SoundTest, PortCSpeakerBitReachesTheRing) {
     };
     // Direct port C writes (bit 3 kept high) and the bit set/reset control word.
     const Case cases[] = {{0xE2, 0x0C, 0x90}, {0xE2, 0x08, 0x90}, {0xE3, 0x05, 0xA0}, {0xE3, 0x04, 0xA0}};
-    cpu.totalTStates.store(400000);
+    machine().cpu.totalTStates.store(400000);
     for (const Case& c : cases) {
-        portOut(c.port, c.value);
+        portOut(machine().cpu, c.port, c.value);
         EXPECT_EQ(ring(4800), c.expected) << std::hex << int(c.port) << " " << int(c.value);
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "machine/machine_context.h"
 #include "sound_fixture.h"
 
 namespace vexo::test {
@@ -25,7 +26,7 @@ const std::vector<uint8_t> squareWave = {0x3E, 0x08, 0xEE, 0x04, 0xD3, 0xE2, 0x0
 
 TEST_F(ToneTest, OneKilohertzSquareWaveHasAPeriodOf48Samples) {
     std::copy(squareWave.begin(), squareWave.end(), m->mainRam);
-    requestReset();
+    requestReset(machine().cpu);
 
     // One emulated second plus the 400 ms the output lags; the feed runs every
     // 10 ms of emulated time with the play cursor moving at 48000 Hz.
@@ -34,12 +35,12 @@ TEST_F(ToneTest, OneKilohertzSquareWaveHasAPeriodOf48Samples) {
     uint64_t nextFeed = tick;
     uint64_t total = 0;
     while (total < end) {
-        step();
-        total = getTotalTStates();
+        step(machine().cpu);
+        total = getTotalTStates(machine().cpu);
         if (total >= nextFeed) {
             if (total <= 4000000) {
                 // The program runs for one second only.
-                ASSERT_EQ(cpu.halted.load(), 0u);
+                ASSERT_EQ(machine().cpu.halted.load(), 0u);
             }
             out->cursor = static_cast<int>((total * 12 / 1000) % sampleRingSize);
             soundFeed(*m);

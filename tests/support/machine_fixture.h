@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/boot_request.h"
 #include "machine/keyboard.h"
@@ -50,8 +49,8 @@ protected:
         resetKeyboard(machine());
         machine().bootEvent.reset();
         machine().modeChanged = 0;
-        cpu.halted.store(0);
-        cpu.stopRequest.store(0);
+        machine().cpu.halted.store(0);
+        machine().cpu.stopRequest.store(0);
     }
 
     void TearDown() override {
@@ -64,14 +63,14 @@ protected:
     // Copies a program to main RAM at 0 and lets the pending reset start it there.
     void loadProgram(const std::vector<uint8_t>& code) {
         std::copy(code.begin(), code.end(), m->mainRam);
-        requestReset();
+        requestReset(machine().cpu);
     }
 
     // Runs the loop's steps until the processor halts (or the step limit).
     void runUntilHalt(int maxSteps = 100000) {
         for (int i = 0; i < maxSteps; ++i) {
-            if (cpu.halted.load()) return;
-            step();
+            if (machine().cpu.halted.load()) return;
+            step(machine().cpu);
         }
         FAIL() << "program did not halt";
     }

@@ -15,7 +15,6 @@
 #include "base/file_io.h"
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
-#include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
@@ -128,9 +127,9 @@ protected:
         resetBootMenu();
         m->tapeSet.store(0);
         machine().diskDrives->selectedDrive = 0;
-        cpu.halted.store(0);
-        cpu.stopRequest.store(0);
-        cpu.totalTStates.store(0);
+        machine().cpu.halted.store(0);
+        machine().cpu.stopRequest.store(0);
+        machine().cpu.totalTStates.store(0);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
               (std::string("vexo_media_") + info->test_suite_name() + "_" + info->name());
@@ -164,14 +163,14 @@ protected:
     // Puts code at an address and lets the pending reset start the processor at 0.
     void loadCode(const std::vector<uint8_t>& code, uint16_t at = 0) {
         std::copy(code.begin(), code.end(), m->mainRam + at);
-        requestReset();
+        requestReset(machine().cpu);
     }
 
     // Runs the loop's steps until HALT.
     void runUntilHalt(uint64_t maxSteps = 2000000) {
         for (uint64_t i = 0; i < maxSteps; ++i) {
-            if (cpu.halted.load()) return;
-            step();
+            if (machine().cpu.halted.load()) return;
+            step(machine().cpu);
         }
         FAIL() << "program did not halt";
     }
@@ -180,10 +179,10 @@ protected:
     // clock (tStatesPerTick), or of 40000 T-states when it is 0 (free running).
     void runSlicesUntilHalt(int maxSlices = 1000000) {
         for (int i = 0; i < maxSlices; ++i) {
-            const int32_t perTick = cpu.tStatesPerTick.load();
-            cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
-            runBudget();
-            if (cpu.halted.load()) return;
+            const int32_t perTick = machine().cpu.tStatesPerTick.load();
+            machine().cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
+            runBudget(machine().cpu);
+            if (machine().cpu.halted.load()) return;
         }
         FAIL() << "program did not halt";
     }

@@ -69,10 +69,10 @@ void expectConnections(const Connection (&rows)[N], const char* mode) {
     for (const Connection& c : rows) {
         SCOPED_TRACE(testing::Message() << mode << " port " << std::hex << int(c.port));
         if (c.in) {
-            EXPECT_EQ(cpu.ports[c.port].inHandler, c.in);
+            EXPECT_EQ(machine().cpu.ports[c.port].inHandler, c.in);
         }
         if (c.out) {
-            EXPECT_EQ(cpu.ports[c.port].outHandler, c.out);
+            EXPECT_EQ(machine().cpu.ports[c.port].outHandler, c.out);
         }
     }
 }
@@ -98,7 +98,8 @@ TEST_F(Wiring, NoConnectionIsLeftAtItsDefaultAfterStartUp) {
     installMz80bMode(machine());
     expectConnections(commonConnections, "MZ-80B");
     expectConnections(mz80bConnections, "MZ-80B");
-    for (uint8_t port : {0xF5, 0xF6, 0xF7}) EXPECT_EQ(cpu.ports[port].outHandler, nullptr) << std::hex << int(port);
+    for (uint8_t port : {0xF5, 0xF6, 0xF7})
+        EXPECT_EQ(machine().cpu.ports[port].outHandler, nullptr) << std::hex << int(port);
 }
 
 // A byte stored through the bus reaches the renderer, which asks for a refresh.
@@ -106,10 +107,10 @@ TEST_F(Wiring, TextWrittenThroughTheBusIsRendered) {
     MachineContext& m = createMachine(4000);
     wireMachine(machine());
     createFrame(machine());
-    portOut(0xE8, 0x13);
-    portOut(0xE8, 0xD3);  // text memory at D000
+    portOut(machine().cpu, 0xE8, 0x13);
+    portOut(machine().cpu, 0xE8, 0xD3);  // text memory at D000
     m.refreshRequest.store(0);
-    writeByte(0xD000, 0x41);
+    writeByte(machine().cpu, 0xD000, 0x41);
     EXPECT_EQ(m.textVram[0], 0x41);
     EXPECT_EQ(m.refreshRequest.load(), 1u);
     destroyFrame(machine());

@@ -62,7 +62,7 @@ protected:
     }
 
     void composeMz2000() {
-        portOut(0xF6, 0x07);
+        portOut(machine().cpu, 0xF6, 0x07);
         for (int line = 0; line < 200; ++line) {
             plane(1, static_cast<uint16_t>(80 * line + line * 80 / 200), 0xFF);  // a diagonal
             if (line % 40 < 8) plane(2, static_cast<uint16_t>(80 * line + 40 + line / 40), 0xFF);
@@ -90,7 +90,7 @@ protected:
 
     void compose80b() {
         enter80b();
-        portOut(0xF4, 0x06);
+        portOut(machine().cpu, 0xF4, 0x06);
         for (int line = 0; line < 200; ++line) {
             plane(1, static_cast<uint16_t>(40 * line + line * 40 / 200), 0xF0);
             if (line % 20 < 4) plane(2, static_cast<uint16_t>(40 * line + 30), 0x3C);

@@ -1,4 +1,5 @@
 // Display-control ports F4-F7 of both modes.
+#include "machine/machine_context.h"
 #include "video/display_ports.h"
 #include "video_fixture.h"
 
@@ -18,7 +19,7 @@ void clearFlags(MachineContext& m) {
 
 TEST_F(VideoFixture, BackgroundPortKeepsTheLowNibble) {
     clearFlags(*m);
-    portOut(0xF4, 0xF9);
+    portOut(machine().cpu, 0xF4, 0xF9);
     EXPECT_EQ(m->ioLatches->latchF4, 0x09);
     EXPECT_EQ(m->backgroundColour, 9u);
     EXPECT_EQ(flags(*m).repaint + flags(*m).refresh + flags(*m).text, 3u);
@@ -33,7 +34,7 @@ TEST_F(VideoFixture, TextColourPortSetsPriorityAndColour) {
     // latchF5 starts at 7 in the MZ-2000 mode.
     for (Case c : {Case{0x07, 0, 7, false}, Case{0x0F, 1, 7, true}, Case{0x0F, 1, 7, false}, Case{0xF3, 0, 3, true}}) {
         clearFlags(*m);
-        portOut(0xF5, c.value);
+        portOut(machine().cpu, 0xF5, c.value);
         EXPECT_EQ(m->graphicsFront, c.front) << int(c.value);
         EXPECT_EQ(m->textColour, c.colour) << int(c.value);
         EXPECT_EQ(m->ioLatches->latchF5, c.value & 0x0F);
@@ -52,7 +53,7 @@ TEST_F(VideoFixture, PlaneDisplayPortShowsAndMarksPlanes) {
     for (Case c : {Case{0x08, 0, 0, 0, 0}, Case{0x05, 1, 0xFF, 0, 0xFF}, Case{0x0F, 0, 0xFF, 0xFF, 0xFF},
                    Case{0x72, 1, 0, 0xFF, 0}}) {
         clearFlags(*m);
-        portOut(0xF6, c.value);
+        portOut(machine().cpu, 0xF6, c.value);
         EXPECT_EQ(m->ioLatches->latchF6, c.value & 0x0F);
         EXPECT_EQ(m->graphicsOut, c.graphicsOut) << int(c.value);
         EXPECT_EQ(m->plane1Shown, c.shown1);
@@ -66,10 +67,10 @@ TEST_F(VideoFixture, PlaneDisplayPortShowsAndMarksPlanes) {
 }
 
 TEST_F(VideoFixture, BankPortLatchesTheNibbleAndBanksTheWholeByte) {
-    portOut(0xF7, 0x12);
+    portOut(machine().cpu, 0xF7, 0x12);
     EXPECT_EQ(m->ioLatches->latchF7, 0x02);
     EXPECT_EQ(m->graphicsBank, 0x12u);
-    portOut(0xF7, 0x03);
+    portOut(machine().cpu, 0xF7, 0x03);
     EXPECT_EQ(m->graphicsBank, 3u);
 }
 
@@ -83,7 +84,7 @@ TEST_F(VideoFixture, Mz80bDisplayControl) {
     for (Case c : {Case{0x07, 0xFF, 0xFF, 1}, Case{0x02, 0xFF, 0, 0}, Case{0xFD, 0, 0xFF, 1}}) {
         clearFlags(*m);
         m->plane3Shown = 0xFF;
-        portOut(0xF4, c.value);
+        portOut(machine().cpu, 0xF4, c.value);
         EXPECT_EQ(m->plane1Shown, c.shown1) << int(c.value);
         EXPECT_EQ(m->plane2Shown, c.shown2) << int(c.value);
         EXPECT_EQ(m->plane3Shown, 0);
@@ -95,7 +96,7 @@ TEST_F(VideoFixture, Mz80bDisplayControl) {
     }
     // F5-F7 have no writer in this mode.
     const uint8_t before = m->ioLatches->latchF5;
-    portOut(0xF5, 0x0F);
+    portOut(machine().cpu, 0xF5, 0x0F);
     EXPECT_EQ(m->ioLatches->latchF5, before);
 }
 

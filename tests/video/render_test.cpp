@@ -206,9 +206,9 @@ TEST_F(VideoFixture, SelectingARendererClearsTheFrameOnlyWhenAsked) {
 
 TEST_F(VideoFixture, PageHandlersReachTheRenderersThroughTheHookTable) {
     writePlaneDisplayPort(machine(), 0xF6, 0x07);
-    portOut(0xE8, 0x80);  // bits 7, 6 = 1, 0: graphics memory at C000-FFFF
-    portOut(0xF7, 0x02);  // plane 2
-    writeByte(0xC000 + 81, 0x01);
+    portOut(machine().cpu, 0xE8, 0x80);  // bits 7, 6 = 1, 0: graphics memory at C000-FFFF
+    portOut(machine().cpu, 0xF7, 0x02);  // plane 2
+    writeByte(machine().cpu, 0xC000 + 81, 0x01);
     EXPECT_EQ(m->graphicsPlane2[81], 0x01);
     EXPECT_TRUE(pixel(8, 2) & 0x02);
 }

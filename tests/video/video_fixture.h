@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "cpu/processor.h"
 #include "host/quiet_platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"

@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cpu/processor.h"
+
 namespace cpm {
+
+// The harness's processor.
+extern vexo::Z80State cpu;
 
 struct RunResult {
     bool finished = false;  // the program jumped to 0x0000

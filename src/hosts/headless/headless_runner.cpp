@@ -15,6 +15,7 @@
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
 #include "boot/tape_media.h"
+#include "cpu/pacing.h"
 #include "cpu/processor.h"
 #include "debugger/commands.h"
 #include "debugger/engine.h"
@@ -136,7 +137,7 @@ private:
         if (o.clockMhz != 0) {
             const int32_t khz = o.clockMhz * 1000;
             m.cpuClockKhz.store(khz);
-            setClock(khz);
+            setClock(machine().cpu, khz);
             soundClockChanged(khz);
         }
         rate = static_cast<uint64_t>(std::max(m.cpuClockKhz.load(), 1)) * 1000;
@@ -146,29 +147,29 @@ private:
     // instructions at the first count at or past the target. Returns the
     // T-states run (0 when the processor is held or did not take the tick).
     uint64_t runSlice(uint64_t length) {
-        for (int spins = 0; cpu.waitingForTick.load() != 1; ++spins) {
+        for (int spins = 0; machine().cpu.waitingForTick.load() != 1; ++spins) {
             if (m.processorHeld.load() == 1 || stopWanted()) return 0;
             if (spins > 100) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         if (m.processorHeld.load() == 1) return 0;
-        const uint64_t before = getTotalTStates();
-        cpu.tStatesPerTick.store(static_cast<int32_t>(std::clamp<uint64_t>(length, 1, 0x7FFFFFFF)));
-        pacingTick();
-        for (int spins = 0; cpu.waitingForTick.load() != 1; ++spins) {
+        const uint64_t before = getTotalTStates(machine().cpu);
+        machine().cpu.tStatesPerTick.store(static_cast<int32_t>(std::clamp<uint64_t>(length, 1, 0x7FFFFFFF)));
+        pacingTick(machine().cpu);
+        for (int spins = 0; machine().cpu.waitingForTick.load() != 1; ++spins) {
             if (spins > 200)
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             else
                 std::this_thread::yield();
         }
-        return getTotalTStates() - before;
+        return getTotalTStates(machine().cpu) - before;
     }
 
     // The sound card of the virtual device plays where emulated time is.
     void feedSound() {
         HeadlessSoundOutput* out = host.soundOutput();
         if (out == nullptr) return;
-        out->setPlayCursor(
-            static_cast<int>(soundRingIndex(getTotalTStates(), soundState(machine()).tStatesPerHalf.load())));
+        out->setPlayCursor(static_cast<int>(
+            soundRingIndex(getTotalTStates(machine().cpu), soundState(machine()).tStatesPerHalf.load())));
         soundTimerTickCallback();
     }
 

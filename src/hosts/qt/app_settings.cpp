@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "base/file_io.h"
-#include "cpu/processor.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
 #include "session/dialog_models.h"
@@ -171,7 +170,7 @@ bool AppSettings::applyClock() const {
     const auto top = static_cast<int>(std::min<uint64_t>(m->maxClockCount.load() / 10, maxClockKhz));
     const int khz = std::max(minClockKhz, std::min(clockKhz, top));
     m->cpuClockKhz.store(khz);
-    setClock(khz);
+    setClock(machine().cpu, khz);
     soundClockChanged(khz);
     return true;
 }

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "cpu/processor.h"
 #include "debugger/commands.h"
 #include "debugger/device_state.h"
 #include "debugger/disassembler.h"
@@ -28,6 +27,7 @@
 #include "debugger/registers.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 
@@ -305,14 +305,14 @@ void DebuggerWindow::fillRegisters(bool editable) {
         const RegisterRef r = *findRegister(dbgRegisterNames[i]);
         registerFields[i]->setText(dbgHex(readRegister(r), r.wide ? 4 : i == 14 ? 1 : 2));
     }
-    for (int b = 0; b < 8; ++b) flagBoxes[b]->setChecked(cpu.F & (0x80 >> b));
+    for (int b = 0; b < 8; ++b) flagBoxes[b]->setChecked(machine().cpu.F & (0x80 >> b));
 }
 
 void DebuggerWindow::fillDisassembly() {
     disassembly->clear();
     if (!debugEngine().stopped()) return;
     std::lock_guard lock(debugEngine().mutex());
-    const uint16_t pc = cpu.PC;
+    const uint16_t pc = machine().cpu.PC;
     uint16_t a = dbgStartBefore(pc);
     for (int i = 0; i < dbgDisassemblyLines; ++i) {
         const Instruction in = disassembleAt(a, dbgPeek, &debugEngine().symbols());
@@ -396,7 +396,7 @@ void DebuggerWindow::flagToggled(int bit) {
     if (filling || !debugEngine().stopped()) return;
     {
         std::lock_guard lock(debugEngine().mutex());
-        cpu.F = static_cast<uint8_t>(cpu.F ^ (1u << bit));
+        machine().cpu.F = static_cast<uint8_t>(machine().cpu.F ^ (1u << bit));
     }
     refresh();
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "boot/tape_media.h"
-#include "cpu/processor.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"
@@ -113,7 +112,7 @@ void TapeControls::typeDueKeys() {
     const MachineContext* m = machinePointer();
     if (m == nullptr) return;
     const uint64_t rate = static_cast<uint64_t>(std::max(m->cpuClockKhz.load(), 1)) * 1000;
-    keys.advance(getTotalTStates(), rate, m->processorHeld.load() == 1);
+    keys.advance(getTotalTStates(machine().cpu), rate, m->processorHeld.load() == 1);
 }
 
 }  // namespace vexo

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "cpu/processor.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"
@@ -110,7 +109,7 @@ void TextTyping::typeDueKeys() {
     }
     const std::size_t before = keys.done();
     const uint64_t rate = static_cast<uint64_t>(std::max(m->cpuClockKhz.load(), 1)) * 1000;
-    keys.advance(getTotalTStates(), rate, m->processorHeld.load() == 1);
+    keys.advance(getTotalTStates(machine().cpu), rate, m->processorHeld.load() == 1);
     if (keys.done() / progressEvery != before / progressEvery || progress->isHidden()) {
         progress->setText(tx("Typing %1 / %2").arg(keys.done()).arg(keys.total()));
         progress->show();
