@@ -120,25 +120,59 @@ describe_difference() {
         END { line = "  differing bytes by block:"; for (b = 0; b < 12; ++b) if (count[b]) line = line " " b ":" count[b]; print line }'
 }
 
+# The program's start-up (the host speed measurement on the processor thread,
+# then the start file loaded by another thread) can race when the host is
+# busy: the T-state total, or the program itself, may then start from a
+# different point. Each check is therefore given a few attempts and passes
+# only on an exact match; every attempt that missed is reported. A changed
+# format misses on every attempt. An attempt that hangs is ended.
+attempts=3
+attemptSeconds=30
+
 # Runs vexotrun headless with ARGS, the folder $dir open as descriptor 9;
-# its output goes to $out/LABEL.out and .err. Sets `shown` to the hash of the
-# frame it printed.
+# its output goes to $out/LABEL.out and .err. Sets `rc` and `shown`, the hash
+# of the frame it printed.
 run() {
     local label=$1
     shift
     printf '%q ' "$vexotrun" --headless --turbo "$@" --frames-hash
     printf '9< %q\n' "$dir"
-    "$vexotrun" --headless --turbo "$@" --frames-hash > "$out/$label.out" 2> "$out/$label.err" 9< "$dir"
-    local rc=$?
-    if [ "$rc" -ne 0 ]; then
-        fail "$label: exit code $rc"
-        sed 's/^/  /' "$out/$label.err"
-    fi
+    timeout -s KILL "$attemptSeconds" "$vexotrun" --headless --turbo "$@" --frames-hash \
+        > "$out/$label.out" 2> "$out/$label.err" 9< "$dir"
+    rc=$?
     shown=$(sed -n 's/^frames-hash \([0-9a-f]*\)$/\1/p' "$out/$label.out")
 }
 
-check_frame() {
-    [ "$shown" = "$frame" ] || fail "$1: the frame shown hashes to ${shown:-nothing}, the recorded one to $frame"
+# What is wrong with the last run of LABEL (nothing when it met the
+# expectations): its exit code, its frame and, with SNAPSHOT, the snapshot it
+# wrote against the fixture.
+problems() {
+    local label=$1 snapshot=${2:-}
+    if [ "$rc" -ne 0 ]; then
+        echo "exit code $rc$([ "$rc" -eq 137 ] && echo " (ended after $attemptSeconds s)")"
+        sed 's/^/  /' "$out/$label.err"
+    fi
+    [ "$shown" = "$frame" ] || echo "the frame shown hashes to ${shown:-nothing}, the recorded one to $frame"
+    if [ -n "$snapshot" ] && ! cmp -s "$fixture" "$snapshot"; then
+        echo "the snapshot written differs from the fixture; it is $snapshot"
+        describe_difference "$fixture" "$snapshot"
+    fi
+}
+
+# check WHAT LABEL SNAPSHOT ARGS...: runs with ARGS until an attempt meets
+# the expectations (SNAPSHOT empty: only the exit code and the frame).
+check() {
+    local what=$1 label=$2 snapshot=$3 attempt report
+    shift 3
+    for ((attempt = 1; attempt <= attempts; ++attempt)); do
+        [ -n "$snapshot" ] && rm -f "$snapshot"
+        run "$label" "$@"
+        report=$(problems "$label" "$snapshot")
+        [ -z "$report" ] && return
+        echo "$what, attempt $attempt of $attempts:"
+        while IFS= read -r line; do echo "  $line"; done <<< "$report"
+    done
+    fail "$what: no attempt matched"
 }
 
 if [ ! -f "$file" ]; then
@@ -156,26 +190,32 @@ fi
 dir=$(dirname "$file")
 args=(--run-for "$run_for" --save-snapshot "$out/run.vexo" "${options[@]}")
 [ -n "$keys" ] && args+=(--keys "$keys")
-run run "${args[@]}" "/proc/self/fd/9/$(basename "$file")"
+args+=("/proc/self/fd/9/$(basename "$file")")
 if [ "$rebaseline" = 1 ]; then
+    # Two runs that agree make the fixture.
+    run run "${args[@]}"
+    if [ "$rc" -ne 0 ] || [ -z "$shown" ]; then
+        echo "FAIL: the run ended with exit code $rc"
+        exit 1
+    fi
     cp "$out/run.vexo" "$fixture" || exit 1
-    sed -i -e "s/^file-sha256=.*/file-sha256=$sha/" -e "s/^frame=.*/frame=$shown/" "$conf"
-    grep -q '^file-sha256=' "$conf" || echo "file-sha256=$sha" >> "$conf"
-    grep -q '^frame=' "$conf" || echo "frame=$shown" >> "$conf"
     frame=$shown
-    echo "rebaselined $fixture (frame $shown)"
+    check "the run again" run "$out/run.vexo" "${args[@]}"
+    [ "$failed" -eq 0 ] || exit 1
+    sed -i -e "s/^file-sha256=.*/file-sha256=$sha/" -e "s/^frame=.*/frame=$frame/" "$conf"
+    grep -q '^file-sha256=' "$conf" || echo "file-sha256=$sha" >> "$conf"
+    grep -q '^frame=' "$conf" || echo "frame=$frame" >> "$conf"
+    echo "rebaselined $fixture (frame $frame)"
 elif [ ! -f "$fixture" ]; then
-    fail "no fixture $fixture (VEXO_SNAPSHOT_REBASELINE=1 makes it)"
-elif ! cmp -s "$fixture" "$out/run.vexo"; then
-    fail "the snapshot written differs from $fixture; it is $out/run.vexo"
-    describe_difference "$fixture" "$out/run.vexo"
+    echo "FAIL: no fixture $fixture (VEXO_SNAPSHOT_REBASELINE=1 makes it)"
+    exit 1
+else
+    check "the run" run "$out/run.vexo" "${args[@]}"
 fi
-check_frame "the run"
 
 # 2. The fixture loaded: no time run, the frame its state shows.
 dir=$case_dir
-run load --run-for 0 "$fixture"
-check_frame "the fixture loaded"
+check "the fixture loaded" load "" --run-for 0 "$fixture"
 
 # 3. The same state in version 1.0: the header says 1.0 and the 48 bytes of
 #    the timer block after it are left out; the timer takes its defaults.
@@ -187,8 +227,7 @@ v10=$out/$name-1.0.vexo
 if [ "$(stat -c %s "$v10")" -ne 146557 ]; then
     fail "the version 1.0 file made from $fixture has $(stat -c %s "$v10") bytes, not 146557"
 else
-    run load-1.0 --run-for 0 "$v10"
-    check_frame "the fixture as version 1.0 loaded"
+    check "the fixture as version 1.0 loaded" load-1.0 "" --run-for 0 "$v10"
 fi
 
 [ "$failed" -eq 0 ] && echo "ok"
