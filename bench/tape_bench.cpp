@@ -50,7 +50,7 @@ MachineContext& setUpMachine() {
     closeWaveFile(machine());
     setWaveFilePath(machine(), "");
     setFileWriteFaultAfter(-1);
-    resetBootMenu();
+    resetBootMenu(machine());
     MachineContext& m = createMachine(4000);  // also empties the drives through the hook
     machine().diskDrives->selectedDrive = 0;
     machine().cpu.halted.store(0);
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         m.maxClockCount = 20'000'000;
         // Timed: from opening the tape file to the routine's HALT.
         const auto start = std::chrono::steady_clock::now();
-        const bool loaded = loadFile(path);
+        const bool loaded = loadFile(machine(), path);
         const bool halted = loaded && runSlicesUntilHalt();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         if (!loaded) {

@@ -55,8 +55,8 @@ void showMainMenu(MachineContext& m) {
 }
 
 // The F/E/C/"/" choice: the whole of key row 4 must show one key.
-unsigned mainMenuChoice() {
-    switch (keyRow(machine(), 4)) {
+unsigned mainMenuChoice(MachineContext& m) {
+    switch (keyRow(m, 4)) {
         case 0xBF:
             return 20;  // F
         case 0xDF:
@@ -79,18 +79,18 @@ std::string startFileProblem(const std::string& path) {
 }
 
 // Digit keys 1-4 on the main keys (row 8) or the keypad (row 2); BREAK alone goes back.
-unsigned driveChoice() {
+unsigned driveChoice(MachineContext& m) {
     static constexpr uint8_t patterns[4] = {0xFD, 0xFB, 0xF7, 0xEF};
     unsigned next = 22;
     for (int drive = 0; drive < 4; ++drive) {
         for (int row : {8, 2}) {
-            if (keyRow(machine(), row) == patterns[drive]) {
-                machine().diskDrives->selectedDrive = drive;
+            if (keyRow(m, row) == patterns[drive]) {
+                m.diskDrives->selectedDrive = drive;
                 next = 23;
             }
         }
     }
-    if (keyRow(machine(), 3) == 0x7F) next = 0;
+    if (keyRow(m, 3) == 0x7F) next = 0;
     return next;
 }
 
@@ -100,9 +100,9 @@ void leaveFullScreen() { platform().sendCommand(commandLeaveFullScreen); }
 
 // States 40/41: the MZ-1R12 board answers on ports F8/F9 while the processor is held.
 unsigned probeBoard(MachineContext& m) {
-    portOut(machine().cpu, 0xF8, 0);
-    portOut(machine().cpu, 0xF9, 0);
-    if (portIn(machine().cpu, 0xF9) == 0xFF) return 0;
+    portOut(m.cpu, 0xF8, 0);
+    portOut(m.cpu, 0xF9, 0);
+    if (portIn(m.cpu, 0xF9) == 0xFF) return 0;
     clearText(m);
     writeText(m, textExtendBoard);
     writeText(m, textMz1r12);
@@ -110,8 +110,8 @@ unsigned probeBoard(MachineContext& m) {
 }
 
 void readBoard(MachineContext& m) {
-    portIn(machine().cpu, 0xF8);
-    for (int address = 0; address < boardProgramSize; ++address) m.mainRam[address] = portIn(machine().cpu, 0xF9);
+    portIn(m.cpu, 0xF8);
+    for (int address = 0; address < boardProgramSize; ++address) m.mainRam[address] = portIn(m.cpu, 0xF9);
     writeText(m, textLetsFun);
 }
 
@@ -119,7 +119,7 @@ void readBoard(MachineContext& m) {
 // direct tape image (which only inserts the tape), leads back to the menu
 // instead of being retried for ever.
 unsigned loadChosen(MachineContext& m) {
-    switch (loadFileChecked(pathBuffer)) {
+    switch (loadFileChecked(m, pathBuffer)) {
         case LoadResult::notLoadable:
             platform().messageBox(loaderCaption, startFileProblem(pathBuffer), MessageIcon::warning);
             return 0;
@@ -138,7 +138,7 @@ unsigned runState(MachineContext& m, unsigned state) {
             showMainMenu(m);
             return 1;
         case 1:
-            return mainMenuChoice();
+            return mainMenuChoice(m);
         case 10:
         case 20:
         case 30:
@@ -155,7 +155,7 @@ unsigned runState(MachineContext& m, unsigned state) {
             writeText(m, textSelectDrive);
             return 22;
         case 22:
-            return driveChoice();
+            return driveChoice(m);
         case 23:
             return chooseDiskFile(pathBuffer) ? 50 : 0;
         case 31:
@@ -170,7 +170,7 @@ unsigned runState(MachineContext& m, unsigned state) {
             readBoard(m);
             return 42;
         case 42:
-            startLoadedProgram();
+            startLoadedProgram(m);
             return 42;
         case 50:
             clearText(m);
@@ -214,8 +214,8 @@ void waitForPass() {
 
 }  // namespace
 
-uint64_t measureWithPlatformSleep() {
-    return measureHostSpeed(machine().cpu, [](int ms) { platform().sleepMs(ms); });
+uint64_t measureWithPlatformSleep(MachineContext& m) {
+    return measureHostSpeed(m.cpu, [](int ms) { platform().sleepMs(ms); });
 }
 
 void setStartFileArgument(const std::string& path) {
@@ -227,11 +227,11 @@ bool bootMenuPass(MachineContext& m) {
     if (bootStopFlag.load() == 1 || m.iplMenuActive.load() == 0) return false;
     // A wake-up while the menu runs (IPL SW. cleared video memory under it)
     // starts the menu again from its first state, which draws it anew.
-    if (machine().bootEvent.isSet()) {
-        machine().bootEvent.reset();
+    if (m.bootEvent.isSet()) {
+        m.bootEvent.reset();
         bootMenuState = 0;
     }
-    if (machine().modeChanged.exchange(0) == 1) {
+    if (m.modeChanged.exchange(0) == 1) {
         bootMenuState = 0;
     } else if (bootMenuState.load() >= 100) {
         requestRedraw(m);
@@ -242,27 +242,27 @@ bool bootMenuPass(MachineContext& m) {
     return true;
 }
 
-void resetBootMenu() {
+void resetBootMenu(MachineContext& m) {
     bootMenuState = 0;
     bootStopFlag = 0;
-    machine().modeChanged = 0;
+    m.modeChanged = 0;
     pathBuffer.clear();
-    machine().bootEvent.reset();
+    m.bootEvent.reset();
 }
 
 void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     Platform& host = platform();
     host.sleepMs(startSleepMs);
-    machine().bootEvent.reset();
-    uint64_t count = measure();
+    m.bootEvent.reset();
+    uint64_t count = measure(m);
     while (count == 0 && bootStopFlag.load() == 0) {
         host.sleepMs(startSleepMs);
-        count = measure();
+        count = measure(m);
     }
     m.maxClockCount.store(count);
     m.processorHeld.store(1);
     host.sleepMs(heldSleepMs);
-    waitForProcessorParked(machine());
+    waitForProcessorParked(m);
 
     std::string startFile;
     {
@@ -279,7 +279,7 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     // A direct tape image starts nothing by itself, and a refused file has
     // shown its message: the menu follows.
     if (kind == FileKind::notLoadable || (kind == FileKind::directTapeImage && !recording) ||
-        loadFileChecked(startFile) != LoadResult::loaded) {
+        loadFileChecked(m, startFile) != LoadResult::loaded) {
         host.postCommand(commandIplSw);
     } else {
         host.postCommand(commandMachineStateChanged);  // the title names the medium now
@@ -289,8 +289,8 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     for (;;) {
         pathBuffer.clear();
         if (bootStopFlag.load() == 1) break;  // a stop that came before the wait
-        machine().bootEvent.wait();
-        machine().bootEvent.reset();
+        m.bootEvent.wait();
+        m.bootEvent.reset();
         bootMenuState = 0;
         if (bootStopFlag.load() == 1) break;
         nextPassMs = host.monotonicMs();
@@ -302,9 +302,9 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     bootStopFlag = 0;
 }
 
-void stopBootThread() {
+void stopBootThread(MachineContext& m) {
     bootStopFlag = 1;
-    machine().bootEvent.set();
+    m.bootEvent.set();
 }
 
 }  // namespace vexo

@@ -37,20 +37,20 @@ void setStartFileArgument(const std::string& path);
 
 // Measures the host's speed in instructions per 10 ms (measureHostSpeed with
 // the platform's sleep in the program; tests pass a fixed answer).
-using HostSpeedMeasure = uint64_t (*)();
-uint64_t measureWithPlatformSleep();
+using HostSpeedMeasure = uint64_t (*)(MachineContext& m);
+uint64_t measureWithPlatformSleep(MachineContext& m);
 
 // The boot thread: start-up (host speed, start file, first IPL restart),
 // then the menu each time machine().bootEvent wakes it, until stopBootThread.
 void bootThreadMain(MachineContext& m, HostSpeedMeasure measure = measureWithPlatformSleep);
 // Asks the boot thread to end and wakes it.
-void stopBootThread();
+void stopBootThread(MachineContext& m);
 
 // One pass of the menu: false when the menu is to wait for the next wake-up
 // (stop requested, or the machine no longer in the menu).
 bool bootMenuPass(MachineContext& m);
 // Returns the menu to its cold state: state 0, no path, flags clear, event reset (tests).
-void resetBootMenu();
+void resetBootMenu(MachineContext& m);
 
 // Text rows of the menu, at their byte offsets in text video memory.
 struct BootText {

@@ -67,7 +67,7 @@ bool isEmptyHeader(const TapeHeader& header) {
 const std::string emptyHeaderText = "the header is empty (no file type, name or size)";
 
 // Reads and checks a file of a known kind; the message when it cannot be used.
-std::string prepare(const std::string& path, PreparedFile& file) {
+std::string prepare(MachineContext& m, const std::string& path, PreparedFile& file) {
     switch (file.kind) {
         case FileKind::memoryImage: {
             auto bytes = readFileBytes(path, memoryImageMaxSize);
@@ -132,10 +132,10 @@ std::string prepare(const std::string& path, PreparedFile& file) {
         }
         case FileKind::d88DiskImage:
         case FileKind::raw2dDiskImage: {
-            file.drive = machine().diskDrives->selectedDrive.load() & 3;
+            file.drive = m.diskDrives->selectedDrive.load() & 3;
             file.disk = readDiskImageFile(path, file.kind == FileKind::d88DiskImage);
             if (!file.disk.problem.empty()) return file.disk.problem;
-            return masterDiskProblem(machine(), file.disk);
+            return masterDiskProblem(m, file.disk);
         }
         default:
             return "Not a loadable file: " + path;
@@ -150,8 +150,8 @@ void report(const std::string& text) { platform().messageBox(loaderCaption, text
 
 // Places a tape program as its header says; machine-code programs loaded
 // above 0x0002 with an execution address get a jump to it at 0x0000.
-void placeTapeProgram(const TapeProgram& tape, const char* kindName) {
-    uint8_t* ram = machine().mainRam;
+void placeTapeProgram(MachineContext& m, const TapeProgram& tape, const char* kindName) {
+    uint8_t* ram = m.mainRam;
     const std::size_t room = mainRamSize - tape.loadAddress;
     std::copy_n(tape.program.begin(), std::min(tape.program.size(), room), ram + tape.loadAddress);
     if (tape.usesHeaderAddresses && tape.loadAddress >= 3 && tape.startAddress != 0) {
@@ -172,8 +172,8 @@ void placeTapeProgram(const TapeProgram& tape, const char* kindName) {
     }
 }
 
-void storeHex(const IntelHexImage& image) {
-    storeIntelHex(image, std::span<uint8_t>(machine().mainRam, mainRamSize));
+void storeHex(MachineContext& m, const IntelHexImage& image) {
+    storeIntelHex(image, std::span<uint8_t>(m.mainRam, mainRamSize));
     // The debug log lists the first diagnostics; a badly damaged file would flood it.
     constexpr std::size_t listedDiagnostics = 100;
     int skipped = 0;
@@ -197,46 +197,45 @@ void storeHex(const IntelHexImage& image) {
 }
 
 // Puts a prepared file into the cleared machine.
-void place(const std::string& path, PreparedFile& file) {
-    MachineContext& m = machine();
+void place(MachineContext& m, const std::string& path, PreparedFile& file) {
     switch (file.kind) {
         case FileKind::memoryImage: {
             m.tapePitch.store(defaultTapePitch);
             m.tapeThreshold.store(defaultTapeThreshold);
             const MemoryImage image = parseMemoryImage(file.bytes);
             std::copy(image.program.begin(), image.program.end(), m.mainRam);
-            closeTape(machine());
+            closeTape(m);
             break;
         }
         case FileKind::tapeFile:
             m.tapePitch.store(defaultTapePitch);
             m.tapeThreshold.store(defaultTapeThreshold);
-            placeTapeProgram(*file.tape, "MZT");
-            closeTape(machine());
+            placeTapeProgram(m, *file.tape, "MZT");
+            closeTape(m);
             break;
         case FileKind::tapeFileWithWave:
             if (file.tape->tapeSettings) {
                 m.tapePitch.store(file.tape->tapeSettings->pitch);
                 m.tapeThreshold.store(file.tape->tapeSettings->threshold);
             }
-            placeTapeProgram(*file.tape, "MTW");
-            setTapeFile(machine(), file.takeTape());
+            placeTapeProgram(m, *file.tape, "MTW");
+            setTapeFile(m, file.takeTape());
             break;
         case FileKind::snapshot:
-            restoreSnapshotFile(machine(), path, file.bytes);  // reports a short file itself
+            restoreSnapshotFile(m, path, file.bytes);  // reports a short file itself
             platform().postCommand(commandMachineStateChanged);
-            closeTape(machine());
+            closeTape(m);
             break;
         case FileKind::intelHex:
-            storeHex(file.hex);
-            closeTape(machine());
+            storeHex(m, file.hex);
+            closeTape(m);
             break;
         case FileKind::d88DiskImage:
         case FileKind::raw2dDiskImage:
-            insertCheckedImage(machine(), file.drive, file.disk, path);
-            machine().diskDrives->bootDrive = file.drive;
+            insertCheckedImage(m, file.drive, file.disk, path);
+            m.diskDrives->bootDrive = file.drive;
             // The image was found bootable; should it fail all the same, the drives start empty.
-            if (!bootSector(machine())) resetDrives(machine());
+            if (!bootSector(m)) resetDrives(m);
             m.mainRam[selectedDriveAddress] = static_cast<uint8_t>(file.drive);
             break;
         default:
@@ -244,8 +243,7 @@ void place(const std::string& path, PreparedFile& file) {
     }
 }
 
-void rememberCurrentFile(const std::string& path) {
-    MachineContext& m = machine();
+void rememberCurrentFile(MachineContext& m, const std::string& path) {
     const std::size_t length = std::min(path.size(), static_cast<std::size_t>(currentFileSize - 1));
     std::memcpy(m.currentFile, path.data(), length);
     m.currentFile[length] = 0;
@@ -253,26 +251,24 @@ void rememberCurrentFile(const std::string& path) {
 
 // The reset every program load performs: processor held and reset, memory and
 // video cleared, the mode's ports and an all-RAM map installed.
-void resetForProgram() {
-    MachineContext& m = machine();
-    holdProcessor(machine());
-    requestReset(machine().cpu);
-    clearVideoState(machine());
-    updateColourTable(machine());
-    clearMainRam(machine());
+void resetForProgram(MachineContext& m) {
+    holdProcessor(m);
+    requestReset(m.cpu);
+    clearVideoState(m);
+    updateColourTable(m);
+    clearMainRam(m);
     if (m.machineMode.load() == modeMz2000)
-        installMz2000Mode(machine());
+        installMz2000Mode(m);
     else
-        installMz80bMode(machine());
-    mapAllRam(machine());
+        installMz80bMode(m);
+    mapAllRam(m);
 }
 
 }  // namespace loading
 
 using namespace loading;
 
-void startLoadedProgram() {
-    MachineContext& m = machine();
+void startLoadedProgram(MachineContext& m) {
     // The output switches are plain fields the processor thread's renderers
     // read: set them while the processor is still held, so that the release
     // below publishes them.
@@ -280,8 +276,8 @@ void startLoadedProgram() {
     m.textOut = 1;
     m.processorHeld.store(0);
     m.iplMenuActive.store(0);
-    copyPaletteTemplate(machine());
-    setClock(machine().cpu, m.cpuClockKhz.load());
+    copyPaletteTemplate(m);
+    setClock(m.cpu, m.cpuClockKhz.load());
     m.textDirty.store(1);
     m.plane1Dirty.store(1);
     m.plane2Dirty.store(1);
@@ -291,51 +287,50 @@ void startLoadedProgram() {
     m.repaintRequest.store(1);
 }
 
-LoadResult loadFileChecked(const std::string& path) {
+LoadResult loadFileChecked(MachineContext& m, const std::string& path) {
     const FileKind kind = detectFileKind(path);
     if (kind == FileKind::notLoadable) return LoadResult::notLoadable;
-    if (isTapeRecording(path)) return bootTapeRecording(path) ? LoadResult::loaded : LoadResult::refused;
+    if (isTapeRecording(path)) return bootTapeRecording(m, path) ? LoadResult::loaded : LoadResult::refused;
 
     // Everything is read and checked first: a file that cannot be used
     // leaves the machine, its drives and its tape as they were.
     PreparedFile file;
     file.kind = kind;
-    if (const std::string problem = prepare(path, file); !problem.empty()) {
+    if (const std::string problem = prepare(m, path, file); !problem.empty()) {
         const bool disk = kind == FileKind::d88DiskImage || kind == FileKind::raw2dDiskImage;
         platform().messageBox(disk ? diskCaption : loaderCaption, problem, MessageIcon::warning);
         return LoadResult::refused;
     }
     // A modified image in the target drive is written back (or dropped) as the user says.
     if ((kind == FileKind::d88DiskImage || kind == FileKind::raw2dDiskImage) &&
-        !confirmReplacingModifiedImage(machine(), file.drive)) {
+        !confirmReplacingModifiedImage(m, file.drive)) {
         return LoadResult::refused;
     }
 
     // A BASIC program's tape file needs its interpreter.
     if (kind == FileKind::tapeFile && file.tape->header.attribute == tapeAttributeBasicText)
-        return startBasicTapeFile(path) ? LoadResult::loaded : LoadResult::refused;
+        return startBasicTapeFile(m, path) ? LoadResult::loaded : LoadResult::refused;
 
-    MachineContext& m = machine();
-    rememberCurrentFile(path);
-    resetTapeBuffer(machine());
+    rememberCurrentFile(m, path);
+    resetTapeBuffer(m);
     if (kind == FileKind::directTapeImage) {
         // Only the tape changes; the running program goes on.
-        closeTape(machine());
+        closeTape(m);
         const DirectTapeImage image = parseDirectTapeImage(file.bytes);
         m.tapePitch.store(image.tapeSettings.pitch);
         m.tapeThreshold.store(image.tapeSettings.threshold);
-        setTapeFile(machine(), file.takeTape());
+        setTapeFile(m, file.takeTape());
         m.processorHeld.store(0);
         return LoadResult::loaded;
     }
 
-    resetForProgram();
-    place(path, file);
-    startLoadedProgram();
+    resetForProgram(m);
+    place(m, path, file);
+    startLoadedProgram(m);
     return LoadResult::loaded;
 }
 
-bool loadFile(const std::string& path) { return loadFileChecked(path) == LoadResult::loaded; }
+bool loadFile(MachineContext& m, const std::string& path) { return loadFileChecked(m, path) == LoadResult::loaded; }
 
 bool chooseTapeFile(std::string& path) {
     path = platform().openFileDialog("MZ-2000 TAPE File",

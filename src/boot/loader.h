@@ -36,6 +36,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 inline constexpr const char* loaderCaption = "Prog";
 
 enum class LoadResult {
@@ -43,14 +45,14 @@ enum class LoadResult {
     refused,      // the file cannot be used: one message, nothing changed
     loaded,       // the machine starts the file (a direct tape image: the tape is in)
 };
-LoadResult loadFileChecked(const std::string& path);
+LoadResult loadFileChecked(MachineContext& m, const std::string& path);
 // The same; true only when the file was loaded.
-bool loadFile(const std::string& path);
+bool loadFile(MachineContext& m, const std::string& path);
 
 // The start step shared with the boot menu's board path: releases the
 // processor, leaves the menu, restores the palettes and the clock, and asks
 // for a full redraw.
-void startLoadedProgram();
+void startLoadedProgram(MachineContext& m);
 
 // The boot menu's open-file dialogs; true with the path when a file was chosen.
 bool chooseTapeFile(std::string& path);

@@ -12,11 +12,11 @@ namespace vexo::loading {
 void report(const std::string& text);
 // Places a tape program as its header says (a jump to its start at 0x0000
 // when it loads elsewhere); a short program loads with a message.
-void placeTapeProgram(const TapeProgram& tape, const char* kindName);
+void placeTapeProgram(MachineContext& m, const TapeProgram& tape, const char* kindName);
 // The path the title and the information screen name.
-void rememberCurrentFile(const std::string& path);
+void rememberCurrentFile(MachineContext& m, const std::string& path);
 // The reset every program load performs: processor held and reset, memory and
 // video cleared, the mode's ports and an all-RAM map installed.
-void resetForProgram();
+void resetForProgram(MachineContext& m);
 
 }  // namespace vexo::loading

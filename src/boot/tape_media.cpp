@@ -84,13 +84,12 @@ std::string failedBlockText(const Recording& recording, const char* block, doubl
     return recording.name + ": " + block + " checksum failed at " + at + " s in both copies";
 }
 
-void insertRecording(Recording& recording, double fromSeconds) {
-    MachineContext& m = machine();
+void insertRecording(MachineContext& m, Recording& recording, double fromSeconds) {
     m.tapePitch.store(defaultTapePitch);
     m.tapeThreshold.store(defaultTapeThreshold);
     const auto start = static_cast<std::size_t>(std::max(0.0, fromSeconds) * deckSampleRate);
-    setTapeRecording(machine(), std::move(recording.deck), recording.name, start);
-    setTapeContents(machine(), describeRecording(recording.decoded));
+    setTapeRecording(m, std::move(recording.deck), recording.name, start);
+    setTapeContents(m, describeRecording(recording.decoded));
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -106,12 +105,12 @@ std::string basicHelpText(const std::string& tapeName, const std::string& fileNa
 
 // A BASIC program's tape: the interpreter boots, the tape goes into the deck
 // at its start, and the session types LOAD and RUN.
-bool startBasicProgram(const std::string& path, Recording& recording) {
+bool startBasicProgram(MachineContext& m, const std::string& path, Recording& recording) {
     const std::string interpreter = basicInterpreter();
     const std::string fileName = tapeFileName(recording.decoded.files.front().header);
     if (interpreter.empty() || bootingInterpreter.load()) {
         // No interpreter, or the interpreter's own tape begins with BASIC text.
-        insertRecording(recording, 0);
+        insertRecording(m, recording, 0);
         report(bootingInterpreter.load()
                    ? recording.name + ": \"" + fileName + "\" is BASIC text, not a BASIC interpreter that boots"
                    : basicHelpText(recording.name, fileName));
@@ -122,12 +121,12 @@ bool startBasicProgram(const std::string& path, Recording& recording) {
         return false;
     }
     bootingInterpreter.store(true);
-    const bool booted = loadFileChecked(interpreter) == LoadResult::loaded;
+    const bool booted = loadFileChecked(m, interpreter) == LoadResult::loaded;
     bootingInterpreter.store(false);
     if (!booted) return false;  // the interpreter's load said why
-    stopDeck(machine());
-    insertRecording(recording, 0);
-    rememberCurrentFile(path);
+    stopDeck(m);
+    insertRecording(m, recording, 0);
+    rememberCurrentFile(m, path);
     basicStarted.store(true);
     return true;
 }
@@ -163,7 +162,7 @@ std::optional<Recording> recordingOfTapeFile(const std::string& path) {
 
 // Boots a recording as the boot ROM boots a tape: its first file is placed and
 // started, and the tape stays in the deck behind that file.
-bool startRecording(const std::string& path) {
+bool startRecording(MachineContext& m, const std::string& path) {
     auto recording = readRecording(path);
     if (!recording) return false;
     const DecodedTapeFile& first = recording->decoded.files.front();
@@ -172,13 +171,13 @@ bool startRecording(const std::string& path) {
         return false;
     }
     const std::string fileName = tapeFileName(first.header);
-    if (first.header.attribute == tapeAttributeBasicText) return startBasicProgram(path, *recording);
+    if (first.header.attribute == tapeAttributeBasicText) return startBasicProgram(m, path, *recording);
     if (first.header.attribute != tapeAttributeMachineCode) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "%s: \"%s\" (attribute %02X) is not a machine-code program. The tape is inserted at its start.",
                       recording->name.c_str(), fileName.c_str(), first.header.attribute);
-        insertRecording(*recording, 0);
+        insertRecording(m, *recording, 0);
         report(text);
         return false;
     }
@@ -192,12 +191,12 @@ bool startRecording(const std::string& path) {
         report(recording->name + ": " + program.error().message);
         return false;
     }
-    rememberCurrentFile(path);
-    resetTapeBuffer(machine());
-    resetForProgram();
-    placeTapeProgram(program.value(), "WAV");
-    insertRecording(*recording, first.endSeconds);
-    startLoadedProgram();
+    rememberCurrentFile(m, path);
+    resetTapeBuffer(m);
+    resetForProgram(m);
+    placeTapeProgram(m, program.value(), "WAV");
+    insertRecording(m, *recording, first.endSeconds);
+    startLoadedProgram(m);
     return true;
 }
 
@@ -211,30 +210,30 @@ bool isTapeRecording(const std::string& path) {
     return start && looksLikeRecording(*start);
 }
 
-bool bootTapeRecording(const std::string& path) { return startRecording(path); }
+bool bootTapeRecording(MachineContext& m, const std::string& path) { return startRecording(m, path); }
 
-bool insertTapeRecording(const std::string& path) {
+bool insertTapeRecording(MachineContext& m, const std::string& path) {
     auto recording = readRecording(path, false);
     if (!recording) return false;
-    insertRecording(*recording, 0);
+    insertRecording(m, *recording, 0);
     return true;
 }
 
-bool insertTapeMedium(const std::string& path) {
+bool insertTapeMedium(MachineContext& m, const std::string& path) {
     const std::string name = baseName(path);
     if (isTapeRecording(path)) {
         auto recording = readRecording(path, false);
         if (!recording) return false;
-        stopDeck(machine());
-        insertRecording(*recording, 0);
+        stopDeck(m);
+        insertRecording(m, *recording, 0);
         return true;
     }
     switch (detectFileKind(path)) {
         case FileKind::tapeFile: {
             auto recording = recordingOfTapeFile(path);
             if (!recording) return false;
-            stopDeck(machine());
-            insertRecording(*recording, 0);
+            stopDeck(m);
+            insertRecording(m, *recording, 0);
             return true;
         }
         case FileKind::tapeFileWithWave:
@@ -246,7 +245,6 @@ bool insertTapeMedium(const std::string& path) {
                 return false;
             }
             const std::vector<uint8_t> head = readBytes(file, tapeHeaderSize + 0x10000);
-            MachineContext& m = machine();
             long start = 0;
             TapeSettings settings{defaultTapePitch, defaultTapeThreshold};
             if (withWave) {
@@ -266,12 +264,12 @@ bool insertTapeMedium(const std::string& path) {
                 report(withWave ? "MTW Open Error" : "MTI Open Error");
                 return false;
             }
-            stopDeck(machine());
-            closeTape(machine());
-            resetTapeBuffer(machine());
+            stopDeck(m);
+            closeTape(m);
+            resetTapeBuffer(m);
             m.tapePitch.store(settings.pitch);
             m.tapeThreshold.store(settings.threshold);
-            setTapeFile(machine(), file);
+            setTapeFile(m, file);
             return true;
         }
         default:
@@ -280,10 +278,10 @@ bool insertTapeMedium(const std::string& path) {
     }
 }
 
-bool startBasicTapeFile(const std::string& path) {
+bool startBasicTapeFile(MachineContext& m, const std::string& path) {
     auto recording = recordingOfTapeFile(path);
     if (!recording) return false;
-    return startBasicProgram(path, *recording);
+    return startBasicProgram(m, path, *recording);
 }
 
 void setBasicInterpreter(const std::string& path) {

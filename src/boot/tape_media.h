@@ -17,27 +17,29 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // A cassette recording: a .wav file, or a .mti file that begins with RIFF.
 bool isTapeRecording(const std::string& path);
 
 // Boots a recording (loadFile does this for one); false after a message when
 // it did not start a program, the machine then as it was.
-bool bootTapeRecording(const std::string& path);
+bool bootTapeRecording(MachineContext& m, const std::string& path);
 
 // Inserts a recording into the deck at its start without a reset; false after
 // a message when it cannot be read or holds no tape signal.
-bool insertTapeRecording(const std::string& path);
+bool insertTapeRecording(MachineContext& m, const std::string& path);
 
 // Puts any tape into the deck at its start without a reset, the deck stopped
 // until the program starts the motor: a recording, a tape file (.mzt, played
 // as the standard recording of its files), a tape file with wave (.mtw, its
 // wave) or a direct tape image (.mti). False after a message when the file
 // cannot be used; the deck then keeps its tape.
-bool insertTapeMedium(const std::string& path);
+bool insertTapeMedium(MachineContext& m, const std::string& path);
 
 // Starts a tape file (.mzt) whose first file is BASIC text, as a recording of
 // it would start. False after a message.
-bool startBasicTapeFile(const std::string& path);
+bool startBasicTapeFile(MachineContext& m, const std::string& path);
 
 // The BASIC interpreter used for tapes of BASIC text ("" for none).
 void setBasicInterpreter(const std::string& path);

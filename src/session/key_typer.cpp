@@ -122,7 +122,7 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                 break;
             case KeyStep::Kind::tape:
                 ++index_;
-                if (!insertTapeMedium(step.text)) {
+                if (!insertTapeMedium(machine(), step.text)) {
                     failure_ = "the tape " + step.text + " could not be put in the deck";
                     stop();
                     return;

@@ -50,7 +50,7 @@ bool writeState(const std::string& path, const std::vector<uint8_t>& bytes, std:
 }
 
 bool loadState(const std::string& path, std::string& message) {
-    if (loadFileChecked(path) == LoadResult::loaded) return true;
+    if (loadFileChecked(machine(), path) == LoadResult::loaded) return true;
     message = "The state in " + path + " could not be loaded.";
     return false;
 }

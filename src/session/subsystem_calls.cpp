@@ -45,8 +45,8 @@ bool bootStopPending() { return bootStopFlag.load() != 0; }
 
 // ---- loader ----
 
-bool loadFileAt(const std::string& path) { return loadFile(path); }
-bool insertTapeRecordingAt(const std::string& path) { return insertTapeRecording(path); }
+bool loadFileAt(const std::string& path) { return loadFile(machine(), path); }
+bool insertTapeRecordingAt(const std::string& path) { return insertTapeRecording(machine(), path); }
 
 // ---- drives ----
 

@@ -150,7 +150,7 @@ TEST_F(SampleBoardTest, MissingCardFileReadsEmptyAndIsCreatedOnlyWhenWritten) {
 
 TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     install();
-    resetBootMenu();
+    resetBootMenu(machine());
     m->iplMenuActive.store(1);
     m->processorHeld.store(1);
 
@@ -177,7 +177,7 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
 }
 
 TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
-    resetBootMenu();
+    resetBootMenu(machine());
     m->iplMenuActive.store(1);
     ASSERT_TRUE(bootMenuPass(*m));
     keyEvent(machine(), {vkSlash, KeyAction::press});

@@ -300,10 +300,10 @@ protected:
     std::thread thread;
     void start(const std::string& startFile) {
         setStartFileArgument(startFile);
-        thread = std::thread([this] { bootThreadMain(*m, [] { return uint64_t{50000}; }); });
+        thread = std::thread([this] { bootThreadMain(*m, [](MachineContext&) { return uint64_t{50000}; }); });
     }
     void stop() {
-        stopBootThread();
+        stopBootThread(machine());
         thread.join();
         EXPECT_EQ(bootStopFlag.load(), 0) << "cleared when the thread ends";
     }

@@ -26,7 +26,7 @@ TEST_F(Loader, MemoryImageResetsClearsLoadsAndStarts) {
     machine().cpu.pendingRequests.store(0);
     const std::string path = file("game.dat", {0x3E, 0x42, 0x76});
 
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
 
     EXPECT_EQ(m->mainRam[0], 0x3E);
     EXPECT_EQ(m->mainRam[2], 0x76);
@@ -48,7 +48,7 @@ TEST_F(Loader, UnrecognisedOrMissingFilesChangeNothing) {
     for (const std::string& path : {file("GAME.Mzt", {1, 2}), file("archive.tar", {1}), (dir / "none.dat").string(),
                                     dir.string() + "/folder.dat"}) {
         if (path.ends_with("folder.dat")) std::filesystem::create_directory(path);
-        EXPECT_FALSE(loadFile(path)) << path;
+        EXPECT_FALSE(loadFile(machine(), path)) << path;
     }
     EXPECT_EQ(m->mainRam[0], 0x77);
     EXPECT_EQ(m->currentFile[0], 0);
@@ -71,7 +71,7 @@ TEST_F(Loader, TapeFilePlacement) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> program = {0xAA, 0xBB, 0xCC, 0xDD};
         const auto path = file("prog.mzt", withTail(tapeHeaderBytes(c.attribute, 4, c.load, c.exec), program));
-        ASSERT_TRUE(loadFile(path));
+        ASSERT_TRUE(loadFile(machine(), path));
         EXPECT_EQ(m->mainRam[c.expectAt], 0xAA) << int(c.attribute) << " " << c.load;
         EXPECT_EQ(m->mainRam[c.expectAt + 3], 0xDD);
         if (c.jump) {
@@ -88,7 +88,7 @@ TEST_F(Loader, MonitorProgramRunsFromItsExecutionAddress) {
     // Loaded at 0x3000; execution starts at 0x3002 (LD A,99h; HALT), skipping LD A,11h.
     const std::vector<uint8_t> program = {0x3E, 0x11, 0x3E, 0x99, 0x76};
     const auto path = file("mon.mzt", withTail(tapeHeaderBytes(0x01, 5, 0x3000, 0x3002), program));
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
     runUntilHalt();
     EXPECT_EQ(machine().cpu.A, 0x99);
 }
@@ -96,7 +96,7 @@ TEST_F(Loader, MonitorProgramRunsFromItsExecutionAddress) {
 TEST_F(Loader, TapeFileSizeZeroLoadsNothingAndStillStarts) {
     m->mainRam[0x10] = 0x12;
     const auto path = file("empty.MZT", withTail(tapeHeaderBytes(0, 0, 0, 0), {0x55, 0x66}));
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
     EXPECT_EQ(m->mainRam[0], 0);
     EXPECT_EQ(m->mainRam[0x10], 0);
     EXPECT_EQ(m->processorHeld.load(), 0u);
@@ -105,20 +105,20 @@ TEST_F(Loader, TapeFileSizeZeroLoadsNothingAndStillStarts) {
 
 TEST_F(Loader, TruncatedTapeFilesLoadWhatIsThereWithAMessage) {
     const auto shortProgram = file("short.mzt", withTail(tapeHeaderBytes(0, 100, 0, 0), {1, 2, 3}));
-    ASSERT_TRUE(loadFile(shortProgram));
+    ASSERT_TRUE(loadFile(machine(), shortProgram));
     EXPECT_EQ(m->mainRam[2], 3);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_EQ(host.messages[0].text, "MZT file ends early: 3 of 100 program bytes loaded");
 
     const auto shortHeader = file("head.mzt", {1, 2, 3});
-    EXPECT_EQ(loadFileChecked(shortHeader), LoadResult::refused);
+    EXPECT_EQ(loadFileChecked(machine(), shortHeader), LoadResult::refused);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text, "MZT file unusable: tape header truncated: 3 of 128 bytes");
     EXPECT_EQ(m->mainRam[2], 3) << "the machine is left as it was";
 
     const auto tooHigh = file("high.mzt", withTail(tapeHeaderBytes(1, 8, 0xFFFC, 0xFFFC), std::vector<uint8_t>(8, 9)));
-    ASSERT_TRUE(loadFile(tooHigh));
+    ASSERT_TRUE(loadFile(machine(), tooHigh));
     EXPECT_EQ(m->mainRam[0xFFFF], 9);
     EXPECT_EQ(m->mainRam[3], 0) << "never wraps onto low memory";
     EXPECT_EQ(host.messages.back().text, "MZT program does not fit below 0x10000: 4 of 8 bytes loaded");
@@ -135,7 +135,7 @@ TEST_F(Loader, IntelHexRecordsGoToTheirAddresses) {
         ":00000001FF\n"
         ":0140000099FF\n";  // after the end record: ignored
     const auto path = file("prog.hex", std::vector<uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
     EXPECT_EQ(m->mainRam[0x1000], 0x11);
     EXPECT_EQ(m->mainRam[0x1001], 0x22);
     EXPECT_EQ(m->mainRam[0x0000], 0x55) << "wrapped at 64 KB";
@@ -154,7 +154,7 @@ TEST_F(Loader, DirectTapeImageOnlyInsertsTheTape) {
     m->processorHeld = 1;
     machine().cpu.pendingRequests.store(0);
     const auto path = file("tape.mti", {0x36, 80, 200, 0x10, 0x20});
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
     EXPECT_TRUE(tapeInserted(machine()));
     EXPECT_EQ(m->tapePitch.load(), 80u);
     EXPECT_EQ(m->tapeThreshold.load(), 200u);
@@ -167,7 +167,7 @@ TEST_F(Loader, DirectTapeImageOnlyInsertsTheTape) {
     EXPECT_EQ(samples[4], 0x20);
 
     // Without the mark the defaults come back.
-    ASSERT_TRUE(loadFile(file("plain.MTI", {0x00, 80, 200})));
+    ASSERT_TRUE(loadFile(machine(), file("plain.MTI", {0x00, 80, 200})));
     EXPECT_EQ(m->tapePitch.load(), 60u);
     EXPECT_EQ(m->tapeThreshold.load(), 138u);
 }
@@ -178,7 +178,7 @@ TEST_F(Loader, TapeFileWithWaveSetsTheDeckBehindTheProgram) {
     header[0x21] = 70;
     header[0x22] = 150;
     const auto path = file("game.mtw", withTail(header, {0x01, 0x02, 0x03, 0xE0, 0xE1}));
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
     EXPECT_EQ(m->mainRam[2], 0x03);
     EXPECT_EQ(m->tapePitch.load(), 70u);
     EXPECT_EQ(m->tapeThreshold.load(), 150u);
@@ -189,17 +189,17 @@ TEST_F(Loader, TapeFileWithWaveSetsTheDeckBehindTheProgram) {
     EXPECT_EQ(samples[1], 0xE1);
 
     // A program file removes the tape; a failed tape load keeps it.
-    ASSERT_TRUE(loadFile(path));
-    ASSERT_TRUE(loadFile(file("x.dat", {0})));
+    ASSERT_TRUE(loadFile(machine(), path));
+    ASSERT_TRUE(loadFile(machine(), file("x.dat", {0})));
     EXPECT_FALSE(tapeInserted(machine()));
 }
 
 // A snapshot goes through the snapshot reader, which removes the tape.
 TEST_F(Loader, SnapshotGoesThroughTheSnapshotReaderAndRemovesTheTape) {
     const auto path = file("state.vexo", buildSnapshot(machine()));
-    ASSERT_TRUE(loadFile(file("t.mti", {1, 2, 3})));
+    ASSERT_TRUE(loadFile(machine(), file("t.mti", {1, 2, 3})));
     ASSERT_TRUE(tapeInserted(machine()));
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(tapeInserted(machine()));
     EXPECT_EQ(m->processorHeld.load(), 0u);
@@ -237,9 +237,9 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The demo runs: a disk in drives 1 and 2, a tape, a program in memory.
-        ASSERT_TRUE(loadFile(good));
+        ASSERT_TRUE(loadFile(machine(), good));
         ASSERT_TRUE(insertDisk(machine(), 1, other, false));
-        ASSERT_TRUE(loadFile(file("t.mti", {1, 2, 3})));
+        ASSERT_TRUE(loadFile(machine(), file("t.mti", {1, 2, 3})));
         runUntilHalt();
         ASSERT_EQ(textAt(0, 4), "GOOD");
         const std::vector<uint8_t> ram(m->mainRam, m->mainRam + mainRamSize);
@@ -247,7 +247,7 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
         const uint16_t pc = machine().cpu.PC;
         host.messages.clear();
 
-        EXPECT_EQ(loadFileChecked(c.path), LoadResult::refused);
+        EXPECT_EQ(loadFileChecked(machine(), c.path), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         if (!c.message.empty()) {
             EXPECT_EQ(host.messages[0].text, c.message);
@@ -288,7 +288,7 @@ TEST_F(Loader, DialogsUseTheirTitlesAndFilters) {
 
 TEST_F(Loader, Mz80bModeIsReinstalled) {
     m->machineMode = modeMz80b;
-    ASSERT_TRUE(loadFile(file("p.dat", {0x76})));
+    ASSERT_TRUE(loadFile(machine(), file("p.dat", {0x76})));
     EXPECT_EQ(m->ioLatches->latchE0, 0x18) << "MZ-80B port defaults";
     EXPECT_EQ(m->machineMode.load(), modeMz80b);
 }
@@ -320,7 +320,7 @@ TEST_F(Loader, ProgramMappingTextByReadingPortE8ShowsItsTitleFromTapeAndDisk) {
     const auto disk = file("title.d88", masterDisk(program).d88());
     for (const std::string& path : {tape, disk}) {
         SCOPED_TRACE(path);
-        ASSERT_TRUE(loadFile(path));
+        ASSERT_TRUE(loadFile(machine(), path));
         runUntilHalt();
         EXPECT_EQ(textAt(0, title.size()), title);
         EXPECT_EQ(m->mainRam[0xD000], 0) << "not written into RAM";

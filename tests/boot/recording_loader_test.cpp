@@ -44,7 +44,7 @@ TEST_F(RecordingLoader, BootsTheFirstFileAndLeavesTheTapeBehindIt) {
         m->mainRam[0x9000] = 0x55;
         m->iplMenuActive = 1;
         const auto path = file(name, bytes);
-        ASSERT_TRUE(loadFile(path));
+        ASSERT_TRUE(loadFile(machine(), path));
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
         EXPECT_EQ(m->mainRam[0x9000], 0) << "reset and cleared";
         EXPECT_EQ(m->iplMenuActive.load(), 0u);
@@ -94,14 +94,14 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetTapeDeck(machine());
-        ASSERT_TRUE(loadFile(file("old.mti", {0x10, 0x20})));
+        ASSERT_TRUE(loadFile(machine(), file("old.mti", {0x10, 0x20})));
         m->mainRam[0x100] = 0x5A;
         m->processorHeld = 1;
         m->iplMenuActive = 1;
         machine().cpu.pendingRequests.store(0);
         host.messages.clear();
         const std::string before = m->currentFile;
-        EXPECT_EQ(loadFileChecked(file(c.name, c.bytes)), LoadResult::refused);
+        EXPECT_EQ(loadFileChecked(machine(), file(c.name, c.bytes)), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_TRUE(host.messages[0].text.starts_with(c.message)) << host.messages[0].text;
         EXPECT_EQ(host.messages[0].caption, "Prog");
@@ -123,14 +123,14 @@ TEST_F(RecordingLoader, InsertingARecordingKeepsTheMachineRunning) {
     m->mainRam[0x100] = 0x5A;
     machine().cpu.pendingRequests.store(0);
     const auto path = file("tape.wav", recordingOf({mzt(0x01, "BOOT", 0x8000, haltWithA42)}));
-    ASSERT_TRUE(insertTapeRecording(path));
+    ASSERT_TRUE(insertTapeRecording(machine(), path));
     EXPECT_EQ(m->mainRam[0x100], 0x5A);
     EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
     const TapeDeckStatus deck = tapeDeckStatus(machine());
     EXPECT_TRUE(deck.recording);
     EXPECT_EQ(deck.position, 0u);
     EXPECT_GT(deck.length, 7u * deckSampleRate);
-    EXPECT_FALSE(insertTapeRecording(file("noise.wav", {1, 2, 3})));
+    EXPECT_FALSE(insertTapeRecording(machine(), file("noise.wav", {1, 2, 3})));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "noise.wav: not a RIFF WAV file");
     EXPECT_TRUE(tapeDeckStatus(machine()).recording) << "the old tape stays";
@@ -156,14 +156,14 @@ TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
         host.messages.clear();
         const auto programPath = file(c.programName, c.programBytes);
         setBasicInterpreter("");
-        EXPECT_EQ(loadFileChecked(programPath), LoadResult::refused);
+        EXPECT_EQ(loadFileChecked(machine(), programPath), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_NE(host.messages[0].text.find("name a BASIC interpreter first"), std::string::npos);
         EXPECT_FALSE(takeBasicProgramStarted());
 
         host.messages.clear();
         setBasicInterpreter(file(c.interpreterName, c.interpreterBytes));
-        ASSERT_EQ(loadFileChecked(programPath), LoadResult::loaded);
+        ASSERT_EQ(loadFileChecked(machine(), programPath), LoadResult::loaded);
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
         EXPECT_TRUE(takeBasicProgramStarted());
         EXPECT_FALSE(takeBasicProgramStarted()) << "told once";
@@ -179,7 +179,7 @@ TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
     // An interpreter whose own first file is BASIC text cannot start anything.
     host.messages.clear();
     setBasicInterpreter(file("notbasic.wav", recordingOf({program})));
-    EXPECT_EQ(loadFileChecked(file("prog.wav", recordingOf({program}))), LoadResult::refused);
+    EXPECT_EQ(loadFileChecked(machine(), file("prog.wav", recordingOf({program}))), LoadResult::refused);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_NE(host.messages[0].text.find("not a BASIC interpreter that boots"), std::string::npos);
     setBasicInterpreter("");
@@ -207,7 +207,7 @@ TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
         m->mainRam[0x100] = 0x5A;
         machine().cpu.pendingRequests.store(0);
         deckPortA2000(machine(), 0xFB);  // a playing deck stops for the new tape
-        ASSERT_TRUE(insertTapeMedium(file(c.name, c.bytes))) << host.messages.back().text;
+        ASSERT_TRUE(insertTapeMedium(machine(), file(c.name, c.bytes))) << host.messages.back().text;
         const TapeDeckStatus deck = tapeDeckStatus(machine());
         EXPECT_TRUE(deck.inserted);
         EXPECT_FALSE(deck.playing);
@@ -221,8 +221,8 @@ TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
     EXPECT_EQ(sample, 0x10) << "a direct tape image plays from its first byte";
 
     host.messages.clear();
-    EXPECT_FALSE(insertTapeMedium(file("a.d88", {1, 2, 3})));
-    EXPECT_FALSE(insertTapeMedium(dir.string() + "/missing.wav"));
+    EXPECT_FALSE(insertTapeMedium(machine(), file("a.d88", {1, 2, 3})));
+    EXPECT_FALSE(insertTapeMedium(machine(), dir.string() + "/missing.wav"));
     EXPECT_EQ(host.messages.size(), 2u);
     EXPECT_TRUE(tapeDeckStatus(machine()).inserted) << "the old tape stays";
 

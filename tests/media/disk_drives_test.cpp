@@ -33,7 +33,7 @@ TEST_F(Drives, MasterDisksBootByIplSwitchAndByTheLoader) {
         // The loader, into the selected drive 3.
         resetDrives(machine());
         machine().diskDrives->selectedDrive = 2;
-        ASSERT_TRUE(loadFile(path));
+        ASSERT_TRUE(loadFile(machine(), path));
         EXPECT_EQ(m->mainRam[0x7FEC], 2);
         EXPECT_TRUE(driveHasImage(machine(), 2));
         runUntilHalt();

@@ -11,7 +11,7 @@ namespace {
 
 class TapeDeck : public MediaFixture {
 protected:
-    void insert(const std::vector<uint8_t>& samples) { ASSERT_TRUE(loadFile(file("t.mti", samples))); }
+    void insert(const std::vector<uint8_t>& samples) { ASSERT_TRUE(loadFile(machine(), file("t.mti", samples))); }
     void playAt(uint64_t tStates) {
         machine().cpu.totalTStates = tStates;
         deckPortA2000(machine(), 0xFB);  // bit 2 = 0: play
@@ -164,7 +164,7 @@ TEST_F(TapeDeck, Z80RoutineReadsTheWavePartWithBoostOnAndOff) {
     const auto path = file("data.mtw", waveTapeFile(readerProgram(0x8000, 64), data));
     for (const uint64_t maxCount : {uint64_t{4000}, uint64_t{2'000'000}}) {
         m->maxClockCount = maxCount;  // 4000: the boost runs at the normal clock
-        ASSERT_TRUE(loadFile(path));
+        ASSERT_TRUE(loadFile(machine(), path));
         EXPECT_EQ(m->tapePitch.load(), 60u);
         EXPECT_EQ(m->tapeThreshold.load(), 138u);
         runSlicesUntilHalt();
@@ -179,7 +179,7 @@ TEST_F(TapeDeck, BoostedLoadOf30KilobytesArrivesWhole) {
     const auto data = testData(size);
     const auto path = file("big.mtw", waveTapeFile(readerProgram(0x1000, size), data));
     m->maxClockCount = 20'000'000;
-    ASSERT_TRUE(loadFile(path));
+    ASSERT_TRUE(loadFile(machine(), path));
     runSlicesUntilHalt();
     EXPECT_TRUE(std::equal(data.begin(), data.end(), m->mainRam + 0x1000));
 }

@@ -66,7 +66,7 @@ class TapePort : public MediaFixture {
 protected:
     void insert(const std::vector<float>& signal, uint32_t rate) {
         const auto path = file("capture.wav", writeWaveFile(signal, WaveFormat{rate, 16, 1, false}));
-        ASSERT_TRUE(insertTapeRecording(path)) << (host.messages.empty() ? "" : host.messages[0].text);
+        ASSERT_TRUE(insertTapeRecording(machine(), path)) << (host.messages.empty() ? "" : host.messages[0].text);
     }
 
     // Runs the loader from 0000h until it halts; its result.
@@ -177,7 +177,7 @@ TEST_F(TapePort, TapeKeepsTimeAtAnyPollingInterval) {
     insert(w.samples(), 44100);
     for (const uint64_t interval : {37u, 100u, 333u, 1000u, 4001u}) {
         SCOPED_TRACE("every " + std::to_string(interval) + " T-states");
-        ASSERT_TRUE(insertTapeRecording(dir.string() + "/capture.wav"));
+        ASSERT_TRUE(insertTapeRecording(machine(), dir.string() + "/capture.wav"));
         machine().cpu.totalTStates = 0;
         deckPortA2000(machine(), 0xFB);  // play
         uint8_t last = 0x40;
@@ -214,7 +214,7 @@ TEST_F(TapePort, BootedProgramReadsTheRestOfItsRecording) {
     const auto path = file("two.wav", writeWaveFile(signal, WaveFormat{44100, 16, 2, false}));
     for (const uint64_t maxCount : {uint64_t{4000}, uint64_t{2'000'000}}) {
         m->maxClockCount = maxCount;  // 4000: the boost runs at the normal clock
-        ASSERT_TRUE(loadFile(path));
+        ASSERT_TRUE(loadFile(machine(), path));
         ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
         runSlicesUntilHalt(20000);
         EXPECT_EQ(m->mainRam[statusAddress], 0) << "boost clock " << maxCount;

@@ -50,10 +50,10 @@ TEST_F(TapeRecorder, SenseBitsShowTheCassetteAndWhetherItMayBeWritten) {
         if (tape == "blank") {
             newBlankTape(machine());
         } else if (tape == "a.mti") {
-            ASSERT_TRUE(insertTapeMedium(file("a.mti", {0x10, 0xF0})));
+            ASSERT_TRUE(insertTapeMedium(machine(), file("a.mti", {0x10, 0xF0})));
             EXPECT_FALSE(setTapeWriteProtected(machine(), false)) << "raw samples only play";
         } else if (tape != "none") {
-            ASSERT_TRUE(insertTapeMedium(file("a.mzt", boot)));
+            ASSERT_TRUE(insertTapeMedium(machine(), file("a.mzt", boot)));
             if (tape.ends_with("unprotected")) {
                 EXPECT_TRUE(setTapeWriteProtected(machine(), false));
             }
@@ -144,7 +144,7 @@ TEST_F(TapeRecorder, WriteSignalTimingsComeBackThroughThePort) {
 TEST_F(TapeRecorder, WriteProtectionAndWritingOverATape) {
     const std::vector<uint8_t> old = tapeFile("OLD", 0x3000, testData(40));
     const std::vector<uint8_t> file = tapeFile("NEW", 0x3000, testData(60));
-    ASSERT_TRUE(insertTapeMedium(this->file("old.mzt", old)));
+    ASSERT_TRUE(insertTapeMedium(machine(), this->file("old.mzt", old)));
     EXPECT_EQ(save(file, 0x3000, 2), 1) << "write protect";
     EXPECT_FALSE(tapeHasUnsavedRecording(machine()));
     EXPECT_EQ(deckTapeFiles(tapeOnDeck(machine())).mzt, old);

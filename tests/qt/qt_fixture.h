@@ -50,7 +50,7 @@ protected:
     }
 
     void TearDown() override {
-        resetBootMenu();
+        resetBootMenu(machine());
         uiQueue().clear();
         destroyFrame(machine());
         machine().videoWriteNotices = {};

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
-    ASSERT_TRUE(insertTapeMedium(file("game.mzt", tapeFile(0x01, "GAME", {0x76}))));
+    ASSERT_TRUE(insertTapeMedium(machine(), file("game.mzt", tapeFile(0x01, "GAME", {0x76}))));
     uint8_t samples[100];
     ASSERT_EQ(readTapeSamples(machine(), samples, 100), 100);
     trigger("tapeRewind");
@@ -80,7 +80,7 @@ TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
 // and stopped.
 TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
     setBasicInterpreter(file("basic.mzt", tapeFile(0x01, "BASIC", {0x76})));
-    ASSERT_TRUE(loadFile(file("prog.mzt", tapeFile(0x02, "LISTING", {0x10, 0x20}))));
+    ASSERT_TRUE(loadFile(machine(), file("prog.mzt", tapeFile(0x02, "LISTING", {0x10, 0x20}))));
     m->processorHeld.store(0);
     TapeControls& tape = host->tape();
     const auto at = [&](double seconds) {

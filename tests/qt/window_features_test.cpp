@@ -496,10 +496,10 @@ TEST_F(WindowFeaturesTest, StatusBarNamesTheRecordingInTheDeck) {
     StatusBar& bar = features().statusBar();
     auto* tape = bar.findChild<QLabel*>("tape");
     ASSERT_NE(tape, nullptr);
-    ASSERT_TRUE(bootTapeRecording(path("first.wav").toStdString()));
+    ASSERT_TRUE(bootTapeRecording(machine(), path("first.wav").toStdString()));
     bar.refresh(0);
     EXPECT_TRUE(tape->text().startsWith("TAPE first.wav ")) << tape->text().toStdString();
-    ASSERT_TRUE(insertTapeRecording(path("second.wav").toStdString()));
+    ASSERT_TRUE(insertTapeRecording(machine(), path("second.wav").toStdString()));
     bar.refresh(10);
     EXPECT_TRUE(tape->text().startsWith("TAPE second.wav ")) << tape->text().toStdString();
     stopDeck(machine());

@@ -179,7 +179,7 @@ TEST_F(Commands, LoadedSnapshotSetsTitleAndMarks) {
         },
         [&] { onDropFiles({file}); },
         [&] {
-            std::thread boot([&] { loadFile(file); });
+            std::thread boot([&] { loadFile(machine(), file); });
             boot.join();
             EXPECT_TRUE(host.titles.empty());    // not from the boot thread...
             uiQueue().drain(dispatchUiMessage);  // ...but on the UI thread

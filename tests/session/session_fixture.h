@@ -114,7 +114,7 @@ protected:
     }
 
     void TearDown() override {
-        resetBootMenu();
+        resetBootMenu(machine());
         uiQueue().clear();
         destroyFrame(machine());
         machine().videoWriteNotices = {};

@@ -188,7 +188,7 @@ TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
     ASSERT_TRUE(saveSnapshot(machine(), snapshot));
 
     clearMachineAsLoaderDoes();
-    ASSERT_TRUE(loadFile(snapshot));
+    ASSERT_TRUE(loadFile(machine(), snapshot));
     EXPECT_EQ(machine().cpu.PC, 0x2345);
     EXPECT_EQ(machine().cpu.A, 0x42);
     EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);  // the loader's reset is replaced
@@ -250,7 +250,7 @@ TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {
     ASSERT_TRUE(saveSnapshot(machine(), snapshot));
 
     clearMachineAsLoaderDoes();
-    ASSERT_TRUE(loadFile(snapshot));
+    ASSERT_TRUE(loadFile(machine(), snapshot));
     for (int i = 0; i < 1000; ++i) step(machine().cpu);
     EXPECT_TRUE(machine().cpu.halted.load());
     EXPECT_EQ(machine().cpu.PC, haltedAt);

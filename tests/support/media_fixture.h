@@ -124,7 +124,7 @@ protected:
         closeWaveFile(machine());
         setWaveFilePath(machine(), "");
         setFileWriteFaultAfter(-1);
-        resetBootMenu();
+        resetBootMenu(machine());
         m->tapeSet.store(0);
         machine().diskDrives->selectedDrive = 0;
         machine().cpu.halted.store(0);

@@ -266,7 +266,7 @@ void Driver::run() {
     applyCommandLine();
     // --tape: in the deck beside what the start file booted.
     if (!o.tapePath.empty()) {
-        if (!insertTapeMedium(o.tapePath)) {
+        if (!insertTapeMedium(machine(), o.tapePath)) {
             std::fprintf(stderr, "vexotrun: the tape %s could not be put in the deck\n", o.tapePath.c_str());
             tapeFailed = true;
         } else if (o.tapeWritable) {
