@@ -14,35 +14,58 @@ namespace vexo {
 
 namespace {
 
-MachineContext* theMachine = nullptr;
-
 [[noreturn]] void outOfMemory(const char* what) {
     std::fprintf(stderr, "No enough memory (%s)\n", what);
     std::exit(1);
 }
 
-// A zero-filled block, kept for the life of the process: a later creation
-// zeroes and reuses the block of the first one.
-uint8_t* zeroBlock(uint8_t*& keep, size_t size, const char* what) {
+// A zero-filled block of the machine's: made on the first call, zeroed and
+// kept on later ones.
+uint8_t* zeroBlock(std::unique_ptr<uint8_t[]>& keep, size_t size, const char* what) {
     if (!keep) {
-        keep = new (std::nothrow) uint8_t[size];
+        keep.reset(new (std::nothrow) uint8_t[size]);
         if (!keep) outOfMemory(what);
     }
-    std::memset(keep, 0, size);
-    return keep;
+    std::memset(keep.get(), 0, size);
+    return keep.get();
 }
 
-struct Blocks {
-    IoLatches* latches = nullptr;
-    uint8_t* mainRam = nullptr;
-    uint8_t* textVram = nullptr;
-    uint8_t* plane1 = nullptr;
-    uint8_t* plane2 = nullptr;
-    uint8_t* plane3 = nullptr;
-    uint8_t* infoText = nullptr;
-    uint8_t* spare = nullptr;
+// The parts of a machine that a cold start in place keeps: its memories
+// (other threads may hold their addresses), its device records (an
+// inserted tape, the frame and the sound output stay) and the wiring.
+struct KeptParts {
+    MachineMemory memory;
+    std::unique_ptr<IoLatches> latches;
+    std::shared_ptr<VideoState> video;
+    std::shared_ptr<tape_deck_detail::TapeDeck> tapeDeck;
+    std::shared_ptr<DiskDrives> diskDrives;
+    std::shared_ptr<WavePort> wavePort;
+    std::shared_ptr<SoundState> sound;
+    VideoWriteNotices notices;
+
+    explicit KeptParts(MachineContext& m)
+        : memory(std::move(m.memoryBlock)),
+          latches(std::move(m.latchBlock)),
+          video(std::move(m.video)),
+          tapeDeck(std::move(m.tapeDeck)),
+          diskDrives(std::move(m.diskDrives)),
+          wavePort(std::move(m.wavePort)),
+          sound(std::move(m.sound)),
+          notices(m.videoWriteNotices) {}
+    void restore(MachineContext& m) {
+        m.memoryBlock = std::move(memory);
+        m.latchBlock = std::move(latches);
+        m.video = std::move(video);
+        m.tapeDeck = std::move(tapeDeck);
+        m.diskDrives = std::move(diskDrives);
+        m.wavePort = std::move(wavePort);
+        m.sound = std::move(sound);
+        m.videoWriteNotices = notices;
+    }
 };
-Blocks blocks;
+
+// The process's machine of the window and the headless runner.
+MachineContext* theMachine = nullptr;
 
 }  // namespace
 
@@ -54,38 +77,29 @@ MachineContext& createMachineState(int clockKhz) {
         theMachine = new (std::nothrow) MachineContext;
         if (!theMachine) outOfMemory("memory");
     } else {
-        // The device records and the wiring outlive a cold start in place:
-        // an inserted tape, the frame and the sound output stay.
-        auto video = std::move(theMachine->video);
-        auto tapeDeck = std::move(theMachine->tapeDeck);
-        auto diskDrives = std::move(theMachine->diskDrives);
-        auto wavePort = std::move(theMachine->wavePort);
-        auto sound = std::move(theMachine->sound);
-        const VideoWriteNotices notices = theMachine->videoWriteNotices;
+        KeptParts kept(*theMachine);
         std::destroy_at(theMachine);
         new (theMachine) MachineContext;
-        theMachine->video = std::move(video);
-        theMachine->tapeDeck = std::move(tapeDeck);
-        theMachine->diskDrives = std::move(diskDrives);
-        theMachine->wavePort = std::move(wavePort);
-        theMachine->sound = std::move(sound);
-        theMachine->videoWriteNotices = notices;
+        kept.restore(*theMachine);
     }
-    MachineContext& m = *theMachine;
+    initMachineState(*theMachine, clockKhz);
+    return *theMachine;
+}
 
+void initMachineState(MachineContext& m, int clockKhz) {
     // 2, 3. Clock and processor.
     m.cpuClockKhz.store(clockKhz);
     initProcessor(m.cpu, clockKhz);
 
     // 4. Latches (the wiring installs the MZ-2000 port map over them).
-    if (!blocks.latches) {
-        blocks.latches = new (std::nothrow) IoLatches;
-        if (!blocks.latches) outOfMemory("memory");
+    if (!m.latchBlock) {
+        m.latchBlock.reset(new (std::nothrow) IoLatches);
+        if (!m.latchBlock) outOfMemory("memory");
     } else {
-        std::destroy_at(blocks.latches);
-        new (blocks.latches) IoLatches;
+        std::destroy_at(m.latchBlock.get());
+        new (m.latchBlock.get()) IoLatches;
     }
-    m.ioLatches = blocks.latches;
+    m.ioLatches = m.latchBlock.get();
     m.graphicsBank = 0;
     m.graphicsOut = 1;
     m.textOut = 1;
@@ -94,26 +108,26 @@ MachineContext& createMachineState(int clockKhz) {
     m.backgroundColour = 0;
 
     // 6. Memories and memory map (the wiring adds the drives and the frame map).
-    m.mainRam = zeroBlock(blocks.mainRam, mainRamSize, "memory");
-    m.textVram = zeroBlock(blocks.textVram, textVramSize, "vram");
-    m.graphicsPlane1 = zeroBlock(blocks.plane1, planeSize, "gram1");
-    m.graphicsPlane2 = zeroBlock(blocks.plane2, planeSize, "gram2");
-    m.graphicsPlane3 = zeroBlock(blocks.plane3, planeSize, "gram3");
-    m.infoText = zeroBlock(blocks.infoText, infoTextSize, "vram");
-    m.spareVideoBuffer = zeroBlock(blocks.spare, planeSize, "gram3");
+    MachineMemory& mem = m.memoryBlock;
+    m.mainRam = zeroBlock(mem.mainRam, mainRamSize, "memory");
+    m.textVram = zeroBlock(mem.textVram, textVramSize, "vram");
+    m.graphicsPlane1 = zeroBlock(mem.plane1, planeSize, "gram1");
+    m.graphicsPlane2 = zeroBlock(mem.plane2, planeSize, "gram2");
+    m.graphicsPlane3 = zeroBlock(mem.plane3, planeSize, "gram3");
+    m.infoText = zeroBlock(mem.infoText, infoTextSize, "vram");
+    m.spareVideoBuffer = zeroBlock(mem.spare, planeSize, "gram3");
     m.textVramSelected = 1;
     m.graphicsBank = 0;
     m.infoScreen.store(0);
+    m.cpu.busContext = &m;
     mapAllRam(m);
 
     // The timer's time base starts with the machine.
     initIntervalTimer(m);
 
     // 7, 8.
-    m.cpu.busContext = &m;
     requestReset(m.cpu);
     clearVideoState(m);
-    return m;
 }
 
 void clearVideoState(MachineContext& m) {

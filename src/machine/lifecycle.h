@@ -21,6 +21,9 @@ constexpr uint16_t modeMz80b = 1;
 // maps all RAM and requests a reset. Lack of memory ends the process with
 // exit code 1 after a message on stderr.
 MachineContext& createMachineState(int clockKhz);
+// The same on a record of the caller's: memories and latches (kept from an
+// earlier call), processor, memory map, timer, reset request.
+void initMachineState(MachineContext& m, int clockKhz);
 
 // Zeroes text memory and the planes, hides the planes, restores the display
 // defaults (the caller recomputes the colour table).

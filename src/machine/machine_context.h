@@ -63,6 +63,11 @@ constexpr int frameWidth = 640;
 constexpr int frameHeight = 400;
 constexpr int frameSize = frameWidth * frameHeight;
 
+// The blocks behind the machine's memory pointers.
+struct MachineMemory {
+    std::unique_ptr<uint8_t[]> mainRam, textVram, plane1, plane2, plane3, infoText, spare;
+};
+
 struct MachineContext {
     // The processor (its bus handlers get this record as their context).
     Z80State cpu;
@@ -170,6 +175,10 @@ struct MachineContext {
 
     // Who hears of video-memory writes (the renderers, once wired).
     VideoWriteNotices videoWriteNotices;
+
+    // The memories above and the latches live in these (never reallocated).
+    MachineMemory memoryBlock;
+    std::unique_ptr<IoLatches> latchBlock;
 
     // Device records (created with the machine by createMachine).
     std::shared_ptr<VideoState> video;

@@ -25,8 +25,11 @@ bool machineWired(MachineContext& m) {
            m.videoWriteNotices.planeWritten80b == planeWritten80b;
 }
 
-MachineContext& createMachine(int clockKhz) {
-    MachineContext& m = createMachineState(clockKhz);
+namespace {
+
+// What both kinds of creation add to the record: the device records, the
+// MZ-2000 ports and latches, empty drives, the frame map and the colours.
+void setUpDevices(MachineContext& m) {
     if (!m.video) m.video = std::make_shared<VideoState>();
     if (!m.tapeDeck) m.tapeDeck = std::make_shared<tape_deck_detail::TapeDeck>();
     if (!m.diskDrives) m.diskDrives = std::make_shared<DiskDrives>();
@@ -38,6 +41,21 @@ MachineContext& createMachine(int clockKhz) {
     buildFrameMap2000(m);
     updateColourTable(m);
     m.tapeSet.store(tapeInserted(m) ? 1 : 0);
+}
+
+}  // namespace
+
+MachineContext& createMachine(int clockKhz) {
+    MachineContext& m = createMachineState(clockKhz);
+    setUpDevices(m);
+    return m;
+}
+
+std::unique_ptr<MachineContext> makeMachine(int clockKhz) {
+    auto m = std::make_unique<MachineContext>();
+    initMachineState(*m, clockKhz);
+    setUpDevices(*m);
+    wireMachine(*m);
     return m;
 }
 

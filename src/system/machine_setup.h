@@ -2,6 +2,8 @@
 // renderers, the drives, the deck and the speaker, joined in one place.
 #pragma once
 
+#include <memory>
+
 #include "machine/machine_context.h"
 
 namespace vexo {
@@ -22,5 +24,10 @@ bool machineWired(MachineContext& m);
 // zeroed memories, the frame map and the colour table; a reset is requested.
 // Lack of memory ends the process with exit code 1 after a message on stderr.
 MachineContext& createMachine(int clockKhz);
+
+// A machine of the caller's own, independent of every other: the same cold
+// state as createMachine, wired. Several can run side by side, each on one
+// thread at a time.
+std::unique_ptr<MachineContext> makeMachine(int clockKhz);
 
 }  // namespace vexo
