@@ -10,14 +10,28 @@ void refreshFastPath(Z80State& cpu, int page) {
     MemoryPage& p = cpu.pages[page];
     cpu.fastRead[page] = p.readHandler ? nullptr : p.memory;
     cpu.fastWrite[page] = p.writeHandler ? nullptr : p.memory;
-    uint8_t* const base = cpu.fastRead[0];
-    for (int i = 0; i < 16; ++i) {
-        if (!base || cpu.fastRead[i] != base + i * 4096 || cpu.fastWrite[i] != cpu.fastRead[i]) {
-            cpu.flatMemory = nullptr;
-            return;
+    // The block most plain pages share, and the pages that are not its own.
+    const auto at = [](const uint8_t* m) { return reinterpret_cast<uintptr_t>(m); };
+    uintptr_t block = 0;
+    int most = 0;
+    for (int p = 0; p < 16; ++p) {
+        if (!cpu.fastRead[p]) continue;
+        const uintptr_t candidate = at(cpu.fastRead[p]) - static_cast<uintptr_t>(p) * 4096;
+        int count = 0;
+        for (int q = 0; q < 16; ++q) count += cpu.fastRead[q] && at(cpu.fastRead[q]) == candidate + q * 4096u;
+        if (count > most) {
+            block = candidate;
+            most = count;
         }
     }
-    cpu.flatMemory = base;
+    uint32_t elsewhere = 0;
+    for (int q = 0; q < 16; ++q) {
+        if (!cpu.fastRead[q] || at(cpu.fastRead[q]) != block + q * 4096u) elsewhere |= 1u << q;
+        if (!cpu.fastWrite[q] || at(cpu.fastWrite[q]) != block + q * 4096u) elsewhere |= 1u << (16 + q);
+    }
+    cpu.pageBlock = block;
+    cpu.pagesElsewhere = elsewhere;
+    cpu.flatMemory = elsewhere == 0 ? cpu.fastRead[0] : nullptr;
 }
 
 }  // namespace

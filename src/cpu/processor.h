@@ -96,6 +96,12 @@ struct Z80State {
     uint8_t* fastRead[16] = {};
     uint8_t* fastWrite[16] = {};
     uint8_t* flatMemory = nullptr;
+    // For the run loop's paged form: the address of the block that most
+    // plain pages share (page p at pageBlock + p * 4096), and one bit per
+    // page that is not that block's own, for reads (bits 0-15) and writes
+    // (bits 16-31): a handler, no memory, or memory elsewhere.
+    uintptr_t pageBlock = 0;
+    uint32_t pagesElsewhere = 0xFFFFFFFF;
 };
 
 // ---- registration ----

@@ -10,11 +10,19 @@
 // handlers, request acceptance, prefixed routines), which may read or change
 // them, and read again after.
 // A handler may also change the pages, the requests and totalTStates, so
-// those are read again after any such call.
+// those are read again after any such call (the count lives in the record).
 //
 // While the 16 pages form one contiguous 64 KB block with no handlers
 // (flatMemory), the loop addresses that block directly; pages change on this
 // thread only inside those calls, so the flat state is checked after them.
+// Otherwise the paged slice addresses the block that most plain pages share
+// (pageBlock) directly below the first page that is not its own, tests one
+// bit per page above it, and goes through the page's host block or its
+// handler only for pages that are not the block's own. The write-back and
+// reload around a handler call stay inline: measured, moving them out of
+// line (which makes the local registers escape to memory) made the paged
+// slice a third slower, and leaving them out altogether gained nothing; what
+// the paged slice pays for is the page test on every access.
 //
 // Dispatch: by default threaded (computed goto, a GNU extension): every
 // routine ends in its own copy of the bookkeeping and the next fetch and
@@ -24,14 +32,11 @@
 // one shared tail.
 #pragma once
 
+#include <bit>
+
 #include "cpu/operands.h"
 #include "cpu/table_main.h"
 
-#if defined(__GNUC__)
-#define VEXO_NOINLINE __attribute__((noinline))
-#else
-#define VEXO_NOINLINE
-#endif
 #if !defined(VEXO_CPU_SWITCH_DISPATCH) && !defined(__GNUC__)
 #error "threaded dispatch needs GNU C++ (computed goto); build with -DVEXO_CPU_DISPATCH=switch"
 #endif
@@ -53,8 +58,18 @@ struct LocalState {
     uint8_t &altA, &altB, &altC, &altD, &altE, &altF, &altH, &altL;
     uint8_t &iff1, &iff2;
     uint8_t* memory = nullptr;  // the flat block this loop addresses (Flat only)
-    uint64_t total = 0;         // totalTStates as of the last call out or instruction
-    bool leave = false;         // a call out changed the bus from the form this loop is made for
+    // The paged form's copy of the record's pageBlock and pagesElsewhere,
+    // and the address below which every page is the block's own.
+    uintptr_t block = 0;
+    uint32_t elsewhere = 0xFFFFFFFF;
+    uint32_t ownBelow = 0;
+    // The budget left. When a call out changes the bus from the form this
+    // loop is made for (leave), the budget is set aside in heldBudget and
+    // counts on from 0, so that the budget test after the instruction ends
+    // the slice without a test of its own.
+    int64_t budget = 0;
+    int64_t heldBudget = 0;
+    bool leave = false;
 
     explicit LocalState(Z80State& record)
         : cpu(record),
@@ -70,7 +85,13 @@ struct LocalState {
           iff2(record.iff2) {
         load();
         memory = cpu.flatMemory;
-        total = cpu.totalTStates.load(relaxed);
+        takePages();
+    }
+    VEXO_HOT_INLINE void takePages() {
+        block = cpu.pageBlock;
+        elsewhere = cpu.pagesElsewhere;
+        const uint32_t pages = (elsewhere | (elsewhere >> 16)) & 0xFFFF;
+        ownBelow = static_cast<uint32_t>(std::countr_zero(pages | 0x10000u)) << 12;
     }
 
     VEXO_HOT_INLINE void load() {
@@ -81,55 +102,56 @@ struct LocalState {
         cpu.A = A, cpu.B = B, cpu.C = C, cpu.D = D, cpu.E = E, cpu.F = F, cpu.H = H, cpu.L = L;
         cpu.SP = SP, cpu.PC = PC, cpu.R = R;
     }
-    // After a call out: a handler may have changed the registers, added to
-    // the count or changed the pages.
+    // After a call out: a handler may have changed the registers or the pages.
     VEXO_HOT_INLINE void reloadAfterCall() {
         load();
-        total = cpu.totalTStates.load(relaxed);
-        if (Flat ? cpu.flatMemory != memory : cpu.flatMemory != nullptr) leave = true;
+        if constexpr (!Flat) takePages();
+        if ((Flat ? cpu.flatMemory != memory : cpu.flatMemory != nullptr) && !leave) [[unlikely]] {
+            leave = true;
+            heldBudget = budget;
+            budget = 0;
+        }
     }
-    // The same out of line, for the paged slice: it calls out from every
-    // access to a handler page, and inline copies there would make the slice
-    // several times larger than the flat one.
-    VEXO_NOINLINE void storeOutOfLine() const { store(); }
-    VEXO_NOINLINE void reloadOutOfLine() { reloadAfterCall(); }
-    VEXO_HOT_INLINE void writeBack() const {
-        if constexpr (Flat)
-            store();
-        else
-            storeOutOfLine();
-    }
-    VEXO_HOT_INLINE void takeBack() {
-        if constexpr (Flat)
-            reloadAfterCall();
-        else
-            reloadOutOfLine();
-    }
+    // The budget as it is, set aside or not.
+    VEXO_HOT_INLINE int64_t realBudget() const { return leave ? heldBudget + budget : budget; }
     // Runs f with the record up to date, then takes the registers back.
     template <class Call>
     VEXO_HOT_INLINE auto callOut(Call f) {
-        writeBack();
+        store();
         if constexpr (std::is_void_v<decltype(f())>) {
             f();
-            takeBack();
+            reloadAfterCall();
         } else {
             const auto r = f();
-            takeBack();
+            reloadAfterCall();
             return r;
         }
     }
 };
 
-// The bus of the local state: the flat block, or the pages with their
-// handlers called out of line.
+// The bus of the local state: the flat block; or the paged bus, where a
+// page of the block most pages share is addressed directly (one bit of
+// elsewhere tested), a plain page elsewhere through its host block, and a
+// handler page by a call out.
+template <bool Flat>
+VEXO_HOT_INLINE bool ownPage(const LocalState<Flat>& s, uint16_t a, bool write) {
+    if (a < s.ownBelow) [[likely]]
+        return true;
+    return !((s.elsewhere >> ((a >> 12) + (write ? 16 : 0))) & 1);
+}
+template <bool Flat>
+VEXO_HOT_INLINE uint8_t* ownByte(const LocalState<Flat>& s, uint16_t a) {
+    return reinterpret_cast<uint8_t*>(s.block + a);
+}
 template <bool Flat>
 VEXO_HOT_INLINE uint8_t busRead(LocalState<Flat>& s, uint32_t address) {
     const uint16_t a = static_cast<uint16_t>(address);
     if constexpr (Flat) {
         return s.memory[a];
     } else {
-        if (const uint8_t* m = s.cpu.fastRead[a >> 12]) [[likely]]
-            return m[a & 0x0FFF];
+        if (ownPage(s, a, false)) [[likely]]
+            return *ownByte(s, a);
+        if (const uint8_t* m = s.cpu.fastRead[a >> 12]) return m[a & 0x0FFF];
         return s.callOut([&cpu = s.cpu, a] { return readByteSlow(cpu, a); });
     }
 }
@@ -139,10 +161,59 @@ VEXO_HOT_INLINE void busWrite(LocalState<Flat>& s, uint32_t address, uint8_t val
     if constexpr (Flat) {
         s.memory[a] = value;
     } else {
-        if (uint8_t* m = s.cpu.fastWrite[a >> 12]) [[likely]]
+        if (ownPage(s, a, true)) [[likely]]
+            *ownByte(s, a) = value;
+        else if (uint8_t* m = s.cpu.fastWrite[a >> 12])
             m[a & 0x0FFF] = value;
         else
             s.callOut([&cpu = s.cpu, a, value] { writeByteSlow(cpu, a, value); });
+    }
+}
+// Words: on the paged bus, when a byte is on a handler page, one call out
+// serves both bytes, each through its own page and in their order (a stack
+// on a handler page costs one call out per push or pop, not two). Found by
+// argument-dependent lookup in place of ops::readWord and ops::writeWord.
+template <bool Flat>
+VEXO_HOT_INLINE uint16_t readWord(LocalState<Flat>& s, uint32_t address) {
+    const uint16_t a = static_cast<uint16_t>(address), b = static_cast<uint16_t>(address + 1);
+    if constexpr (Flat) {
+        return static_cast<uint16_t>(s.memory[a] | (s.memory[b] << 8));
+    } else {
+        if (a + 1u < s.ownBelow || (ownPage(s, a, false) && ownPage(s, b, false))) [[likely]]
+            return static_cast<uint16_t>(*ownByte(s, a) | (*ownByte(s, b) << 8));
+        const uint8_t* const ma = s.cpu.fastRead[a >> 12];
+        const uint8_t* const mb = s.cpu.fastRead[b >> 12];
+        if (ma && mb) return static_cast<uint16_t>(ma[a & 0x0FFF] | (mb[b & 0x0FFF] << 8));
+        return s.callOut([&cpu = s.cpu, a, b] {
+            const uint8_t lo = readByte(cpu, a);
+            return static_cast<uint16_t>(lo | (readByte(cpu, b) << 8));
+        });
+    }
+}
+template <bool Flat>
+VEXO_HOT_INLINE void writeWord(LocalState<Flat>& s, uint32_t address, uint16_t value) {
+    const uint16_t a = static_cast<uint16_t>(address), b = static_cast<uint16_t>(address + 1);
+    const uint8_t lo = static_cast<uint8_t>(value), hi = static_cast<uint8_t>(value >> 8);
+    if constexpr (Flat) {
+        s.memory[a] = lo;
+        s.memory[b] = hi;
+    } else {
+        if (a + 1u < s.ownBelow || (ownPage(s, a, true) && ownPage(s, b, true))) [[likely]] {
+            *ownByte(s, a) = lo;
+            *ownByte(s, b) = hi;
+            return;
+        }
+        uint8_t* const ma = s.cpu.fastWrite[a >> 12];
+        uint8_t* const mb = s.cpu.fastWrite[b >> 12];
+        if (ma && mb) {
+            ma[a & 0x0FFF] = lo;
+            mb[b & 0x0FFF] = hi;
+        } else {
+            s.callOut([&cpu = s.cpu, a, b, lo, hi] {
+                writeByte(cpu, a, lo);
+                writeByte(cpu, b, hi);
+            });
+        }
     }
 }
 template <bool Flat>
@@ -168,21 +239,27 @@ VEXO_HOT_INLINE Z80State& record(LocalState<Flat>& s) {
 }
 template <bool Flat>
 VEXO_HOT_INLINE void addToTotal(LocalState<Flat>& s, int32_t t) {
-    s.total += static_cast<uint64_t>(t);
-    s.cpu.totalTStates.store(s.total, relaxed);
+    addToTotal(s.cpu, t);
 }
 
+// Whether the instruction of an opcode can halt the processor: HALT, and
+// DD 76 / FD 76 through the prefixed tables. The halted state is set by the
+// processor alone and cleared only with a request, so the other opcodes'
+// tails need not read it.
+constexpr bool mayHalt(unsigned op) { return op == 0x76 || op == 0xDD || op == 0xFD; }
+
 // The bookkeeping after every instruction and halted cycle, t its T-states:
-// the count, the budget (the overshoot of the last step is forgiven), a bus
-// that changed form, requests and the halted state, a debugger mark; then the
-// next fetch and its dispatch.
+// the count, the budget (the overshoot of the last step is forgiven; a bus
+// that changed form ends the slice here too, see LocalState::budget),
+// requests and the halted state, a debugger mark; then the next fetch and
+// its dispatch.
 // clang-format off
-#define VEXO_TAIL                                                                                     \
+#define VEXO_TAIL(halting)                                                                            \
     addToTotal(s, t);                                                                                 \
-    if (budget <= t) [[unlikely]] goto spent;                                                         \
-    budget -= t;                                                                                      \
-    if (s.leave) [[unlikely]] goto left;                                                              \
-    if (cpu.pendingRequests.load(relaxed) | cpu.halted.load(relaxed)) [[unlikely]] goto general;      \
+    if (s.budget <= t) [[unlikely]] goto spent;                                                       \
+    s.budget -= t;                                                                                    \
+    if (cpu.pendingRequests.load(relaxed) | ((halting) ? cpu.halted.load(relaxed) : 0u)) [[unlikely]] \
+        goto general;                                                                                 \
     if (Marked && marks[s.PC]) [[unlikely]] goto marked;                                              \
     op = ops::fetchOpcode(s);                                                                         \
     VEXO_DISPATCH;
@@ -205,7 +282,7 @@ VEXO_HOT_INLINE void addToTotal(LocalState<Flat>& s, int32_t t) {
     op##n:                         \
         t = ops::mainOp<n>(s);     \
         ops::countFetch(s);        \
-        VEXO_TAIL
+        VEXO_TAIL(mayHalt(n))
 #define VEXO_T16(h) \
     VEXO_T(h##0) VEXO_T(h##1) VEXO_T(h##2) VEXO_T(h##3) VEXO_T(h##4) VEXO_T(h##5) VEXO_T(h##6) VEXO_T(h##7) \
     VEXO_T(h##8) VEXO_T(h##9) VEXO_T(h##A) VEXO_T(h##B) VEXO_T(h##C) VEXO_T(h##D) VEXO_T(h##E) VEXO_T(h##F)
@@ -228,8 +305,8 @@ int runSlice(Z80State& cpu, int64_t& budgetLeft, [[maybe_unused]] const uint8_t*
                                                         VEXO_L16(0xE) VEXO_L16(0xF)};
 #endif
     LocalState<Flat> s(cpu);
-    int64_t budget = budgetLeft;
-    int32_t t;
+    s.budget = budgetLeft;
+    int32_t t = 0;
     uint8_t op;
 general:
     // A step with requests or the halted state, served as step() serves them.
@@ -237,17 +314,21 @@ general:
         const int32_t accepted = s.callOut([&cpu] { return acceptRequests(cpu); });
         addToTotal(s, accepted);
         // The budget counts the acceptance and the step after it together.
-        budget -= accepted;
+        s.budget -= accepted;
         // The flat block this loop addresses is gone: the instruction runs in
         // the next slice, on the bus as it is now.
-        if (Flat && s.leave) goto left;
+        if (Flat && s.leave) {
+            t = 0;
+            goto left;
+        }
     }
     if (cpu.halted.load(relaxed)) {
         t = 4;
         goto tail;
     }
     if (Marked && marks[s.PC]) {
-        if (budget <= 0) goto spent;
+        t = 0;
+        if (s.budget <= 0) goto spent;
         goto marked;
     }
     op = ops::fetchOpcode(s);
@@ -292,17 +373,20 @@ dispatch:
     VEXO_T16(0xF)
 #endif
 tail:
-    VEXO_TAIL
+    VEXO_TAIL(true)
 spent:
+    // The budget test also ends the slice when the bus changed form: then
+    // the budget set aside decides (after the t T-states of the last step).
+    if (s.leave && s.realBudget() > t) goto left;
     budgetLeft = 0;
     s.store();
     return 1;
 left:
-    budgetLeft = budget;
+    budgetLeft = s.realBudget() - t;
     s.store();
     return 0;
 marked:
-    budgetLeft = budget;
+    budgetLeft = s.budget;
     s.store();
     return 2;
 }

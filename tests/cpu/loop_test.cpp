@@ -1,4 +1,5 @@
 // The execution loop: budget, overshoot, halted steps, stop and pacing.
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -141,6 +142,72 @@ TEST_F(LoopTest, RunLoopAgreesWithStepAcrossPageChangesByHandlers) {
     EXPECT_EQ(looped.pcs, stepped.pcs);
     EXPECT_EQ(cpu.halted.load(), 1u);
     EXPECT_EQ(ram[0x8000], 0x11);
+}
+
+// A page of another host block (no handler) and a handler page beside RAM:
+// words that span them read and write each byte through its own page, in the
+// loop as in step().
+std::array<uint8_t, 4096> otherBlock;
+std::vector<std::pair<uint16_t, uint8_t>> pageNineWrites;
+uint8_t pageNineRead(void*, uint16_t a) { return static_cast<uint8_t>(0x90 | (a & 0x0F)); }
+void pageNineWrite(void*, uint16_t a, uint8_t v) { pageNineWrites.emplace_back(a, v); }
+
+TEST_F(LoopTest, RunLoopAgreesWithStepOnPagesOfOtherBlocksAndHandlers) {
+    const std::initializer_list<uint8_t> program = {
+        0x2A, 0xFF, 0x2F,        // LD HL,(2FFFh)   2FFF from RAM, 3000 from the other block
+        0x22, 0xFE, 0x3F,        // LD (3FFEh),HL   into the other block
+        0x31, 0x01, 0x90,        // LD SP,9001h
+        0xE5,                    // PUSH HL         8FFF to RAM, 9000 to the handler
+        0xED, 0x5B, 0xFF, 0x8F,  // LD DE,(8FFFh)  8FFF from RAM, 9000 from the handler
+        0x3A, 0x05, 0x30,        // LD A,(3005h)
+        0x76,                    // HALT
+    };
+    struct Outcome {
+        uint16_t hl, de;
+        uint8_t a, r;
+        uint64_t total;
+        std::array<uint8_t, 4096> other;
+        uint8_t ram8fff;
+        std::vector<std::pair<uint16_t, uint8_t>> writes;
+    };
+    auto run = [&](bool loop) {
+        SetUp();
+        for (size_t i = 0; i < otherBlock.size(); ++i) otherBlock[i] = static_cast<uint8_t>(i * 7);
+        setMemoryPage(cpu, 3, otherBlock.data(), nullptr, nullptr);
+        setMemoryPage(cpu, 9, nullptr, pageNineRead, pageNineWrite);
+        EXPECT_EQ(cpu.flatMemory, nullptr);
+        ram[0x2FFF] = 0x34;
+        load(0x0100, program);
+        pageNineWrites.clear();
+        if (loop) {
+            cpu.tStateBudget = 1000;
+            runBudget(cpu);
+        } else {
+            int64_t budget = 1000;
+            while (budget > 0) {
+                const int32_t t = step(cpu);
+                budget = budget < t ? 0 : budget - t;
+            }
+        }
+        return Outcome{hl(), de(), cpu.A, cpu.R, getTotalTStates(cpu), otherBlock, ram[0x8FFF], pageNineWrites};
+    };
+    const Outcome stepped = run(false);
+    const Outcome looped = run(true);
+    EXPECT_EQ(stepped.hl, 0x0034);  // other block byte 0 is 0
+    EXPECT_EQ(stepped.other[0xFFE], 0x34);
+    EXPECT_EQ(stepped.other[0xFFF], 0x00);
+    EXPECT_EQ(stepped.ram8fff, 0x34);  // PUSH: low byte 34 at 8FFF (RAM), high 00 at 9000 (the handler)
+    EXPECT_EQ(stepped.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0x9000, 0x00}}));
+    EXPECT_EQ(stepped.de, 0x9034);  // E from RAM, D from the handler's read of 9000
+    EXPECT_EQ(stepped.a, static_cast<uint8_t>(5 * 7));
+    EXPECT_EQ(looped.hl, stepped.hl);
+    EXPECT_EQ(looped.de, stepped.de);
+    EXPECT_EQ(looped.a, stepped.a);
+    EXPECT_EQ(looped.r, stepped.r);
+    EXPECT_EQ(looped.total, stepped.total);
+    EXPECT_TRUE(looped.other == stepped.other);
+    EXPECT_EQ(looped.ram8fff, stepped.ram8fff);
+    EXPECT_EQ(looped.writes, stepped.writes);
 }
 
 TEST_F(LoopTest, ZeroBudgetReturnsAtOnce) {
