@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "cpu/pacing.h"
 #include "cpu/processor.h"
 #include "machine/interval_timer.h"
 #include "machine/memory_map.h"
@@ -83,6 +84,8 @@ MachineContext& createMachineState(int clockKhz) {
         kept.restore(*theMachine);
     }
     initMachineState(*theMachine, clockKhz);
+    // The process's machine is the one the pacing ticks drive.
+    resetPacing();
     return *theMachine;
 }
 
