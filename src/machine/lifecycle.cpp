@@ -43,6 +43,7 @@ struct KeptParts {
     std::shared_ptr<WavePort> wavePort;
     std::shared_ptr<SoundState> sound;
     VideoWriteNotices notices;
+    DeviceEventHandler deviceEvents;
 
     explicit KeptParts(MachineContext& m)
         : memory(std::move(m.memoryBlock)),
@@ -52,7 +53,8 @@ struct KeptParts {
           diskDrives(std::move(m.diskDrives)),
           wavePort(std::move(m.wavePort)),
           sound(std::move(m.sound)),
-          notices(m.videoWriteNotices) {}
+          notices(m.videoWriteNotices),
+          deviceEvents(m.deviceEvents.load()) {}
     void restore(MachineContext& m) {
         m.memoryBlock = std::move(memory);
         m.latchBlock = std::move(latches);
@@ -62,6 +64,7 @@ struct KeptParts {
         m.wavePort = std::move(wavePort);
         m.sound = std::move(sound);
         m.videoWriteNotices = notices;
+        m.deviceEvents.store(deviceEvents);
     }
 };
 

@@ -15,6 +15,7 @@
 
 #include "cpu/processor.h"
 #include "machine/boot_request.h"
+#include "machine/device_events.h"
 #include "machine/interval_timer.h"
 #include "machine/keyboard.h"
 #include "machine/memory_map.h"
@@ -172,6 +173,9 @@ struct MachineContext {
     // Requests to the boot menu (IPL, mode switches).
     ManualResetEvent bootEvent;
     std::atomic<int> modeChanged{0};
+
+    // Who is told what the devices report (the session, once wired).
+    std::atomic<DeviceEventHandler> deviceEvents{nullptr};
 
     // Who hears of video-memory writes (the renderers, once wired).
     VideoWriteNotices videoWriteNotices;

@@ -36,7 +36,9 @@ std::string format(const char* pattern, Args... args) {
     return text;
 }
 
-void warn(const std::string& text) { platform().messageBox(diskCaption, text, MessageIcon::warning); }
+void warn(MachineContext& m, const std::string& text) {
+    reportDeviceEvent(m, {DeviceEventKind::diskProblem, diskCaption, text, MessageIcon::warning});
+}
 
 // Stores the complement of a found sector's 256 bytes in a 64 KB memory;
 // bytes the buffer does not hold read as zero.
@@ -163,9 +165,10 @@ bool confirmReplacingModifiedImage(MachineContext& m, int drive) {
         oldPath = d.imageFile;
     }
     if (!askFirst) return true;
-    const MessageAnswer answer = platform().messageBox(
-        diskCaption, format("Drive %d image is modified. Write back to \"%s\" ?", drive + 1, oldPath.c_str()),
-        MessageIcon::question, MessageButtons::yesNo);
+    const MessageAnswer answer =
+        reportDeviceEvent(m, {DeviceEventKind::modifiedDiskReplaced, diskCaption,
+                              format("Drive %d image is modified. Write back to \"%s\" ?", drive + 1, oldPath.c_str()),
+                              MessageIcon::question, MessageButtons::yesNo});
     // When the user wants the changes kept and they cannot be written, keep
     // the modified image rather than lose it under the new one.
     return answer != MessageAnswer::yes || writeBackDisk(m, drive);
@@ -176,7 +179,7 @@ void insertCheckedImage(MachineContext& m, int drive, const DiskImageFile& image
     placeImage(m, drive, image.bytes, image.kind, path);
     if (!image.damage.empty()) {
         // Still inserted: the sound tracks stay readable; the damaged ones read as "not found".
-        warn(format("Drive %d image \"%s\" is damaged: %s", drive + 1, path.c_str(), image.damage.c_str()));
+        warn(m, format("Drive %d image \"%s\" is damaged: %s", drive + 1, path.c_str(), image.damage.c_str()));
     }
 }
 
@@ -185,7 +188,7 @@ bool insertDisk(MachineContext& m, int drive, const std::string& path, bool isD8
     // The file is read and checked before the drive is touched or anything asked.
     const DiskImageFile image = readDiskImageFile(path, isD88);
     if (!image.problem.empty()) {
-        warn(image.problem);
+        warn(m, image.problem);
         return false;
     }
     if (!confirmReplacingModifiedImage(m, drive)) return false;
@@ -205,7 +208,7 @@ bool writeBackDisk(MachineContext& m, int drive) {
         std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
         result = writeBackLocked(m, drive, message);
     }
-    if (result == WriteBack::failed) warn(message);
+    if (result == WriteBack::failed) warn(m, message);
     return result == WriteBack::written;
 }
 
@@ -222,7 +225,7 @@ void ejectDisk(MachineContext& m, int drive) {
         }
     }
     // The changes could not be saved: the image stays so the user can retry.
-    warn(message);
+    warn(m, message);
 }
 
 bool bootSector(MachineContext& m) {
@@ -238,7 +241,7 @@ bool bootSector(MachineContext& m) {
         }
     }
     if (message.empty()) return true;
-    warn(message);
+    warn(m, message);
     return false;
 }
 

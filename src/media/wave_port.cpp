@@ -62,7 +62,7 @@ void wavePortOut(MachineContext& m, uint8_t port, uint8_t) {
         m.wavePort->file = openRegularFile(path);  // never a folder, pipe or device
         failed = m.wavePort->file == nullptr;
     }
-    if (failed) platform().messageBox("Prog", "WAV Open Error", MessageIcon::none, MessageButtons::ok);
+    if (failed) reportDeviceEvent(m, {DeviceEventKind::waveFileNotOpened, "Prog", "WAV Open Error"});
 }
 
 void closeWaveFile(MachineContext& m) {

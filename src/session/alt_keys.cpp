@@ -66,7 +66,7 @@ void dumpMainMemory() {
     // Written beside the medium: the user is told where, and a file of
     // that name that is no dump of ours is only replaced when they say so.
     const std::string path = memoryDumpPath(machine());
-    if (!mayReplaceSaveFile(path, isMemoryDump, "a memory dump of Vexo-Trun")) {
+    if (!mayReplaceSaveFile(machine(), path, isMemoryDump, "a memory dump of Vexo-Trun")) {
         platform().showStatusMessage("Memory dump not written: " + path + " was kept");
         return;
     }
@@ -89,7 +89,7 @@ bool saveSnapshotTo(const std::string& path) {
 
 void saveSnapshotCommand() {
     const std::string path = saveBasePath(machine()) + snapshotExtension;
-    if (!mayReplaceSaveFile(path, isSnapshotFile, "a state save file of Vexo-Trun")) {
+    if (!mayReplaceSaveFile(machine(), path, isSnapshotFile, "a state save file of Vexo-Trun")) {
         platform().showStatusMessage("State not saved: " + path + " was kept");
         return;
     }

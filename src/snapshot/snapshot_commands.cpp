@@ -15,7 +15,7 @@ namespace vexo {
 void snapshotSaveCommand(MachineContext& m) {
     holdProcessor(m);
     if (!saveSnapshot(m, saveBasePath(m) + snapshotExtension)) {
-        platform().messageBox(snapshotSaveCaption, snapshotSaveErrorText, MessageIcon::none, MessageButtons::ok);
+        reportDeviceEvent(m, {DeviceEventKind::snapshotNotSaved, snapshotSaveCaption, snapshotSaveErrorText});
     }
     platform().sleepMs(holdWaitMs);
     m.processorHeld.store(0);
@@ -37,13 +37,15 @@ bool isMemoryDump(std::span<const uint8_t> bytes) { return bytes.size() == mainR
 
 bool isSnapshotFile(std::span<const uint8_t> bytes) { return snapshotProblem(bytes).empty(); }
 
-bool mayReplaceSaveFile(const std::string& path, bool (*ours)(std::span<const uint8_t>), const std::string& what) {
+bool mayReplaceSaveFile(MachineContext& m, const std::string& path, bool (*ours)(std::span<const uint8_t>),
+                        const std::string& what) {
     if (fileTypeOf(path) == FileType::missing) return true;
     // One byte more than either of our files holds tells a larger file from ours.
     const auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11) + mainRamSize + 1);
     if (bytes && ours(*bytes)) return true;
-    return platform().messageBox(snapshotSaveCaption, "\"" + path + "\" is not " + what + ". Replace it?",
-                                 MessageIcon::question, MessageButtons::yesNo) == MessageAnswer::yes;
+    return reportDeviceEvent(m, {DeviceEventKind::saveFileReplaced, snapshotSaveCaption,
+                                 "\"" + path + "\" is not " + what + ". Replace it?", MessageIcon::question,
+                                 MessageButtons::yesNo}) == MessageAnswer::yes;
 }
 
 }  // namespace vexo

@@ -37,6 +37,7 @@ bool isSnapshotFile(std::span<const uint8_t> bytes);
 // Whether a save may write `path`: yes when nothing is there or the file is
 // one of ours (`ours` of its bytes); otherwise the user is asked, with No as
 // the answer a closed question gives. `what` names our kind of file.
-bool mayReplaceSaveFile(const std::string& path, bool (*ours)(std::span<const uint8_t>), const std::string& what);
+bool mayReplaceSaveFile(MachineContext& m, const std::string& path, bool (*ours)(std::span<const uint8_t>),
+                        const std::string& what);
 
 }  // namespace vexo

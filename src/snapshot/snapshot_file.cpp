@@ -83,11 +83,14 @@ void restoreSnapshotFile(MachineContext& m, const std::string& path, std::span<c
         savePathOverride.replacement = error ? path : own.string();
     }
     if (result.status == SnapshotRestoreStatus::badHeader) {
-        platform().messageBox(snapshotLoadCaption, snapshotBadHeaderText, MessageIcon::warning);
+        reportDeviceEvent(
+            m, {DeviceEventKind::snapshotNotLoaded, snapshotLoadCaption, snapshotBadHeaderText, MessageIcon::warning});
     } else if (!result.recordsRestored) {
-        platform().messageBox(snapshotLoadCaption, snapshotTooShortText, MessageIcon::warning);
+        reportDeviceEvent(
+            m, {DeviceEventKind::snapshotNotLoaded, snapshotLoadCaption, snapshotTooShortText, MessageIcon::warning});
     } else if (result.status == SnapshotRestoreStatus::truncated) {
-        platform().messageBox(snapshotLoadCaption, snapshotTruncatedText, MessageIcon::warning);
+        reportDeviceEvent(
+            m, {DeviceEventKind::snapshotNotLoaded, snapshotLoadCaption, snapshotTruncatedText, MessageIcon::warning});
     }
     if (tapeInserted(m)) closeTape(m);
     platform().sleepMs(holdWaitMs);
@@ -97,7 +100,7 @@ bool loadSnapshot(MachineContext& m, const std::string& path) {
     // Never more than a version 1.1 file; longer files are read that far.
     const auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11));
     if (!bytes) {
-        platform().messageBox(snapshotLoadCaption, snapshotOpenErrorText, MessageIcon::none, MessageButtons::ok);
+        reportDeviceEvent(m, {DeviceEventKind::snapshotNotLoaded, snapshotLoadCaption, snapshotOpenErrorText});
         if (tapeInserted(m)) closeTape(m);
         platform().sleepMs(holdWaitMs);
         return false;

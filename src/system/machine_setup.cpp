@@ -1,5 +1,7 @@
 #include "system/machine_setup.h"
 
+#include "host/platform.h"
+#include "machine/device_events.h"
 #include "machine/lifecycle.h"
 #include "machine/memory_map.h"
 #include "media/disk_drives.h"
@@ -27,6 +29,12 @@ bool machineWired(MachineContext& m) {
 
 namespace {
 
+// Until the session says otherwise, what a device reports is shown as a
+// message box with the device's own caption and words.
+MessageAnswer showDeviceEvent(MachineContext&, const DeviceEvent& event) {
+    return platform().messageBox(event.caption, event.text, event.icon, event.buttons);
+}
+
 // What both kinds of creation add to the record: the device records, the
 // MZ-2000 ports and latches, empty drives, the frame map and the colours.
 void setUpDevices(MachineContext& m) {
@@ -35,6 +43,7 @@ void setUpDevices(MachineContext& m) {
     if (!m.diskDrives) m.diskDrives = std::make_shared<DiskDrives>();
     if (!m.wavePort) m.wavePort = std::make_shared<WavePort>();
     if (!m.sound) m.sound = std::make_shared<SoundState>();
+    if (!m.deviceEvents.load()) m.deviceEvents.store(showDeviceEvent);
     installMz2000PortsAndLatches(m);
     clearWindArmed(m);
     resetDrives(m);

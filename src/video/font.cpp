@@ -60,8 +60,8 @@ int loadFont200(MachineContext& m, const std::string& folder) {
     platform().debugLog("Font: " + problem + "\n");
     // A file that is there but unusable is named; a missing one keeps the plain message.
     const bool present = fileTypeOf(folder + font200FileName) != FileType::missing;
-    platform().messageBox("Vexo-Trun", present ? "FontFile Open Error: " + problem : "FontFile Open Error",
-                          MessageIcon::none, MessageButtons::ok);
+    reportDeviceEvent(m, {DeviceEventKind::fontNotLoaded, "Vexo-Trun",
+                          present ? "FontFile Open Error: " + problem : "FontFile Open Error"});
     return 0;
 }
 

@@ -39,5 +39,28 @@ TEST_F(WavePort, DefaultPathAndOpenError) {
     EXPECT_EQ(portIn(machine().cpu, 0x10), 7);
 }
 
+// The port reports to its machine's handler and goes on without the file;
+// with no handler it goes on the same, and nothing is shown.
+TEST_F(WavePort, AnOpenErrorIsReportedToTheMachinesHandler) {
+    static std::vector<DeviceEvent> reported;
+    reported.clear();
+    host.folder = dir.string() + "/";
+    machine().deviceEvents.store([](MachineContext&, const DeviceEvent& e) {
+        reported.push_back(e);
+        return MessageAnswer::ok;
+    });
+    portOut(machine().cpu, 0x10, 0);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].kind, DeviceEventKind::waveFileNotOpened);
+    EXPECT_EQ(reported[0].text, "WAV Open Error");
+    EXPECT_TRUE(host.messages.empty()) << "the handler decides, not the device";
+
+    machine().deviceEvents.store(nullptr);
+    portOut(machine().cpu, 0x10, 0);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(portIn(machine().cpu, 0x10), 0x00);
+}
+
 }  // namespace
 }  // namespace vexo::test
