@@ -1,5 +1,4 @@
-// The port maps of the two machine modes, the mode installs, and the 8255's
-// pins joined to the cassette deck and the speaker.
+// The port maps of the two machine modes and the mode installs.
 #include "system/port_tables.h"
 
 #include "cpu/processor.h"
@@ -9,11 +8,11 @@
 #include "machine/lifecycle.h"
 #include "machine/memory_map.h"
 #include "machine/pio.h"
-#include "machine/ppi8255.h"
 #include "media/floppy_controller.h"
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
 #include "sound/sound.h"
+#include "system/ppi8255.h"
 #include "video/display_ports.h"
 #include "video/frame_render.h"
 
@@ -93,29 +92,6 @@ void setLatchDefaults(MachineContext& m, uint8_t e0, uint8_t e8, uint8_t f5) {
 }
 
 }  // namespace
-
-void writePortA2000(MachineContext& m, uint8_t, uint8_t value) {
-    deckPortA2000(m, value);
-    storePortA(m, value);
-}
-
-void writePortA80B(MachineContext& m, uint8_t, uint8_t value) {
-    deckPortA80B(m, value);
-    storePortA(m, value);
-}
-
-uint8_t readPortB(MachineContext& m, uint8_t) { return finishPortB(m, deckPortB(m, portBBeforeDeck(m))); }
-
-void writePortC(MachineContext& m, uint8_t, uint8_t value) {
-    storePortC(m, value);
-    deckPortC(m, value, m.ioLatches->latchE0);
-    soundSpeakerWrite((value & 0x04) != 0, m);
-}
-
-void writeControl8255(MachineContext& m, uint8_t port, uint8_t value) {
-    const int c = portCAfterControl(m, value);
-    if (c >= 0) writePortC(m, port, static_cast<uint8_t>(c));
-}
 
 // Everything of the MZ-2000 install except the frame map (creation builds
 // that once the memories exist).

@@ -1,8 +1,5 @@
 // The port maps of the two machine modes: which device answers each port,
-// as named tables, installed by the mode installs. The 8255's port
-// handlers live here because its pins reach three places: the machine's
-// own lines (display blanking, reset, IPL, BREAK), the cassette deck and
-// the speaker.
+// as named tables, installed by the mode installs.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +7,6 @@
 namespace vexo {
 
 struct MachineContext;
-
-// 8255 ports as the processor sees them. Port A (E0) per mode: the deck's
-// motor lines, then the latch; port B (E1): latch, BREAK key and the deck's
-// state bits; port C (E2): latch and machine lines, the deck, the speaker;
-// control (E3): bit set/reset of port C, mode words ignored.
-void writePortA2000(MachineContext& m, uint8_t port, uint8_t value);
-void writePortA80B(MachineContext& m, uint8_t port, uint8_t value);
-uint8_t readPortB(MachineContext& m, uint8_t port);
-void writePortC(MachineContext& m, uint8_t port, uint8_t value);
-void writeControl8255(MachineContext& m, uint8_t port, uint8_t value);
 
 // Port map, latch defaults, PIO control state and frame map of the mode.
 // machineMode is left to the caller.

@@ -1,8 +1,8 @@
 // Z80 programs (programs/*.asm, assembled at build time) driving the
 // machine's hardware through its ports, as software on the machine does.
 #include "machine/machine_context.h"
-#include "machine/ppi8255.h"
 #include "machine_fixture.h"
+#include "system/ppi8255.h"
 
 namespace vexo::test {
 namespace {

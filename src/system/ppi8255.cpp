@@ -1,7 +1,9 @@
-#include "machine/ppi8255.h"
+#include "system/ppi8255.h"
 
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
+#include "media/tape_deck.h"
+#include "sound/sound.h"
 
 namespace vexo {
 
@@ -63,6 +65,31 @@ int portCAfterControl(MachineContext& m, uint8_t value) {
     else
         c = static_cast<uint8_t>(c & ~(1u << bit));
     return c;
+}
+
+// ---- the ports as the processor sees them ----
+
+void writePortA2000(MachineContext& m, uint8_t, uint8_t value) {
+    deckPortA2000(m, value);
+    storePortA(m, value);
+}
+
+void writePortA80B(MachineContext& m, uint8_t, uint8_t value) {
+    deckPortA80B(m, value);
+    storePortA(m, value);
+}
+
+uint8_t readPortB(MachineContext& m, uint8_t) { return finishPortB(m, deckPortB(m, portBBeforeDeck(m))); }
+
+void writePortC(MachineContext& m, uint8_t, uint8_t value) {
+    storePortC(m, value);
+    deckPortC(m, value, m.ioLatches->latchE0);
+    soundSpeakerWrite((value & 0x04) != 0, m);
+}
+
+void writeControl8255(MachineContext& m, uint8_t port, uint8_t value) {
+    const int c = portCAfterControl(m, value);
+    if (c >= 0) writePortC(m, port, static_cast<uint8_t>(c));
 }
 
 }  // namespace vexo

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "machine/machine_context.h"
-#include "machine/ppi8255.h"
 #include "machine_fixture.h"
 #include "media/tape_deck.h"
+#include "system/ppi8255.h"
 
 namespace vexo::test {
 namespace {
