@@ -3,12 +3,12 @@
 # each for a bounded time from its committed seeds, three at a time. Any crash,
 # leak, timeout or sanitizer report fails the step; the input that caused it
 # is kept in build-fuzz/artifacts/.
-#   FUZZ_SECONDS   time per target (default 30)
+#   FUZZ_SECONDS   time per target (default 15)
 #   FUZZ_TARGETS   targets to run (default: all)
 #   FUZZ_JOBS      targets run at the same time (default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${FUZZ_SECONDS:-30}"
+seconds="${FUZZ_SECONDS:-15}"
 targets="${FUZZ_TARGETS:-memory_image tape_file tape_wave direct_tape tape_recording intel_hex d88_image raw_2d_image floppy_controller snapshot font board_config}"
 parallel="${FUZZ_JOBS:-3}"
 

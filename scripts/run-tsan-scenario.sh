@@ -18,7 +18,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXO_TSAN=
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
   -DVEXO_BUILD_BENCH=OFF -DVEXO_BUILD_TESTS=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
-cmake --build build-tsan -j"$jobs" --target vexotrun hosts_tests
+cmake --build build-tsan -j"$jobs" --target vexotrun hosts_tests system_tests
 
 out="build-tsan/scenario"
 rm -rf "$out"
@@ -42,5 +42,7 @@ else
   echo "tsan scenario: no snapshot written"; status=1
 fi
 run session build-tsan/bin/hosts_tests --gtest_filter='Scenario.*' --gtest_brief=1
+# Two machines on two threads share nothing.
+run two-machines build-tsan/bin/system_tests --gtest_filter='TwoMachines.*' --gtest_brief=1
 if [ "$status" -ne 0 ]; then exit 1; fi
 echo "tsan scenario: no reports"
