@@ -18,20 +18,12 @@
 
 namespace vexo {
 
-std::atomic<int> bootStopFlag{0};
-std::atomic<unsigned> bootMenuState{0};
-
 namespace {
 
 constexpr int startSleepMs = 100;
 constexpr int heldSleepMs = 200;
 constexpr int messagePauseMs = 500;
 constexpr uint16_t boardProgramSize = 0x8000;
-
-std::mutex startFileMutex;
-std::string startFileArgument;
-std::string pathBuffer;  // boot thread only
-uint64_t nextPassMs = 0;
 
 // "Clear": all of text video memory to 0.
 void clearText(MachineContext& m) { std::memset(m.textVram, 0, textVramSize); }
@@ -119,9 +111,9 @@ void readBoard(MachineContext& m) {
 // direct tape image (which only inserts the tape), leads back to the menu
 // instead of being retried for ever.
 unsigned loadChosen(MachineContext& m) {
-    switch (loadFileChecked(m, pathBuffer)) {
+    switch (loadFileChecked(m, m.bootPathBuffer)) {
         case LoadResult::notLoadable:
-            platform().messageBox(loaderCaption, startFileProblem(pathBuffer), MessageIcon::warning);
+            platform().messageBox(loaderCaption, startFileProblem(m.bootPathBuffer), MessageIcon::warning);
             return 0;
         case LoadResult::refused:
             return 0;  // the loader said why; the machine is as it was
@@ -149,7 +141,7 @@ unsigned runState(MachineContext& m, unsigned state) {
             writeText(m, textSelectCmt);
             return 12;
         case 12:
-            return chooseTapeFile(pathBuffer) ? 50 : 0;
+            return chooseTapeFile(m.bootPathBuffer) ? 50 : 0;
         case 21:
             clearText(m);
             writeText(m, textSelectDrive);
@@ -157,13 +149,13 @@ unsigned runState(MachineContext& m, unsigned state) {
         case 22:
             return driveChoice(m);
         case 23:
-            return chooseDiskFile(pathBuffer) ? 50 : 0;
+            return chooseDiskFile(m.bootPathBuffer) ? 50 : 0;
         case 31:
             clearText(m);
             writeText(m, textSelectVexo);
             return 32;
         case 32:
-            return chooseSnapshotFile(pathBuffer) ? 50 : 0;
+            return chooseSnapshotFile(m.bootPathBuffer) ? 50 : 0;
         case 40:
             return probeBoard(m);
         case 41:
@@ -200,14 +192,14 @@ void requestRedraw(MachineContext& m) {
 
 // Waits for the next pass on a 100 ms grid of the platform's clock; a late
 // pass starts a new grid instead of hurrying to catch up.
-void waitForPass() {
+void waitForPass(MachineContext& m) {
     Platform& host = platform();
-    nextPassMs += bootPassMs;
+    m.nextPassMs += bootPassMs;
     const uint64_t now = host.monotonicMs();
-    if (now < nextPassMs) {
-        host.sleepMs(static_cast<int>(nextPassMs - now));
+    if (now < m.nextPassMs) {
+        host.sleepMs(static_cast<int>(m.nextPassMs - now));
     } else {
-        if (now - nextPassMs >= bootPassMs) nextPassMs = now;
+        if (now - m.nextPassMs >= bootPassMs) m.nextPassMs = now;
         host.sleepMs(0);
     }
 }
@@ -218,35 +210,35 @@ uint64_t measureWithPlatformSleep(MachineContext& m) {
     return measureHostSpeed(m.cpu, [](int ms) { platform().sleepMs(ms); });
 }
 
-void setStartFileArgument(const std::string& path) {
-    std::lock_guard<std::mutex> lock(startFileMutex);
-    startFileArgument = path;
+void setStartFileArgument(MachineContext& m, const std::string& path) {
+    std::lock_guard<std::mutex> lock(m.startFileMutex);
+    m.startFileArgument = path;
 }
 
 bool bootMenuPass(MachineContext& m) {
-    if (bootStopFlag.load() == 1 || m.iplMenuActive.load() == 0) return false;
+    if (m.bootStopFlag.load() == 1 || m.iplMenuActive.load() == 0) return false;
     // A wake-up while the menu runs (IPL SW. cleared video memory under it)
     // starts the menu again from its first state, which draws it anew.
     if (m.bootEvent.isSet()) {
         m.bootEvent.reset();
-        bootMenuState = 0;
+        m.bootMenuState = 0;
     }
     if (m.modeChanged.exchange(0) == 1) {
-        bootMenuState = 0;
-    } else if (bootMenuState.load() >= 100) {
+        m.bootMenuState = 0;
+    } else if (m.bootMenuState.load() >= 100) {
         requestRedraw(m);
         return true;
     }
-    bootMenuState = runState(m, bootMenuState.load());
+    m.bootMenuState = runState(m, m.bootMenuState.load());
     requestRedraw(m);
     return true;
 }
 
 void resetBootMenu(MachineContext& m) {
-    bootMenuState = 0;
-    bootStopFlag = 0;
+    m.bootMenuState = 0;
+    m.bootStopFlag = 0;
     m.modeChanged = 0;
-    pathBuffer.clear();
+    m.bootPathBuffer.clear();
     m.bootEvent.reset();
 }
 
@@ -255,7 +247,7 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     host.sleepMs(startSleepMs);
     m.bootEvent.reset();
     uint64_t count = measure(m);
-    while (count == 0 && bootStopFlag.load() == 0) {
+    while (count == 0 && m.bootStopFlag.load() == 0) {
         host.sleepMs(startSleepMs);
         count = measure(m);
     }
@@ -266,8 +258,8 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
 
     std::string startFile;
     {
-        std::lock_guard<std::mutex> lock(startFileMutex);
-        startFile.swap(startFileArgument);
+        std::lock_guard<std::mutex> lock(m.startFileMutex);
+        startFile.swap(m.startFileArgument);
     }
     // Only a regular file is opened (a named pipe would block here for good);
     // a file the loader refuses shows its message, and the menu follows.
@@ -287,23 +279,23 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     host.sleepMs(heldSleepMs);
 
     for (;;) {
-        pathBuffer.clear();
-        if (bootStopFlag.load() == 1) break;  // a stop that came before the wait
+        m.bootPathBuffer.clear();
+        if (m.bootStopFlag.load() == 1) break;  // a stop that came before the wait
         m.bootEvent.wait();
         m.bootEvent.reset();
-        bootMenuState = 0;
-        if (bootStopFlag.load() == 1) break;
-        nextPassMs = host.monotonicMs();
+        m.bootMenuState = 0;
+        if (m.bootStopFlag.load() == 1) break;
+        m.nextPassMs = host.monotonicMs();
         for (;;) {
-            waitForPass();
+            waitForPass(m);
             if (!bootMenuPass(m)) break;
         }
     }
-    bootStopFlag = 0;
+    m.bootStopFlag = 0;
 }
 
 void stopBootThread(MachineContext& m) {
-    bootStopFlag = 1;
+    m.bootStopFlag = 1;
     m.bootEvent.set();
 }
 

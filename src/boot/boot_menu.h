@@ -23,17 +23,10 @@ struct MachineContext;
 
 // A manual-reset event: stays signalled until reset.
 
-// Wakes the boot thread.
-// 1 asks the boot thread to end; the thread clears it when it ends.
-extern std::atomic<int> bootStopFlag;
-// 1 after a machine-mode switch: the menu starts again from state 0.
-// The current state, 0..99.
-extern std::atomic<unsigned> bootMenuState;
-
 inline constexpr int bootPassMs = 100;
 
 // The file named on the command line (empty for none); set before the boot thread starts.
-void setStartFileArgument(const std::string& path);
+void setStartFileArgument(MachineContext& m, const std::string& path);
 
 // Measures the host's speed in instructions per 10 ms (measureHostSpeed with
 // the platform's sleep in the program; tests pass a fixed answer).

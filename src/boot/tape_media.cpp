@@ -30,11 +30,6 @@ namespace {
 // A tape file put in the deck is recorded whole: 16 MB holds hundreds of files.
 constexpr std::size_t tapeFileMaxSize = std::size_t{16} << 20;
 
-std::mutex interpreterMutex;
-std::string interpreterPath;  // guarded by interpreterMutex
-std::atomic<bool> basicStarted{false};
-std::atomic<bool> bootingInterpreter{false};
-
 // Cassette recordings. A recording is decoded and checked completely before
 // anything in the machine changes, so a bad one leaves the running machine as
 // it was.
@@ -106,12 +101,12 @@ std::string basicHelpText(const std::string& tapeName, const std::string& fileNa
 // A BASIC program's tape: the interpreter boots, the tape goes into the deck
 // at its start, and the session types LOAD and RUN.
 bool startBasicProgram(MachineContext& m, const std::string& path, Recording& recording) {
-    const std::string interpreter = basicInterpreter();
+    const std::string interpreter = basicInterpreter(m);
     const std::string fileName = tapeFileName(recording.decoded.files.front().header);
-    if (interpreter.empty() || bootingInterpreter.load()) {
+    if (interpreter.empty() || m.bootingInterpreter.load()) {
         // No interpreter, or the interpreter's own tape begins with BASIC text.
         insertRecording(m, recording, 0);
-        report(bootingInterpreter.load()
+        report(m.bootingInterpreter.load()
                    ? recording.name + ": \"" + fileName + "\" is BASIC text, not a BASIC interpreter that boots"
                    : basicHelpText(recording.name, fileName));
         return false;
@@ -120,14 +115,14 @@ bool startBasicProgram(MachineContext& m, const std::string& path, Recording& re
         report(recording.name + ": the BASIC interpreter named is this program's own tape");
         return false;
     }
-    bootingInterpreter.store(true);
+    m.bootingInterpreter.store(true);
     const bool booted = loadFileChecked(m, interpreter) == LoadResult::loaded;
-    bootingInterpreter.store(false);
+    m.bootingInterpreter.store(false);
     if (!booted) return false;  // the interpreter's load said why
     stopDeck(m);
     insertRecording(m, recording, 0);
     rememberCurrentFile(m, path);
-    basicStarted.store(true);
+    m.basicStarted.store(true);
     return true;
 }
 
@@ -284,16 +279,16 @@ bool startBasicTapeFile(MachineContext& m, const std::string& path) {
     return startBasicProgram(m, path, *recording);
 }
 
-void setBasicInterpreter(const std::string& path) {
-    std::lock_guard<std::mutex> lock(interpreterMutex);
-    interpreterPath = path;
+void setBasicInterpreter(MachineContext& m, const std::string& path) {
+    std::lock_guard<std::mutex> lock(m.interpreterMutex);
+    m.interpreterPath = path;
 }
 
-std::string basicInterpreter() {
-    std::lock_guard<std::mutex> lock(interpreterMutex);
-    return interpreterPath;
+std::string basicInterpreter(MachineContext& m) {
+    std::lock_guard<std::mutex> lock(m.interpreterMutex);
+    return m.interpreterPath;
 }
 
-bool takeBasicProgramStarted() { return basicStarted.exchange(false); }
+bool takeBasicProgramStarted(MachineContext& m) { return m.basicStarted.exchange(false); }
 
 }  // namespace vexo

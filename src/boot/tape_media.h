@@ -42,11 +42,11 @@ bool insertTapeMedium(MachineContext& m, const std::string& path);
 bool startBasicTapeFile(MachineContext& m, const std::string& path);
 
 // The BASIC interpreter used for tapes of BASIC text ("" for none).
-void setBasicInterpreter(const std::string& path);
-std::string basicInterpreter();
+void setBasicInterpreter(MachineContext& m, const std::string& path);
+std::string basicInterpreter(MachineContext& m);
 
 // True once after a BASIC program's tape was started with the interpreter:
 // the session then types LOAD and RUN.
-bool takeBasicProgramStarted();
+bool takeBasicProgramStarted(MachineContext& m);
 
 }  // namespace vexo

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "cpu/processor.h"
 #include "machine/boot_request.h"
@@ -170,9 +171,23 @@ struct MachineContext {
     IntervalTimerState intervalTimer;
     uint64_t timerStartTStates = 0;
 
-    // Requests to the boot menu (IPL, mode switches).
+    // Requests to the boot menu (IPL, mode switches), its state (0 = the
+    // menu's first state; 100 and up: the machine runs) and its stop flag.
     ManualResetEvent bootEvent;
     std::atomic<int> modeChanged{0};
+    std::atomic<unsigned> bootMenuState{0};
+    std::atomic<int> bootStopFlag{0};
+    // The start file handed to the boot menu, and the boot thread's own
+    // state: its path buffer and the time of its next menu pass.
+    std::mutex startFileMutex;
+    std::string startFileArgument;  // guarded by startFileMutex
+    std::string bootPathBuffer;
+    uint64_t nextPassMs = 0;
+    // The BASIC interpreter that BASIC tapes boot first, and where that stands.
+    std::mutex interpreterMutex;
+    std::string interpreterPath;  // guarded by interpreterMutex
+    std::atomic<bool> basicStarted{false};
+    std::atomic<bool> bootingInterpreter{false};
 
     // Who is told what the devices report (the session, once wired).
     std::atomic<DeviceEventHandler> deviceEvents{nullptr};

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "boot/tape_media.h"
 #include "cpu/pacing.h"
 #include "host/platform.h"
 #include "machine/interval_timer.h"
@@ -124,6 +125,7 @@ void startApplication(const StartOptions& options) {
     enterProgramFolder();
 
     prepareMachine();
+    setBasicInterpreter(machine(), options.basicInterpreter);
     loadFonts(machine());
 
     uiQueue().setUiThread();

@@ -21,6 +21,8 @@ struct StartOptions {
     bool modeMz80b = false;
     // Colour display instead of green.
     bool colourDisplay = false;
+    // The BASIC interpreter that BASIC tapes boot first (a setting of the host's).
+    std::string basicInterpreter;
 };
 
 // Process-wide flags of the session.

@@ -35,13 +35,13 @@ void soundEchoChanged(int level) { soundSetEchoLevel(machine(), level); }
 // ---- boot thread ----
 
 void bootThreadBody(const std::string& startFile) {
-    setStartFileArgument(startFile);
+    setStartFileArgument(machine(), startFile);
     bootThreadMain(machine());
 }
 
-void raiseBootStop() { bootStopFlag.store(1); }
+void raiseBootStop() { machine().bootStopFlag.store(1); }
 void signalBootEvent() { machine().bootEvent.set(); }
-bool bootStopPending() { return bootStopFlag.load() != 0; }
+bool bootStopPending() { return machine().bootStopFlag.load() != 0; }
 
 // ---- loader ----
 

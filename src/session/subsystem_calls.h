@@ -20,9 +20,9 @@ void soundEchoChanged(int level);
 // ---- boot thread ----
 // The boot thread's body (runs until stopped); startFile is the command line's file.
 void bootThreadBody(const std::string& startFile);
-void raiseBootStop();    // bootStopFlag = 1
+void raiseBootStop();    // machine().bootStopFlag = 1
 void signalBootEvent();  // wakes a waiting boot thread
-bool bootStopPending();  // bootStopFlag still 1
+bool bootStopPending();  // machine().bootStopFlag still 1
 
 // ---- loader ----
 // loadFile: true when the file's kind was recognised (the load may still have failed with a message).

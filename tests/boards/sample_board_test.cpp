@@ -158,9 +158,9 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     keyEvent(machine(), {vkSlash, KeyAction::press});
     ASSERT_TRUE(bootMenuPass(*m));  // state 1: "/" alone
     keyEvent(machine(), {vkSlash, KeyAction::release});
-    EXPECT_EQ(bootMenuState.load(), 40u);
+    EXPECT_EQ(machine().bootMenuState.load(), 40u);
     ASSERT_TRUE(bootMenuPass(*m));  // state 40: the board answers
-    EXPECT_EQ(bootMenuState.load(), 41u);
+    EXPECT_EQ(machine().bootMenuState.load(), 41u);
     ASSERT_TRUE(bootMenuPass(*m));  // state 41: 32 KB into main RAM
     ASSERT_TRUE(bootMenuPass(*m));  // state 42: start
     EXPECT_EQ(m->iplMenuActive.load(), 0u);
@@ -184,7 +184,7 @@ TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
     ASSERT_TRUE(bootMenuPass(*m));
     keyEvent(machine(), {vkSlash, KeyAction::release});
     ASSERT_TRUE(bootMenuPass(*m));  // state 40: port F9 reads FF
-    EXPECT_EQ(bootMenuState.load(), 0u);
+    EXPECT_EQ(machine().bootMenuState.load(), 0u);
     EXPECT_EQ(m->iplMenuActive.load(), 1u);
 }
 

@@ -30,8 +30,8 @@ protected:
     }
     // Runs passes until the state is reached (or a limit).
     void stepTo(unsigned state, int limit = 20) {
-        for (int i = 0; i < limit && bootMenuState.load() != state; ++i) ASSERT_TRUE(bootMenuPass(*m));
-        ASSERT_EQ(bootMenuState.load(), state);
+        for (int i = 0; i < limit && machine().bootMenuState.load() != state; ++i) ASSERT_TRUE(bootMenuPass(*m));
+        ASSERT_EQ(machine().bootMenuState.load(), state);
     }
     // C on the main menu, up to the pass that answers the file dialog.
     void chooseCassette() {
@@ -46,7 +46,7 @@ protected:
 TEST_F(BootMenu, MainMenuTextsAtTheirOffsets) {
     m->textVram[3000] = 'Z';
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 1u);
+    EXPECT_EQ(machine().bootMenuState.load(), 1u);
     for (const BootText& t : {textTitle, textPress, textFloppy, textCassette, textVexoFile}) {
         EXPECT_EQ(textAt(t.offset, std::strlen(t.text)), t.text);
     }
@@ -57,7 +57,7 @@ TEST_F(BootMenu, MainMenuTextsAtTheirOffsets) {
     EXPECT_EQ(m->repaintRequest.load(), 1u);
 
     m->machineMode = modeMz80b;
-    bootMenuState = 0;
+    machine().bootMenuState = 0;
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(textAt(machineNameOffset, 39), "                                 MZ-80B");
 }
@@ -66,10 +66,10 @@ TEST_F(BootMenu, RowFourChoices) {
     const std::pair<uint8_t, unsigned> cases[] = {
         {0xBF, 20}, {0xDF, 30}, {0xF7, 10}, {0xFE, 40}, {0xBE, 1} /* F with another key */, {0xFF, 1}};
     for (const auto& [pattern, next] : cases) {
-        bootMenuState = 1;
+        machine().bootMenuState = 1;
         hold(4, pattern);
         ASSERT_TRUE(bootMenuPass(*m));
-        EXPECT_EQ(bootMenuState.load(), next) << std::hex << int(pattern);
+        EXPECT_EQ(machine().bootMenuState.load(), next) << std::hex << int(pattern);
     }
 }
 
@@ -83,11 +83,11 @@ TEST_F(BootMenu, FloppyPathSelectsADriveAndBootsTheChosenDisk) {
     stepTo(22);
     EXPECT_EQ(textAt(textSelectDrive.offset, std::strlen(textSelectDrive.text)), textSelectDrive.text);
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 22u) << "waits for a digit";
+    EXPECT_EQ(machine().bootMenuState.load(), 22u) << "waits for a digit";
     hold(8, 0xFD);  // 1 on the main keys
     hold(2, 0xFB);  // 2 on the keypad: the later match wins
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 23u);
+    EXPECT_EQ(machine().bootMenuState.load(), 23u);
     EXPECT_EQ(machine().diskDrives->selectedDrive.load(), 1);
     release();
     stepTo(50);
@@ -106,11 +106,11 @@ TEST_F(BootMenu, FloppyPathSelectsADriveAndBootsTheChosenDisk) {
 }
 
 TEST_F(BootMenu, BreakWinsOverADigit) {
-    bootMenuState = 22;
+    machine().bootMenuState = 22;
     hold(8, 0xFD);
     hold(3, 0x7F);
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 0u);
+    EXPECT_EQ(machine().bootMenuState.load(), 0u);
 }
 
 TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
@@ -153,7 +153,7 @@ TEST_F(BootMenu, CassettePathBootsARecording) {
         chooseCassette();
         ASSERT_TRUE(bootMenuPass(*m));
         if (!boots) {
-            EXPECT_EQ(bootMenuState.load(), 0u);
+            EXPECT_EQ(machine().bootMenuState.load(), 0u);
             ASSERT_EQ(host.messages.size(), 1u);
             EXPECT_EQ(host.messages[0].text, "no MZ tape signal found in quiet.wav");
             continue;
@@ -192,19 +192,19 @@ TEST_F(BootMenu, VexoPathAndACancelledDialog) {
     stepTo(32);
     EXPECT_EQ(textAt(textSelectVexo.offset, std::strlen(textSelectVexo.text)), textSelectVexo.text);
     ASSERT_TRUE(bootMenuPass(*m));  // cancelled
-    EXPECT_EQ(bootMenuState.load(), 0u);
+    EXPECT_EQ(machine().bootMenuState.load(), 0u);
 
     // A file that is no snapshot: the loader's one message, and the menu again.
     host.dialogAnswers = {file("s.vexo", {0})};
-    bootMenuState = 32;
+    machine().bootMenuState = 32;
     stepTo(99);
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 0u);
+    EXPECT_EQ(machine().bootMenuState.load(), 0u);
     EXPECT_EQ(m->iplMenuActive.load(), 1u);
     EXPECT_EQ(host.messageTexts(), std::vector<std::string>{snapshotBadHeaderText});
 
     host.dialogAnswers = {file("good.vexo", buildSnapshot(machine()))};
-    bootMenuState = 32;
+    machine().bootMenuState = 32;
     stepTo(99);
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(m->iplMenuActive.load(), 0u) << "the chosen snapshot went to the loader";
@@ -214,10 +214,10 @@ TEST_F(BootMenu, FilesTheLoaderDoesNotStartLeadBackToTheMenu) {
     // A direct tape image only inserts the tape; an unknown kind is refused.
     host.dialogAnswers = {file("t.mti", {1, 2}), file("x.txt", {1})};
     for (const char* expectMessage : {"", "Not a loadable file: "}) {
-        bootMenuState = 12;
+        machine().bootMenuState = 12;
         stepTo(99);
         ASSERT_TRUE(bootMenuPass(*m));
-        EXPECT_EQ(bootMenuState.load(), 0u);
+        EXPECT_EQ(machine().bootMenuState.load(), 0u);
         if (*expectMessage) {
             EXPECT_TRUE(host.messages.back().text.starts_with(expectMessage));
         }
@@ -226,10 +226,10 @@ TEST_F(BootMenu, FilesTheLoaderDoesNotStartLeadBackToTheMenu) {
 }
 
 TEST_F(BootMenu, ModeChangeRestartsAtStateZero) {
-    bootMenuState = 12;
+    machine().bootMenuState = 12;
     wakeBootMenu(machine(), 1);
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 1u) << "state 0 ran";
+    EXPECT_EQ(machine().bootMenuState.load(), 1u) << "state 0 ran";
     EXPECT_EQ(machine().modeChanged.load(), 0);
     m->iplMenuActive = 0;
     EXPECT_FALSE(bootMenuPass(*m));
@@ -239,23 +239,23 @@ TEST_F(BootMenu, ModeChangeRestartsAtStateZero) {
 // pass draws the menu again instead of leaving the screen black.
 TEST_F(BootMenu, IplSwitchWhileTheMenuIsShownDrawsItAgain) {
     ASSERT_TRUE(bootMenuPass(*m));
-    ASSERT_EQ(bootMenuState.load(), 1u);
+    ASSERT_EQ(machine().bootMenuState.load(), 1u);
     ASSERT_TRUE(bootMenuPass(*m));  // waiting for F, C, E or /
     iplSwitch(machine());           // no disk in any drive: the menu's turn
     ASSERT_EQ(m->iplMenuActive.load(), 1u);
     ASSERT_EQ(textAt(textTitle.offset, std::strlen(textTitle.text)), std::string(std::strlen(textTitle.text), '\0'));
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 1u);
+    EXPECT_EQ(machine().bootMenuState.load(), 1u);
     EXPECT_EQ(textAt(textTitle.offset, std::strlen(textTitle.text)), textTitle.text);
     EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
 }
 
 // The window decides: a window that is not full screen ignores the command.
 TEST_F(BootMenu, FullScreenIsLeftBeforeADialog) {
-    bootMenuState = 10;
+    machine().bootMenuState = 10;
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(host.sent, std::vector<int>{40022});
-    EXPECT_EQ(bootMenuState.load(), 11u);
+    EXPECT_EQ(machine().bootMenuState.load(), 11u);
 }
 
 // An MZ-1R12 board answering on F8 (address reset) and F9 (data).
@@ -272,15 +272,15 @@ void boardOut(void*, uint8_t port, uint8_t) {
 }
 
 TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
-    bootMenuState = 40;
+    machine().bootMenuState = 40;
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 0u) << "no board: back to the menu";
+    EXPECT_EQ(machine().bootMenuState.load(), 0u) << "no board: back to the menu";
 
     setPortHandlers(machine().cpu, 0xF8, boardIn, boardOut);
     setPortHandlers(machine().cpu, 0xF9, boardIn, boardOut);
-    bootMenuState = 40;
+    machine().bootMenuState = 40;
     ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(bootMenuState.load(), 41u);
+    EXPECT_EQ(machine().bootMenuState.load(), 41u);
     EXPECT_EQ(textAt(textMz1r12.offset, std::strlen(textMz1r12.text)), textMz1r12.text);
     ASSERT_TRUE(bootMenuPass(*m));
     EXPECT_EQ(m->mainRam[1], 3);
@@ -299,13 +299,13 @@ class BootThread : public MediaFixture {
 protected:
     std::thread thread;
     void start(const std::string& startFile) {
-        setStartFileArgument(startFile);
+        setStartFileArgument(machine(), startFile);
         thread = std::thread([this] { bootThreadMain(*m, [](MachineContext&) { return uint64_t{50000}; }); });
     }
     void stop() {
         stopBootThread(machine());
         thread.join();
-        EXPECT_EQ(bootStopFlag.load(), 0) << "cleared when the thread ends";
+        EXPECT_EQ(machine().bootStopFlag.load(), 0) << "cleared when the thread ends";
     }
     template <typename Condition>
     bool waitUntil(Condition condition) {
@@ -386,7 +386,7 @@ TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
     // IPL SW. without a disk: the menu appears.
     m->iplMenuActive = 1;
     wakeBootMenu(machine(), 0);
-    ASSERT_TRUE(waitUntil([&] { return bootMenuState.load() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return machine().bootMenuState.load() == 1; }));
     EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
     // C, a tape file from the dialog, and the machine starts it.
     std::vector<uint8_t> tape = tapeHeaderBytes(0, 2, 0, 0);
@@ -397,7 +397,7 @@ TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
         host.dialogAnswers.push_back(file("menu.mzt", tape));
     }
     machine().keyMatrix[4].store(0xF7);
-    ASSERT_TRUE(waitUntil([&] { return bootMenuState.load() >= 11; }));
+    ASSERT_TRUE(waitUntil([&] { return machine().bootMenuState.load() >= 11; }));
     machine().keyMatrix[4].store(0xFF);
     ASSERT_TRUE(waitUntil([&] { return m->iplMenuActive.load() == 0; }));
     EXPECT_EQ(m->mainRam[1], 0x99);

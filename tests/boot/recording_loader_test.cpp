@@ -155,18 +155,18 @@ TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
         SCOPED_TRACE(c.programName);
         host.messages.clear();
         const auto programPath = file(c.programName, c.programBytes);
-        setBasicInterpreter("");
+        setBasicInterpreter(machine(), "");
         EXPECT_EQ(loadFileChecked(machine(), programPath), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_NE(host.messages[0].text.find("name a BASIC interpreter first"), std::string::npos);
-        EXPECT_FALSE(takeBasicProgramStarted());
+        EXPECT_FALSE(takeBasicProgramStarted(machine()));
 
         host.messages.clear();
-        setBasicInterpreter(file(c.interpreterName, c.interpreterBytes));
+        setBasicInterpreter(machine(), file(c.interpreterName, c.interpreterBytes));
         ASSERT_EQ(loadFileChecked(machine(), programPath), LoadResult::loaded);
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
-        EXPECT_TRUE(takeBasicProgramStarted());
-        EXPECT_FALSE(takeBasicProgramStarted()) << "told once";
+        EXPECT_TRUE(takeBasicProgramStarted(machine()));
+        EXPECT_FALSE(takeBasicProgramStarted(machine())) << "told once";
         const TapeDeckStatus deck = tapeDeckStatus(machine());
         EXPECT_TRUE(deck.inserted && deck.recording && !deck.playing);
         EXPECT_EQ(deck.position, 0u) << "the program's tape at its start";
@@ -178,11 +178,11 @@ TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
     }
     // An interpreter whose own first file is BASIC text cannot start anything.
     host.messages.clear();
-    setBasicInterpreter(file("notbasic.wav", recordingOf({program})));
+    setBasicInterpreter(machine(), file("notbasic.wav", recordingOf({program})));
     EXPECT_EQ(loadFileChecked(machine(), file("prog.wav", recordingOf({program}))), LoadResult::refused);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_NE(host.messages[0].text.find("not a BASIC interpreter that boots"), std::string::npos);
-    setBasicInterpreter("");
+    setBasicInterpreter(machine(), "");
 }
 
 // Every kind of tape goes into the deck as it is, at its start, without a

@@ -116,7 +116,7 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             // The boot menu is up without a start file: the boot thread has
             // finished its start-up and runs the menu's passes.
             step("boot menu shown",
-                 waitFor([] { return machine().iplMenuActive.load() != 0 && bootMenuState.load() != 0; }));
+                 waitFor([] { return machine().iplMenuActive.load() != 0 && machine().bootMenuState.load() != 0; }));
             drop(program);
             step("program started", waitFor([] { return machine().iplMenuActive.load() == 0; }));
             pauseMs(300);

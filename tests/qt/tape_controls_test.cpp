@@ -27,7 +27,7 @@ protected:
     QTemporaryDir dir;
 
     void TearDown() override {
-        setBasicInterpreter("");
+        setBasicInterpreter(machine(), "");
         resetTapeDeck(machine());
         QtFixture::TearDown();
     }
@@ -79,7 +79,7 @@ TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
 // types LOAD at the machine's pace, and RUN only once the tape has played
 // and stopped.
 TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
-    setBasicInterpreter(file("basic.mzt", tapeFile(0x01, "BASIC", {0x76})));
+    setBasicInterpreter(machine(), file("basic.mzt", tapeFile(0x01, "BASIC", {0x76})));
     ASSERT_TRUE(loadFile(machine(), file("prog.mzt", tapeFile(0x02, "LISTING", {0x10, 0x20}))));
     m->processorHeld.store(0);
     TapeControls& tape = host->tape();

@@ -78,7 +78,7 @@ bool writeText(const std::string& path, const std::string& text) {
     return writeFileReporting(path, bytes);
 }
 
-bool menuShown(const MachineContext& m) { return m.iplMenuActive.load() == 1 && bootMenuState.load() != 0; }
+bool menuShown(const MachineContext& m) { return m.iplMenuActive.load() == 1 && machine().bootMenuState.load() != 0; }
 
 // The processor and everything timed by emulated time, driven from one thread.
 class Driver {
@@ -175,7 +175,7 @@ private:
 
     void typeDueKeys() {
         // A BASIC program's tape was started by the loader: its interpreter gets LOAD and RUN.
-        if (takeBasicProgramStarted()) typer.append(basicStartSteps());
+        if (takeBasicProgramStarted(machine())) typer.append(basicStartSteps());
         typer.advance(now, rate, m.processorHeld.load() == 1);
         if (!typer.failure().empty() && !tapeFailed) {
             std::fprintf(stderr, "vexotrun: %s\n", typer.failure().c_str());
@@ -439,8 +439,8 @@ int runHeadless(const HeadlessOptions& options) {
     uiLoopEnded.store(false);
     installStopSignals();  // main() did so already; a runner started elsewhere (tests) does it here
 
-    setBasicInterpreter(options.basicPath);
     StartOptions start;
+    start.basicInterpreter = options.basicPath;
     start.startFile = options.startFile;
     start.modeMz80b = options.mode80b;
     // What the start file's loading says when it fails (a snapshot's load shares the loader's caption).

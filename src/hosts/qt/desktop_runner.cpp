@@ -36,8 +36,9 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     QCoreApplication* app = QCoreApplication::instance();
     uiQueue().setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun");
-    TapeControls::restoreInterpreter(settings);  // a BASIC tape as the start file needs it
-    startApplication(options.start);
+    StartOptions start = options.start;
+    start.basicInterpreter = TapeControls::storedInterpreter(settings);  // a BASIC tape as the start file needs it
+    startApplication(start);
     host.features().restore(settings, options.start.colourDisplay);
     if (!options.settingsProblem.isEmpty()) host.features().statusBar().showMessage(options.settingsProblem, 15000);
     if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });

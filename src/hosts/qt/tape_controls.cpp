@@ -81,29 +81,29 @@ void TapeControls::showWriteProtection() {
     writeProtect->setChecked(!deck.inserted || deck.writeProtected);
 }
 
-void TapeControls::restoreInterpreter(QSettings& store) {
-    setBasicInterpreter(store.value(interpreterKey).toString().toStdString());
+std::string TapeControls::storedInterpreter(QSettings& store) {
+    return store.value(interpreterKey).toString().toStdString();
 }
 
 void TapeControls::storeInterpreter(QSettings& store) {
-    store.setValue(interpreterKey, QString::fromStdString(basicInterpreter()));
+    store.setValue(interpreterKey, QString::fromStdString(basicInterpreter(machine())));
 }
 
 void TapeControls::chooseInterpreter() {
     window.releaseHeldKeys();
-    const QString current = QString::fromStdString(basicInterpreter());
+    const QString current = QString::fromStdString(basicInterpreter(machine()));
     const QString path = QFileDialog::getOpenFileName(
         &window, tx("BASIC Interpreter"), current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
         tx("Tapes whose first file boots (*.mzt *.mtw *.wav *.mti);;All files (*)"));
     if (path.isEmpty()) return;
-    setBasicInterpreter(QFileInfo(path).absoluteFilePath().toStdString());
+    setBasicInterpreter(machine(), QFileInfo(path).absoluteFilePath().toStdString());
     status.showMessage(
         tx("BASIC interpreter: %1. Tapes of BASIC text now start with it.").arg(QFileInfo(path).fileName()),
         tapeMessageMs);
 }
 
 void TapeControls::typeDueKeys() {
-    if (takeBasicProgramStarted()) {
+    if (takeBasicProgramStarted(machine())) {
         keys.stop();
         keys.append(basicStartSteps());
         status.showMessage(tx("Typing LOAD, then RUN once the tape has loaded."), tapeMessageMs);

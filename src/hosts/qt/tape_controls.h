@@ -30,7 +30,7 @@ public:
     TapeControls(MainWindow& window, StatusBar& status);
 
     // The interpreter named in the settings, for the loader: read before the start file loads.
-    static void restoreInterpreter(QSettings& store);
+    static std::string storedInterpreter(QSettings& store);
     static void storeInterpreter(QSettings& store);
 
     // Asks for the interpreter (a tape file or recording whose first file boots).
