@@ -1,6 +1,6 @@
 #include "machine/interval_timer.h"
 
-#include "base/byte_order.h"
+#include "base/snapshot_visitor.h"
 #include "cpu/processor.h"
 #include "machine/machine_context.h"
 
@@ -102,28 +102,37 @@ void writeTimerCounter(MachineContext& m, uint8_t port, uint8_t value) {
     }
 }
 
+namespace {
+
+// The 48-byte image, the one field list for saving and loading: toggles and
+// reload values, the reserved word, the counters (2, 1, 0) and the padding.
+void visitIntervalTimer(SnapshotVisitor& v, IntervalTimerState& s) {
+    for (int32_t& toggle : s.readToggle) v.i32(toggle);
+    v.i32(s.writeToggle0);
+    v.i32(s.reload0);
+    v.i32(s.writeToggle1);
+    v.i32(s.reload1);
+    v.i32(s.writeToggle2);
+    v.i32(s.reload2);
+    v.i32(s.reserved);
+    v.u16(s.value2);
+    v.u16(s.value1);
+    v.u16(s.value0);
+    v.u16(s.padding);
+}
+
+}  // namespace
+
 std::array<uint8_t, intervalTimerImageSize> intervalTimerImage(MachineContext& m) {
     std::array<uint8_t, intervalTimerImageSize> image{};
-    const IntervalTimerState& s = m.intervalTimer;
-    const int32_t words[10] = {s.readToggle[0], s.readToggle[1], s.readToggle[2], s.writeToggle0, s.reload0,
-                               s.writeToggle1,  s.reload1,       s.writeToggle2,  s.reload2,      s.reserved};
-    for (int i = 0; i < 10; ++i) writeLe32(&image[4 * i], static_cast<uint32_t>(words[i]));
-    writeLe16(&image[40], s.value2);
-    writeLe16(&image[42], s.value1);
-    writeLe16(&image[44], s.value0);
-    writeLe16(&image[46], s.padding);
+    SnapshotVisitor v = SnapshotVisitor::saving(image);
+    visitIntervalTimer(v, m.intervalTimer);
     return image;
 }
 
 void loadIntervalTimerImage(MachineContext& m, const uint8_t* image) {
-    IntervalTimerState& s = m.intervalTimer;
-    int32_t* words[10] = {&s.readToggle[0], &s.readToggle[1], &s.readToggle[2], &s.writeToggle0, &s.reload0,
-                          &s.writeToggle1,  &s.reload1,       &s.writeToggle2,  &s.reload2,      &s.reserved};
-    for (int i = 0; i < 10; ++i) *words[i] = static_cast<int32_t>(readLe32(image + 4 * i));
-    s.value2 = readLe16(image + 40);
-    s.value1 = readLe16(image + 42);
-    s.value0 = readLe16(image + 44);
-    s.padding = readLe16(image + 46);
+    SnapshotVisitor v = SnapshotVisitor::loading({image, intervalTimerImageSize});
+    visitIntervalTimer(v, m.intervalTimer);
 }
 
 }  // namespace vexo

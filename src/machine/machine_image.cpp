@@ -1,9 +1,10 @@
 // The byte images of MachineContext (4888 bytes) and IoLatches (28 bytes)
-// that snapshots store. Written field by field, little-endian; pointers and
-// host handles are written as 0, reserved bytes as 0.
-#include <cstring>
+// that snapshots store. One visit routine per image writes and reads the
+// fields, little-endian; pointers and host handles are written as 0,
+// reserved bytes as 0.
+#include <atomic>
 
-#include "base/byte_order.h"
+#include "base/snapshot_visitor.h"
 #include "machine/lifecycle.h"
 
 namespace vexo {
@@ -31,115 +32,98 @@ static_assert(atCurrentFile + currentFileSize == machineImageSize);
 static_assert(atPalettes + 256 == atPaused);
 static_assert(atFontGlyphs + 4096 == atPalettes);
 
+// The machine record, the one field list for saving and loading. Loading
+// restores offsets 24-71, 76-111, 192-193 and currentFile; the rest (dialog
+// flags, clock, tape settings, font, palettes, options) the running program
+// keeps. Pointers and host handles between the fields are written as 0.
+void visitMachineRecord(SnapshotVisitor& v, MachineContext& m) {
+    v.at(atVramMapped).u32(m.vramMapped);
+    v.at(atTextVramSelected).u32(m.textVramSelected);
+    v.at(atGraphicsBank).u32(m.graphicsBank);
+    v.at(atTextDirty).u32(m.textDirty);
+    v.at(atPlane1Dirty).u32(m.plane1Dirty);
+    v.at(atPlane2Dirty).u32(m.plane2Dirty);
+    v.at(atPlane3Dirty).u32(m.plane3Dirty);
+    v.at(atFrameChanged).u32(m.frameChanged);
+    v.at(atRefreshRequest).u32(m.refreshRequest);
+    v.at(atRepaintRequest).u32(m.repaintRequest);
+    v.at(atIplMenuActive).u32(m.iplMenuActive);
+    v.at(atColourMonitor).u32(m.colourMonitor);
+    v.at(atGraphicsOut).u32(m.graphicsOut);
+    v.at(atTextOut).u32(m.textOut);
+    v.at(atGraphicsFront).u32(m.graphicsFront);
+    v.at(atTextColour).u32(m.textColour);
+    v.at(atBackgroundColour).u32(m.backgroundColour);
+    v.at(atIplRequest).u32(m.iplRequest);
+    v.at(atResetRequest).u16(m.resetRequest);
+    v.at(atMachineMode).u16(m.machineMode);
+    v.at(atPlane1Shown).u8(m.plane1Shown);
+    v.at(atPlane2Shown).u8(m.plane2Shown);
+    v.at(atPlane3Shown).u8(m.plane3Shown);
+    v.at(atPhysicalView).writeOnlyU8(m.physicalView.load());
+    v.at(atVolumeDialogOpen).writeOnlyU8(m.volumeDialogOpen.load());
+    v.at(atBoardsDialogOpen).writeOnlyU8(m.boardsDialogOpen.load());
+    v.at(atModalDialogOpen).writeOnlyU32(m.modalDialogOpen.load());
+    v.at(atCpuClockKhz).writeOnlyI32(m.cpuClockKhz.load());
+    v.at(atProcessorHeld).writeOnlyU32(m.processorHeld.load());
+    v.at(atPioVector).u8(m.pioVector);
+    v.at(atPioMonitorBits).u8(m.pioMonitorBits);
+    v.at(atTapePitch).writeOnlyU32(m.tapePitch.load());
+    v.at(atTapeThreshold).writeOnlyU32(m.tapeThreshold.load());
+    v.at(atTapeDialogOpen).writeOnlyU32(m.tapeDialogOpen.load());
+    v.at(atTapeBoost).writeOnlyU32(m.tapeBoost.load());
+    v.at(atMaxClockCount).writeOnlyU64(m.maxClockCount.load());
+    v.at(atFont400).writeOnlyU32(m.font400);
+    v.at(atFontGlyphs).writeOnlyBytes(m.fontGlyphs, sizeof m.fontGlyphs);  // byte arrays, stored as they are
+    v.at(atPalettes).writeOnlyBytes(m.palettes, sizeof m.palettes);
+    v.at(atPaused).writeOnlyU32(m.paused.load());
+    v.at(atInfoScreen).writeOnlyU32(m.infoScreen.load());
+    v.at(atSoundMode).writeOnlyU8(m.soundMode.load());
+    v.at(atKeyOptions).writeOnlyU8(m.keyOptions.load());
+    v.at(atDelayPlay).writeOnlyU8(m.delayPlay.load());
+    v.at(atOverlayShown).writeOnlyU32(m.overlayShown.load());
+    // The path up to its terminating 0, at most 255 characters; the last byte is 0.
+    v.at(atCurrentFile).text(m.currentFile, currentFileSize);
+}
+
+// The I/O latches, the one field list for saving and loading: 24 latch
+// bytes (reserved ones included) and the scan-all-rows word.
+void visitIoLatches(SnapshotVisitor& v, IoLatches& l) {
+    for (std::atomic<uint8_t>* b : {&l.fdcStatus, &l.fdcTrack, &l.fdcSector, &l.fdcData, &l.fdcDrive, &l.fdcSide})
+        v.u8(*b);
+    for (std::atomic<uint8_t>& b : l.reserved6) v.u8(b);
+    for (std::atomic<uint8_t>* b : {&l.latchE0, &l.latchE1, &l.latchE2, &l.latchE3}) v.u8(*b);
+    for (std::atomic<uint8_t>& b : l.reserved12) v.u8(b);
+    v.u8(l.latchE8);
+    for (std::atomic<uint8_t>& b : l.reserved17) v.u8(b);
+    for (std::atomic<uint8_t>* b : {&l.latchF4, &l.latchF5, &l.latchF6, &l.latchF7}) v.u8(*b);
+    v.u32(l.scanAllRows);
+}
+
 }  // namespace
 
 std::array<uint8_t, machineImageSize> machineImage(MachineContext& m) {
     std::array<uint8_t, machineImageSize> image{};
-    uint8_t* p = image.data();
-    writeLe(p + atVramMapped, m.vramMapped, 4);
-    writeLe(p + atTextVramSelected, m.textVramSelected, 4);
-    writeLe(p + atGraphicsBank, m.graphicsBank, 4);
-    writeLe(p + atTextDirty, m.textDirty.load(), 4);
-    writeLe(p + atPlane1Dirty, m.plane1Dirty.load(), 4);
-    writeLe(p + atPlane2Dirty, m.plane2Dirty.load(), 4);
-    writeLe(p + atPlane3Dirty, m.plane3Dirty.load(), 4);
-    writeLe(p + atFrameChanged, m.frameChanged.load(), 4);
-    writeLe(p + atRefreshRequest, m.refreshRequest.load(), 4);
-    writeLe(p + atRepaintRequest, m.repaintRequest.load(), 4);
-    writeLe(p + atIplMenuActive, m.iplMenuActive.load(), 4);
-    writeLe(p + atColourMonitor, m.colourMonitor.load(), 4);
-    writeLe(p + atGraphicsOut, m.graphicsOut, 4);
-    writeLe(p + atTextOut, m.textOut, 4);
-    writeLe(p + atGraphicsFront, m.graphicsFront, 4);
-    writeLe(p + atTextColour, m.textColour, 4);
-    writeLe(p + atBackgroundColour, m.backgroundColour, 4);
-    writeLe(p + atIplRequest, m.iplRequest.load(), 4);
-    writeLe(p + atResetRequest, m.resetRequest.load(), 2);
-    writeLe(p + atMachineMode, m.machineMode.load(), 2);
-    writeLe(p + atPlane1Shown, m.plane1Shown, 1);
-    writeLe(p + atPlane2Shown, m.plane2Shown, 1);
-    writeLe(p + atPlane3Shown, m.plane3Shown, 1);
-    writeLe(p + atPhysicalView, m.physicalView.load(), 1);
-    writeLe(p + atVolumeDialogOpen, m.volumeDialogOpen.load(), 1);
-    writeLe(p + atBoardsDialogOpen, m.boardsDialogOpen.load(), 1);
-    writeLe(p + atModalDialogOpen, m.modalDialogOpen.load(), 4);
-    writeLe(p + atCpuClockKhz, static_cast<uint32_t>(m.cpuClockKhz.load()), 4);
-    writeLe(p + atProcessorHeld, m.processorHeld.load(), 4);
-    writeLe(p + atPioVector, m.pioVector.load(), 1);
-    writeLe(p + atPioMonitorBits, m.pioMonitorBits.load(), 1);
-    writeLe(p + atTapePitch, m.tapePitch.load(), 4);
-    writeLe(p + atTapeThreshold, m.tapeThreshold.load(), 4);
-    writeLe(p + atTapeDialogOpen, m.tapeDialogOpen.load(), 4);
-    writeLe(p + atTapeBoost, m.tapeBoost.load(), 4);
-    writeLe(p + atMaxClockCount, m.maxClockCount.load(), 8);
-    writeLe(p + atFont400, m.font400, 4);
-    std::memcpy(p + atFontGlyphs, m.fontGlyphs, sizeof m.fontGlyphs);  // byte arrays, stored as they are
-    std::memcpy(p + atPalettes, m.palettes, sizeof m.palettes);
-    writeLe(p + atPaused, m.paused.load(), 4);
-    writeLe(p + atInfoScreen, m.infoScreen.load(), 4);
-    writeLe(p + atSoundMode, m.soundMode.load(), 1);
-    writeLe(p + atKeyOptions, m.keyOptions.load(), 1);
-    writeLe(p + atDelayPlay, m.delayPlay.load(), 1);
-    writeLe(p + atOverlayShown, m.overlayShown.load(), 4);
-    std::memcpy(p + atCurrentFile, m.currentFile, currentFileSize - 1);  // last byte stays 0
+    SnapshotVisitor v = SnapshotVisitor::saving(image);
+    visitMachineRecord(v, m);
     return image;
 }
 
-void loadMachineImage(MachineContext& m, const uint8_t* p) {
-    m.vramMapped = readLe32(p + atVramMapped);
-    m.textVramSelected = readLe32(p + atTextVramSelected);
-    m.graphicsBank = readLe32(p + atGraphicsBank);
-    m.textDirty.store(readLe32(p + atTextDirty));
-    m.plane1Dirty.store(readLe32(p + atPlane1Dirty));
-    m.plane2Dirty.store(readLe32(p + atPlane2Dirty));
-    m.plane3Dirty.store(readLe32(p + atPlane3Dirty));
-    m.frameChanged.store(readLe32(p + atFrameChanged));
-    m.refreshRequest.store(readLe32(p + atRefreshRequest));
-    m.repaintRequest.store(readLe32(p + atRepaintRequest));
-    m.iplMenuActive.store(readLe32(p + atIplMenuActive));
-    m.colourMonitor.store(readLe32(p + atColourMonitor));
-    m.graphicsOut = readLe32(p + atGraphicsOut);
-    m.textOut = readLe32(p + atTextOut);
-    m.graphicsFront = readLe32(p + atGraphicsFront);
-    m.textColour = readLe32(p + atTextColour);
-    m.backgroundColour = readLe32(p + atBackgroundColour);
-    m.iplRequest.store(readLe32(p + atIplRequest));
-    m.resetRequest.store(static_cast<uint16_t>(readLe(p + atResetRequest, 2)));
-    m.machineMode.store(static_cast<uint16_t>(readLe(p + atMachineMode, 2)));
-    m.plane1Shown = p[atPlane1Shown];
-    m.plane2Shown = p[atPlane2Shown];
-    m.plane3Shown = p[atPlane3Shown];
-    m.pioVector.store(p[atPioVector]);
-    m.pioMonitorBits.store(p[atPioMonitorBits]);
-    // The path up to its terminating 0, at most 255 characters.
-    size_t n = 0;
-    while (n < currentFileSize - 1 && p[atCurrentFile + n] != 0) ++n;
-    std::memcpy(m.currentFile, p + atCurrentFile, n);
-    m.currentFile[n] = 0;
+void loadMachineImage(MachineContext& m, const uint8_t* image) {
+    SnapshotVisitor v = SnapshotVisitor::loading({image, machineImageSize});
+    visitMachineRecord(v, m);
 }
 
 std::array<uint8_t, ioLatchesImageSize> ioLatchesImage(MachineContext& m) {
-    const IoLatches& l = *m.ioLatches;
     std::array<uint8_t, ioLatchesImageSize> image{};
-    const uint8_t bytes[24] = {l.fdcStatus,     l.fdcTrack,     l.fdcSector,     l.fdcData,       l.fdcDrive,
-                               l.fdcSide,       l.reserved6[0], l.reserved6[1],  l.latchE0,       l.latchE1,
-                               l.latchE2,       l.latchE3,      l.reserved12[0], l.reserved12[1], l.reserved12[2],
-                               l.reserved12[3], l.latchE8,      l.reserved17[0], l.reserved17[1], l.reserved17[2],
-                               l.latchF4,       l.latchF5,      l.latchF6,       l.latchF7};
-    std::memcpy(image.data(), bytes, sizeof bytes);
-    writeLe(image.data() + 24, l.scanAllRows.load(), 4);
+    SnapshotVisitor v = SnapshotVisitor::saving(image);
+    visitIoLatches(v, *m.ioLatches);
     return image;
 }
 
-void loadIoLatchesImage(MachineContext& m, const uint8_t* p) {
-    IoLatches& l = *m.ioLatches;
-    std::atomic<uint8_t>* bytes[24] = {
-        &l.fdcStatus,     &l.fdcTrack,      &l.fdcSector,     &l.fdcData,       &l.fdcDrive, &l.fdcSide,
-        &l.reserved6[0],  &l.reserved6[1],  &l.latchE0,       &l.latchE1,       &l.latchE2,  &l.latchE3,
-        &l.reserved12[0], &l.reserved12[1], &l.reserved12[2], &l.reserved12[3], &l.latchE8,  &l.reserved17[0],
-        &l.reserved17[1], &l.reserved17[2], &l.latchF4,       &l.latchF5,       &l.latchF6,  &l.latchF7};
-    for (int i = 0; i < 24; ++i) bytes[i]->store(p[i]);
-    l.scanAllRows.store(readLe32(p + 24));
+void loadIoLatchesImage(MachineContext& m, const uint8_t* image) {
+    SnapshotVisitor v = SnapshotVisitor::loading({image, ioLatchesImageSize});
+    visitIoLatches(v, *m.ioLatches);
 }
 
 }  // namespace vexo

@@ -1,56 +1,64 @@
 #include "snapshot/processor_image.h"
 
-#include "base/byte_order.h"
+#include <mutex>
+
+#include "base/snapshot_visitor.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
 
-std::array<uint8_t, processorImageSize> processorImage(MachineContext& m) {
+namespace {
+
+// The processor image, the one field list for saving and loading. Bytes
+// before the register block (page and port tables) and between the fields
+// are host values or unused: written as 0, not read.
+void visitProcessorRecord(SnapshotVisitor& v, Z80State& cpu) {
     namespace at = processor_image;
-    std::array<uint8_t, processorImageSize> image{};  // host values stay 0
-    uint8_t* p = image.data();
-    const uint8_t main[8] = {m.cpu.A, m.cpu.B, m.cpu.C, m.cpu.D, m.cpu.E, m.cpu.F, m.cpu.H, m.cpu.L};
-    const uint8_t alt[8] = {m.cpu.altA, m.cpu.altB, m.cpu.altC, m.cpu.altD,
-                            m.cpu.altE, m.cpu.altF, m.cpu.altH, m.cpu.altL};
-    for (int i = 0; i < 8; ++i) {
-        p[at::registers + i] = main[i];
-        p[at::alternates + i] = alt[i];
-    }
-    const uint16_t words[4] = {m.cpu.IX, m.cpu.IY, m.cpu.SP, m.cpu.PC};
-    for (int i = 0; i < 4; ++i) writeLe(p + at::indexIX + 2 * i, words[i], 2);
-    const uint8_t control[5] = {m.cpu.R, m.cpu.I, m.cpu.iff1, m.cpu.iff2, m.cpu.interruptMode};
-    for (int i = 0; i < 5; ++i) p[at::refresh + i] = control[i];
-    writeLe(p + at::totalTStates, m.cpu.totalTStates.load(), 8);
-    writeLe(p + at::tStateBudget, static_cast<uint64_t>(m.cpu.tStateBudget), 8);
-    writeLe(p + at::tStatesPerTick, static_cast<uint32_t>(m.cpu.tStatesPerTick.load()), 4);
-    writeLe(p + at::halted, m.cpu.halted.load(), 4);
-    writeLe(p + at::waitingForTick, m.cpu.waitingForTick.load(), 4);
-    writeLe(p + at::pendingRequests, m.cpu.pendingRequests.load(), 4);
-    writeLe(p + at::dataBusByte, m.cpu.dataBusByte.load(), 4);
-    writeLe(p + at::stopRequest, m.cpu.stopRequest.load(), 4);
+    v.at(at::registers);
+    for (uint8_t* r : {&cpu.A, &cpu.B, &cpu.C, &cpu.D, &cpu.E, &cpu.F, &cpu.H, &cpu.L}) v.u8(*r);
+    v.at(at::alternates);
+    for (uint8_t* r : {&cpu.altA, &cpu.altB, &cpu.altC, &cpu.altD, &cpu.altE, &cpu.altF, &cpu.altH, &cpu.altL})
+        v.u8(*r);
+    v.at(at::indexIX);
+    for (uint16_t* r : {&cpu.IX, &cpu.IY, &cpu.SP, &cpu.PC}) v.u16(*r);
+    v.at(at::refresh);
+    for (uint8_t* r : {&cpu.R, &cpu.I, &cpu.iff1, &cpu.iff2, &cpu.interruptMode}) v.u8(*r);
+    // The three padding bytes belong to the register block but have no field.
+    v.at(at::padding).skip(3);
+
+    // The T-state count and the pacing values stay as the running program has them.
+    v.at(at::totalTStates).writeOnlyU64(cpu.totalTStates.load());
+    v.at(at::tStateBudget).writeOnlyI64(cpu.tStateBudget);
+    v.at(at::tStatesPerTick).writeOnlyI32(cpu.tStatesPerTick.load());
+
+    // The requests are restored together, under the lock that orders them
+    // against the threads that make them.
+    std::unique_lock<std::mutex> lock(cpu.requestMutex, std::defer_lock);
+    if (v.isLoading()) lock.lock();
+    // A program that ended in HALT stays halted (every file carries the word);
+    // any nonzero value means halted.
+    uint32_t halted = cpu.halted.load();
+    v.at(at::halted).u32(halted);
+    if (v.isLoading()) cpu.halted.store(halted != 0 ? 1 : 0);
+    v.at(at::waitingForTick).writeOnlyU32(cpu.waitingForTick.load());
+    v.at(at::pendingRequests).u32(cpu.pendingRequests);
+    v.at(at::dataBusByte).u32(cpu.dataBusByte);
+    v.at(at::stopRequest).u32(cpu.stopRequest);
+    v.at(processorImageSize);
+}
+
+}  // namespace
+
+std::array<uint8_t, processorImageSize> processorImage(MachineContext& m) {
+    std::array<uint8_t, processorImageSize> image{};
+    SnapshotVisitor v = SnapshotVisitor::saving(image);
+    visitProcessorRecord(v, m.cpu);
     return image;
 }
 
-void loadProcessorImage(MachineContext& m, const uint8_t* p) {
-    namespace at = processor_image;
-    uint8_t* main[8] = {&m.cpu.A, &m.cpu.B, &m.cpu.C, &m.cpu.D, &m.cpu.E, &m.cpu.F, &m.cpu.H, &m.cpu.L};
-    uint8_t* alt[8] = {&m.cpu.altA, &m.cpu.altB, &m.cpu.altC, &m.cpu.altD,
-                       &m.cpu.altE, &m.cpu.altF, &m.cpu.altH, &m.cpu.altL};
-    for (int i = 0; i < 8; ++i) {
-        *main[i] = p[at::registers + i];
-        *alt[i] = p[at::alternates + i];
-    }
-    uint16_t* words[4] = {&m.cpu.IX, &m.cpu.IY, &m.cpu.SP, &m.cpu.PC};
-    for (int i = 0; i < 4; ++i) *words[i] = readLe16(p + at::indexIX + 2 * i);
-    uint8_t* control[5] = {&m.cpu.R, &m.cpu.I, &m.cpu.iff1, &m.cpu.iff2, &m.cpu.interruptMode};
-    for (int i = 0; i < 5; ++i) *control[i] = p[at::refresh + i];
-    // The three padding bytes belong to the register block but have no field.
-    std::lock_guard<std::mutex> lock(m.cpu.requestMutex);
-    m.cpu.pendingRequests.store(readLe32(p + at::pendingRequests));
-    m.cpu.dataBusByte.store(readLe32(p + at::dataBusByte));
-    m.cpu.stopRequest.store(readLe32(p + at::stopRequest));
-    // A program that ended in HALT stays halted (every file carries the byte).
-    m.cpu.halted.store(readLe32(p + at::halted) != 0 ? 1 : 0);
+void loadProcessorImage(MachineContext& m, const uint8_t* image) {
+    SnapshotVisitor v = SnapshotVisitor::loading({image, processorImageSize});
+    visitProcessorRecord(v, m.cpu);
 }
 
 }  // namespace vexo

@@ -13,10 +13,6 @@ namespace vexo {
 
 namespace {
 
-// PIO bytes of the context image.
-constexpr size_t pioVectorOffset = 192;
-constexpr size_t pioMonitorBitsOffset = 193;
-
 // The machine's images have the sizes the layout gives their blocks.
 constexpr size_t blockSize(SnapshotBlock block) { return snapshotBlockSizes[static_cast<size_t>(block)]; }
 static_assert(blockSize(SnapshotBlock::intervalTimer) == intervalTimerImageSize);
@@ -68,14 +64,6 @@ uint8_t* memoryOf(const MachineContext& m, SnapshotBlock block) {
 constexpr SnapshotBlock memoryBlocks[] = {
     SnapshotBlock::mainRam, SnapshotBlock::textVram, SnapshotBlock::plane1,          SnapshotBlock::plane2,
     SnapshotBlock::plane3,  SnapshotBlock::infoText, SnapshotBlock::spareVideoBuffer};
-
-// The text of currentFile in a context image: up to its 0 byte, at most 255 characters.
-std::string storedPath(const uint8_t* contextImage) {
-    constexpr size_t at = machineImageSize - currentFileSize;
-    size_t n = 0;
-    while (n < currentFileSize - 1 && contextImage[at + n] != 0) ++n;
-    return std::string(reinterpret_cast<const char*>(contextImage + at), n);
-}
 
 // Mode install from the restored machineMode.
 void installRestoredMode(MachineContext& m, const uint8_t* latches) {
@@ -138,16 +126,17 @@ SnapshotRestoreResult restoreSnapshot(MachineContext& m, std::span<const uint8_t
     if (contextPlace.offset + contextPlace.size > bytes.size()) return result;
     if (version == snapshotVersion11) loadIntervalTimerImage(m, whole(SnapshotBlock::intervalTimer));
     loadProcessorImage(m, whole(SnapshotBlock::processor));
-    const uint8_t* context = whole(SnapshotBlock::machineContext);
-    loadMachineImage(m, context);
-    result.storedCurrentFile = storedPath(context);
+    loadMachineImage(m, whole(SnapshotBlock::machineContext));
+    result.storedCurrentFile = m.currentFile;
     result.recordsRestored = true;
 
-    installRestoredMode(m, whole(SnapshotBlock::ioLatches));
     // The mode install clears the PIO's vector and monitored bits; the
     // snapshot's values are put back after it.
-    m.pioVector.store(context[pioVectorOffset]);
-    m.pioMonitorBits.store(context[pioMonitorBitsOffset]);
+    const uint8_t pioVector = m.pioVector.load();
+    const uint8_t pioMonitorBits = m.pioMonitorBits.load();
+    installRestoredMode(m, whole(SnapshotBlock::ioLatches));
+    m.pioVector.store(pioVector);
+    m.pioMonitorBits.store(pioMonitorBits);
 
     for (SnapshotBlock block : memoryBlocks) {
         const SnapshotBlockPlace place = snapshotBlockPlace(version, block);

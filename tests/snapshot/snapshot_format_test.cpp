@@ -122,6 +122,49 @@ void expectSameMachine(const MachineView& a, const MachineView& b) {
     EXPECT_EQ(a.currentFile, b.currentFile);
 }
 
+// The four record images of the live machine, as a snapshot stores them.
+struct RecordImages {
+    std::array<uint8_t, intervalTimerImageSize> timer{};
+    std::array<uint8_t, processorImageSize> processor{};
+    std::array<uint8_t, machineImageSize> record{};
+    std::array<uint8_t, ioLatchesImageSize> latches{};
+    bool operator==(const RecordImages&) const = default;
+};
+
+RecordImages recordImages() {
+    return {intervalTimerImage(machine()), processorImage(machine()), machineImage(machine()),
+            ioLatchesImage(machine())};
+}
+
+void loadRecordImages(const RecordImages& images) {
+    loadIntervalTimerImage(machine(), images.timer.data());
+    loadProcessorImage(machine(), images.processor.data());
+    loadMachineImage(machine(), images.record.data());
+    loadIoLatchesImage(machine(), images.latches.data());
+}
+
+struct ByteRange {
+    size_t from, to;  // [from, to)
+};
+
+// After loading `saved` into a machine whose own image was `fresh`: the
+// restored ranges hold the saved bytes, every other byte the machine's own.
+// Both kinds must differ somewhere between the two machines, or the check
+// would prove nothing.
+template <size_t N>
+void expectRestoredOnly(const std::array<uint8_t, N>& loaded, const std::array<uint8_t, N>& saved,
+                        const std::array<uint8_t, N>& fresh, std::initializer_list<ByteRange> restored) {
+    bool restoredDiffers = false, keptDiffers = false;
+    for (size_t k = 0; k < N; ++k) {
+        const bool isRestored =
+            std::any_of(restored.begin(), restored.end(), [k](ByteRange r) { return k >= r.from && k < r.to; });
+        ASSERT_EQ(loaded[k], isRestored ? saved[k] : fresh[k]) << "offset " << k;
+        (isRestored ? restoredDiffers : keptDiffers) |= saved[k] != fresh[k];
+    }
+    EXPECT_TRUE(restoredDiffers);
+    EXPECT_TRUE(keptDiffers);
+}
+
 class SnapshotFormatTest : public SnapshotFixture {
 protected:
     // A running machine in a known state: registers, memory map, latches, timer, video.
@@ -347,6 +390,44 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
         // The title and the marks are the session's, set from the restored state.
         EXPECT_TRUE(host.titles.empty());
         EXPECT_TRUE(host.checks.empty());
+    }
+}
+
+TEST_F(SnapshotFormatTest, EachImageSavedLoadedAndSavedAgainKeepsItsBytes) {
+    for (uint16_t mode : {modeMz2000, modeMz80b}) {
+        SCOPED_TRACE(mode);
+        restart();
+        prepareMachine(mode);
+        // Fields that loading leaves alone, away from a fresh machine's values.
+        m->cpuClockKhz.store(2000);
+        m->tapePitch.store(75);
+        m->keyOptions.store(3);
+        m->physicalView.store(1);
+        m->fontGlyphs[0x41][3] = 0x7E;
+        machine().cpu.tStateBudget = -5;
+        const RecordImages saved = recordImages();
+
+        // Save, load into the same machine, save again: the same bytes.
+        loadRecordImages(saved);
+        EXPECT_TRUE(recordImages() == saved);
+
+        // Into a fresh machine: what loading restores comes from the images,
+        // host values, pacing and settings stay the fresh machine's.
+        clearMachineAsLoaderDoes();
+        const RecordImages fresh = recordImages();
+        loadRecordImages(saved);
+        const RecordImages loaded = recordImages();
+        EXPECT_EQ(loaded.timer, saved.timer);
+        EXPECT_NE(fresh.timer, saved.timer);
+        EXPECT_EQ(loaded.latches, saved.latches);
+        EXPECT_NE(fresh.latches, saved.latches);
+        expectRestoredOnly(loaded.processor, saved.processor, fresh.processor,
+                           {{2240, 2269}, {2292, 2296}, {2308, 2320}});
+        expectRestoredOnly(loaded.record, saved.record, fresh.record, {{24, 72}, {76, 112}, {192, 194}, {4632, 4888}});
+
+        // And that machine saves what it loaded, load after load.
+        loadRecordImages(loaded);
+        EXPECT_TRUE(recordImages() == loaded);
     }
 }
 
