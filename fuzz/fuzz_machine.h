@@ -57,7 +57,7 @@ inline std::vector<uint8_t> tapeReaderRoutine(uint16_t reads) {
 // Loads a file through the loader, as the program does: a file of a loadable
 // kind is loaded or refused with a message, never ignored.
 inline LoadResult loadOrRefuse(const std::string& path) {
-    const LoadResult result = loadFileChecked(path);
+    const LoadResult result = loadFileChecked(machine(), path);
     if (result == LoadResult::notLoadable) __builtin_trap();
     return result;
 }
