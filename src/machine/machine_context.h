@@ -1,10 +1,13 @@
-// The one emulated machine: MachineContext and IoLatches.
+// An emulated machine: MachineContext and IoLatches.
 //
-// Every device keeps its state here (or in records it points to); every
-// thread reaches it through `machine()`. Flags that one thread raises and
-// another lowers are std::atomic. Host objects (threads, the window, the
-// frame buffer's drawing surface) are not kept here: the session and the
-// host own them, and snapshots store their fields as 0.
+// Every device keeps its state here (or in records it points to), and every
+// function of the machine and its devices takes the machine it works on.
+// Flags that one thread raises and another lowers are std::atomic. Host
+// objects (threads, the window, the frame buffer's drawing surface) are not
+// kept here: the session and the host own them, and snapshots store their
+// fields as 0. makeMachine (system/machine_setup.h) builds one of the
+// caller's own; the window's and the headless runner's machine is the
+// process's, reached through machine() until the hosts own it.
 #pragma once
 
 #include <array>

@@ -13,6 +13,13 @@
 namespace vexo {
 namespace {
 
+// A machine of the tests' own: the sector lookup draws its random sectors
+// from the machine's drives.
+MachineContext& drivesMachine() {
+    static const std::unique_ptr<MachineContext> m = makeMachine(4000);
+    return *m;
+}
+
 using test::driveWith;
 using test::filled;
 using test::putLe32;
@@ -23,14 +30,14 @@ TEST(FindSector, D88MatchesByCylinderHeadRecordAndDensity) {
     auto drive = driveWith(bytes, DiskImageKind::d88);
 
     // Controller track index 1 is image track 0 (index XOR 1).
-    ASSERT_EQ(findSector(machine(), *drive, 1, 2), 1);
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 1, 2), 1);
     EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{0, 0, 2, 1, 0, 0}));
     EXPECT_EQ(drive->dataSize, 256);
     EXPECT_EQ(drive->deletedMark, 0);
     EXPECT_EQ(drive->sectorData[0], 0x22);
     EXPECT_EQ(drive->sectorData, drive->image.data() + d88StandardHeaderSize + 16 + 256 + 16);
 
-    ASSERT_EQ(findSector(machine(), *drive, 2, 5), 0);  // image track 3
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 2, 5), 0);  // image track 3
     EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{1, 1, 5, 0, 0, 0}));
     EXPECT_EQ(drive->deletedMark, 1);
     EXPECT_EQ(drive->sectorStatus, 0xB0);
@@ -47,13 +54,13 @@ TEST(FindSector, D88FailureKeepsTheLastRecordExamined) {
     };
     for (const Case c : {Case{1, 3} /* density 0x40 */, Case{1, 9} /* absent */}) {
         drive->idField = {};
-        EXPECT_EQ(findSector(machine(), *drive, c.trackIndex, c.sector), sectorNotFound);
+        EXPECT_EQ(findSector(drivesMachine(), *drive, c.trackIndex, c.sector), sectorNotFound);
         EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{0, 0, 3, 1, 0, 0})) << c.sector;
     }
     // No track there, a track index beyond the table's 164, a negative one: fields untouched.
     for (const Case c : {Case{0, 1}, Case{84, 1}, Case{100, 1}, Case{164, 1}, Case{-1, 1}}) {
         drive->idField = {9, 9, 9, 9, 9, 9};
-        EXPECT_EQ(findSector(machine(), *drive, c.trackIndex, c.sector), sectorNotFound);
+        EXPECT_EQ(findSector(drivesMachine(), *drive, c.trackIndex, c.sector), sectorNotFound);
         EXPECT_EQ(drive->idField[0], 9);
     }
 }
@@ -64,31 +71,30 @@ TEST(FindSector, Raw2dSectorsLieInTrackOrder) {
     auto drive = driveWith(bytes, DiskImageKind::raw2d);
 
     // The boot sector: track index 0, sector 1 is image track 1, file offset 4096.
-    ASSERT_EQ(findSector(machine(), *drive, 0, 1), 1);
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 0, 1), 1);
     EXPECT_EQ(drive->sectorData, drive->image.data() + 4096);
     EXPECT_EQ(drive->idField, (std::array<uint8_t, 6>{0, 1, 1, 1, 0, 0}));
     EXPECT_EQ(drive->dataSize, 256);
 
-    ASSERT_EQ(findSector(machine(), *drive, 2, 16), 1);  // image track 3, sector 16
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 2, 16), 1);  // image track 3, sector 16
     EXPECT_EQ(drive->sectorData[0], 3 * 16 + 15);
     EXPECT_EQ(rawSectorOffset(3, 16), (3u * 16 + 15) * 256);
 
     // Beyond the file's end the sector exists and reads zeros.
-    ASSERT_EQ(findSector(machine(), *drive, 83, 16), 1);
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 83, 16), 1);
     EXPECT_EQ(drive->sectorData[0], 0);
     EXPECT_EQ(drive->sectorData[255], 0);
 
-    for (int sector : {0, 17, 255}) EXPECT_EQ(findSector(machine(), *drive, 0, sector), sectorNotFound) << sector;
+    for (int sector : {0, 17, 255}) EXPECT_EQ(findSector(drivesMachine(), *drive, 0, sector), sectorNotFound) << sector;
 }
 
 TEST(FindSector, RandomSectorDrawsOneToSixteen) {
     std::vector<uint8_t> bytes(16 * 256 * 2, 0);
     auto drive = driveWith(bytes, DiskImageKind::raw2d);
-    createMachine(4000);
-    seedSectorRandom(machine(), 7);
+    seedSectorRandom(drivesMachine(), 7);
     std::set<int> seen;
     for (int i = 0; i < 400; ++i) {
-        ASSERT_EQ(findSector(machine(), *drive, 1, randomSector), 1);
+        ASSERT_EQ(findSector(drivesMachine(), *drive, 1, randomSector), 1);
         seen.insert(drive->idField[2]);
     }
     EXPECT_EQ(seen.size(), 16u);
@@ -98,7 +104,7 @@ TEST(FindSector, RandomSectorDrawsOneToSixteen) {
 
 TEST(FindSector, EmptyDriveFindsNothing) {
     auto drive = std::make_unique<DiskDrive>();
-    EXPECT_EQ(findSector(machine(), *drive, 0, 1), sectorNotFound);
+    EXPECT_EQ(findSector(drivesMachine(), *drive, 0, 1), sectorNotFound);
     EXPECT_EQ(drive->sectorData, nullptr);
 }
 
@@ -168,7 +174,7 @@ TEST(FindSector, TrackIndexesReachTheLastTrackOfEachFormat) {
                          Case{DiskImageKind::raw2d, 130, true}, Case{DiskImageKind::raw2d, 158, true},
                          Case{DiskImageKind::raw2d, 159, true}, Case{DiskImageKind::raw2d, 160, false}}) {
         auto drive = driveWith(c.kind == DiskImageKind::d88 ? d88 : raw, c.kind);
-        const int size = findSector(machine(), *drive, c.trackIndex, 1);
+        const int size = findSector(drivesMachine(), *drive, c.trackIndex, 1);
         ASSERT_EQ(size != sectorNotFound, c.found) << int(c.kind) << " " << c.trackIndex;
         if (c.found) {
             EXPECT_EQ(drive->sectorData[0], c.trackIndex ^ 1) << int(c.kind) << " " << c.trackIndex;
@@ -193,21 +199,21 @@ TEST(FindSector, AD88TableEndsWhereTheFirstTrackBegins) {
     record(0x400, 81);             // a C81 H0 record there
     auto drive = driveWith(bytes, DiskImageKind::d88);
     EXPECT_EQ(d88TableLength(bytes), 160);
-    EXPECT_EQ(findSector(machine(), *drive, 1, 1), 1);
-    EXPECT_EQ(findSector(machine(), *drive, 162 ^ 1, 1), sectorNotFound);
+    EXPECT_EQ(findSector(drivesMachine(), *drive, 1, 1), 1);
+    EXPECT_EQ(findSector(drivesMachine(), *drive, 162 ^ 1, 1), sectorNotFound);
     EXPECT_TRUE(parseD88Image(bytes).ok());
 }
 
 TEST(DiskDrive, WritingBeyondAShortRawImageGrowsWhatIsWrittenBack) {
     const auto bytes = filled(4096 * 2, 0);  // image tracks 0 and 1
     auto drive = driveWith(bytes, DiskImageKind::raw2d);
-    ASSERT_EQ(findSector(machine(), *drive, 0, 3), 1);  // inside the file
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 0, 3), 1);  // inside the file
     drive->sectorData[0] = 1;
     noteSectorWritten(*drive);
     EXPECT_EQ(drive->modified, 1);
     EXPECT_EQ(drive->imageSize, 8192);
 
-    ASSERT_EQ(findSector(machine(), *drive, 5, 2), 1);  // image track 4, beyond the end
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 5, 2), 1);  // image track 4, beyond the end
     drive->sectorData[0] = 2;
     noteSectorWritten(*drive);
     EXPECT_EQ(drive->imageSize, int(rawSectorOffset(4, 2) + 256));
@@ -217,7 +223,7 @@ TEST(DiskDrive, WritingBeyondAShortRawImageGrowsWhatIsWrittenBack) {
 TEST(DiskDrive, ASectorWrittenBeyondTheEndIsGoneAfterEjectAndANewImage) {
     const auto bytes = filled(4096, 0x11);
     auto drive = driveWith(bytes, DiskImageKind::raw2d);
-    ASSERT_EQ(findSector(machine(), *drive, 9, 16), 1);  // image track 8, far beyond the end
+    ASSERT_EQ(findSector(drivesMachine(), *drive, 9, 16), 1);  // image track 8, far beyond the end
     drive->sectorData[255] = 0x5A;
     noteSectorWritten(*drive);
     clearDiskImage(*drive);
