@@ -68,6 +68,15 @@ constexpr int frameWidth = 640;
 constexpr int frameHeight = 400;
 constexpr int frameSize = frameWidth * frameHeight;
 
+// Set by a snapshot load whose stored currentFile cannot be used for saving:
+// later saves go beside the snapshot instead.
+struct SavePathOverride {
+    std::mutex lock;
+    std::string storedPath;   // what currentFile holds after that load
+    std::string replacement;  // the snapshot's own path
+    bool active = false;
+};
+
 // The blocks behind the machine's memory pointers.
 struct MachineMemory {
     std::unique_ptr<uint8_t[]> mainRam, textVram, plane1, plane2, plane3, infoText, spare;
@@ -191,6 +200,9 @@ struct MachineContext {
     std::string interpreterPath;  // guarded by interpreterMutex
     std::atomic<bool> basicStarted{false};
     std::atomic<bool> bootingInterpreter{false};
+
+    // Where State Save and Memory Dump write after a snapshot load.
+    SavePathOverride savePathOverride;
 
     // Who is told what the devices report (the session, once wired).
     std::atomic<DeviceEventHandler> deviceEvents{nullptr};

@@ -17,15 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Set by a snapshot load whose stored currentFile cannot be used for saving.
-struct SavePathOverride {
-    std::mutex lock;
-    std::string storedPath;   // what currentFile holds after that load
-    std::string replacement;  // the snapshot's own path
-    bool active = false;
-};
-SavePathOverride savePathOverride;
-
 std::string currentFileText(MachineContext& m) {
     const char* text = m.currentFile;
     return std::string(text, std::find(text, text + currentFileSize, '\0'));
@@ -43,16 +34,16 @@ bool isUsableSavePath(const std::string& path) {
 
 std::string saveBasePath(MachineContext& m) {
     const std::string current = currentFileText(m);
-    std::lock_guard<std::mutex> guard(savePathOverride.lock);
-    if (savePathOverride.active && current == savePathOverride.storedPath) return savePathOverride.replacement;
+    std::lock_guard<std::mutex> guard(m.savePathOverride.lock);
+    if (m.savePathOverride.active && current == m.savePathOverride.storedPath) return m.savePathOverride.replacement;
     return current;
 }
 
-void resetSavePathOverride() {
-    std::lock_guard<std::mutex> guard(savePathOverride.lock);
-    savePathOverride.active = false;
-    savePathOverride.storedPath.clear();
-    savePathOverride.replacement.clear();
+void resetSavePathOverride(MachineContext& m) {
+    std::lock_guard<std::mutex> guard(m.savePathOverride.lock);
+    m.savePathOverride.active = false;
+    m.savePathOverride.storedPath.clear();
+    m.savePathOverride.replacement.clear();
 }
 
 bool saveSnapshot(MachineContext& m, const std::string& path) {
@@ -75,12 +66,12 @@ void restoreSnapshotFile(MachineContext& m, const std::string& path, std::span<c
     if (result.recordsRestored) {
         // currentFile keeps the stored path for the information screen;
         // saves go next to it only when that path is usable here.
-        std::lock_guard<std::mutex> guard(savePathOverride.lock);
-        savePathOverride.active = !isUsableSavePath(result.storedCurrentFile);
-        savePathOverride.storedPath = result.storedCurrentFile;
+        std::lock_guard<std::mutex> guard(m.savePathOverride.lock);
+        m.savePathOverride.active = !isUsableSavePath(result.storedCurrentFile);
+        m.savePathOverride.storedPath = result.storedCurrentFile;
         std::error_code error;
         const fs::path own = fs::absolute(path, error);
-        savePathOverride.replacement = error ? path : own.string();
+        m.savePathOverride.replacement = error ? path : own.string();
     }
     if (result.status == SnapshotRestoreStatus::badHeader) {
         reportDeviceEvent(

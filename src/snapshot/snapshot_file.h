@@ -51,6 +51,6 @@ std::string saveBasePath(MachineContext& m);
 bool isUsableSavePath(const std::string& path);
 
 // Tests: forgets the path a snapshot brought back.
-void resetSavePathOverride();
+void resetSavePathOverride(MachineContext& m);
 
 }  // namespace vexo

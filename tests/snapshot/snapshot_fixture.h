@@ -60,7 +60,7 @@ protected:
         m = &createMachine(4000);
         machine().videoWriteNotices = {};
         resetKeyboard(machine());
-        resetSavePathOverride();
+        resetSavePathOverride(machine());
         setFileWriteFaultAfter(-1);
         std::random_device entropy;
         folder = std::filesystem::temp_directory_path() / ("vexo-snapshot-" + std::to_string(entropy()));
@@ -69,7 +69,7 @@ protected:
 
     void TearDown() override {
         setFileWriteFaultAfter(-1);
-        resetSavePathOverride();
+        resetSavePathOverride(machine());
         machine().videoWriteNotices = {};
         resetKeyboard(machine());
         std::error_code ignored;
