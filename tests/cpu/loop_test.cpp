@@ -8,7 +8,22 @@
 namespace vexo::test {
 namespace {
 
-class LoopTest : public CpuFixture {};
+class LoopTest : public CpuFixture {
+protected:
+    // 1000 T-states through the run loop, or through step() under the loop's budget rule.
+    void runThousandTStates(bool loop) {
+        if (loop) {
+            cpu.tStateBudget = 1000;
+            runBudget(cpu);
+            return;
+        }
+        int64_t budget = 1000;
+        while (budget > 0) {
+            const int32_t t = step(cpu);
+            budget = budget < t ? 0 : budget - t;
+        }
+    }
+};
 
 TEST_F(LoopTest, OvershootIsForgiven) {
     cpu.tStateBudget = 3;
@@ -113,17 +128,7 @@ TEST_F(LoopTest, RunLoopAgreesWithStepAcrossPageChangesByHandlers) {
         load(0x0100, program);
         pageEightWrites.clear();
         pcAtPort.clear();
-        if (loop) {
-            cpu.tStateBudget = 1000;
-            runBudget(cpu);
-        } else {
-            // The loop's budget rule, one step at a time.
-            int64_t budget = 1000;
-            while (budget > 0) {
-                const int32_t t = step(cpu);
-                budget = budget < t ? 0 : budget - t;
-            }
-        }
+        runThousandTStates(loop);
         return Outcome{cpu.A, cpu.B, cpu.C, cpu.PC, cpu.R, getTotalTStates(cpu), pageEightWrites, pcAtPort};
     };
     const Outcome stepped = run(false);
@@ -179,16 +184,7 @@ TEST_F(LoopTest, RunLoopAgreesWithStepOnPagesOfOtherBlocksAndHandlers) {
         ram[0x2FFF] = 0x34;
         load(0x0100, program);
         pageNineWrites.clear();
-        if (loop) {
-            cpu.tStateBudget = 1000;
-            runBudget(cpu);
-        } else {
-            int64_t budget = 1000;
-            while (budget > 0) {
-                const int32_t t = step(cpu);
-                budget = budget < t ? 0 : budget - t;
-            }
-        }
+        runThousandTStates(loop);
         return Outcome{hl(), de(), cpu.A, cpu.R, getTotalTStates(cpu), otherBlock, ram[0x8FFF], pageNineWrites};
     };
     const Outcome stepped = run(false);
