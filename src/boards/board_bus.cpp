@@ -66,52 +66,71 @@ constexpr auto tables(std::index_sequence<P...>) {
 }
 constexpr auto through = tables(std::make_index_sequence<16>{});
 
+// The machine the boards are plugged into: the board interface carries no
+// context, so the loaded boards serve one machine at a time.
+std::atomic<MachineContext*> servedMachine{nullptr};
+
 }  // namespace
 
+void plugBoardsInto(MachineContext* m) { servedMachine.store(m); }
+MachineContext* boardsMachine() { return servedMachine.load(); }
+
 void installBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out) {
+    MachineContext* m = servedMachine.load();
+    if (m == nullptr) return;
     port &= 0xFF;
     portIns[port].store(in);
     portOuts[port].store(out);
-    setPortHandlers(machine().cpu, port, in ? boardIn : nullptr, out ? boardOut : nullptr);
+    setPortHandlers(m->cpu, port, in ? boardIn : nullptr, out ? boardOut : nullptr);
 }
 
 void removeBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out) {
+    MachineContext* m = servedMachine.load();
+    if (m == nullptr) return;
     port &= 0xFF;
-    const PortEntry& entry = machine().cpu.ports[port];
+    const PortEntry& entry = m->cpu.ports[port];
     const bool boardsIn = entry.inHandler == boardIn && portIns[port].load() == in;
     const bool boardsOut = entry.outHandler == boardOut && portOuts[port].load() == out;
     if (!boardsIn && !boardsOut) return;
     if (boardsIn) portIns[port].store(nullptr);
     if (boardsOut) portOuts[port].store(nullptr);
-    setPortHandlers(machine().cpu, port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
+    setPortHandlers(m->cpu, port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
 }
 
 VexoBoardPortIn installedBoardPortIn(int port) {
+    MachineContext* m = servedMachine.load();
+    if (m == nullptr) return nullptr;
     port &= 0xFF;
-    return machine().cpu.ports[port].inHandler == boardIn ? portIns[port].load() : nullptr;
+    return m->cpu.ports[port].inHandler == boardIn ? portIns[port].load() : nullptr;
 }
 
 VexoPageRead boardPageRead(int page) {
+    MachineContext* m = servedMachine.load();
+    if (m == nullptr) return nullptr;
     page &= 15;
-    const MemoryPage& p = machine().cpu.pages[page];
+    const MemoryPage& p = m->cpu.pages[page];
     if (!p.readHandler) return nullptr;
     if (p.readHandler == through.boardRead[page]) return pageSlots[page].boardRead.load();
     pageSlots[page].machineRead.store(p.readHandler);
-    pageSlots[page].machineContext.store(machine().cpu.busContext);
+    pageSlots[page].machineContext.store(m->cpu.busContext);
     return through.machineRead[page];
 }
 
 VexoPageWrite boardPageWrite(int page) {
+    MachineContext* m = servedMachine.load();
+    if (m == nullptr) return nullptr;
     page &= 15;
-    const MemoryPage& p = machine().cpu.pages[page];
+    const MemoryPage& p = m->cpu.pages[page];
     if (!p.writeHandler) return nullptr;
     if (p.writeHandler == through.boardWrite[page]) return pageSlots[page].boardWrite.load();
     pageSlots[page].machineWrite.store(p.writeHandler);
-    pageSlots[page].machineContext.store(machine().cpu.busContext);
+    pageSlots[page].machineContext.store(m->cpu.busContext);
     return through.machineWrite[page];
 }
 
 void installBoardPage(int page, uint8_t* memory, VexoPageRead read, VexoPageWrite write) {
+    MachineContext* m = servedMachine.load();
+    if (m == nullptr) return;
     page &= 15;
     PageSlot& s = pageSlots[page];
     // A handler the board was given goes back as the machine's own.
@@ -129,7 +148,7 @@ void installBoardPage(int page, uint8_t* memory, VexoPageRead read, VexoPageWrit
         s.boardWrite.store(write);
         w = through.boardWrite[page];
     }
-    setMemoryPage(machine().cpu, page, memory, r, w);
+    setMemoryPage(m->cpu, page, memory, r, w);
 }
 
 }  // namespace vexo

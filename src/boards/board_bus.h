@@ -11,6 +11,13 @@
 
 namespace vexo {
 
+struct MachineContext;
+
+// The machine the loaded boards are plugged into (null: none; the calls
+// below then do nothing). loadBoards plugs them in, unloadBoards out.
+void plugBoardsInto(MachineContext* m);
+MachineContext* boardsMachine();
+
 // Installs a board's handlers on one port; null leaves that direction empty.
 void installBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out);
 // Removes whichever of the board's handlers the port still holds.

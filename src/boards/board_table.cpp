@@ -179,10 +179,11 @@ void clearBoardSlot(BoardSlot& slot) {
     slot.installedOut = nullptr;
 }
 
-void loadBoards() {
+void loadBoards(MachineContext& m) {
     // Boards link against the services by name: keep them in the executable.
     if (hostServices().empty()) return;
     unloadBoards();
+    plugBoardsInto(&m);
     const std::string folder = platform().programFolder();
     configFile = folder + boardConfigFileName;
     {
@@ -215,6 +216,7 @@ void unloadBoards() {
         if (slot.libraryHandle != nullptr) platform().closeLibrary(slot.libraryHandle);
         clearBoardSlot(slot);
     }
+    plugBoardsInto(nullptr);
 }
 
 void showBoardDialog(int slot, void* parentWindow) {

@@ -17,6 +17,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 constexpr int boardSlotCount = 16;
 constexpr int boardLibraryNameSize = 64;  // 63 characters and the terminating zero
 constexpr const char* boardConfigFileName = "VexoTrunIoBox.INI";
@@ -65,11 +67,12 @@ VexoBoardPortOut boardPortOutAt(int port);
 const std::string& boardConfigFile();
 
 // Loads the boards listed in the configuration file in the program folder
-// (platform().programFolder()). Boards already loaded are unloaded first.
+// (platform().programFolder()) and plugs them into m. Boards already loaded
+// are unloaded first.
 // A slot whose library cannot be loaded, or that declines, stays empty; a
 // library that cannot be loaded is named in the debug log and in
 // boardLoadProblem (the board dialog shows it).
-void loadBoards();
+void loadBoards(MachineContext& m);
 
 // Why the library slot names was not loaded by the last loadBoards ("Board
 // library "NAME" (ExtBoardN) was not loaded: REASON"); empty when it was, or

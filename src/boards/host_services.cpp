@@ -40,7 +40,7 @@ const BoardSlot* boardFor(int slot, uint32_t flag = 0) {
 
 MachineContext* machineFor(int slot, uint32_t flag = 0) {
     if (boardFor(slot, flag) == nullptr) return nullptr;
-    return machinePointer();
+    return boardsMachine();
 }
 
 // The board's section name, read no further than its field.
@@ -68,8 +68,8 @@ int vexotrun_getCpuClock(int slot) {
 }
 
 uint64_t vexotrun_getCpuInternalClock(int slot) {
-    if (boardFor(slot) == nullptr) return 0;
-    return getTotalTStates(machine().cpu);
+    MachineContext* m = machineFor(slot);
+    return m == nullptr ? 0 : getTotalTStates(m->cpu);
 }
 
 int vexotrun_getCurrentDirectory(int slot, char* buffer) {
@@ -105,32 +105,36 @@ void vexotrun_setViewChange(int slot) {
 }
 
 int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
-    if (boardFor(slot, VEXOTRUN_FLAG_KEY_MESSAGE) == nullptr) return 0;
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_KEY_MESSAGE);
+    if (m == nullptr) return 0;
     // upDown 0 presses the key, 1 releases it; Alt is never held.
     const uint8_t key = static_cast<uint8_t>(virtualKey & 0xFF);
     switch (upDown & 0xFF) {
         case 0:
-            return keyEvent(machine(), {key, KeyAction::press, false}) ? 1 : 0;
+            return keyEvent(*m, {key, KeyAction::press, false}) ? 1 : 0;
         case 1:
-            return keyEvent(machine(), {key, KeyAction::release, false}) ? 1 : 0;
+            return keyEvent(*m, {key, KeyAction::release, false}) ? 1 : 0;
         default:
             return 0;
     }
 }
 
 void vexotrun_signalInterrupt(int slot, uint32_t dataByte) {
-    if (boardFor(slot, VEXOTRUN_FLAG_INTERRUPT) == nullptr) return;
-    requestInterrupt(machine().cpu, static_cast<uint8_t>(dataByte));
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_INTERRUPT);
+    if (m == nullptr) return;
+    requestInterrupt(m->cpu, static_cast<uint8_t>(dataByte));
 }
 
 uint32_t vexotrun_inputPort(int slot, uint32_t port) {
-    if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return 0;
-    return portIn(machine().cpu, port & 0xFF);
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_PORT_ACCESS);
+    if (m == nullptr) return 0;
+    return portIn(m->cpu, port & 0xFF);
 }
 
 void vexotrun_outputPort(int slot, uint32_t port, uint32_t value) {
-    if (boardFor(slot, VEXOTRUN_FLAG_PORT_ACCESS) == nullptr) return;
-    portOut(machine().cpu, port & 0xFF, static_cast<uint8_t>(value));
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_PORT_ACCESS);
+    if (m == nullptr) return;
+    portOut(m->cpu, port & 0xFF, static_cast<uint8_t>(value));
 }
 
 uint32_t vexotrun_readProfileDword(int slot, const char* key) {
@@ -185,10 +189,11 @@ int vexotrun_replaceFile(int slot, const char* path, const uint8_t* data, uint32
 }
 
 int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
-    if (boardFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT) == nullptr || entries == nullptr) return 0;
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT);
+    if (m == nullptr || entries == nullptr) return 0;
     for (uint32_t page = 0; page < 16; ++page) {
         entries[page].pageNumber = page;
-        entries[page].memory = machine().cpu.pages[page].memory;
+        entries[page].memory = m->cpu.pages[page].memory;
         entries[page].readHandler = boardPageRead(static_cast<int>(page));
         entries[page].writeHandler = boardPageWrite(static_cast<int>(page));
     }
@@ -196,7 +201,8 @@ int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
 }
 
 int vexotrun_setMemorySegmentInfo(int slot, const MemorySegmentInfo* entries) {
-    if (boardFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT) == nullptr || entries == nullptr) return 0;
+    MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_MEMORY_SEGMENT);
+    if (m == nullptr || entries == nullptr) return 0;
     for (int i = 0; i < 16; ++i) {
         const int page = static_cast<int>(entries[i].pageNumber & 15);
         if (page == 0) break;

@@ -2,24 +2,16 @@
 
 namespace vexo {
 
-std::mutex processorMutex;
-std::counting_semaphore<2147483647> pacingSemaphore{0};
-
-void resetPacing() {
-    while (pacingSemaphore.try_acquire()) {
-    }
-}
-
 void pacingTick(Z80State& cpu) {
-    std::lock_guard<std::mutex> lock(processorMutex);
+    std::lock_guard<std::mutex> lock(cpu.pacingMutex);
     if (cpu.waitingForTick.load() == 1) {
         cpu.waitingForTick.store(0);
-        pacingSemaphore.release();
+        cpu.pacingTicks.release();
     }
 }
 
 bool processorParked(Z80State& cpu) {
-    std::lock_guard<std::mutex> lock(processorMutex);
+    std::lock_guard<std::mutex> lock(cpu.pacingMutex);
     return cpu.inRun.load() == 0 || cpu.waitingForTick.load() == 1;
 }
 
@@ -27,7 +19,7 @@ namespace {
 struct RunMark {
     explicit RunMark(Z80State& cpu) : cpu(cpu) { cpu.inRun.store(1); }
     ~RunMark() {
-        std::lock_guard<std::mutex> lock(processorMutex);
+        std::lock_guard<std::mutex> lock(cpu.pacingMutex);
         cpu.inRun.store(0);
     }
     Z80State& cpu;
@@ -47,10 +39,10 @@ void runUntilStopped(Z80State& cpu) {
             cpu.tStateBudget += 40000;
         } else {
             {
-                std::lock_guard<std::mutex> lock(processorMutex);
+                std::lock_guard<std::mutex> lock(cpu.pacingMutex);
                 cpu.waitingForTick.store(1);
             }
-            pacingSemaphore.acquire();
+            cpu.pacingTicks.acquire();
             // The clock may have changed while waiting; the new value counts from this refill.
             cpu.tStateBudget += cpu.tStatesPerTick.load(std::memory_order_relaxed);
         }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <semaphore>
 
 // The bus and fetch helpers sit on every instruction's path: always inline them.
 #if defined(__GNUC__)
@@ -33,8 +34,8 @@ using PortOutHandler = void (*)(void* context, uint8_t port, uint8_t value);
 using InstructionRoutine = int32_t (*)(Z80State&);
 using DispatchTable = std::array<InstructionRoutine, 256>;
 // While set, runBudget hands each budget to this slice instead of its own
-// (the debugger's, one instruction at a time).
-using DebugRunHook = void (*)(Z80State& cpu, int64_t& budget);
+// (the debugger's, one instruction at a time); context is debugRunContext.
+using DebugRunHook = void (*)(void* context, Z80State& cpu, int64_t& budget);
 
 struct MemoryPage {
     uint8_t* memory = nullptr;              // 4096-byte host block, or none
@@ -84,10 +85,16 @@ struct Z80State {
     // Orders the requests (pendingRequests with dataBusByte and halted, and
     // stopRequest) between the threads that make them and the processor.
     std::mutex requestMutex;
+    // The paced run's handshake with the 10 ms tick: the mutex guards
+    // waitingForTick and inRun, the semaphore counts the budgets released.
+    std::mutex pacingMutex;
+    std::counting_semaphore<2147483647> pacingTicks{0};
     // Passed to every page and port handler: the owner of this processor.
     void* busContext = nullptr;
     // Null costs one load per budget.
     std::atomic<DebugRunHook> debugRunHook{nullptr};
+    // The hook's owner; set before the hook and kept while it may run.
+    std::atomic<void*> debugRunContext{nullptr};
 
     // Derived from pages by setMemoryPage: the host block for a plain RAM
     // page (memory and no handler), so the common path costs one load and

@@ -11,7 +11,7 @@ int runBudget(Z80State& cpu) {
     int64_t budget = cpu.tStateBudget;
     if (budget <= 0) return 1;
     if (const DebugRunHook hook = cpu.debugRunHook.load(std::memory_order_relaxed)) [[unlikely]] {
-        hook(cpu, budget);
+        hook(cpu.debugRunContext.load(std::memory_order_acquire), cpu, budget);
         cpu.tStateBudget = budget;
         return 1;
     }

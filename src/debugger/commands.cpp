@@ -30,9 +30,9 @@ std::vector<std::string> words(std::string_view s) {
 std::string error(const std::string& message) { return "error: " + message + "\n"; }
 
 // A hexadecimal number or a symbol name.
-std::optional<uint16_t> address(const std::string& text) {
+std::optional<uint16_t> address(DebugEngine& engine, const std::string& text) {
     if (const auto v = parseNumber(text, 16)) return v;
-    return debugEngine().symbols().find(text);
+    return engine.symbols().find(text);
 }
 
 std::optional<int> count(const std::string& text) {
@@ -42,12 +42,12 @@ std::optional<int> count(const std::string& text) {
     return std::stoi(text);
 }
 
-std::string disassembly(uint16_t at, int lines) {
-    const DebugEngine& e = debugEngine();
+std::string disassembly(DebugEngine& engine, MachineContext& m, uint16_t at, int lines) {
+    const DebugEngine& e = engine;
     std::string out;
     for (int i = 0; i < lines; ++i) {
         const Instruction in = disassembleAt(
-            at, [](uint16_t a) { return peekMemory(MemorySpace::cpu, a); }, &e.symbols());
+            at, [&m](uint16_t a) { return peekMemory(m, MemorySpace::cpu, a); }, &e.symbols());
         if (const std::string* name = e.symbols().nameAt(at)) out += *name + ":\n";
         std::string bytes;
         char b[4];
@@ -63,7 +63,7 @@ std::string disassembly(uint16_t at, int lines) {
     return out;
 }
 
-std::string dump(MemorySpace space, uint32_t start, uint32_t length) {
+std::string dump(MachineContext& m, MemorySpace space, uint32_t start, uint32_t length) {
     std::string out;
     const uint32_t size = memorySpaceSize(space);
     for (uint32_t row = 0; row < length; row += 16) {
@@ -72,7 +72,7 @@ std::string dump(MemorySpace space, uint32_t start, uint32_t length) {
         int n = std::snprintf(line, sizeof line, "%04X:", a);
         std::string text;
         for (uint32_t i = 0; i < 16 && row + i < length; ++i) {
-            const uint8_t v = peekMemory(space, start + row + i);
+            const uint8_t v = peekMemory(m, space, start + row + i);
             n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), " %02X", v);
             text += v >= 0x20 && v < 0x7F ? static_cast<char>(v) : '.';
         }
@@ -81,9 +81,9 @@ std::string dump(MemorySpace space, uint32_t start, uint32_t length) {
     return out;
 }
 
-CommandResult breakCommand(const std::vector<std::string>& w, std::string_view line) {
+CommandResult breakCommand(DebugEngine& engine, const std::vector<std::string>& w, std::string_view line) {
     if (w.size() < 2) return {error("break needs an address")};
-    const std::optional<uint16_t> a = address(w[1]);
+    const std::optional<uint16_t> a = address(engine, w[1]);
     if (!a) return {error("bad address \"" + w[1] + "\"")};
     std::optional<Condition> condition;
     if (w.size() > 2) {
@@ -94,16 +94,16 @@ CommandResult breakCommand(const std::vector<std::string>& w, std::string_view l
         if (!parseCondition(line.substr(at + 4), c, why)) return {error(why)};
         condition = c;
     }
-    const int id = debugEngine().addBreakpoint(*a, condition);
-    for (const Breakpoint& b : debugEngine().breakpoints())
+    const int id = engine.addBreakpoint(*a, condition);
+    for (const Breakpoint& b : engine.breakpoints())
         if (b.id == id) return {b.describe() + "\n"};
     return {};
 }
 
-CommandResult watchCommand(const std::vector<std::string>& w) {
+CommandResult watchCommand(DebugEngine& engine, const std::vector<std::string>& w) {
     if (w.size() < 2 || w.size() > 3) return {error("watch ADDR[:LEN] [r|w|rw]")};
     const size_t colon = w[1].find(':');
-    const std::optional<uint16_t> a = address(w[1].substr(0, colon));
+    const std::optional<uint16_t> a = address(engine, w[1].substr(0, colon));
     if (!a) return {error("bad address \"" + w[1].substr(0, colon) + "\"")};
     uint32_t length = 1;
     if (colon != std::string::npos) {
@@ -114,13 +114,13 @@ CommandResult watchCommand(const std::vector<std::string>& w) {
     const std::string mode = w.size() == 3 ? w[2] : "w";
     if (mode != "r" && mode != "w" && mode != "rw") return {error("watch takes r, w or rw")};
     const uint32_t last = std::min<uint32_t>(*a + length - 1, 0xFFFF);
-    const int id = debugEngine().addWatchpoint(*a, static_cast<uint16_t>(last), mode != "w", mode != "r");
-    for (const Breakpoint& b : debugEngine().breakpoints())
+    const int id = engine.addWatchpoint(*a, static_cast<uint16_t>(last), mode != "w", mode != "r");
+    for (const Breakpoint& b : engine.breakpoints())
         if (b.id == id) return {b.describe() + "\n"};
     return {};
 }
 
-CommandResult portCommand(const std::vector<std::string>& w) {
+CommandResult portCommand(DebugEngine& engine, const std::vector<std::string>& w) {
     if (w.size() < 2 || w.size() > 3) return {error("port N[-M] [in|out]")};
     const size_t dash = w[1].find('-');
     const std::optional<uint16_t> first = parseNumber(w[1].substr(0, dash), 16);
@@ -128,26 +128,26 @@ CommandResult portCommand(const std::vector<std::string>& w) {
     if (!first || !last || *first > 0xFF || *last > 0xFF) return {error("bad port \"" + w[1] + "\"")};
     const std::string mode = w.size() == 3 ? w[2] : "";
     if (!mode.empty() && mode != "in" && mode != "out") return {error("port takes in or out")};
-    const int id = debugEngine().addPortBreakpoint(static_cast<uint8_t>(*first), static_cast<uint8_t>(*last),
-                                                   mode != "out", mode != "in");
-    for (const Breakpoint& b : debugEngine().breakpoints())
+    const int id = engine.addPortBreakpoint(static_cast<uint8_t>(*first), static_cast<uint8_t>(*last), mode != "out",
+                                            mode != "in");
+    for (const Breakpoint& b : engine.breakpoints())
         if (b.id == id) return {b.describe() + "\n"};
     return {};
 }
 
-CommandResult setCommand(std::string_view rest) {
+CommandResult setCommand(DebugEngine& engine, MachineContext& m, std::string_view rest) {
     const size_t eq = rest.find('=');
     if (eq == std::string_view::npos) return {error("set REG=VALUE")};
     const std::string name(trimBlanks(rest.substr(0, eq)));
     const std::string value(trimBlanks(rest.substr(eq + 1)));
     const std::optional<RegisterRef> reg = findRegister(name);
     if (!reg) return {error("unknown register \"" + name + "\"")};
-    const std::optional<uint16_t> v = address(value);
+    const std::optional<uint16_t> v = address(engine, value);
     if (!v || (!reg->wide && *v > 0xFF)) return {error("bad value \"" + value + "\" for " + name)};
-    if (!debugEngine().stopped()) return {error("the machine is running")};
-    std::lock_guard lock(debugEngine().mutex());
-    writeRegister(*reg, *v);
-    return {registerLine() + "\n"};
+    if (!engine.stopped()) return {error("the machine is running")};
+    std::lock_guard lock(engine.mutex());
+    writeRegister(m.cpu, *reg, *v);
+    return {registerLine(m.cpu) + "\n"};
 }
 
 // The file name after the command word, as typed.
@@ -162,7 +162,8 @@ std::string fileArgument(const std::vector<std::string>& w, std::string_view lin
     return (std::filesystem::path(folder) / name).string();
 }
 
-CommandResult symbolsCommand(const std::vector<std::string>& w, std::string_view line, const std::string& folder) {
+CommandResult symbolsCommand(DebugEngine& engine, const std::vector<std::string>& w, std::string_view line,
+                             const std::string& folder) {
     if (w.size() < 2) return {error("symbols FILE")};
     const std::string path = fileArgument(w, line, folder);
     if (const std::string problem = fileReadProblem(path); !problem.empty()) return {error(problem)};
@@ -173,38 +174,40 @@ CommandResult symbolsCommand(const std::vector<std::string>& w, std::string_view
     std::string out;
     for (const std::string& e : parsed.errors) out += error(path + ": " + e);
     {
-        std::lock_guard lock(debugEngine().mutex());
-        debugEngine().symbols() = parsed.symbols;
+        std::lock_guard lock(engine.mutex());
+        engine.symbols() = parsed.symbols;
     }
     out += std::to_string(parsed.symbols.size()) + " symbols from " + shownName(w, line) + "\n";
     return {out};
 }
 
-CommandResult traceCommand(const std::vector<std::string>& w, std::string_view line, const std::string& folder) {
+CommandResult traceCommand(DebugEngine& engine, const std::vector<std::string>& w, std::string_view line,
+                           const std::string& folder) {
     if (w.size() < 2) return {error("trace FILE")};
     const std::string path = fileArgument(w, line, folder);
-    const std::string text = debugEngine().traceText();
+    const std::string text = engine.traceText();
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     const FileWriteResult r = replaceFileBytes(path, bytes);
     if (r != FileWriteResult::ok) return {error("cannot write " + path + ": " + fileWriteProblem(r))};
-    return {"trace: " + std::to_string(debugEngine().trace().size()) + " instructions to " + shownName(w, line) + "\n"};
+    return {"trace: " + std::to_string(engine.trace().size()) + " instructions to " + shownName(w, line) + "\n"};
 }
 
 }  // namespace
 
-std::string stopLine() { return "stopped: " + debugEngine().lastStop().describe() + "\n"; }
+std::string stopLine(DebugEngine& engine) { return "stopped: " + engine.lastStop().describe() + "\n"; }
 
-CommandResult runDebugCommand(std::string_view line, const std::string& folder) {
+CommandResult runDebugCommand(DebugEngine& engine, MachineContext& m, std::string_view line,
+                              const std::string& folder) {
     line = trimBlanks(line);
     const std::vector<std::string> w = words(line);
     if (w.empty() || w[0][0] == '#') return {};
     const std::string& c = w[0];
-    DebugEngine& e = debugEngine();
+    DebugEngine& e = engine;
     const bool stopped = e.stopped();
     const auto needStopped = [&]() { return CommandResult{error("the machine is running")}; };
-    if (c == "break" || c == "b") return breakCommand(w, line);
-    if (c == "watch") return watchCommand(w);
-    if (c == "port") return portCommand(w);
+    if (c == "break" || c == "b") return breakCommand(engine, w, line);
+    if (c == "watch") return watchCommand(engine, w);
+    if (c == "port") return portCommand(engine, w);
     if (c == "catch") {
         if (w.size() == 2 && w[1] == "interrupt")
             return {"interrupt " + std::to_string(e.addInterruptBreakpoint()) + "\n"};
@@ -220,7 +223,7 @@ CommandResult runDebugCommand(std::string_view line, const std::string& folder) 
     }
     if (c == "info" && w.size() == 2 && w[1] == "devices") {
         std::lock_guard lock(e.mutex());
-        return {deviceStateText()};
+        return {deviceStateText(m)};
     }
     if (c == "info") {
         std::string out;
@@ -252,7 +255,7 @@ CommandResult runDebugCommand(std::string_view line, const std::string& folder) 
     }
     if (c == "until") {
         if (w.size() != 2) return {error("until ADDR")};
-        const std::optional<uint16_t> a = address(w[1]);
+        const std::optional<uint16_t> a = address(engine, w[1]);
         if (!a) return {error("bad address \"" + w[1] + "\"")};
         if (!stopped) return needStopped();
         e.runTo(*a);
@@ -260,33 +263,33 @@ CommandResult runDebugCommand(std::string_view line, const std::string& folder) 
     }
     if (c == "regs") {
         std::lock_guard lock(e.mutex());
-        return {registerLine() + "\n"};
+        return {registerLine(m.cpu) + "\n"};
     }
     if (c == "x") {
-        if (w.size() < 3 || w.size() > 4) return {error("x ADDR LEN [machine().cpu|ram|text|plane1|plane2|plane3]")};
+        if (w.size() < 3 || w.size() > 4) return {error("x ADDR LEN [cpu|ram|text|plane1|plane2|plane3]")};
         MemorySpace space = MemorySpace::cpu;
         if (w.size() == 4) {
             const std::optional<MemorySpace> s = findMemorySpace(w[3]);
             if (!s) return {error("unknown memory \"" + w[3] + "\"")};
             space = *s;
         }
-        const std::optional<uint16_t> a = address(w[1]);
+        const std::optional<uint16_t> a = address(engine, w[1]);
         const std::optional<uint16_t> n = parseNumber(w[2], 16);
         if (!a) return {error("bad address \"" + w[1] + "\"")};
         if (!n || *n == 0) return {error("bad length \"" + w[2] + "\"")};
         std::lock_guard lock(e.mutex());
-        return {dump(space, *a, *n)};
+        return {dump(m, space, *a, *n)};
     }
-    if (c == "set") return setCommand(line.substr(3));
+    if (c == "set") return setCommand(engine, m, line.substr(3));
     if (c == "disassemble") {
         uint16_t at = 0;
         int n = 10;
         {
             std::lock_guard lock(e.mutex());
-            at = machine().cpu.PC;
+            at = engine.processor().PC;
         }
         if (w.size() > 1) {
-            const std::optional<uint16_t> a = address(w[1]);
+            const std::optional<uint16_t> a = address(engine, w[1]);
             if (!a) return {error("bad address \"" + w[1] + "\"")};
             at = *a;
         }
@@ -296,10 +299,10 @@ CommandResult runDebugCommand(std::string_view line, const std::string& folder) 
             n = *k;
         }
         std::lock_guard lock(e.mutex());
-        return {disassembly(at, n)};
+        return {disassembly(engine, m, at, n)};
     }
-    if (c == "symbols") return symbolsCommand(w, line, folder);
-    if (c == "trace") return traceCommand(w, line, folder);
+    if (c == "symbols") return symbolsCommand(engine, w, line, folder);
+    if (c == "trace") return traceCommand(engine, w, line, folder);
     if (c == "quit" || c == "q") return {"", false, true};
     return {error("unknown command \"" + c + "\"")};
 }

@@ -7,11 +7,9 @@
 
 namespace vexo {
 
-namespace {}  // namespace
-
-bool Condition::holds() const {
+bool Condition::holds(Z80State& cpu) const {
     for (const Comparison& c : terms) {
-        const uint16_t v = readRegister(c.reg);
+        const uint16_t v = readRegister(cpu, c.reg);
         bool ok = false;
         switch (c.op) {
             case Comparison::Op::eq:

@@ -21,7 +21,7 @@ struct Comparison {
 struct Condition {
     std::vector<Comparison> terms;  // all must hold; none: always
     std::string text;               // as written
-    bool holds() const;
+    bool holds(Z80State& cpu) const;
 };
 
 // The condition, or a message saying what is wrong with it.

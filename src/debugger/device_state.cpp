@@ -8,10 +8,9 @@
 
 namespace vexo {
 
-std::string deviceStateText() {
-    MachineContext* m = machinePointer();
-    if (!m || !m->ioLatches) return {};
-    const IoLatches& l = *m->ioLatches;
+std::string deviceStateText(MachineContext& m) {
+    if (!m.ioLatches) return {};
+    const IoLatches& l = *m.ioLatches;
     const unsigned c = l.latchE2.load();
     char text[600];
     std::snprintf(text, sizeof text,
@@ -19,11 +18,10 @@ std::string deviceStateText() {
                   "PIO   A(E8)=%02X vector=%02X vector pending=%02X mask pending=%02X\n"
                   "8253  reload 0=%d 1=%d 2=%d  counter 0=%04X 1=%04X 2=%04X\n"
                   "ports F4=%02X F5=%02X F6=%02X F7=%02X\n",
-                  l.latchE0.load(), l.latchE1.load(), c, (c >> 2) & 1u, l.latchE8.load(), m->pioVector.load(),
-                  machine().pioVectorPending.load(), machine().pioMaskPending.load(), machine().intervalTimer.reload0,
-                  machine().intervalTimer.reload1, machine().intervalTimer.reload2, machine().intervalTimer.value0,
-                  machine().intervalTimer.value1, machine().intervalTimer.value2, l.latchF4.load(), l.latchF5.load(),
-                  l.latchF6.load(), l.latchF7.load());
+                  l.latchE0.load(), l.latchE1.load(), c, (c >> 2) & 1u, l.latchE8.load(), m.pioVector.load(),
+                  m.pioVectorPending.load(), m.pioMaskPending.load(), m.intervalTimer.reload0, m.intervalTimer.reload1,
+                  m.intervalTimer.reload2, m.intervalTimer.value0, m.intervalTimer.value1, m.intervalTimer.value2,
+                  l.latchF4.load(), l.latchF5.load(), l.latchF6.load(), l.latchF7.load());
     return text;
 }
 

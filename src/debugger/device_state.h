@@ -6,7 +6,9 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // Lines ending in '\n'; empty when no machine exists.
-std::string deviceStateText();
+std::string deviceStateText(MachineContext& m);
 
 }  // namespace vexo

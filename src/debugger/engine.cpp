@@ -22,56 +22,69 @@ struct Hit {
     uint8_t value = 0;
 };
 
-// Processor thread only, inside a slice.
-const std::vector<Breakpoint>* watched = nullptr;
-Hit hit;
-MemoryPage savedPages[16];
-bool pageWrapped[16];
-PortEntry savedPorts[256];
-std::vector<uint8_t> portsWrapped;
+}  // namespace
+
+// An engine's watch over one slice: what it wrapped and what was hit.
+struct SliceWatch {
+    explicit SliceWatch(Z80State& processor) : cpu(processor) {}
+    Z80State& cpu;
+    const std::vector<Breakpoint>* watched = nullptr;
+    Hit hit;
+    MemoryPage savedPages[16]{};
+    bool pageWrapped[16]{};
+    PortEntry savedPorts[256]{};
+    std::vector<uint8_t> portsWrapped;
+};
+
+namespace {
+
+// The watch of the slice running on this thread (a processor thread inside
+// a debug slice), so that the wrapping handlers find their engine.
+thread_local SliceWatch* sliceWatch = nullptr;
 
 void noteAccess(BreakKind kind, bool write, uint16_t address, uint8_t value) {
-    if (hit.any || !watched) return;
-    for (const Breakpoint& b : *watched) {
+    SliceWatch& w = *sliceWatch;
+    if (w.hit.any || !w.watched) return;
+    for (const Breakpoint& b : *w.watched) {
         if (!b.enabled || b.kind != kind || address < b.first || address > b.last) continue;
         if (write ? !b.onWrite : !b.onRead) continue;
-        hit = {true,
-               kind == BreakKind::memory ? (write ? StopReason::watchWrite : StopReason::watchRead)
-                                         : (write ? StopReason::portOut : StopReason::portIn),
-               b.id, address, value};
+        w.hit = {true,
+                 kind == BreakKind::memory ? (write ? StopReason::watchWrite : StopReason::watchRead)
+                                           : (write ? StopReason::portOut : StopReason::portIn),
+                 b.id, address, value};
         return;
     }
 }
 
 uint8_t readThrough(const MemoryPage& p, uint16_t a) {
-    if (p.readHandler) return p.readHandler(machine().cpu.busContext, a);
+    if (p.readHandler) return p.readHandler(sliceWatch->cpu.busContext, a);
     return p.memory ? p.memory[a & 0x0FFF] : 0xFF;
 }
 
 uint8_t watchRead(void*, uint16_t a) {
-    const uint8_t v = readThrough(savedPages[a >> 12], a);
+    const uint8_t v = readThrough(sliceWatch->savedPages[a >> 12], a);
     noteAccess(BreakKind::memory, false, a, v);
     return v;
 }
 
 void watchWrite(void*, uint16_t a, uint8_t v) {
-    const MemoryPage& p = savedPages[a >> 12];
+    const MemoryPage& p = sliceWatch->savedPages[a >> 12];
     if (p.writeHandler)
-        p.writeHandler(machine().cpu.busContext, a, v);
+        p.writeHandler(sliceWatch->cpu.busContext, a, v);
     else if (p.memory)
         p.memory[a & 0x0FFF] = v;
     noteAccess(BreakKind::memory, true, a, v);
 }
 
 uint8_t watchIn(void*, uint8_t port) {
-    const PortInHandler h = savedPorts[port].inHandler;
-    const uint8_t v = h ? h(machine().cpu.busContext, port) : 0xFF;
+    const PortInHandler h = sliceWatch->savedPorts[port].inHandler;
+    const uint8_t v = h ? h(sliceWatch->cpu.busContext, port) : 0xFF;
     noteAccess(BreakKind::port, false, port, v);
     return v;
 }
 
 void watchOut(void*, uint8_t port, uint8_t v) {
-    if (const PortOutHandler h = savedPorts[port].outHandler) h(machine().cpu.busContext, port, v);
+    if (const PortOutHandler h = sliceWatch->savedPorts[port].outHandler) h(sliceWatch->cpu.busContext, port, v);
     noteAccess(BreakKind::port, true, port, v);
 }
 
@@ -80,83 +93,86 @@ void watchOut(void*, uint8_t port, uint8_t v) {
 // new handler wrapped after the instruction (recheck).
 class Wrappers {
 public:
-    explicit Wrappers(const std::vector<Breakpoint>& list) {
-        for (bool& w : pageWrapped) w = false;
-        portsWrapped.clear();
+    Wrappers(SliceWatch& watch, const std::vector<Breakpoint>& list) : w(watch) {
+        for (bool& wrapped : w.pageWrapped) wrapped = false;
+        w.portsWrapped.clear();
         bool any = false;
         for (const Breakpoint& b : list) {
             if (!b.enabled) continue;
             if (b.kind == BreakKind::memory) {
-                for (int p = b.first >> 12; p <= b.last >> 12; ++p) pageWrapped[p] = true;
+                for (int p = b.first >> 12; p <= b.last >> 12; ++p) w.pageWrapped[p] = true;
                 any = true;
             } else if (b.kind == BreakKind::port) {
-                for (int p = b.first; p <= b.last; ++p) portsWrapped.push_back(static_cast<uint8_t>(p));
+                for (int p = b.first; p <= b.last; ++p) w.portsWrapped.push_back(static_cast<uint8_t>(p));
                 any = true;
             }
         }
         if (!any) return;
         active_ = true;
-        watched = &list;
-        hit = Hit{};
+        sliceWatch = &w;
+        w.watched = &list;
+        w.hit = Hit{};
         for (int p = 0; p < 16; ++p)
-            if (pageWrapped[p]) wrapPage(p);
-        for (const uint8_t p : portsWrapped) wrapPort(p);
+            if (w.pageWrapped[p]) wrapPage(p);
+        for (const uint8_t p : w.portsWrapped) wrapPort(p);
     }
     ~Wrappers() {
         if (!active_) return;
         for (int p = 0; p < 16; ++p) {
-            if (!pageWrapped[p]) continue;
-            if (machine().cpu.pages[p].readHandler == watchRead && machine().cpu.pages[p].writeHandler == watchWrite)
-                setMemoryPage(machine().cpu, p, savedPages[p].memory, savedPages[p].readHandler,
-                              savedPages[p].writeHandler);
-            pageWrapped[p] = false;
+            if (!w.pageWrapped[p]) continue;
+            if (w.cpu.pages[p].readHandler == watchRead && w.cpu.pages[p].writeHandler == watchWrite)
+                setMemoryPage(w.cpu, p, w.savedPages[p].memory, w.savedPages[p].readHandler,
+                              w.savedPages[p].writeHandler);
+            w.pageWrapped[p] = false;
         }
-        for (const uint8_t p : portsWrapped)
-            if (machine().cpu.ports[p].inHandler == watchIn && machine().cpu.ports[p].outHandler == watchOut)
-                setPortHandlers(machine().cpu, p, savedPorts[p].inHandler, savedPorts[p].outHandler);
-        portsWrapped.clear();
-        watched = nullptr;
+        for (const uint8_t p : w.portsWrapped)
+            if (w.cpu.ports[p].inHandler == watchIn && w.cpu.ports[p].outHandler == watchOut)
+                setPortHandlers(w.cpu, p, w.savedPorts[p].inHandler, w.savedPorts[p].outHandler);
+        w.portsWrapped.clear();
+        w.watched = nullptr;
+        sliceWatch = nullptr;
     }
     void recheck() {
         if (!active_) return;
         for (int p = 0; p < 16; ++p)
-            if (pageWrapped[p] &&
-                (machine().cpu.pages[p].readHandler != watchRead || machine().cpu.pages[p].writeHandler != watchWrite))
+            if (w.pageWrapped[p] &&
+                (w.cpu.pages[p].readHandler != watchRead || w.cpu.pages[p].writeHandler != watchWrite))
                 wrapPage(p);
-        for (const uint8_t p : portsWrapped)
-            if (machine().cpu.ports[p].inHandler != watchIn || machine().cpu.ports[p].outHandler != watchOut)
-                wrapPort(p);
+        for (const uint8_t p : w.portsWrapped)
+            if (w.cpu.ports[p].inHandler != watchIn || w.cpu.ports[p].outHandler != watchOut) wrapPort(p);
     }
 
 private:
+    SliceWatch& w;
     bool active_ = false;
-    static void wrapPage(int p) {
-        savedPages[p] = machine().cpu.pages[p];
-        setMemoryPage(machine().cpu, p, savedPages[p].memory, watchRead, watchWrite);
+    void wrapPage(int p) {
+        w.savedPages[p] = w.cpu.pages[p];
+        setMemoryPage(w.cpu, p, w.savedPages[p].memory, watchRead, watchWrite);
     }
-    static void wrapPort(uint8_t p) {
-        savedPorts[p] = machine().cpu.ports[p];
-        setPortHandlers(machine().cpu, p, watchIn, watchOut);
+    void wrapPort(uint8_t p) {
+        w.savedPorts[p] = w.cpu.ports[p];
+        setPortHandlers(w.cpu, p, watchIn, watchOut);
     }
 };
 
 // A byte as the processor sees it, without touching the watchpoints.
-uint8_t peek(uint16_t a) {
+uint8_t peek(Z80State& cpu, uint16_t a) {
     const int p = a >> 12;
-    if (pageWrapped[p] && machine().cpu.pages[p].readHandler == watchRead) return readThrough(savedPages[p], a);
-    return readByte(machine().cpu, a);
+    if (sliceWatch && sliceWatch->pageWrapped[p] && cpu.pages[p].readHandler == watchRead)
+        return readThrough(sliceWatch->savedPages[p], a);
+    return readByte(cpu, a);
 }
 
-std::array<uint8_t, 4> peek4(uint16_t a) {
-    return {peek(a), peek(static_cast<uint16_t>(a + 1)), peek(static_cast<uint16_t>(a + 2)),
-            peek(static_cast<uint16_t>(a + 3))};
+std::array<uint8_t, 4> peek4(Z80State& cpu, uint16_t a) {
+    return {peek(cpu, a), peek(cpu, static_cast<uint16_t>(a + 1)), peek(cpu, static_cast<uint16_t>(a + 2)),
+            peek(cpu, static_cast<uint16_t>(a + 3))};
 }
 
 bool isReturn(const std::array<uint8_t, 4>& b) {
     return b[0] == 0xC9 || (b[0] & 0xC7) == 0xC0 || (b[0] == 0xED && (b[1] & 0xC7) == 0x45);
 }
 
-void hookRun(Z80State&, int64_t& budget) { debugEngine().runSlice(budget); }
+void hookRun(void* engine, Z80State&, int64_t& budget) { static_cast<DebugEngine*>(engine)->runSlice(budget); }
 
 std::string hex2(unsigned v) {
     char s[4];
@@ -238,11 +254,15 @@ std::string StopEvent::describe() const {
     return s;
 }
 
-DebugEngine::DebugEngine() : addressBreaks_(65536, 0) {}
+DebugEngine::DebugEngine(Z80State& cpu)
+    : cpu_(cpu), watch_(std::make_unique<SliceWatch>(cpu)), addressBreaks_(65536, 0) {}
 
-DebugEngine& debugEngine() {
-    static DebugEngine engine;
-    return engine;
+DebugEngine::~DebugEngine() {
+    // The processor must not call into an engine that is gone.
+    if (cpu_.debugRunContext.load() == this) {
+        cpu_.debugRunHook.store(nullptr);
+        cpu_.debugRunContext.store(nullptr);
+    }
 }
 
 int DebugEngine::add(Breakpoint b) {
@@ -330,7 +350,8 @@ void DebugEngine::rebuild() {
 void DebugEngine::updateHook() {
     bool needed = mode_ != Mode::run || !trace_.empty();
     for (const Breakpoint& b : breakpoints_) needed |= b.enabled;
-    machine().cpu.debugRunHook.store(needed ? hookRun : nullptr);
+    cpu_.debugRunContext.store(this, std::memory_order_release);
+    cpu_.debugRunHook.store(needed ? hookRun : nullptr);
 }
 
 void DebugEngine::pause(StopReason reason) {
@@ -360,16 +381,16 @@ void DebugEngine::stepInto(int n) {
 
 void DebugEngine::stepOver() {
     std::unique_lock lock(mutex_);
-    const Instruction in = disassemble(machine().cpu.PC, peek4(machine().cpu.PC));
+    const Instruction in = disassemble(cpu_.PC, peek4(cpu_, cpu_.PC));
     if (!in.stepsOver) {
         lock.unlock();
         stepInto(1);
         return;
     }
     mode_ = Mode::runTo;
-    target_ = static_cast<uint16_t>(machine().cpu.PC + in.length);
+    target_ = static_cast<uint16_t>(cpu_.PC + in.length);
     targetNeedsSp_ = true;
-    targetSp_ = machine().cpu.SP;
+    targetSp_ = cpu_.SP;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
     updateHook();
@@ -378,7 +399,7 @@ void DebugEngine::stepOver() {
 void DebugEngine::stepOut() {
     std::lock_guard lock(mutex_);
     mode_ = Mode::stepOut;
-    targetSp_ = machine().cpu.SP;
+    targetSp_ = cpu_.SP;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
     updateHook();
@@ -454,18 +475,18 @@ void DebugEngine::record(uint16_t pc, const std::array<uint8_t, 4>& bytes) {
     TraceEntry& e = trace_[traceNext_];
     e.pc = pc;
     e.bytes = bytes;
-    e.af = static_cast<uint16_t>(machine().cpu.A << 8 | machine().cpu.F);
-    e.bc = static_cast<uint16_t>(machine().cpu.B << 8 | machine().cpu.C);
-    e.de = static_cast<uint16_t>(machine().cpu.D << 8 | machine().cpu.E);
-    e.hl = static_cast<uint16_t>(machine().cpu.H << 8 | machine().cpu.L);
-    e.ix = machine().cpu.IX, e.iy = machine().cpu.IY, e.sp = machine().cpu.SP;
+    e.af = static_cast<uint16_t>(cpu_.A << 8 | cpu_.F);
+    e.bc = static_cast<uint16_t>(cpu_.B << 8 | cpu_.C);
+    e.de = static_cast<uint16_t>(cpu_.D << 8 | cpu_.E);
+    e.hl = static_cast<uint16_t>(cpu_.H << 8 | cpu_.L);
+    e.ix = cpu_.IX, e.iy = cpu_.IY, e.sp = cpu_.SP;
     traceNext_ = (traceNext_ + 1) % trace_.size();
     traceCount_ = std::min(traceCount_ + 1, trace_.size());
 }
 
 void DebugEngine::stopHere(StopReason reason, int id, uint16_t address, uint8_t value) {
     mode_ = Mode::stopped;
-    last_ = StopEvent{reason, id, machine().cpu.PC, address, value, ++stops_};
+    last_ = StopEvent{reason, id, cpu_.PC, address, value, ++stops_};
     stoppedFlag_.store(true);
 }
 
@@ -474,10 +495,10 @@ bool DebugEngine::checkAddressBreak() {
         leaveBreakOnce_ = false;
         return false;
     }
-    if (!addressBreaks_[machine().cpu.PC]) return false;
+    if (!addressBreaks_[cpu_.PC]) return false;
     for (const Breakpoint& b : breakpoints_) {
-        if (!b.enabled || b.kind != BreakKind::address || b.first != machine().cpu.PC) continue;
-        if (b.condition && !b.condition->holds()) continue;
+        if (!b.enabled || b.kind != BreakKind::address || b.first != cpu_.PC) continue;
+        if (b.condition && !b.condition->holds(cpu_)) continue;
         stopHere(StopReason::breakpoint, b.id);
         return true;
     }
@@ -490,12 +511,12 @@ void DebugEngine::runToMarks(int64_t& budget) {
     while (budget > 0) {
         if (leaveBreakOnce_) {
             leaveBreakOnce_ = false;
-            budget -= step(machine().cpu);
+            budget -= step(cpu_);
             continue;
         }
-        if (runMarked(machine().cpu, budget, addressBreaks_.data()) != 2) break;
+        if (runMarked(cpu_, budget, addressBreaks_.data()) != 2) break;
         if (checkAddressBreak()) break;
-        budget -= step(machine().cpu);
+        budget -= step(cpu_);
     }
     if (mode_ == Mode::stopped || budget < 0) budget = 0;
 }
@@ -518,18 +539,17 @@ void DebugEngine::runSlice(int64_t& budget) {
         runToMarks(budget);
         return;
     }
-    Wrappers wrappers(breakpoints_);
+    Wrappers wrappers(*watch_, breakpoints_);
     const bool tracing = !trace_.empty();
     while (budget > 0 && mode_ != Mode::stopped) {
         // Requests are served as step() serves them; an accepted one is a
         // boundary of its own, so a breakpoint on the handler's first
         // instruction is seen.
-        if (const uint32_t before = machine().cpu.pendingRequests.load(relaxed)) {
-            const uint16_t pcBefore = machine().cpu.PC;
-            const int32_t accepted = acceptRequests(machine().cpu);
-            if (machine().cpu.pendingRequests.load(relaxed) != before || machine().cpu.PC != pcBefore || accepted) {
-                machine().cpu.totalTStates.store(
-                    machine().cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(accepted), relaxed);
+        if (const uint32_t before = cpu_.pendingRequests.load(relaxed)) {
+            const uint16_t pcBefore = cpu_.PC;
+            const int32_t accepted = acceptRequests(cpu_);
+            if (cpu_.pendingRequests.load(relaxed) != before || cpu_.PC != pcBefore || accepted) {
+                cpu_.totalTStates.store(cpu_.totalTStates.load(relaxed) + static_cast<uint64_t>(accepted), relaxed);
                 budget -= accepted;
                 if (interruptId && (before & (requestNmiBit | requestInterruptBit)) && !(before & requestResetBit)) {
                     stopHere(StopReason::interrupt, interruptId);
@@ -543,34 +563,34 @@ void DebugEngine::runSlice(int64_t& budget) {
             break;
         }
         if (checkAddressBreak()) break;
-        if (mode_ == Mode::runTo && machine().cpu.PC == target_ && (!targetNeedsSp_ || machine().cpu.SP >= targetSp_)) {
+        if (mode_ == Mode::runTo && cpu_.PC == target_ && (!targetNeedsSp_ || cpu_.SP >= targetSp_)) {
             stopHere(StopReason::step, 0);
             break;
         }
-        const bool wasHalted = machine().cpu.halted.load(relaxed) != 0;
-        const uint16_t pc = machine().cpu.PC;
+        const bool wasHalted = cpu_.halted.load(relaxed) != 0;
+        const uint16_t pc = cpu_.PC;
         std::array<uint8_t, 4> bytes{};
-        if (tracing || mode_ == Mode::stepOut) bytes = peek4(pc);
+        if (tracing || mode_ == Mode::stepOut) bytes = peek4(cpu_, pc);
         int32_t t;
         if (wasHalted) {
             t = 4;
         } else {
-            const uint8_t op = readByte(machine().cpu, machine().cpu.PC);
-            machine().cpu.PC = static_cast<uint16_t>(machine().cpu.PC + 1);
-            t = mainTable[op](machine().cpu);
-            machine().cpu.R = (machine().cpu.R + 1) & 0x7F;
+            const uint8_t op = readByte(cpu_, cpu_.PC);
+            cpu_.PC = static_cast<uint16_t>(cpu_.PC + 1);
+            t = mainTable[op](cpu_);
+            cpu_.R = (cpu_.R + 1) & 0x7F;
         }
-        machine().cpu.totalTStates.store(machine().cpu.totalTStates.load(relaxed) + static_cast<uint64_t>(t), relaxed);
+        cpu_.totalTStates.store(cpu_.totalTStates.load(relaxed) + static_cast<uint64_t>(t), relaxed);
         budget -= t;
         wrappers.recheck();
         if (tracing && !wasHalted) record(pc, bytes);
-        if (hit.any) {
-            const Hit h = hit;
-            hit = Hit{};
+        if (watch_->hit.any) {
+            const Hit h = watch_->hit;
+            watch_->hit = Hit{};
             stopHere(h.reason, h.id, h.address, h.value);
             break;
         }
-        if (haltId && !wasHalted && machine().cpu.halted.load(relaxed)) {
+        if (haltId && !wasHalted && cpu_.halted.load(relaxed)) {
             stopHere(StopReason::halt, haltId);
             break;
         }
@@ -578,7 +598,7 @@ void DebugEngine::runSlice(int64_t& budget) {
             stopHere(StopReason::step, 0);
             break;
         }
-        if (mode_ == Mode::stepOut && !wasHalted && isReturn(bytes) && machine().cpu.SP > targetSp_) {
+        if (mode_ == Mode::stepOut && !wasHalted && isReturn(bytes) && cpu_.SP > targetSp_) {
             stopHere(StopReason::step, 0);
             break;
         }

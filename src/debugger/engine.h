@@ -1,5 +1,5 @@
 // The debugger engine: breakpoints, watchpoints, port breakpoints, stepping,
-// the trace ring. One per process, like the processor record it watches.
+// the trace ring. One per processor it watches, made by its owner (the host).
 //
 // Nothing runs on the processor's fast path while the engine has nothing to
 // do: runBudget (cpu/run_loop.cpp) checks one atomic hook per budget, and the
@@ -18,11 +18,13 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cpu/processor.h"
 #include "debugger/condition.h"
 #include "debugger/symbols.h"
 
@@ -60,9 +62,16 @@ struct TraceEntry {
     uint16_t af, bc, de, hl, ix, iy, sp;  // after the instruction
 };
 
+struct SliceWatch;
+
 class DebugEngine {
 public:
-    DebugEngine();
+    explicit DebugEngine(Z80State& cpu);
+    ~DebugEngine();
+    DebugEngine(const DebugEngine&) = delete;
+    DebugEngine& operator=(const DebugEngine&) = delete;
+
+    Z80State& processor() { return cpu_; }
 
     // ---- breakpoints (any thread) ----
     int addBreakpoint(uint16_t address, std::optional<Condition> condition = std::nullopt);
@@ -110,6 +119,8 @@ public:
     void runSlice(int64_t& budget);
 
 private:
+    Z80State& cpu_;
+    std::unique_ptr<SliceWatch> watch_;  // the wrapped pages and ports of a slice
     mutable std::mutex mutex_;
     std::vector<Breakpoint> breakpoints_;
     int nextId_ = 1;
@@ -139,8 +150,5 @@ private:
     void runToMarks(int64_t& budget);
     void record(uint16_t pc, const std::array<uint8_t, 4>& bytes);
 };
-
-// The process's engine.
-DebugEngine& debugEngine();
 
 }  // namespace vexo

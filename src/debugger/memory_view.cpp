@@ -14,20 +14,18 @@ constexpr SpaceInfo spaces[] = {{MemorySpace::cpu, "cpu"},       {MemorySpace::r
                                 {MemorySpace::textVram, "text"}, {MemorySpace::plane1, "plane1"},
                                 {MemorySpace::plane2, "plane2"}, {MemorySpace::plane3, "plane3"}};
 
-uint8_t* store(MemorySpace space) {
-    MachineContext* m = machinePointer();
-    if (!m) return nullptr;
+uint8_t* store(MachineContext& m, MemorySpace space) {
     switch (space) {
         case MemorySpace::ram:
-            return m->mainRam;
+            return m.mainRam;
         case MemorySpace::textVram:
-            return m->textVram;
+            return m.textVram;
         case MemorySpace::plane1:
-            return m->graphicsPlane1;
+            return m.graphicsPlane1;
         case MemorySpace::plane2:
-            return m->graphicsPlane2;
+            return m.graphicsPlane2;
         case MemorySpace::plane3:
-            return m->graphicsPlane3;
+            return m.graphicsPlane3;
         case MemorySpace::cpu:
             break;
     }
@@ -60,26 +58,26 @@ uint32_t memorySpaceSize(MemorySpace space) {
     }
 }
 
-uint8_t peekMemory(MemorySpace space, uint32_t address) {
+uint8_t peekMemory(MachineContext& m, MemorySpace space, uint32_t address) {
     address %= memorySpaceSize(space);
     if (space == MemorySpace::cpu) {
         // The page's store directly where it has one; handlers (VRAM) are
         // plain reads of their stores.
-        return readByte(machine().cpu, address);
+        return readByte(m.cpu, address);
     }
-    const uint8_t* s = store(space);
+    const uint8_t* s = store(m, space);
     return s ? s[address] : 0xFF;
 }
 
-void pokeMemory(MemorySpace space, uint32_t address, uint8_t value) {
+void pokeMemory(MachineContext& m, MemorySpace space, uint32_t address, uint8_t value) {
     address %= memorySpaceSize(space);
     if (space == MemorySpace::cpu) {
-        writeByte(machine().cpu, address, value);
+        writeByte(m.cpu, address, value);
         return;
     }
-    if (uint8_t* s = store(space)) {
+    if (uint8_t* s = store(m, space)) {
         s[address] = value;
-        if (MachineContext* m = machinePointer()) requestFullRepaint(*m);
+        requestFullRepaint(m);
     }
 }
 

@@ -11,6 +11,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 enum class MemorySpace { cpu, ram, textVram, plane1, plane2, plane3 };
 
 // "cpu", "ram", "text", "plane1" ... and back.
@@ -20,7 +22,7 @@ std::optional<MemorySpace> findMemorySpace(std::string_view name);
 // Bytes in the space (65536 for the processor's view and RAM).
 uint32_t memorySpaceSize(MemorySpace space);
 // Addresses wrap at the space's size.
-uint8_t peekMemory(MemorySpace space, uint32_t address);
-void pokeMemory(MemorySpace space, uint32_t address, uint8_t value);
+uint8_t peekMemory(MachineContext& m, MemorySpace space, uint32_t address);
+void pokeMemory(MachineContext& m, MemorySpace space, uint32_t address, uint8_t value);
 
 }  // namespace vexo

@@ -22,10 +22,8 @@ constexpr Named names[] = {
     {"af'", 18, true}, {"bc'", 19, true}, {"de'", 20, true}, {"hl'", 21, true}, {"iff", 22, false}, {"iff1", 22, false},
 };
 
-uint8_t* byteRegister(int index) {
-    uint8_t* const bytes[10] = {&machine().cpu.A, &machine().cpu.F, &machine().cpu.B, &machine().cpu.C,
-                                &machine().cpu.D, &machine().cpu.E, &machine().cpu.H, &machine().cpu.L,
-                                &machine().cpu.I, &machine().cpu.R};
+uint8_t* byteRegister(Z80State& cpu, int index) {
+    uint8_t* const bytes[10] = {&cpu.A, &cpu.F, &cpu.B, &cpu.C, &cpu.D, &cpu.E, &cpu.H, &cpu.L, &cpu.I, &cpu.R};
     return bytes[index];
 }
 
@@ -33,24 +31,24 @@ struct Pair {
     uint8_t* hi;
     uint8_t* lo;
 };
-Pair pairRegister(int index) {
+Pair pairRegister(Z80State& cpu, int index) {
     switch (index) {
         case 10:
-            return {&machine().cpu.A, &machine().cpu.F};
+            return {&cpu.A, &cpu.F};
         case 11:
-            return {&machine().cpu.B, &machine().cpu.C};
+            return {&cpu.B, &cpu.C};
         case 12:
-            return {&machine().cpu.D, &machine().cpu.E};
+            return {&cpu.D, &cpu.E};
         case 13:
-            return {&machine().cpu.H, &machine().cpu.L};
+            return {&cpu.H, &cpu.L};
         case 18:
-            return {&machine().cpu.altA, &machine().cpu.altF};
+            return {&cpu.altA, &cpu.altF};
         case 19:
-            return {&machine().cpu.altB, &machine().cpu.altC};
+            return {&cpu.altB, &cpu.altC};
         case 20:
-            return {&machine().cpu.altD, &machine().cpu.altE};
+            return {&cpu.altD, &cpu.altE};
         default:
-            return {&machine().cpu.altH, &machine().cpu.altL};
+            return {&cpu.altH, &cpu.altL};
     }
 }
 
@@ -64,50 +62,47 @@ std::optional<RegisterRef> findRegister(std::string_view name) {
     return std::nullopt;
 }
 
-uint16_t readRegister(RegisterRef r) {
-    if (r.index < 10) return *byteRegister(r.index);
-    if (r.index == 22) return machine().cpu.iff1;
-    if (r.index == 14) return machine().cpu.IX;
-    if (r.index == 15) return machine().cpu.IY;
-    if (r.index == 16) return machine().cpu.SP;
-    if (r.index == 17) return machine().cpu.PC;
-    const Pair p = pairRegister(r.index);
+uint16_t readRegister(Z80State& cpu, RegisterRef r) {
+    if (r.index < 10) return *byteRegister(cpu, r.index);
+    if (r.index == 22) return cpu.iff1;
+    if (r.index == 14) return cpu.IX;
+    if (r.index == 15) return cpu.IY;
+    if (r.index == 16) return cpu.SP;
+    if (r.index == 17) return cpu.PC;
+    const Pair p = pairRegister(cpu, r.index);
     return static_cast<uint16_t>(*p.hi << 8 | *p.lo);
 }
 
-void writeRegister(RegisterRef r, uint16_t value) {
+void writeRegister(Z80State& cpu, RegisterRef r, uint16_t value) {
     if (r.index < 10) {
-        *byteRegister(r.index) = static_cast<uint8_t>(value);
-        if (r.index == 9) machine().cpu.R = value & 0x7F;  // the loop keeps bit 7 of R clear
+        *byteRegister(cpu, r.index) = static_cast<uint8_t>(value);
+        if (r.index == 9) cpu.R = value & 0x7F;  // the loop keeps bit 7 of R clear
     } else if (r.index == 22) {
-        machine().cpu.iff1 = machine().cpu.iff2 = value ? 1 : 0;
+        cpu.iff1 = cpu.iff2 = value ? 1 : 0;
     } else if (r.index == 14) {
-        machine().cpu.IX = value;
+        cpu.IX = value;
     } else if (r.index == 15) {
-        machine().cpu.IY = value;
+        cpu.IY = value;
     } else if (r.index == 16) {
-        machine().cpu.SP = value;
+        cpu.SP = value;
     } else if (r.index == 17) {
-        machine().cpu.PC = value;
+        cpu.PC = value;
     } else {
-        const Pair p = pairRegister(r.index);
+        const Pair p = pairRegister(cpu, r.index);
         *p.hi = static_cast<uint8_t>(value >> 8);
         *p.lo = static_cast<uint8_t>(value);
     }
 }
 
-std::string registerLine() {
+std::string registerLine(Z80State& cpu) {
     char line[160];
     const auto pair = [](uint8_t h, uint8_t l) { return static_cast<unsigned>(h << 8 | l); };
     std::snprintf(line, sizeof line,
                   "PC=%04X SP=%04X AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X AF'=%04X BC'=%04X DE'=%04X "
                   "HL'=%04X I=%02X R=%02X IFF=%u",
-                  machine().cpu.PC, machine().cpu.SP, pair(machine().cpu.A, machine().cpu.F),
-                  pair(machine().cpu.B, machine().cpu.C), pair(machine().cpu.D, machine().cpu.E),
-                  pair(machine().cpu.H, machine().cpu.L), machine().cpu.IX, machine().cpu.IY,
-                  pair(machine().cpu.altA, machine().cpu.altF), pair(machine().cpu.altB, machine().cpu.altC),
-                  pair(machine().cpu.altD, machine().cpu.altE), pair(machine().cpu.altH, machine().cpu.altL),
-                  machine().cpu.I, machine().cpu.R, machine().cpu.iff1 ? 1u : 0u);
+                  cpu.PC, cpu.SP, pair(cpu.A, cpu.F), pair(cpu.B, cpu.C), pair(cpu.D, cpu.E), pair(cpu.H, cpu.L),
+                  cpu.IX, cpu.IY, pair(cpu.altA, cpu.altF), pair(cpu.altB, cpu.altC), pair(cpu.altD, cpu.altE),
+                  pair(cpu.altH, cpu.altL), cpu.I, cpu.R, cpu.iff1 ? 1u : 0u);
     return line;
 }
 

@@ -10,6 +10,8 @@
 
 namespace vexo {
 
+struct Z80State;
+
 struct RegisterRef {
     int index = 0;  // internal number of the register
     bool wide = false;
@@ -17,10 +19,10 @@ struct RegisterRef {
 
 // Finds a register by name, case-insensitive ("a", "HL", "af'").
 std::optional<RegisterRef> findRegister(std::string_view name);
-uint16_t readRegister(RegisterRef r);
-void writeRegister(RegisterRef r, uint16_t value);
+uint16_t readRegister(Z80State& cpu, RegisterRef r);
+void writeRegister(Z80State& cpu, RegisterRef r, uint16_t value);
 
 // "PC=XXXX SP=XXXX AF=XXXX ... I=XX R=XX IFF=n", one line without newline.
-std::string registerLine();
+std::string registerLine(Z80State& cpu);
 
 }  // namespace vexo

@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 
-#include "cpu/pacing.h"
 #include "cpu/processor.h"
 #include "machine/interval_timer.h"
 #include "machine/memory_map.h"
@@ -31,66 +30,7 @@ uint8_t* zeroBlock(std::unique_ptr<uint8_t[]>& keep, size_t size, const char* wh
     return keep.get();
 }
 
-// The parts of a machine that a cold start in place keeps: its memories
-// (other threads may hold their addresses), its device records (an
-// inserted tape, the frame and the sound output stay) and the wiring.
-struct KeptParts {
-    MachineMemory memory;
-    std::unique_ptr<IoLatches> latches;
-    std::shared_ptr<VideoState> video;
-    std::shared_ptr<tape_deck_detail::TapeDeck> tapeDeck;
-    std::shared_ptr<DiskDrives> diskDrives;
-    std::shared_ptr<WavePort> wavePort;
-    std::shared_ptr<SoundState> sound;
-    VideoWriteNotices notices;
-    DeviceEventHandler deviceEvents;
-
-    explicit KeptParts(MachineContext& m)
-        : memory(std::move(m.memoryBlock)),
-          latches(std::move(m.latchBlock)),
-          video(std::move(m.video)),
-          tapeDeck(std::move(m.tapeDeck)),
-          diskDrives(std::move(m.diskDrives)),
-          wavePort(std::move(m.wavePort)),
-          sound(std::move(m.sound)),
-          notices(m.videoWriteNotices),
-          deviceEvents(m.deviceEvents.load()) {}
-    void restore(MachineContext& m) {
-        m.memoryBlock = std::move(memory);
-        m.latchBlock = std::move(latches);
-        m.video = std::move(video);
-        m.tapeDeck = std::move(tapeDeck);
-        m.diskDrives = std::move(diskDrives);
-        m.wavePort = std::move(wavePort);
-        m.sound = std::move(sound);
-        m.videoWriteNotices = notices;
-        m.deviceEvents.store(deviceEvents);
-    }
-};
-
-// The process's machine of the window and the headless runner.
-MachineContext* theMachine = nullptr;
-
 }  // namespace
-
-MachineContext* machinePointer() { return theMachine; }
-
-MachineContext& createMachineState(int clockKhz) {
-    // 1. The record, zero-filled at its field defaults.
-    if (!theMachine) {
-        theMachine = new (std::nothrow) MachineContext;
-        if (!theMachine) outOfMemory("memory");
-    } else {
-        KeptParts kept(*theMachine);
-        std::destroy_at(theMachine);
-        new (theMachine) MachineContext;
-        kept.restore(*theMachine);
-    }
-    initMachineState(*theMachine, clockKhz);
-    // The process's machine is the one the pacing ticks drive.
-    resetPacing();
-    return *theMachine;
-}
 
 void initMachineState(MachineContext& m, int clockKhz) {
     // 2, 3. Clock and processor.

@@ -15,14 +15,11 @@ constexpr int ioLatchesImageSize = 28;
 constexpr uint16_t modeMz2000 = 0;
 constexpr uint16_t modeMz80b = 1;
 
-// The machine's own part of createMachine (system/machine_setup.h): creates
-// the record (first call) or returns it to its cold state in place (later
-// calls; buffers keep their addresses), runs the processor's initialisation,
-// maps all RAM and requests a reset. Lack of memory ends the process with
-// exit code 1 after a message on stderr.
-MachineContext& createMachineState(int clockKhz);
-// The same on a record of the caller's: memories and latches (kept from an
-// earlier call), processor, memory map, timer, reset request.
+// The machine's own part of makeMachine (system/machine_setup.h), on a fresh
+// record: memories and latches (zeroed, kept when already there), the
+// processor's initialisation, all RAM mapped, the timer and a reset
+// request. Lack of memory ends the process with exit code 1 after a message
+// on stderr.
 void initMachineState(MachineContext& m, int clockKhz);
 
 // Zeroes text memory and the planes, hides the planes, restores the display

@@ -6,8 +6,7 @@
 // objects (threads, the window, the frame buffer's drawing surface) are not
 // kept here: the session and the host own them, and snapshots store their
 // fields as 0. makeMachine (system/machine_setup.h) builds one of the
-// caller's own; the window's and the headless runner's machine is the
-// process's, reached through machine() until the hosts own it.
+// caller's own; the hosts make theirs that way and hand it to the session.
 #pragma once
 
 #include <array>
@@ -221,10 +220,6 @@ struct MachineContext {
     std::shared_ptr<WavePort> wavePort;
     std::shared_ptr<SoundState> sound;
 };
-
-// The process-wide machine; null until createMachine.
-MachineContext* machinePointer();
-inline MachineContext& machine() { return *machinePointer(); }
 
 // Asks the refresh thread for a full repaint of the frame.
 inline void requestFullRepaint(MachineContext& m) {

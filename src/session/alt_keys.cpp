@@ -9,6 +9,7 @@
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
+#include "session/session.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "snapshot/snapshot_commands.h"
@@ -23,63 +24,63 @@ namespace {
 constexpr int32_t minClockKhz = 1000;
 constexpr int32_t maxClockKhz = 100000;
 
-void applyClock(int32_t khz) {
-    machine().cpuClockKhz.store(khz);
-    setClock(machine().cpu, khz);
-    soundClockChanged(khz);
+void applyClock(Session& session, int32_t khz) {
+    session.machine.cpuClockKhz.store(khz);
+    setClock(session.machine.cpu, khz);
+    soundClockChanged(session, khz);
 }
 
 }  // namespace
 
-bool fullScreenActive() { return fullScreen.load() == 1; }
+bool fullScreenActive(Session& session) { return session.fullScreen.load() == 1; }
 
-void enterFullScreenMode() {
-    std::lock_guard lock(machine().video->viewMutex);
+void enterFullScreenMode(Session& session) {
+    std::lock_guard lock(session.machine.video->viewMutex);
     platform().showCursor(false);
     platform().setFullScreen(true);
-    requestFullRepaint(machine());
-    fullScreen.store(1);
+    requestFullRepaint(session.machine);
+    session.fullScreen.store(1);
 }
 
-void leaveFullScreenMode(bool rebuildView) {
+void leaveFullScreenMode(Session& session, bool rebuildView) {
     {
-        std::lock_guard lock(machine().video->viewMutex);
+        std::lock_guard lock(session.machine.video->viewMutex);
         platform().sleepMs(100);
         platform().setFullScreen(false);  // the window comes back with its caption, menu and size
         platform().showCursor(true);
         platform().sleepMs(100);
-        requestFullRepaint(machine());
-        fullScreen.store(0);
+        requestFullRepaint(session.machine);
+        session.fullScreen.store(0);
         platform().sleepMs(100);
     }
-    if (rebuildView) restartView(machine());
+    if (rebuildView) restartView(session.machine);
 }
 
-void toggleFullScreen() {
-    if (fullScreenActive())
-        leaveFullScreenMode(true);
+void toggleFullScreen(Session& session) {
+    if (fullScreenActive(session))
+        leaveFullScreenMode(session, true);
     else
-        enterFullScreenMode();
+        enterFullScreenMode(session);
 }
 
-void dumpMainMemory() {
+void dumpMainMemory(Session& session) {
     // Written beside the medium: the user is told where, and a file of
     // that name that is no dump of ours is only replaced when they say so.
-    const std::string path = memoryDumpPath(machine());
-    if (!mayReplaceSaveFile(machine(), path, isMemoryDump, "a memory dump of Vexo-Trun")) {
+    const std::string path = memoryDumpPath(session.machine);
+    if (!mayReplaceSaveFile(session.machine, path, isMemoryDump, "a memory dump of Vexo-Trun")) {
         platform().showStatusMessage("Memory dump not written: " + path + " was kept");
         return;
     }
-    const FileWriteResult result = memoryDumpCommand(machine());
+    const FileWriteResult result = memoryDumpCommand(session.machine);
     platform().showStatusMessage(result == FileWriteResult::ok
                                      ? "Memory dump written: " + path
                                      : "Memory dump not written: " + path + ": " + fileWriteProblem(result));
 }
 
-bool saveSnapshotTo(const std::string& path) {
-    MachineContext& m = machine();
-    holdProcessor(machine());
-    const bool saved = saveSnapshotFile(path);
+bool saveSnapshotTo(Session& session, const std::string& path) {
+    MachineContext& m = session.machine;
+    holdProcessor(session.machine);
+    const bool saved = saveSnapshotFile(session, path);
     if (!saved) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
     platform().sleepMs(100);
     // A paused machine stays paused after the save.
@@ -87,38 +88,38 @@ bool saveSnapshotTo(const std::string& path) {
     return saved;
 }
 
-void saveSnapshotCommand() {
-    const std::string path = saveBasePath(machine()) + snapshotExtension;
-    if (!mayReplaceSaveFile(machine(), path, isSnapshotFile, "a state save file of Vexo-Trun")) {
+void saveSnapshotCommand(Session& session) {
+    const std::string path = saveBasePath(session.machine) + snapshotExtension;
+    if (!mayReplaceSaveFile(session.machine, path, isSnapshotFile, "a state save file of Vexo-Trun")) {
         platform().showStatusMessage("State not saved: " + path + " was kept");
         return;
     }
-    if (saveSnapshotTo(path)) platform().showStatusMessage("State saved: " + path);
+    if (saveSnapshotTo(session, path)) platform().showStatusMessage("State saved: " + path);
 }
 
-void clockStepDown() {
-    const int32_t khz = machine().cpuClockKhz.load();
-    applyClock(std::max(khz - 1000, minClockKhz));
+void clockStepDown(Session& session) {
+    const int32_t khz = session.machine.cpuClockKhz.load();
+    applyClock(session, std::max(khz - 1000, minClockKhz));
 }
 
-void clockStepUp() {
-    const MachineContext& m = machine();
+void clockStepUp(Session& session) {
+    const MachineContext& m = session.machine;
     const int32_t khz = m.cpuClockKhz.load();
     int64_t next = std::min<int64_t>(khz + 1000, maxClockKhz);
     next = std::min<int64_t>(next, static_cast<int64_t>(m.maxClockCount.load() / 10));
     // Never lower the clock by a step up (a host measured below the current clock, or not yet measured).
-    applyClock(static_cast<int32_t>(std::max<int64_t>(next, khz)));
+    applyClock(session, static_cast<int32_t>(std::max<int64_t>(next, khz)));
 }
 
-bool onAltKey(const HostKeyEvent& event) {
+bool onAltKey(Session& session, const HostKeyEvent& event) {
     if (event.key == vkAlt || event.action != KeyAction::press || !event.alt || event.extended) return false;
-    MachineContext& m = machine();
+    MachineContext& m = session.machine;
     switch (event.key) {
         case vkReturn:
-            toggleFullScreen();
+            toggleFullScreen(session);
             return true;
         case vkF1:
-            uiQueue().postCommand(commandPause);
+            session.uiQueue.postCommand(commandPause);
             return true;
         case vkF1 + 1:
             m.infoScreen.store(1 - m.infoScreen.load());
@@ -127,32 +128,32 @@ bool onAltKey(const HostKeyEvent& event) {
         case vkF1 + 2: {
             const uint8_t mode = static_cast<uint8_t>((m.soundMode.load() + 1) % 3);
             m.soundMode.store(mode);
-            uiQueue().postCommand(commandSoundOff + mode);
+            session.uiQueue.postCommand(commandSoundOff + mode);
             return true;
         }
         case vkF1 + 3:
-            dumpMainMemory();
+            dumpMainMemory(session);
             return true;
         case vkF1 + 4:
-            uiQueue().postCommand(commandIplSw);
+            session.uiQueue.postCommand(commandIplSw);
             return true;
         case vkF1 + 5:
-            uiQueue().postCommand(commandInsertTapeRecording);
+            session.uiQueue.postCommand(commandInsertTapeRecording);
             return true;
         case vkF1 + 7:
-            saveSnapshotCommand();
+            saveSnapshotCommand(session);
             return true;
         case vkF1 + 8:
-            clockStepDown();
+            clockStepDown(session);
             return true;
         case vkF1 + 9:
-            clockStepUp();
+            clockStepUp(session);
             return true;
         case vkF1 + 10:
-            uiQueue().postCommand(m.colourMonitor.load() == 0 ? commandColourDisplay : commandGreenDisplay);
+            session.uiQueue.postCommand(m.colourMonitor.load() == 0 ? commandColourDisplay : commandGreenDisplay);
             return true;
         case vkF1 + 11:
-            uiQueue().postCommand(commandResetSwitch);
+            session.uiQueue.postCommand(commandResetSwitch);
             return true;
         default:
             return false;  // Alt+F7 and the rest

@@ -1,8 +1,6 @@
 #include "session/application.h"
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "boot/tape_media.h"
 #include "cpu/pacing.h"
@@ -13,6 +11,7 @@
 #include "session/commands.h"
 #include "session/host_keys.h"
 #include "session/recent_files.h"
+#include "session/session.h"
 #include "session/subsystem_calls.h"
 #include "session/turbo.h"
 #include "session/ui_queue.h"
@@ -21,173 +20,107 @@
 #include "video/colour_table.h"
 #include "video/font.h"
 #include "video/frame_render.h"
-#include "video/refresh.h"
 
 namespace vexo {
 
-std::atomic<uint32_t> fullScreen{0};
-
-namespace {
-
-std::string folder;
-std::atomic<bool> running{false};
-std::atomic<bool> shutDown{false};
-
-std::thread processorThread, refreshThread, bootThread;
-std::atomic<bool> processorExit{false};
-std::atomic<bool> processorDone{false};
-
-// How often shutdown looks whether a worker thread has answered its stop flag.
-constexpr int stopPollMs = 5;
-
-void processorBody() {
-    platform().raiseThreadPriority();
-    // The execution loop runs until a stop request; the boot thread's speed
-    // measurement stops it once, so it is entered again until the program ends.
-    while (!processorExit.load()) runUntilStopped(machine().cpu);
-    processorDone.store(true);
-}
-
-void stopProcessorThread() {
-    if (!processorThread.joinable()) return;
-    processorExit.store(true);
-    // A stop request can be lost while the loop is (re)entered: repeat it until the thread is gone.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!processorDone.load() && std::chrono::steady_clock::now() < giveUp) {
-        requestStop(machine().cpu);
-        pacingTick(machine().cpu);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (processorDone.load())
-        processorThread.join();
-    else
-        processorThread.detach();
-}
-
-void timerTick() {
-    pacingTimerTick();
-    soundTimerTickCallback();
-}
-
-}  // namespace
-
-const std::string& programFolder() { return folder; }
-
-void enterProgramFolder() {
+void enterProgramFolder(Session& session) {
     std::error_code ec;
-    if (!folder.empty()) std::filesystem::current_path(folder, ec);
+    if (!session.programFolder.empty()) std::filesystem::current_path(session.programFolder, ec);
 }
 
-bool applicationRunning() { return running.load(); }
+bool applicationRunning(Session& session) { return session.running.load(); }
 
-void pacingTimerTick() {
-    MachineContext* m = machinePointer();
-    if (m == nullptr || m->processorHeld.load() != 0) return;
-    keepTurboClock();
-    pacingTick(machine().cpu);
+void pacingTimerTick(Session& session) {
+    if (session.machine.processorHeld.load() != 0) return;
+    keepTurboClock(session);
+    pacingTick(session.machine.cpu);
 }
 
-void soundTimerTickCallback() { soundTimerTick(); }
+void soundTimerTickCallback(Session& session) { soundTimerTick(session); }
 
-void createWindowState() {
-    MachineContext& m = machine();
-    createFrame(machine());
+void createWindowState(Session& session) {
+    MachineContext& m = session.machine;
+    createFrame(session.machine);
     m.tapePitch.store(60);
     m.tapeThreshold.store(138);
     m.soundMode.store(1);
     m.physicalView.store(0);
-    selectRenderer2000(machine(), m.physicalView.load(), 1);
-    setInitialMenuState();
-    soundStartOutput();
-    platform().startTimers(timerTick);
-    installKeyboardHook();
+    selectRenderer2000(session.machine, m.physicalView.load(), 1);
+    setInitialMenuState(session);
+    soundStartOutput(session);
+    platform().startTimers([&session] {
+        pacingTimerTick(session);
+        soundTimerTickCallback(session);
+    });
+    installKeyboardHook(session);
     platform().acceptDroppedFiles(true);
-    enterProgramFolder();
-    startBoards();
+    enterProgramFolder(session);
+    startBoards(session);
     m.iplMenuActive.store(1);
 }
 
-void prepareMachine() {
-    MachineContext& m = createMachine(4000);
-    wireMachine(machine());
+void prepareMachine(Session& session) {
+    MachineContext& m = session.machine;
+    wireMachine(m);
     m.colourMonitor.store(0);
     m.graphicsFront = 0;
     m.processorHeld.store(1);
     m.modalDialogOpen.store(0);
-    initIntervalTimer(machine());
+    initIntervalTimer(session.machine);
 }
 
-void startApplication(const StartOptions& options) {
-    shutDown.store(false);
-    processorExit.store(false);
-    processorDone.store(false);
-    folder = platform().programFolder();
-    enterProgramFolder();
+void startApplication(Session& session, const StartOptions& options) {
+    session.shutDown.store(false);
+    session.programFolder = platform().programFolder();
+    enterProgramFolder(session);
 
-    prepareMachine();
-    setBasicInterpreter(machine(), options.basicInterpreter);
-    loadFonts(machine());
+    prepareMachine(session);
+    setBasicInterpreter(session.machine, options.basicInterpreter);
+    loadFonts(session.machine);
 
-    uiQueue().setUiThread();
-    uiQueue().setHandler(dispatchUiMessage);
-    createWindowState();
+    session.uiQueue.setUiThread();
+    session.uiQueue.setHandler([&session](const UiMessage& message) { dispatchUiMessage(session, message); });
+    createWindowState(session);
     platform().showWindow();
 
     // Start-up choices of the command line, as the menu commands would make them.
-    if (options.colourDisplay) runCommand(commandColourDisplay);
-    // The start mode is switched before any worker thread runs, so the cold
+    if (options.colourDisplay) runCommand(session, commandColourDisplay);
+    // The start mode is switched before the host starts the machine's threads, so the cold
     // start never overlaps the host-speed measurement or the start file's load.
-    if (options.modeMz80b) onCommand(commandMz80b);
+    if (options.modeMz80b) onCommand(session, commandMz80b);
 
     std::error_code error;
     if (!options.startFile.empty() && std::filesystem::is_regular_file(options.startFile, error))
-        noteFileLoaded(options.startFile);
+        noteFileLoaded(session, options.startFile);
 
-    running.store(true);
-    processorThread = std::thread(processorBody);
-    machine().video->refreshStop.store(0);
-    refreshThread = std::thread([] { runRefreshLoop(machine()); });
-    bootThread = std::thread(bootThreadBody, options.startFile);
+    session.running.store(true);
 }
 
-void shutdownApplication() {
-    if (shutDown.exchange(true)) return;  // the sequence runs once
+void shutdownApplication(Session& session) {
+    if (session.shutDown.exchange(true)) return;  // the sequence runs once
     Platform& p = platform();
     // Each step waits for what it depends on, never for a fixed time, so the
     // window closes at once: stopTimers returns once no tick runs any more
     // (no feed touches the sound output after it), the sound output is
-    // stopped and released synchronously, and the two stoppable threads
-    // answer through their flags.
+    // stopped and released synchronously, and the host ends the refresh and
+    // boot menu threads (the processor runs until finishApplication).
     p.stopTimers();
-    soundStopPlaying();
-    soundShutdown();
-    machine().video->refreshStop.store(1);
-    raiseBootStop();
-    // Only a running thread lowers its flag again.
-    if (refreshThread.joinable())
-        while (machine().video->refreshStop.load() != 0) p.sleepMs(stopPollMs);
-    machine().video->refreshStop.store(0);
-    signalBootEvent();
-    if (bootThread.joinable())
-        while (bootStopPending()) p.sleepMs(stopPollMs);
-    removeKeyboardHook();
-    if (fullScreen.load() == 1) {
+    soundStopPlaying(session);
+    soundShutdown(session);
+    if (session.stopWorkerThreads) session.stopWorkerThreads();
+    removeKeyboardHook(session);
+    if (session.fullScreen.load() == 1) {
         p.setFullScreen(false);
         p.showCursor(true);
-        fullScreen.store(0);
+        session.fullScreen.store(0);
     }
-    destroyFrame(machine());
-    enterProgramFolder();
+    destroyFrame(session.machine);
+    enterProgramFolder(session);
     stopBoards();
-    running.store(false);
+    session.running.store(false);
     p.quit(0);
 }
 
-void finishApplication() {
-    if (refreshThread.joinable()) refreshThread.join();
-    if (bootThread.joinable()) bootThread.join();
-    stopProcessorThread();
-    uiQueue().clear();
-}
+void finishApplication(Session& session) { session.uiQueue.clear(); }
 
 }  // namespace vexo

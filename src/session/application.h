@@ -1,17 +1,24 @@
-// The program's skeleton: start-up in its fixed order, the worker threads,
-// the 10 ms timers, and the shutdown sequence.
+// The program's skeleton: start-up in its fixed order, the 10 ms timers, and
+// the shutdown sequence. The host owns the session, its machine and the
+// machine's threads.
 //
-// Use (a platform's main): setPlatform(p); startApplication(options); run the
-// UI loop, draining uiQueue() with dispatchUiMessage until it returns an exit
-// code; finishApplication(). Closing the window posts a close message; the
-// shutdown sequence runs on the destroy message and ends with a quit message.
+// Use (a host's main): setPlatform(p); make a Session for a fresh machine and
+// set its stopWorkerThreads; startApplication(session, options); start the
+// machine's threads; run the UI loop, draining session.uiQueue until it
+// returns an exit code; finishApplication(session); stop the processor
+// thread. Closing the window posts a close message; the shutdown sequence
+// runs on the destroy message and ends with a quit message.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "session/session.h"
+
 namespace vexo {
+
+struct Session;
 
 struct StartOptions {
     // The file named on the command line, already resolved against the
@@ -25,33 +32,28 @@ struct StartOptions {
     std::string basicInterpreter;
 };
 
-// Process-wide flags of the session.
-extern std::atomic<uint32_t> fullScreen;  // 1 while the full-screen display is active
+// Makes the session's program folder the current folder (ignored when that fails).
+void enterProgramFolder(Session& session);
 
-// The program's folder (ending with "/"), set at start-up.
-const std::string& programFolder();
-// Makes programFolder() the current folder (ignored when that fails).
-void enterProgramFolder();
-
-// Start-up: machine, fonts, window creation, the three worker threads.
-void startApplication(const StartOptions& options);
+// Start-up: the session's machine, fonts, window creation; the host starts
+// the machine's threads after it.
+void startApplication(Session& session, const StartOptions& options);
 // Start-up's machine part, before fonts, window and threads: the subsystems'
-// hooks, the machine record at 4000 kHz with the processor held, the interval
-// timer. startApplication runs it; tests that start no window call it too.
-void prepareMachine();
+// wiring, the processor held, the interval timer. startApplication runs it; tests that start no window call it too.
+void prepareMachine(Session& session);
 // The window creation's work (frame, renderer, marks, sound, timers, keyboard,
 // drops, boards, iplMenuActive); startApplication runs it.
-void createWindowState();
+void createWindowState(Session& session);
 // The shutdown sequence; ends by posting the quit message with exit code 0.
-void shutdownApplication();
-// After the UI loop has ended: joins the worker threads, including the processor.
-void finishApplication();
+void shutdownApplication(Session& session);
+// After the UI loop has ended: forgets what is left in the UI queue.
+void finishApplication(Session& session);
 
 // The pacing timer's and the sound timer's work, run every 10 ms on the timer thread.
-void pacingTimerTick();
-void soundTimerTickCallback();
+void pacingTimerTick(Session& session);
+void soundTimerTickCallback(Session& session);
 
 // True between startApplication and shutdownApplication.
-bool applicationRunning();
+bool applicationRunning(Session& session);
 
 }  // namespace vexo

@@ -14,6 +14,7 @@
 #include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/recent_files.h"
+#include "session/session.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "system/machine_commands.h"
@@ -89,14 +90,10 @@ const FilterPair allLoadableFilter = {"All loadable files",
                                       "*.dat;*.mzt;*.mtw;*.mti;*.wav;*.vexo;*.hex;*.d88;*.D20;*.2D"};
 const FilterPair allDiskImagesFilter = {"All disk images", "*.d88;*.D20;*.2D"};
 
-std::atomic<int> volumeSetting{16};
-
 namespace {
 
 // The caption Windows gives a message box that names none.
 constexpr const char* defaultCaption = "Error";
-
-std::atomic<int> echoLevel{0};
 
 // The dialog's filters behind the one that lists every kind it takes.
 template <size_t N>
@@ -108,57 +105,57 @@ std::vector<FileFilter> filtersOf(const FilterPair& first, const std::array<Filt
 }
 
 // After a hold bracket the machine runs again, unless PAUSE holds it.
-void releaseUnlessPaused() {
-    MachineContext& m = machine();
+void releaseUnlessPaused(Session& session) {
+    MachineContext& m = session.machine;
     m.processorHeld.store(m.paused.load() == 1 ? 1 : 0);
 }
 
-void loadCommand() {
-    const bool wasHeld = machine().processorHeld.load() == 1;
-    holdProcessor(machine());
+void loadCommand(Session& session) {
+    const bool wasHeld = session.machine.processorHeld.load() == 1;
+    holdProcessor(session.machine);
     const std::string path =
         platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(allLoadableFilter, loadFilters), "dat");
     bool loaded = false;
     if (!path.empty())
-        loaded = loadChosenFile(path);
+        loaded = loadChosenFile(session, path);
     else
         platform().sleepMs(holdWaitMs);
     // A recording that could not boot starts nothing and leaves the hold to us.
-    if (!loaded || (!wasHeld && machine().processorHeld.load() == 1)) releaseUnlessPaused();
+    if (!loaded || (!wasHeld && session.machine.processorHeld.load() == 1)) releaseUnlessPaused(session);
 }
 
 // Puts a recording into the deck while the program runs on.
-void insertTapeRecordingCommand() {
+void insertTapeRecordingCommand(Session& session) {
     const std::string path =
         platform().openFileDialog("MZ-2000 TAPE Recording", {{"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}}, "wav");
-    if (!path.empty()) insertTapeRecordingAt(path);
+    if (!path.empty()) insertTapeRecordingAt(session, path);
 }
 
-void aboutCommand() {
-    MachineContext& m = machine();
+void aboutCommand(Session& session) {
+    MachineContext& m = session.machine;
     if (m.modalDialogOpen.load() == 1) return;
-    removeKeyboardHook();
+    removeKeyboardHook(session);
     m.modalDialogOpen.store(1);
     AboutDialogModel about;
     platform().runDialog(about);
     m.modalDialogOpen.store(0);
-    installKeyboardHook();
+    installKeyboardHook(session);
 }
 
-void clockCommand() {
-    MachineContext& m = machine();
+void clockCommand(Session& session) {
+    MachineContext& m = session.machine;
     if (m.modalDialogOpen.load() == 1) return;
-    removeKeyboardHook();
+    removeKeyboardHook(session);
     m.modalDialogOpen.store(1);
-    ClockDialogModel clock;
-    if (platform().runDialog(clock) == 1) setClock(machine().cpu, m.cpuClockKhz.load());
-    soundClockChanged(m.cpuClockKhz.load());
+    ClockDialogModel clock(session);
+    if (platform().runDialog(clock) == 1) setClock(session.machine.cpu, m.cpuClockKhz.load());
+    soundClockChanged(session, m.cpuClockKhz.load());
     m.modalDialogOpen.store(0);
-    installKeyboardHook();
+    installKeyboardHook(session);
 }
 
-void pauseCommand() {
-    MachineContext& m = machine();
+void pauseCommand(Session& session) {
+    MachineContext& m = session.machine;
     if (m.iplMenuActive.load() != 1) {
         if (m.processorHeld.load() == 0) {
             m.paused.store(1);
@@ -179,53 +176,53 @@ void guardedDialog(Flag& open, DialogModel& model) {
     open.store(0);
 }
 
-void insertCommand(int drive) {
-    const std::string title = driveDialogTitle(drive);
+void insertCommand(Session& session, int drive) {
+    const std::string title = driveDialogTitle(session, drive);
     const std::string path = platform().openFileDialog(title, filtersOf(allDiskImagesFilter, driveFilters), "d88");
     if (path.empty()) return;
-    insertChosenImage(drive, path);
+    insertChosenImage(session, drive, path);
 }
 
-void echoCommand(int command) {
-    echoLevel.store(command - commandEchoOff);
-    soundEchoChanged(echoLevel.load());
+void echoCommand(Session& session, int command) {
+    session.echoLevel.store(command - commandEchoOff);
+    soundEchoChanged(session, session.echoLevel.load());
 }
 
-void delayPlayCommand() {
-    MachineContext& m = machine();
+void delayPlayCommand(Session& session) {
+    MachineContext& m = session.machine;
     m.delayPlay.store(static_cast<uint8_t>((m.delayPlay.load() + 1) % 2));
 }
 
 }  // namespace
 
-int currentEchoLevel() { return echoLevel.load(); }
+int currentEchoLevel(Session& session) { return session.echoLevel.load(); }
 
-std::string driveDialogTitle(int drive) {
-    const bool mz80b = machine().machineMode.load() != modeMz2000;
+std::string driveDialogTitle(Session& session, int drive) {
+    const bool mz80b = session.machine.machineMode.load() != modeMz2000;
     return "Drive " + std::to_string(drive + 1) + " image file (" + (mz80b ? "MZ-80B" : "MZ-2000") + ")";
 }
 
-bool loadChosenFile(const std::string& path) {
-    const bool loaded = loadFileAt(path);
-    if (loaded) noteFileLoaded(path);
+bool loadChosenFile(Session& session, const std::string& path) {
+    const bool loaded = loadFileAt(session, path);
+    if (loaded) noteFileLoaded(session, path);
     return loaded;
 }
 
-bool openRecentFile(const std::string& path) {
+bool openRecentFile(Session& session, const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        recentFiles().remove(path);
+        session.recentFiles.remove(path);
         platform().messageBox(recentFileCaption, "\"" + path + "\" no longer exists and is removed from the list.",
                               MessageIcon::warning);
         return false;
     }
-    const bool loaded = loadChosenFile(path);
-    machine().frameChanged.store(1);
-    refreshMenuState();  // a snapshot brings its mode and monitor back
+    const bool loaded = loadChosenFile(session, path);
+    session.machine.frameChanged.store(1);
+    refreshMenuState(session);  // a snapshot brings its mode and monitor back
     return loaded;
 }
 
-void insertChosenImage(int drive, const std::string& path) {
+void insertChosenImage(Session& session, int drive, const std::string& path) {
     const size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart) {
@@ -235,9 +232,9 @@ void insertChosenImage(int drive, const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == "d88" || ext == "d20") {
-        if (insertDiskImage(drive, path, true)) noteFileLoaded(path);
+        if (insertDiskImage(session, drive, path, true)) noteFileLoaded(session, path);
     } else if (ext == "2d") {
-        if (insertDiskImage(drive, path, false)) noteFileLoaded(path);
+        if (insertDiskImage(session, drive, path, false)) noteFileLoaded(session, path);
     } else
         platform().messageBox(defaultCaption, "Unknown extention filename", MessageIcon::warning);
 }
@@ -245,56 +242,58 @@ void insertChosenImage(int drive, const std::string& path) {
 namespace {
 
 // The command's own work; runCommand sets the marks and title after it.
-void commandBody(int command) {
-    MachineContext& m = machine();
-    if (command >= commandInsertDrive1 && command < commandInsertDrive1 + 4) return insertCommand(command - 400);
+void commandBody(Session& session, int command) {
+    MachineContext& m = session.machine;
+    if (command >= commandInsertDrive1 && command < commandInsertDrive1 + 4)
+        return insertCommand(session, command - 400);
     if (command >= commandWriteBackDrive1 && command < commandWriteBackDrive1 + 4) {
-        writeBackDiskImage(command - commandWriteBackDrive1);
+        writeBackDiskImage(session, command - commandWriteBackDrive1);
         return;
     }
-    if (command >= commandEjectDrive1 && command < commandEjectDrive1 + 4) return ejectDiskImage(command - 408);
-    if (command >= commandEchoOff && command <= commandEchoOff + 6) return echoCommand(command);
+    if (command >= commandEjectDrive1 && command < commandEjectDrive1 + 4)
+        return ejectDiskImage(session, command - 408);
+    if (command >= commandEchoOff && command <= commandEchoOff + 6) return echoCommand(session, command);
     switch (command) {
         case commandExit:
-            uiQueue().post({UiMessageKind::close, 0, {}});
+            session.uiQueue.post({UiMessageKind::close, 0, {}});
             break;
         case commandLoad:
-            loadCommand();
+            loadCommand(session);
             break;
         case commandAbout:
-            aboutCommand();
+            aboutCommand(session);
             break;
         case commandColourDisplay:
-            selectColourDisplay(machine());
+            selectColourDisplay(session.machine);
             break;
         case commandGreenDisplay:
-            selectGreenDisplay(machine());
+            selectGreenDisplay(session.machine);
             break;
         case commandResetSwitch:
-            resetMachine(machine());
+            resetMachine(session.machine);
             break;
         case commandClock:
-            clockCommand();
+            clockCommand(session);
             break;
         case commandPause:
-            pauseCommand();
+            pauseCommand(session);
             break;
         case commandIplSw:
-            iplSwitch(machine());
+            iplSwitch(session.machine);
             break;
         case commandInsertTapeRecording:
-            insertTapeRecordingCommand();
+            insertTapeRecordingCommand(session);
             break;
         case commandTapeSetting: {
-            TapeDialogModel tape;
+            TapeDialogModel tape(session);
             guardedDialog(m.tapeDialogOpen, tape);
             break;
         }
         case commandMz80b:
-            switchToMz80b(machine());
+            switchToMz80b(session.machine);
             break;
         case commandMz2000:
-            switchToMz2000(machine());
+            switchToMz2000(session.machine);
             break;
         case commandSoundOff:
             m.soundMode.store(0);
@@ -306,26 +305,26 @@ void commandBody(int command) {
             m.soundMode.store(2);
             break;
         case commandKeyCursor2468:
-            toggleCursorAs2468(machine());
+            toggleCursorAs2468(session.machine);
             break;
         case commandKeyCursor00135:
-            toggleCursorAs00135(machine());
+            toggleCursorAs00135(session.machine);
             break;
         case commandKeyTenKey0:
-            toggleTenKey0As00(machine());
+            toggleTenKey0As00(session.machine);
             break;
         case commandDelayPlay:
-            delayPlayCommand();
+            delayPlayCommand(session);
             break;
         case commandPhysical:
-            togglePhysicalView(machine());
+            togglePhysicalView(session.machine);
             break;
         case commandLeaveFullScreen:
-            if (fullScreenActive()) leaveFullScreenMode(false);
+            if (fullScreenActive(session)) leaveFullScreenMode(session, false);
             break;
         case commandVolume: {
             if (m.volumeDialogOpen.load() == 1) break;
-            VolumeDialogModel volume;
+            VolumeDialogModel volume(session);
             guardedDialog(m.volumeDialogOpen, volume);
             break;
         }
@@ -342,23 +341,23 @@ void commandBody(int command) {
 
 }  // namespace
 
-void runCommand(int command) {
-    commandBody(command);
-    refreshMenuState();
+void runCommand(Session& session, int command) {
+    commandBody(session, command);
+    refreshMenuState(session);
 }
 
-void setInitialMenuState() {
-    echoLevel.store(0);
-    forgetMenuState();
-    refreshMenuState();
+void setInitialMenuState(Session& session) {
+    session.echoLevel.store(0);
+    forgetMenuState(session);
+    refreshMenuState(session);
     platform().setMenuEnabled(commandDelayPlay, false);  // grayed in the menu; nothing enables it
 }
 
-void updateDriveMenu() {
+void updateDriveMenu(Session& session) {
     for (int d = 0; d < 4; ++d) {
-        const bool holds = driveHoldsImage(d);
+        const bool holds = driveHoldsImage(session, d);
         platform().setMenuEnabled(commandInsertDrive1 + d, true);
-        platform().setMenuEnabled(commandWriteBackDrive1 + d, holds && driveIsModified(d));
+        platform().setMenuEnabled(commandWriteBackDrive1 + d, holds && driveIsModified(session, d));
         platform().setMenuEnabled(commandEjectDrive1 + d, holds);
     }
 }

@@ -17,6 +17,8 @@
 
 namespace vexo {
 
+struct Session;
+
 // Command numbers (the menu resource's identifiers).
 constexpr int commandExit = 100;
 constexpr int commandLoad = 200;
@@ -70,35 +72,34 @@ extern const FilterPair allLoadableFilter;
 extern const FilterPair allDiskImagesFilter;
 
 // The drive dialog's title, naming the current machine: "Drive 3 image file (MZ-2000)".
-std::string driveDialogTitle(int drive);
+std::string driveDialogTitle(Session& session, int drive);
 
 // The echo level the menu shows (0 echo off, 1 Level6 ... 6 Level1).
-int currentEchoLevel();
+int currentEchoLevel(Session& session);
 
 // The process-wide volume setting of the volume dialog, 0-32, starting at 16.
-extern std::atomic<int> volumeSetting;
 
 // Runs one command (UI thread), then sets the check marks and the title from
 // the machine's state. Unknown numbers change nothing.
-void runCommand(int command);
+void runCommand(Session& session, int command);
 
 // Check marks, title and grayed items of a new window: every mark is set,
 // whatever was set before.
-void setInitialMenuState();
+void setInitialMenuState(Session& session);
 
 // The DISK popup is about to open: WriteBack and EJECT follow the drives.
-void updateDriveMenu();
+void updateDriveMenu(Session& session);
 
 // Loads a file as LOAD does after its dialog (also drops and the start-up);
 // a loaded file joins the recent files. False when nothing was loaded.
-bool loadChosenFile(const std::string& path);
+bool loadChosenFile(Session& session, const std::string& path);
 
 // An entry of the recent files was chosen: a file that no longer exists is
 // removed from the list with a message; any other is loaded as a drop is.
-bool openRecentFile(const std::string& path);
+bool openRecentFile(Session& session, const std::string& path);
 inline constexpr const char* recentFileCaption = "Vexo-Trun";
 
 // Inserts an image file into drive (0-3) as the Insert/Change command does after its dialog.
-void insertChosenImage(int drive, const std::string& path);
+void insertChosenImage(Session& session, int drive, const std::string& path);
 
 }  // namespace vexo

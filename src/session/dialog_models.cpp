@@ -7,6 +7,7 @@
 #include "machine/machine_context.h"
 #include "media/tape_deck.h"
 #include "session/commands.h"
+#include "session/session.h"
 
 namespace vexo {
 
@@ -17,7 +18,8 @@ constexpr int32_t maxClockKhz = 100000;
 
 // ---- clock ----
 
-ClockDialogModel::ClockDialogModel() : text(std::to_string(machine().cpuClockKhz.load() / 1000)) {}
+ClockDialogModel::ClockDialogModel(Session& owner)
+    : session(owner), text(std::to_string(session.machine.cpuClockKhz.load() / 1000)) {}
 
 long ClockDialogModel::parseNumber(const std::string& full) {
     const std::string t = full.substr(0, editLimit);
@@ -39,14 +41,14 @@ int32_t ClockDialogModel::clockFor(const std::string& text, uint64_t maxClockCou
     return static_cast<int32_t>(khz);
 }
 
-void ClockDialogModel::ok() { machine().cpuClockKhz.store(clockFor(text, machine().maxClockCount.load())); }
+void ClockDialogModel::ok() { session.machine.cpuClockKhz.store(clockFor(text, session.machine.maxClockCount.load())); }
 
 // ---- tape ----
 
-TapeDialogModel::TapeDialogModel() {
-    setPitch(static_cast<int>(machine().tapePitch.load()));
-    setThreshold(static_cast<int>(machine().tapeThreshold.load()));
-    const TapeDeckStatus deck = tapeDeckStatus(machine());
+TapeDialogModel::TapeDialogModel(Session& owner) : session(owner) {
+    setPitch(static_cast<int>(session.machine.tapePitch.load()));
+    setThreshold(static_cast<int>(session.machine.tapeThreshold.load()));
+    const TapeDeckStatus deck = tapeDeckStatus(session.machine);
     if (!deck.inserted) {
         contents = {"No tape in the deck."};
     } else if (deck.contents.empty()) {
@@ -69,27 +71,27 @@ void TapeDialogModel::restoreDefaults() {
 }
 
 void TapeDialogModel::ok() {
-    machine().tapePitch.store(static_cast<uint32_t>(pitchPosition));
-    machine().tapeThreshold.store(static_cast<uint32_t>(thresholdPosition));
+    session.machine.tapePitch.store(static_cast<uint32_t>(pitchPosition));
+    session.machine.tapeThreshold.store(static_cast<uint32_t>(thresholdPosition));
 }
 
 // ---- volume ----
 
-VolumeDialogModel::VolumeDialogModel() : saved(volumeSetting.load()) {
+VolumeDialogModel::VolumeDialogModel(Session& owner) : session(owner), saved(session.volumeSetting.load()) {
     sliderPosition = std::clamp(saved, volumeMin, volumeMax);
 }
 
 void VolumeDialogModel::setPosition(int position) {
     sliderPosition = std::clamp(position, volumeMin, volumeMax);
-    volumeSetting.store(sliderPosition);
-    soundVolumeChanged(sliderPosition);
+    session.volumeSetting.store(sliderPosition);
+    soundVolumeChanged(session, sliderPosition);
 }
 
-void VolumeDialogModel::ok() { volumeSetting.store(sliderPosition); }
+void VolumeDialogModel::ok() { session.volumeSetting.store(sliderPosition); }
 
 void VolumeDialogModel::cancel() {
-    volumeSetting.store(saved);
-    soundVolumeChanged(saved);
+    session.volumeSetting.store(saved);
+    soundVolumeChanged(session, saved);
 }
 
 // ---- option cards ----

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "session/session.h"
 #include "session/subsystem_calls.h"
 
 namespace vexo {
+
+struct Session;
 
 constexpr int dialogClock = 101;
 constexpr int dialogTape = 102;
@@ -27,6 +30,8 @@ constexpr int dialogOptionCards = 106;
 
 // Dialog 101 "Z80CPU Clock Setting": the clock in whole MHz.
 class ClockDialogModel : public DialogModel {
+    Session& session;  // whose machine and settings the dialog changes
+
 public:
     static constexpr int spinLower = 0, spinUpper = 100;
     static constexpr int editLimit = 9;  // characters read from the edit field
@@ -34,7 +39,7 @@ public:
     static constexpr const char* prompt = "クロックを入力して下さい(1～100MHz)";
 
     // Opens with cpuClockKhz / 1000 in the edit field.
-    ClockDialogModel();
+    explicit ClockDialogModel(Session& owner);
     int dialogId() const override { return dialogClock; }
 
     const std::string& editText() const { return text; }
@@ -55,13 +60,15 @@ private:
 
 // Dialog 102 "Vexo-Trun Tape Control": cassette pitch and threshold.
 class TapeDialogModel : public DialogModel {
+    Session& session;  // whose machine and settings the dialog changes
+
 public:
     static constexpr int pitchMin = 10, pitchMax = 110, pitchDefault = 60;
     static constexpr int thresholdMin = 20, thresholdMax = 240, thresholdDefault = 138;
     static constexpr const char* title = "Vexo-Trun Tape Control";
 
     // Opens with tapePitch and tapeThreshold.
-    TapeDialogModel();
+    explicit TapeDialogModel(Session& owner);
     int dialogId() const override { return dialogTape; }
 
     int pitch() const { return pitchPosition; }
@@ -102,12 +109,14 @@ public:
 
 // Dialog 105 "Vexo-Trun Sound Volume": heard at once while the slider moves.
 class VolumeDialogModel : public DialogModel {
+    Session& session;  // whose machine and settings the dialog changes
+
 public:
     static constexpr int volumeMin = 0, volumeMax = 32;
     static constexpr const char* title = "Vexo-Trun Sound Volume";
 
     // Opens with the volume setting, remembering it for CANCEL.
-    VolumeDialogModel();
+    explicit VolumeDialogModel(Session& owner);
     int dialogId() const override { return dialogVolume; }
 
     int position() const { return sliderPosition; }

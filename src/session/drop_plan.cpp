@@ -1,6 +1,7 @@
 #include "session/drop_plan.h"
 
 #include "formats/file_kinds.h"
+#include "session/session.h"
 
 namespace vexo {
 

@@ -2,15 +2,13 @@
 
 #include <atomic>
 
+#include "session/session.h"
+
 namespace vexo {
 
-namespace {
-std::atomic<bool> hookInstalled{false};
-}
-
 // Installing again replaces the hook, so one flag is the whole state.
-void installKeyboardHook() { hookInstalled.store(true); }
-void removeKeyboardHook() { hookInstalled.store(false); }
-bool keyboardHookInstalled() { return hookInstalled.load(); }
+void installKeyboardHook(Session& session) { session.keyboardHook.store(true); }
+void removeKeyboardHook(Session& session) { session.keyboardHook.store(false); }
+bool keyboardHookInstalled(Session& session) { return session.keyboardHook.load(); }
 
 }  // namespace vexo

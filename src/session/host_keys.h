@@ -10,11 +10,13 @@
 
 namespace vexo {
 
+struct Session;
+
 // The hook: installed at window creation, focus, activation, every key
 // message and after the About and Clock dialogs; removed on deactivation,
 // before those dialogs and at shutdown. At most one is installed.
-void installKeyboardHook();
-void removeKeyboardHook();
-bool keyboardHookInstalled();
+void installKeyboardHook(Session& session);
+void removeKeyboardHook(Session& session);
+bool keyboardHookInstalled(Session& session);
 
 }  // namespace vexo

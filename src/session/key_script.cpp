@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "session/session.h"
+
 namespace vexo {
 
 namespace {

@@ -9,6 +9,7 @@
 #include "media/tape_deck.h"
 #include "session/alt_keys.h"
 #include "session/screen_text.h"
+#include "session/session.h"
 
 namespace vexo {
 
@@ -40,7 +41,7 @@ void KeyTyper::stop() {
 }
 
 void KeyTyper::releaseHeld() {
-    for (auto k = held_.rbegin(); k != held_.rend(); ++k) keyEvent(machine(), {*k, KeyAction::release, false});
+    for (auto k = held_.rbegin(); k != held_.rend(); ++k) keyEvent(m_, {*k, KeyAction::release, false});
     held_.clear();
 }
 
@@ -58,11 +59,11 @@ bool KeyTyper::stepDone(const KeyStep& step, uint64_t now, uint64_t rate) {
         tapeStopped_ = false;
     }
     if (step.kind == KeyStep::Kind::waitText) {
-        if (screenShows(step.text)) return true;
+        if (screenShows(session, step.text)) return true;
         return step.seconds > 0 && now - waitBegan_ >= ticks(step.seconds, rate);
     }
     // waitTapeIdle: the deck has played since the step began and then stood still long enough.
-    const TapeDeckStatus deck = tapeDeckStatus(machine());
+    const TapeDeckStatus deck = tapeDeckStatus(m_);
     const bool moving = deck.playing || deck.winding;
     if (moving) {
         tapeMoved_ = true;
@@ -96,7 +97,7 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                 if (step.alt) {
                     // A command of the window: it changes state or posts to
                     // the UI queue, as the window's Alt key does.
-                    onAltKey({step.keys.back(), KeyAction::press, true, false});
+                    onAltKey(session, {step.keys.back(), KeyAction::press, true, false});
                     due_ = now + ticks(keyGap, rate);
                     ++index_;
                     continue;
@@ -106,13 +107,13 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                     // scan that reads the modifier row before the key's row
                     // then sees both.
                     held_.assign(step.keys.begin(), step.keys.end() - 1);
-                    for (uint8_t k : held_) keyEvent(machine(), {k, KeyAction::press, false});
+                    for (uint8_t k : held_) keyEvent(m_, {k, KeyAction::press, false});
                     phase_ = Phase::modifiersDown;
                     due_ = now + ticks(modifierLead, rate);
                     return;
                 }
                 held_.push_back(step.keys.back());
-                keyEvent(machine(), {step.keys.back(), KeyAction::press, false});
+                keyEvent(m_, {step.keys.back(), KeyAction::press, false});
                 phase_ = Phase::allDown;
                 due_ = now + ticks(menuHeld ? menuKeyHold : keyHold, rate);
                 break;
@@ -122,16 +123,16 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                 break;
             case KeyStep::Kind::tape:
                 ++index_;
-                if (!insertTapeMedium(machine(), step.text)) {
+                if (!insertTapeMedium(m_, step.text)) {
                     failure_ = "the tape " + step.text + " could not be put in the deck";
                     stop();
                     return;
                 }
-                if (tapesWritable_) setTapeWriteProtected(machine(), false);
+                if (tapesWritable_) setTapeWriteProtected(m_, false);
                 break;
             case KeyStep::Kind::blankTape:
                 ++index_;
-                newBlankTape(machine());
+                newBlankTape(m_);
                 break;
             case KeyStep::Kind::waitText:
             case KeyStep::Kind::waitTapeIdle:

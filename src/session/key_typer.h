@@ -13,12 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine_context.h"
 #include "session/key_script.h"
+#include "session/session.h"
 
 namespace vexo {
 
 class KeyTyper {
+    Session& session;    // whose window commands the Alt keys give
+    MachineContext& m_;  // whose keys are pressed
+
 public:
+    explicit KeyTyper(Session& owner) : session(owner), m_(owner.machine) {}
+
     // Queues steps behind those still to type.
     void append(const std::vector<KeyStep>& steps);
     // Drops what is left and releases the keys held.

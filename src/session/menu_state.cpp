@@ -12,24 +12,14 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
+#include "session/session.h"
 
 namespace vexo {
 
 namespace {
 
-struct ShownState {
-    std::mutex lock;
-    std::map<int, bool> marks;         // as last handed to the platform
-    std::optional<std::string> title;  // none: never set
-};
-
-ShownState& shown() {
-    static ShownState state;
-    return state;
-}
-
 // Every check mark of the menu as the state asks for it.
-std::vector<std::pair<int, bool>> wantedMarks(const MachineContext& m) {
+std::vector<std::pair<int, bool>> wantedMarks(Session& session, const MachineContext& m) {
     const bool mz80b = m.machineMode.load() != modeMz2000;
     const bool colour = m.colourMonitor.load() != 0;
     const uint8_t sound = m.soundMode.load();
@@ -48,15 +38,15 @@ std::vector<std::pair<int, bool>> wantedMarks(const MachineContext& m) {
         {commandKeyCursor00135, (keys & 2) != 0},
         {commandKeyTenKey0, (keys & 4) != 0},
     };
-    const int echo = currentEchoLevel();
+    const int echo = currentEchoLevel(session);
     for (int level = 0; level <= 6; ++level) marks.emplace_back(commandEchoOff + level, level == echo);
     return marks;
 }
 
 }  // namespace
 
-void refreshMenuState() {
-    const MachineContext* m = machinePointer();
+void refreshMenuState(Session& session) {
+    const MachineContext* m = &session.machine;
     if (m == nullptr) return;
     std::string title = m->machineMode.load() != modeMz2000 ? titleMz80b : titleMz2000;
     // The medium in use follows the mode: "...<<MZ-2000 Mode>>  -  game.mzt".
@@ -66,9 +56,9 @@ void refreshMenuState() {
     std::vector<std::pair<int, bool>> changed;
     bool titleChanged = false;
     {
-        ShownState& s = shown();
+        ShownMenuState& s = session.shownMenu;
         std::lock_guard guard(s.lock);
-        for (const auto& [command, checked] : wantedMarks(*m)) {
+        for (const auto& [command, checked] : wantedMarks(session, *m)) {
             const auto [at, added] = s.marks.try_emplace(command, checked);
             if (added || at->second != checked) changed.emplace_back(command, checked);
             at->second = checked;
@@ -82,8 +72,8 @@ void refreshMenuState() {
     for (const auto& [command, checked] : changed) p.setMenuChecked(command, checked);
 }
 
-void forgetMenuState() {
-    ShownState& s = shown();
+void forgetMenuState(Session& session) {
+    ShownMenuState& s = session.shownMenu;
     std::lock_guard guard(s.lock);
     s.marks.clear();
     s.title.reset();

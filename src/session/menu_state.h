@@ -10,6 +10,8 @@
 
 namespace vexo {
 
+struct Session;
+
 // Window titles of the two modes (four spaces before "<<").
 inline constexpr const char* titleMz2000 = "Vexo-Trun    <<MZ-2000 Mode>>";
 inline constexpr const char* titleMz80b = "Vexo-Trun    <<MZ-80B Mode>>";
@@ -17,9 +19,9 @@ inline constexpr const char* titleMz80b = "Vexo-Trun    <<MZ-80B Mode>>";
 inline constexpr const char* mediumSeparator = "  -  ";
 
 // UI thread: sets every check mark and the title that differ from the state.
-void refreshMenuState();
+void refreshMenuState(Session& session);
 // Forgets what was set: the next refresh sets every mark and the title (a new
 // window or platform).
-void forgetMenuState();
+void forgetMenuState(Session& session);
 
 }  // namespace vexo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "session/session.h"
+
 namespace vexo {
 
 void RecentFiles::add(const std::string& path) {
@@ -47,9 +49,6 @@ unsigned RecentFiles::revision() const {
 
 namespace {
 
-std::mutex tapeNameLock;
-std::string tapeName;
-
 std::string nameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,21 +65,16 @@ bool isTapeFileName(const std::string& path) {
     return ext == "mzt" || ext == "mtw" || ext == "mti";
 }
 
-void noteFileLoaded(const std::string& path) {
-    recentFiles().add(path);
+void noteFileLoaded(Session& session, const std::string& path) {
+    session.recentFiles.add(path);
     if (!isTapeFileName(path)) return;
-    std::lock_guard guard(tapeNameLock);
-    tapeName = nameOf(path);
+    std::lock_guard guard(session.tapeNameLock);
+    session.tapeName = nameOf(path);
 }
 
-std::string lastTapeFileName() {
-    std::lock_guard guard(tapeNameLock);
-    return tapeName;
-}
-
-RecentFiles& recentFiles() {
-    static RecentFiles files;
-    return files;
+std::string lastTapeFileName(Session& session) {
+    std::lock_guard guard(session.tapeNameLock);
+    return session.tapeName;
 }
 
 }  // namespace vexo

@@ -11,6 +11,8 @@
 
 namespace vexo {
 
+struct Session;
+
 class RecentFiles {
 public:
     static constexpr std::size_t capacity = 10;
@@ -32,13 +34,11 @@ private:
     unsigned changes = 0;
 };
 
-RecentFiles& recentFiles();
-
 // A file was loaded or inserted: it joins the recent files, and when it is
 // a tape (.mzt, .mtw, .mti) its name is the tape's name from now on.
-void noteFileLoaded(const std::string& path);
+void noteFileLoaded(Session& session, const std::string& path);
 // The name (without folder) of the tape file loaded last; empty if none.
-std::string lastTapeFileName();
+std::string lastTapeFileName(Session& session);
 // True for the extensions of tape files, whatever their case.
 bool isTapeFileName(const std::string& path);
 

@@ -11,6 +11,7 @@
 #include "boot/loader.h"
 #include "machine/machine_context.h"
 #include "machine/processor_hold.h"
+#include "session/session.h"
 #include "snapshot/snapshot_format.h"
 
 namespace vexo {
@@ -31,11 +32,10 @@ uint32_t pathHash(const std::string& path) {
 
 // The machine's state as a snapshot file's bytes, taken with the processor
 // held as a save from the menu would be.
-std::vector<uint8_t> takeState() {
-    MachineContext& m = machine();
+std::vector<uint8_t> takeState(MachineContext& m) {
     const uint32_t wasHeld = m.processorHeld.exchange(1);
-    waitForProcessorParked(machine());
-    std::vector<uint8_t> bytes = buildSnapshot(machine());
+    waitForProcessorParked(m);
+    std::vector<uint8_t> bytes = buildSnapshot(m);
     m.processorHeld.store(wasHeld);
     return bytes;
 }
@@ -49,19 +49,18 @@ bool writeState(const std::string& path, const std::vector<uint8_t>& bytes, std:
     return false;
 }
 
-bool loadState(const std::string& path, std::string& message) {
-    if (loadFileChecked(machine(), path) == LoadResult::loaded) return true;
+bool loadState(MachineContext& m, const std::string& path, std::string& message) {
+    if (loadFileChecked(m, path) == LoadResult::loaded) return true;
     message = "The state in " + path + " could not be loaded.";
     return false;
 }
 
 }  // namespace
 
-SaveStates::SaveStates(std::string folder) : base(std::move(folder)) {}
+SaveStates::SaveStates(MachineContext& m, std::string folder) : m_(m), base(std::move(folder)) {}
 
 std::string SaveStates::mediumKey() const {
-    const MachineContext* m = machinePointer();
-    const std::string medium = m ? std::string(m->currentFile) : std::string();
+    const std::string medium(m_.currentFile);
     if (medium.empty()) return "no-medium";
     std::string name = fs::path(medium).filename().string();
     for (char& c : name) {
@@ -95,7 +94,7 @@ std::time_t SaveStates::slotTime(int slot) const {
 
 bool SaveStates::save(int slot, std::string& message) {
     if (slot < 1 || slot > slotCount) return false;
-    return writeState(slotPath(slot), takeState(), message);
+    return writeState(slotPath(slot), takeState(m_), message);
 }
 
 bool SaveStates::load(int slot, std::string& message) {
@@ -104,8 +103,8 @@ bool SaveStates::load(int slot, std::string& message) {
         return false;
     }
     const std::string path = slotPath(slot);  // named before the load changes the medium
-    if (!writeState(undoPath(), takeState(), message)) return false;
-    return loadState(path, message);
+    if (!writeState(undoPath(), takeState(m_), message)) return false;
+    return loadState(m_, path, message);
 }
 
 bool SaveStates::canUndo() const { return fileTypeOf(undoPath()) == FileType::regular; }
@@ -119,8 +118,8 @@ bool SaveStates::undoLoad(std::string& message) {
     const std::string before = undo + ".before";
     // The state being undone becomes the one a second undo brings back.
     std::string ignored;
-    writeState(before, takeState(), ignored);
-    if (!loadState(undo, message)) return false;
+    writeState(before, takeState(m_), ignored);
+    if (!loadState(m_, undo, message)) return false;
     std::error_code error;
     fs::rename(before, undo, error);
     return true;

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <string>
 
+#include "machine/machine_context.h"
+
 namespace vexo {
 
 class SaveStates {
@@ -17,7 +19,7 @@ public:
     static constexpr int slotCount = 10;
 
     // folder: where the states live (created when the first one is saved).
-    explicit SaveStates(std::string folder);
+    SaveStates(MachineContext& m, std::string folder);
 
     // The medium's part of the slots' names: the start file's name and a
     // hash of its full path ("no-medium" when the machine has none).
@@ -41,6 +43,7 @@ public:
     const std::string& folder() const { return base; }
 
 private:
+    MachineContext& m_;
     std::string base;
     std::string undoPath() const;
 };

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "machine/machine_context.h"
+#include "session/session.h"
 #include "video/frame_render.h"
 #include "video/info_screen.h"
 
@@ -14,16 +15,16 @@ constexpr int textRows = 25;
 
 }  // namespace
 
-std::string textScreenDump() {
-    const MachineContext& m = machine();
+std::string textScreenDump(Session& session) {
+    const MachineContext& m = session.machine;
     std::string out;
     if (infoPageShown(m)) {
         // The information page (Alt+F2, or the pause) is the text the screen
         // shows, over the dimmed machine text: the dump is that page.
-        std::lock_guard lock(machine().video->viewMutex);
-        composeInfoText(machine());
+        std::lock_guard lock(session.machine.video->viewMutex);
+        composeInfoText(session.machine);
         for (int row = 0; row < textRows; ++row) {
-            std::string line = infoRow(machine(), row);
+            std::string line = infoRow(session.machine, row);
             line.resize(80, ' ');
             for (char& c : line)
                 if (c < 0x20 || c >= 0x7F) c = '.';
@@ -42,6 +43,8 @@ std::string textScreenDump() {
     return out;
 }
 
-bool screenShows(const std::string& text) { return textScreenDump().find(text) != std::string::npos; }
+bool screenShows(Session& session, const std::string& text) {
+    return textScreenDump(session).find(text) != std::string::npos;
+}
 
 }  // namespace vexo

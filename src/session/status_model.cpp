@@ -7,6 +7,7 @@
 #include "media/floppy_controller.h"
 #include "media/tape_deck.h"
 #include "session/recent_files.h"
+#include "session/session.h"
 #include "session/subsystem_calls.h"
 #include "session/turbo.h"
 
@@ -48,16 +49,15 @@ std::string StatusSnapshot::tapeText() const {
     return text + std::to_string(tape.seconds) + "s";
 }
 
-StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
+StatusSnapshot StatusProbe::sample(Session& session, uint64_t nowMs) {
     StatusSnapshot s;
-    const MachineContext* m = machinePointer();
-    if (m == nullptr) return s;
+    const MachineContext* m = &session.machine;
     s.mode = m->machineMode.load() == modeMz2000 ? "MZ-2000" : "MZ-80B";
-    s.turbo = turboActive();
+    s.turbo = turboActive(session);
     s.paused = m->paused.load() == 1;
     s.bootMenu = m->iplMenuActive.load() == 1;
 
-    const uint64_t tStates = getTotalTStates(machine().cpu);
+    const uint64_t tStates = getTotalTStates(session.machine.cpu);
     if (!started || tStates < speedStartTStates) {
         started = true;
         speedStartMs = nowMs;
@@ -72,9 +72,9 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
     for (int d = 0; d < 4; ++d) {
         const auto i = static_cast<size_t>(d);
         DriveStatus& drive = s.drives[i];
-        drive.loaded = driveHoldsImage(d);
-        if (drive.loaded) drive.imageName = fileNameOf(driveImageFile(d));
-        const uint32_t count = fdcTransferCount(machine(), d);
+        drive.loaded = driveHoldsImage(session, d);
+        if (drive.loaded) drive.imageName = fileNameOf(driveImageFile(session, d));
+        const uint32_t count = fdcTransferCount(session.machine, d);
         if (count != lastCounts[i]) {
             lastCounts[i] = count;
             litUntil[i] = nowMs + lampHoldMs;
@@ -82,14 +82,14 @@ StatusSnapshot StatusProbe::sample(uint64_t nowMs) {
         drive.lit = nowMs < litUntil[i];
     }
 
-    const TapeDeckStatus deck = tapeDeckStatus(machine());
+    const TapeDeckStatus deck = tapeDeckStatus(session.machine);
     s.tape.inserted = deck.inserted;
     if (deck.inserted) {
         s.tape.playing = deck.playing;
         s.tape.recording = deck.recordingNow;
         // The deck names what it holds (a recording booted or inserted from
         // the menu too); the file loaded last stands in for a tape it does not name.
-        s.tape.name = !deck.name.empty() ? fileNameOf(deck.name) : lastTapeFileName();
+        s.tape.name = !deck.name.empty() ? fileNameOf(deck.name) : lastTapeFileName(session);
         const uint64_t rate = static_cast<uint64_t>(m->tapePitch.load()) * tapeSamplesPerSecondPerPitch;
         s.tape.seconds = rate == 0 ? 0 : static_cast<int>(deck.position / rate);
     }

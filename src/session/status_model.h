@@ -13,7 +13,11 @@
 #include <cstdint>
 #include <string>
 
+#include "session/session.h"
+
 namespace vexo {
+
+struct Session;
 
 struct DriveStatus {
     bool loaded = false;
@@ -57,7 +61,7 @@ public:
     static constexpr uint64_t speedWindowMs = 500;
 
     // Reads the machine and devices at time nowMs (any monotonic clock in ms).
-    StatusSnapshot sample(uint64_t nowMs);
+    StatusSnapshot sample(Session& session, uint64_t nowMs);
 
 private:
     bool started = false;

@@ -9,6 +9,7 @@
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "session/application.h"
+#include "session/session.h"
 #include "snapshot/snapshot_file.h"
 #include "sound/sound.h"
 
@@ -16,56 +17,47 @@ namespace vexo {
 
 // ---- sound ----
 
-void soundStartOutput() {
-    if (soundOpen(machine()) == 0) return;  // no device: sound stays off silently
-    soundStart(machine());
+void soundStartOutput(Session& session) {
+    if (soundOpen(session.machine) == 0) return;  // no device: sound stays off silently
+    soundStart(session.machine);
 }
 
-void soundStopPlaying() { soundStop(machine()); }
-void soundShutdown() { soundClose(machine()); }
+void soundStopPlaying(Session& session) { soundStop(session.machine); }
+void soundShutdown(Session& session) { soundClose(session.machine); }
 
-void soundTimerTick() {
-    if (const MachineContext* m = machinePointer()) soundFeed(*m);
-}
+void soundTimerTick(Session& session) { soundFeed(session.machine); }
 
-void soundClockChanged(int kHz) { soundSetClock(machine(), kHz); }
-void soundVolumeChanged(int volume) { soundSetVolume(machine(), volume); }
-void soundEchoChanged(int level) { soundSetEchoLevel(machine(), level); }
+void soundClockChanged(Session& session, int kHz) { soundSetClock(session.machine, kHz); }
+void soundVolumeChanged(Session& session, int volume) { soundSetVolume(session.machine, volume); }
+void soundEchoChanged(Session& session, int level) { soundSetEchoLevel(session.machine, level); }
 
 // ---- boot thread ----
 
-void bootThreadBody(const std::string& startFile) {
-    setStartFileArgument(machine(), startFile);
-    bootThreadMain(machine());
-}
-
-void raiseBootStop() { machine().bootStopFlag.store(1); }
-void signalBootEvent() { machine().bootEvent.set(); }
-bool bootStopPending() { return machine().bootStopFlag.load() != 0; }
-
 // ---- loader ----
 
-bool loadFileAt(const std::string& path) { return loadFile(machine(), path); }
-bool insertTapeRecordingAt(const std::string& path) { return insertTapeRecording(machine(), path); }
+bool loadFileAt(Session& session, const std::string& path) { return loadFile(session.machine, path); }
+bool insertTapeRecordingAt(Session& session, const std::string& path) {
+    return insertTapeRecording(session.machine, path);
+}
 
 // ---- drives ----
 
-bool driveHoldsImage(int drive) { return driveHasImage(machine(), drive); }
-bool driveIsModified(int drive) { return driveModified(machine(), drive); }
-std::string driveImageFile(int drive) { return driveImagePath(machine(), drive); }
-bool insertDiskImage(int drive, const std::string& path, bool isD88) {
-    return insertDisk(machine(), drive, path, isD88);
+bool driveHoldsImage(Session& session, int drive) { return driveHasImage(session.machine, drive); }
+bool driveIsModified(Session& session, int drive) { return driveModified(session.machine, drive); }
+std::string driveImageFile(Session& session, int drive) { return driveImagePath(session.machine, drive); }
+bool insertDiskImage(Session& session, int drive, const std::string& path, bool isD88) {
+    return insertDisk(session.machine, drive, path, isD88);
 }
-bool writeBackDiskImage(int drive) { return writeBackDisk(machine(), drive); }
-void ejectDiskImage(int drive) { ejectDisk(machine(), drive); }
+bool writeBackDiskImage(Session& session, int drive) { return writeBackDisk(session.machine, drive); }
+void ejectDiskImage(Session& session, int drive) { ejectDisk(session.machine, drive); }
 
 // ---- snapshot ----
 
-bool saveSnapshotFile(const std::string& path) { return saveSnapshot(machine(), path); }
+bool saveSnapshotFile(Session& session, const std::string& path) { return saveSnapshot(session.machine, path); }
 
 // ---- boards ----
 
-void startBoards() { loadBoards(); }
+void startBoards(Session& session) { loadBoards(session.machine); }
 void stopBoards() { unloadBoards(); }
 
 std::vector<BoardListing> boardListings() {

@@ -8,42 +8,37 @@
 
 namespace vexo {
 
-// ---- sound ----
-void soundStartOutput();  // open the device and play its output looping
-void soundStopPlaying();  // stop the output
-void soundShutdown();     // release the output
-void soundTimerTick();    // the 10 ms sound feed
-void soundClockChanged(int kHz);
-void soundVolumeChanged(int volume);
-void soundEchoChanged(int level);
+struct Session;
 
-// ---- boot thread ----
-// The boot thread's body (runs until stopped); startFile is the command line's file.
-void bootThreadBody(const std::string& startFile);
-void raiseBootStop();    // machine().bootStopFlag = 1
-void signalBootEvent();  // wakes a waiting boot thread
-bool bootStopPending();  // machine().bootStopFlag still 1
+// ---- sound ----
+void soundStartOutput(Session& session);  // open the device and play its output looping
+void soundStopPlaying(Session& session);  // stop the output
+void soundShutdown(Session& session);     // release the output
+void soundTimerTick(Session& session);    // the 10 ms sound feed
+void soundClockChanged(Session& session, int kHz);
+void soundVolumeChanged(Session& session, int volume);
+void soundEchoChanged(Session& session, int level);
 
 // ---- loader ----
 // loadFile: true when the file's kind was recognised (the load may still have failed with a message).
-bool loadFileAt(const std::string& path);
+bool loadFileAt(Session& session, const std::string& path);
 // A cassette recording into the deck at its start, no reset; false after a message.
-bool insertTapeRecordingAt(const std::string& path);
+bool insertTapeRecordingAt(Session& session, const std::string& path);
 
 // ---- drives (0-3) ----
-bool driveHoldsImage(int drive);
-bool driveIsModified(int drive);
-std::string driveImageFile(int drive);
-bool insertDiskImage(int drive, const std::string& path, bool isD88);
-bool writeBackDiskImage(int drive);
-void ejectDiskImage(int drive);
+bool driveHoldsImage(Session& session, int drive);
+bool driveIsModified(Session& session, int drive);
+std::string driveImageFile(Session& session, int drive);
+bool insertDiskImage(Session& session, int drive, const std::string& path, bool isD88);
+bool writeBackDiskImage(Session& session, int drive);
+void ejectDiskImage(Session& session, int drive);
 
 // ---- snapshot ----
 // Writes the snapshot file; false when it could not be created.
-bool saveSnapshotFile(const std::string& path);
+bool saveSnapshotFile(Session& session, const std::string& path);
 
 // ---- boards ----
-void startBoards();
+void startBoards(Session& session);
 void stopBoards();
 
 // One board slot as the option-card dialog shows it.

@@ -8,6 +8,7 @@
 #include "host/platform.h"
 #include "machine/machine_context.h"
 #include "media/tape_deck.h"
+#include "session/session.h"
 
 namespace vexo {
 
@@ -21,14 +22,14 @@ bool endsWithMzt(const std::string& path) {
 
 }  // namespace
 
-TapeSaveResult saveTapeAs(const std::string& path) {
+TapeSaveResult saveTapeAs(Session& session, const std::string& path) {
     TapeSaveResult result;
     const std::string name = std::filesystem::path(path).filename().string();
-    if (!tapeInserted(machine())) {
+    if (!tapeInserted(session.machine)) {
         result.message = "No tape in the deck: nothing to save.";
         return result;
     }
-    const DeckRecording tape = tapeOnDeck(machine());
+    const DeckRecording tape = tapeOnDeck(session.machine);
     if (tape.samples.empty() && tape.edges.empty()) {
         result.message = "The tape in the deck holds raw samples or nothing: nothing to save.";
         return result;
@@ -53,30 +54,30 @@ TapeSaveResult saveTapeAs(const std::string& path) {
         result.message = "Cannot write " + path + ": " + fileWriteProblem(written);
         return result;
     }
-    markTapeSaved(machine());
+    markTapeSaved(session.machine);
     result.written = true;
     result.message = "The tape was saved to " + name + note;
     return result;
 }
 
-bool saveTapeWithDialog() {
+bool saveTapeWithDialog(Session& session) {
     const std::string path = platform().saveFileDialog(
         "Save Tape As", {{"Tape Recording(*.wav)", "*.wav"}, {"MZ Tape(*.mzt)", "*.mzt"}}, "wav");
     if (path.empty()) return false;
-    const TapeSaveResult result = saveTapeAs(path);
+    const TapeSaveResult result = saveTapeAs(session, path);
     platform().messageBox(tapeEndCaption, result.message,
                           result.written ? MessageIcon::information : MessageIcon::warning);
     return result.written;
 }
 
-bool offerToSaveTape() {
-    if (!tapeHasUnsavedRecording(machine())) return true;
+bool offerToSaveTape(Session& session) {
+    if (!tapeHasUnsavedRecording(session.machine)) return true;
     const MessageAnswer answer =
         platform().messageBox(tapeEndCaption, "The tape holds a recording that was not saved. Save it?",
                               MessageIcon::question, MessageButtons::yesNoCancel);
     if (answer == MessageAnswer::cancel) return false;
     if (answer == MessageAnswer::no) return true;
-    return saveTapeWithDialog();
+    return saveTapeWithDialog(session);
 }
 
 }  // namespace vexo

@@ -7,6 +7,8 @@
 
 namespace vexo {
 
+struct Session;
+
 struct TapeSaveResult {
     bool written = false;
     // What the user is told: where it went, files left out, or why nothing was written.
@@ -15,15 +17,15 @@ struct TapeSaveResult {
 
 // Writes the deck's tape to path, by its extension (.mzt; anything else is a
 // .wav recording), through a temporary file. The tape counts as saved after.
-TapeSaveResult saveTapeAs(const std::string& path);
+TapeSaveResult saveTapeAs(Session& session, const std::string& path);
 
 // Tape > "Save Tape As...": asks for the file (recording or tape file) and
 // saves; the outcome goes to a message. True when it was written.
-bool saveTapeWithDialog();
+bool saveTapeWithDialog(Session& session);
 
 // Before the tape leaves (eject, closing the program): a recording not yet
 // saved is offered for saving, Yes / No / Cancel as for a modified disk.
 // False when the user cancelled (or saving failed): the tape then stays.
-bool offerToSaveTape();
+bool offerToSaveTape(Session& session);
 
 }  // namespace vexo

@@ -11,15 +11,17 @@
 
 namespace vexo {
 
+struct Session;
+
 enum class TurboSource : uint8_t { menu = 1, key = 2 };
 
-void setTurbo(TurboSource source, bool on);
-bool turboActive();
+void setTurbo(Session& session, TurboSource source, bool on);
+bool turboActive(Session& session);
 // The menu item's own state (its check mark).
-bool turboLatched();
+bool turboLatched(Session& session);
 // The pacing timer's part: while turbo lasts, the clock stays unpaced.
-void keepTurboClock();
+void keepTurboClock(Session& session);
 // Ends turbo from every source without touching clock or sound (tests, shutdown).
-void forgetTurbo();
+void forgetTurbo(Session& session);
 
 }  // namespace vexo

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "session/session.h"
+
 namespace vexo {
 
 void UiQueue::post(UiMessage message) {
@@ -132,11 +134,6 @@ void UiQueue::clear() {
 size_t UiQueue::pending() const {
     std::lock_guard lock(mutex);
     return queue.size();
-}
-
-UiQueue& uiQueue() {
-    static UiQueue queue;
-    return queue;
 }
 
 }  // namespace vexo

@@ -83,7 +83,4 @@ private:
     std::function<void(const UiMessage&)> installedHandler;  // setHandler
 };
 
-// The process-wide queue of the main window.
-UiQueue& uiQueue();
-
 }  // namespace vexo

@@ -9,6 +9,7 @@
 #include "session/drop_plan.h"
 #include "session/host_keys.h"
 #include "session/menu_state.h"
+#include "session/session.h"
 #include "session/subsystem_calls.h"
 #include "session/tape_saving.h"
 #include "video/refresh.h"
@@ -19,134 +20,134 @@ namespace {
 
 constexpr size_t dropPathLimit = 255;
 
-void destroyWindow() { shutdownApplication(); }
+void destroyWindow(Session& session) { shutdownApplication(session); }
 
 }  // namespace
 
-void checkMachineRequests() {
-    MachineContext* m = machinePointer();
+void checkMachineRequests(Session& session) {
+    MachineContext* m = &session.machine;
     if (m == nullptr) return;
     if (m->resetRequest.load() == 1) {
         m->resetRequest.store(0);
-        uiQueue().postCommand(commandResetSwitch);
+        session.uiQueue.postCommand(commandResetSwitch);
     }
     if (m->iplRequest.load() == 1) {
         m->iplRequest.store(0);
-        uiQueue().postCommand(commandIplSw);
+        session.uiQueue.postCommand(commandIplSw);
     }
 }
 
-void onPaint() {
-    handlePaint(machine());
-    checkMachineRequests();
+void onPaint(Session& session) {
+    handlePaint(session.machine);
+    checkMachineRequests(session);
 }
 
-void onFocusGained() {
-    installKeyboardHook();
-    handleFocusGained(machine());
-    checkMachineRequests();
+void onFocusGained(Session& session) {
+    installKeyboardHook(session);
+    handleFocusGained(session.machine);
+    checkMachineRequests(session);
 }
 
-void onActivate(bool active) {
+void onActivate(Session& session, bool active) {
     if (active) {
-        installKeyboardHook();
+        installKeyboardHook(session);
     } else {
-        removeKeyboardHook();
-        releaseAllKeys(machine());
+        removeKeyboardHook(session);
+        releaseAllKeys(session.machine);
     }
-    checkMachineRequests();
+    checkMachineRequests(session);
 }
 
-void onKeyboardLost() {
-    releaseAllKeys(machine());
-    checkMachineRequests();
+void onKeyboardLost(Session& session) {
+    releaseAllKeys(session.machine);
+    checkMachineRequests(session);
 }
 
-void onCommand(int command) {
-    runCommand(command);
-    checkMachineRequests();
+void onCommand(Session& session, int command) {
+    runCommand(session, command);
+    checkMachineRequests(session);
 }
 
-void onInitMenuPopup(int position) {
-    if (position == diskPopupPosition) updateDriveMenu();
-    checkMachineRequests();
+void onInitMenuPopup(Session& session, int position) {
+    if (position == diskPopupPosition) updateDriveMenu(session);
+    checkMachineRequests(session);
 }
 
-void onDropFiles(const std::vector<std::string>& paths) {
+void onDropFiles(Session& session, const std::vector<std::string>& paths) {
     const DropPlan plan = planDrop(paths);
     if (!plan.disks.empty()) {
         // Drives 2-4 first; the first disk then boots as one dropped disk does.
-        for (size_t d = 1; d < plan.disks.size(); ++d) insertChosenImage(static_cast<int>(d), plan.disks[d]);
-        loadChosenFile(plan.disks.front());
+        for (size_t d = 1; d < plan.disks.size(); ++d) insertChosenImage(session, static_cast<int>(d), plan.disks[d]);
+        loadChosenFile(session, plan.disks.front());
     } else if (!plan.load.empty()) {
-        loadChosenFile(plan.load.substr(0, dropPathLimit));
+        loadChosenFile(session, plan.load.substr(0, dropPathLimit));
     }
     if (!paths.empty()) {
-        machine().frameChanged.store(1);
-        refreshMenuState();  // a snapshot brings its mode and monitor back
+        session.machine.frameChanged.store(1);
+        refreshMenuState(session);  // a snapshot brings its mode and monitor back
     }
-    checkMachineRequests();
+    checkMachineRequests(session);
 }
 
-bool onClose() {
+bool onClose(Session& session) {
     // A modified disk image would be lost with the program: offer to write it
     // back. Every question is answered before anything is written, so Cancel
     // (also Escape and the question's close box) leaves every disk as it was.
     bool writeBack[4] = {};
     for (int d = 0; d < 4; ++d) {
-        if (!driveHoldsImage(d) || !driveIsModified(d)) continue;
-        const std::string question =
-            "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" + driveImageFile(d) + "\" ?";
+        if (!driveHoldsImage(session, d) || !driveIsModified(session, d)) continue;
+        const std::string question = "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" +
+                                     driveImageFile(session, d) + "\" ?";
         const MessageAnswer answer =
             platform().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNoCancel);
         if (answer == MessageAnswer::cancel) {
-            checkMachineRequests();
+            checkMachineRequests(session);
             return false;
         }
         writeBack[d] = answer == MessageAnswer::yes;
     }
     // A recording on the tape would be lost too.
-    if (!offerToSaveTape()) {
-        checkMachineRequests();
+    if (!offerToSaveTape(session)) {
+        checkMachineRequests(session);
         return false;
     }
     for (int d = 0; d < 4; ++d) {
-        if (writeBack[d] && !writeBackDiskImage(d)) {  // its message was shown; keep the program open
-            checkMachineRequests();
+        if (writeBack[d] && !writeBackDiskImage(session, d)) {  // its message was shown; keep the program open
+            checkMachineRequests(session);
             return false;
         }
     }
-    destroyWindow();
+    destroyWindow(session);
     return true;
 }
 
-bool onHostKey(const HostKeyEvent& event) {
-    if (keyboardHookInstalled() && keyEvent(machine(), event)) return true;
+bool onHostKey(Session& session, const HostKeyEvent& event) {
+    if (keyboardHookInstalled(session) && keyEvent(session.machine, event)) return true;
     if (event.action != KeyAction::release && event.alt) {
-        onAltKey(event);  // never passed on: Alt+F4 and the menu key stay ours
+        onAltKey(session, event);  // never passed on: Alt+F4 and the menu key stay ours
     } else {
-        installKeyboardHook();
+        installKeyboardHook(session);
     }
-    checkMachineRequests();
+    checkMachineRequests(session);
     return false;
 }
 
-void dispatchUiMessage(const UiMessage& message) {
+void dispatchUiMessage(Session& session, const UiMessage& message) {
     switch (message.kind) {
         case UiMessageKind::command:
-            onCommand(message.value);
+            onCommand(session, message.value);
             break;
         case UiMessageKind::paint:
-            onPaint();
+            onPaint(session);
             break;
         case UiMessageKind::close:
-            onClose();
+            onClose(session);
             break;
         case UiMessageKind::destroy:
-            destroyWindow();
+            destroyWindow(session);
             break;
         case UiMessageKind::drop:
-            onDropFiles(message.paths);
+            onDropFiles(session, message.paths);
             break;
         case UiMessageKind::quit:
             break;  // the queue ends the loop itself

@@ -13,33 +13,35 @@
 
 namespace vexo {
 
+struct Session;
+
 // Runs one queued message (the UI queue's handler).
-void dispatchUiMessage(const UiMessage& message);
+void dispatchUiMessage(Session& session, const UiMessage& message);
 
 // Window events. Each ends with the request check.
-void onPaint();
-void onFocusGained();
+void onPaint(Session& session);
+void onFocusGained(Session& session);
 // Deactivation releases every emulated key, as onKeyboardLost does.
-void onActivate(bool active);
+void onActivate(Session& session, bool active);
 // The window no longer gets the keyboard (a dialog or a menu opened, the
 // focus moved away): the releases of the keys held now would go elsewhere,
 // so every emulated key is released.
-void onKeyboardLost();
-void onCommand(int command);
-void onInitMenuPopup(int position);
+void onKeyboardLost(Session& session);
+void onCommand(Session& session, int command);
+void onInitMenuPopup(Session& session, int position);
 // Files dropped on the window, in the order given (session/drop_plan.h).
-void onDropFiles(const std::vector<std::string>& paths);
+void onDropFiles(Session& session, const std::vector<std::string>& paths);
 // The user closes the window (close box, "終了"): asks Yes / No / Cancel for
 // each modified disk image, writes back those answered Yes, then destroys the
 // window. False when a question was cancelled or a write-back failed.
-bool onClose();
+bool onClose(Session& session);
 
 // A host key event. Runs the keyboard hook while it is installed, then the
 // window's key handling (Alt-key commands on a key-down with Alt held).
 // Returns true when the host should discard the event.
-bool onHostKey(const HostKeyEvent& event);
+bool onHostKey(Session& session, const HostKeyEvent& event);
 
 // resetRequest -> post RESET, iplRequest -> post IPL SW., in that order.
-void checkMachineRequests();
+void checkMachineRequests(Session& session);
 
 }  // namespace vexo

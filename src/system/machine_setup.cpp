@@ -1,5 +1,9 @@
 #include "system/machine_setup.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
 #include "host/platform.h"
 #include "machine/device_events.h"
 #include "machine/lifecycle.h"
@@ -54,14 +58,12 @@ void setUpDevices(MachineContext& m) {
 
 }  // namespace
 
-MachineContext& createMachine(int clockKhz) {
-    MachineContext& m = createMachineState(clockKhz);
-    setUpDevices(m);
-    return m;
-}
-
 std::unique_ptr<MachineContext> makeMachine(int clockKhz) {
-    auto m = std::make_unique<MachineContext>();
+    std::unique_ptr<MachineContext> m(new (std::nothrow) MachineContext);
+    if (!m) {
+        std::fputs("No enough memory (memory)\n", stderr);
+        std::exit(1);
+    }
     initMachineState(*m, clockKhz);
     setUpDevices(*m);
     wireMachine(*m);

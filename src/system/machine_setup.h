@@ -18,16 +18,12 @@ void wireMachine(MachineContext& m);
 // map's do-nothing defaults).
 bool machineWired(MachineContext& m);
 
-// Creates the machine (first call) or returns it to its cold state in place
-// (later calls; buffers keep their addresses): the record, the processor,
-// the MZ-2000 port map and latches, the deck's wind state, empty drives,
-// zeroed memories, the frame map and the colour table; a reset is requested.
-// Lack of memory ends the process with exit code 1 after a message on stderr.
-MachineContext& createMachine(int clockKhz);
-
-// A machine of the caller's own, independent of every other: the same cold
-// state as createMachine, wired. Several can run side by side, each on one
-// thread at a time.
+// A machine of the caller's own, independent of every other, in its cold
+// state and wired: the record, the processor, the MZ-2000 port map and
+// latches, the deck's wind state, empty drives, zeroed memories, the frame
+// map and the colour table; a reset is requested. Several can run side by
+// side, each on one thread at a time. Lack of memory ends the process with
+// exit code 1 after a message on stderr.
 std::unique_ptr<MachineContext> makeMachine(int clockKhz);
 
 }  // namespace vexo

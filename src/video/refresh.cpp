@@ -78,20 +78,4 @@ RefreshPass refreshPass(MachineContext& m) {
     return RefreshPass::copied;
 }
 
-void runRefreshLoop(MachineContext& m) {
-    while (m.video->refreshStop.load() == 0) {
-        switch (refreshPass(m)) {
-            case RefreshPass::idle:
-                platform().sleepMs(20);
-                break;
-            case RefreshPass::repaintPosted:
-                platform().sleepMs(40);
-                break;
-            case RefreshPass::copied:
-                break;  // writes keep coming: copy again at once
-        }
-    }
-    m.video->refreshStop = 0;
-}
-
 }  // namespace vexo

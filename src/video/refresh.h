@@ -1,11 +1,11 @@
 // Bringing the frame to the screen: the full repaint (UI thread) and the
-// refresh loop (refresh thread), written against the platform's
+// refresh pass (the host's refresh thread), written against the platform's
 // showFrame / showFrameRect / requestRepaint.
 //
 // Use: the session calls handlePaint when the platform asks for a repaint
-// (and handleFocusGained when the window gets the focus), and runs
-// runRefreshLoop on its refresh thread; it sets refreshStop to end the loop
-// and waits until the loop has cleared it again. Tests drive refreshPass.
+// (and handleFocusGained when the window gets the focus); the host runs
+// refreshPass again and again on its refresh thread until refreshStop, and
+// pauses between passes as the pass's result says.
 #pragma once
 
 #include <atomic>
@@ -36,8 +36,5 @@ enum class RefreshPass { idle, repaintPosted, copied };
 // One pass without sleeping: nothing (no refreshRequest), a repaint posted
 // (repaintRequest was set), or a partial copy.
 RefreshPass refreshPass(MachineContext& m);
-// The refresh thread's body: passes until refreshStop, sleeping 20 ms when
-// idle and 40 ms after posting a repaint; then refreshStop = 0.
-void runRefreshLoop(MachineContext& m);
 
 }  // namespace vexo

@@ -37,6 +37,8 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 TEST(DebugCommands, BadCommandsAnswerWithAnErrorLine) {
+    const auto owned = makeMachine(4000);
+    DebugEngine engine(owned->cpu);
     struct Case {
         const char* command;
         const char* answer;
@@ -56,37 +58,37 @@ TEST(DebugCommands, BadCommandsAnswerWithAnErrorLine) {
         {"set A", "error: set REG=VALUE\n"},
         {"set Q=1", "error: unknown register \"Q\"\n"},
         {"set A=100", "error: bad value \"100\" for A\n"},
-        {"x 0", "error: x ADDR LEN [machine().cpu|ram|text|plane1|plane2|plane3]\n"},
+        {"x 0", "error: x ADDR LEN [cpu|ram|text|plane1|plane2|plane3]\n"},
         {"x 0 10 rom", "error: unknown memory \"rom\"\n"},
         {"symbols /nonexistent/labels.sym", "error: File not found: /nonexistent/labels.sym\n"},
         {"catch fire", "error: catch interrupt|halt\n"},
         {"until", "error: until ADDR\n"},
     };
     for (const Case& c : cases) {
-        const CommandResult r = runDebugCommand(c.command);
+        const CommandResult r = runDebugCommand(engine, *owned, c.command);
         EXPECT_EQ(r.output, c.answer) << c.command;
         EXPECT_FALSE(r.resumes);
         EXPECT_FALSE(r.quit);
     }
-    EXPECT_TRUE(debugEngine().breakpoints().empty());
-    EXPECT_TRUE(runDebugCommand("quit").quit);
-    EXPECT_EQ(runDebugCommand("   ").output, "");
-    EXPECT_EQ(runDebugCommand("# a comment").output, "");
+    EXPECT_TRUE(engine.breakpoints().empty());
+    EXPECT_TRUE(runDebugCommand(engine, *owned, "quit").quit);
+    EXPECT_EQ(runDebugCommand(engine, *owned, "   ").output, "");
+    EXPECT_EQ(runDebugCommand(engine, *owned, "# a comment").output, "");
 }
 
 TEST(DebugCommands, RelativeFileNamesAreTakenInTheStartingFolder) {
-    createMachine(4000);
+    const auto owned = makeMachine(4000);
+    DebugEngine engine(owned->cpu);
     const auto dir = std::filesystem::temp_directory_path() / ("vexo-debug-folder-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "labels.sym") << "START EQU $1234\nLOOP: $1240\nbad line here\n";
-    const CommandResult r = runDebugCommand("symbols labels.sym", dir.string());
+    const CommandResult r = runDebugCommand(engine, *owned, "symbols labels.sym", dir.string());
     EXPECT_EQ(r.output, "error: " + (dir / "labels.sym").string() +
                             ": line 3: not a symbol definition: bad line here\n2 symbols from labels.sym\n");
-    EXPECT_EQ(runDebugCommand("break LOOP").output, "breakpoint 1 at 1240\n");
-    EXPECT_EQ(runDebugCommand("trace out.txt", dir.string()).output, "trace: 0 instructions to out.txt\n");
+    EXPECT_EQ(runDebugCommand(engine, *owned, "break LOOP").output, "breakpoint 1 at 1240\n");
+    EXPECT_EQ(runDebugCommand(engine, *owned, "trace out.txt", dir.string()).output,
+              "trace: 0 instructions to out.txt\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
-    debugEngine().detach();
-    debugEngine().symbols().clear();
     std::filesystem::remove_all(dir);
 }
 

@@ -20,6 +20,7 @@
 #include "hosts/headless/headless_runner.h"
 #include "hosts/headless/headless_sound.h"
 #include "hosts/headless/png_writer.h"
+#include "hosts/posix/host_session.h"
 
 namespace vexo::test {
 namespace {

@@ -19,6 +19,7 @@
 
 #include "boot/boot_menu.h"
 #include "hosts/headless/headless_runner.h"
+#include "hosts/posix/host_session.h"
 #include "machine/machine_context.h"
 #include "session/alt_keys.h"
 #include "session/application.h"
@@ -107,9 +108,13 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
         missed += std::string(name) + "; ";
     };
     std::thread driver([&] {
-        const auto drop = [](const fs::path& path) { uiQueue().post({UiMessageKind::drop, 0, {path.string()}}); };
+        const auto drop = [](const fs::path& path) {
+            hostSession().uiQueue.post({UiMessageKind::drop, 0, {path.string()}});
+        };
         // The machine exists once the application runs (its flag is raised after creation).
-        const auto machineUp = [] { return applicationRunning() && machine().maxClockCount.load() != 0; };
+        const auto machineUp = [] {
+            return hostSessionOpen() && applicationRunning(hostSession()) && machine().maxClockCount.load() != 0;
+        };
         const bool up = waitFor(machineUp);
         step("machine up", up);
         if (up) {
@@ -123,13 +128,13 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             drop(tapeWithWave);
             step("tape boost", waitFor([] { return machine().tapeBoost.load() != 0; }));
             pauseMs(300);
-            uiQueue().send({UiMessageKind::command, commandResetSwitch, {}});
+            hostSession().uiQueue.send({UiMessageKind::command, commandResetSwitch, {}});
             pauseMs(200);
-            uiQueue().send({UiMessageKind::command, commandMz80b, {}});
+            hostSession().uiQueue.send({UiMessageKind::command, commandMz80b, {}});
             pauseMs(200);
-            uiQueue().send({UiMessageKind::command, commandIplSw, {}});
+            hostSession().uiQueue.send({UiMessageKind::command, commandIplSw, {}});
             pauseMs(200);
-            uiQueue().send({UiMessageKind::command, commandMz2000, {}});
+            hostSession().uiQueue.send({UiMessageKind::command, commandMz2000, {}});
             pauseMs(200);
             drop(program);
             pauseMs(300);
@@ -148,15 +153,15 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             machine().repaintRequest.store(1);
             machine().refreshRequest.store(1);
             // Snapshot save (Alt+F8's work, with the processor held meanwhile) and load.
-            saveSnapshotTo(snapshot.string());
+            saveSnapshotTo(hostSession(), snapshot.string());
             step("snapshot saved", fs::exists(snapshot));
             drop(snapshot);
             pauseMs(300);
-            uiQueue().send({UiMessageKind::command, commandIplSw, {}});
+            hostSession().uiQueue.send({UiMessageKind::command, commandIplSw, {}});
             pauseMs(300);
         }
         driverDone.store(true);
-        uiQueue().post({UiMessageKind::close, 0, {}});
+        hostSession().uiQueue.post({UiMessageKind::close, 0, {}});
     });
 
     const int exitCode = runHeadless(options);

@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         QtFixture::SetUp();
-        debugEngine().detach();
+        hostDebugger().detach();
         // Earlier tests may have stopped or halted the processor.
         machine().cpu.stopRequest.store(0);
         machine().cpu.halted.store(0);
@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(debugger->isVisible());
     }
     void TearDown() override {
-        debugEngine().detach();
+        hostDebugger().detach();
         QtFixture::TearDown();
     }
 
@@ -63,11 +63,11 @@ protected:
 
     // Runs the processor until the engine stops, then lets the window see it.
     void runToStop() {
-        for (int i = 0; i < 1000 && !debugEngine().stopped(); ++i) {
+        for (int i = 0; i < 1000 && !hostDebugger().stopped(); ++i) {
             machine().cpu.tStateBudget = 1000;
             runBudget(machine().cpu);
         }
-        ASSERT_TRUE(debugEngine().stopped());
+        ASSERT_TRUE(hostDebugger().stopped());
         debugger->poll();
     }
 };
@@ -104,7 +104,7 @@ TEST_F(QtDebugger, StopsAtABreakpointAndSteps) {
 }
 
 TEST_F(QtDebugger, EditsRegistersFlagsBreakpointsAndMemory) {
-    debugEngine().pause();
+    hostDebugger().pause();
     runToStop();
     QLineEdit* bc = find<QLineEdit>("register_BC");
     bc->setText("0102");
@@ -126,7 +126,7 @@ TEST_F(QtDebugger, EditsRegistersFlagsBreakpointsAndMemory) {
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "breakpoint 1 at 0008");
     list->item(0)->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(debugEngine().breakpoints()[0].enabled);
+    EXPECT_FALSE(hostDebugger().breakpoints()[0].enabled);
 
     // Memory: write text and bytes, then find them.
     QLineEdit* pokeField = find<QLineEdit>("memoryPoke");

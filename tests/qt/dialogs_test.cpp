@@ -51,14 +51,14 @@ TEST_F(QtDialogs, ClockOkSetsTheClockAndCancelKeepsIt) {
             spin->setValue(c.mhz);
             click(d, c.button);
         });
-        runCommand(commandClock);
+        runCommand(hostSession(), commandClock);
         EXPECT_EQ(title, "Z80CPU Clock Setting");
         EXPECT_EQ(low, 0);
         EXPECT_EQ(high, 100);
         EXPECT_EQ(shown, 4);
         EXPECT_EQ(m->cpuClockKhz.load(), c.expectedKhz) << c.mhz << " " << c.button;
         EXPECT_EQ(m->modalDialogOpen.load(), 0u);
-        EXPECT_TRUE(keyboardHookInstalled());
+        EXPECT_TRUE(keyboardHookInstalled(hostSession()));
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(QtDialogs, TapeTrackbarsDefaultOkAndCancel) {
             afterThreshold = control<QLineEdit>(d, "thresholdValue")->text();
             click(d, c.button);
         });
-        runCommand(commandTapeSetting);
+        runCommand(hostSession(), commandTapeSetting);
         EXPECT_EQ(shownPitch, "70");
         EXPECT_EQ(shownThreshold, "150");
         EXPECT_EQ(afterPitch.toInt(), c.pressDefault ? 60 : std::clamp(c.pitch, 10, 110));
@@ -141,21 +141,21 @@ TEST_F(QtDialogs, VolumeIsLiveAndCancelRestoresIt) {
     };
     const Case cases[] = {{5, "okButton", 5}, {25, "cancelButton", 16}, {32, "okButton", 32}};
     for (const Case& c : cases) {
-        volumeSetting.store(16);
+        hostSession().volumeSetting.store(16);
         int live = -1, low = -1, high = -1;
         whenModalOpens([&](QWidget* d) {
             auto* slider = control<QSlider>(d, "volumeSlider");
             low = slider->minimum();
             high = slider->maximum();
             slider->setValue(c.position);
-            live = volumeSetting.load();  // heard while the dialog is open
+            live = hostSession().volumeSetting.load();  // heard while the dialog is open
             click(d, c.button);
         });
-        runCommand(commandVolume);
+        runCommand(hostSession(), commandVolume);
         EXPECT_EQ(low, 0);
         EXPECT_EQ(high, 32);
         EXPECT_EQ(live, c.position);
-        EXPECT_EQ(volumeSetting.load(), c.expected);
+        EXPECT_EQ(hostSession().volumeSetting.load(), c.expected);
         EXPECT_EQ(m->volumeDialogOpen.load(), 0);
     }
 }

@@ -22,7 +22,7 @@ TEST_F(QtKeyboardHelp, EveryMappedKeyIsDrawnOnce) {
     }
     // Each key a host key reaches, in every option state, has its place in the drawing.
     for (const int option : {commandKeyCursor2468, commandKeyCursor00135, commandKeyTenKey0}) {
-        runCommand(option);
+        runCommand(hostSession(), option);
         for (int vk = 1; vk < 256; ++vk) {
             const KeyEntry& e = machine().keyTable[vk];
             if (e.row >= machineKeyRows) continue;
@@ -49,10 +49,10 @@ TEST_F(QtKeyboardHelp, HostKeysFollowTheKeyTableAndItsOptions) {
     for (const Case& c : cases) EXPECT_EQ(hostKeysFor(c.row, c.bit), c.standard) << int(c.row) << "," << int(c.bit);
     KeyboardHelp help(nullptr);
     EXPECT_TRUE(help.heading().contains("MZ-2000"));
-    runCommand(commandKeyCursor2468);
+    runCommand(hostSession(), commandKeyCursor2468);
     for (const Case& c : cases) EXPECT_EQ(hostKeysFor(c.row, c.bit), c.cursorAs2468) << int(c.row) << "," << int(c.bit);
     EXPECT_TRUE(help.heading().contains(QString::fromUtf8("方向キーは2468"))) << help.heading().toStdString();
-    runCommand(commandKeyCursor2468);
+    runCommand(hostSession(), commandKeyCursor2468);
 }
 
 TEST_F(QtKeyboardHelp, HelpMenuOpensTheWindow) {

@@ -139,13 +139,13 @@ TEST_F(QtKeys, KeysWithAltHeldAreCommandsNotMatrixKeys) {
 
     // The keypad's Enter with Alt is an extended key: no full screen. The main Enter toggles it.
     press(Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
-    EXPECT_FALSE(fullScreenActive());
+    EXPECT_FALSE(fullScreenActive(hostSession()));
     press(Qt::Key_Return, Qt::AltModifier);
-    EXPECT_TRUE(fullScreenActive());
+    EXPECT_TRUE(fullScreenActive(hostSession()));
     EXPECT_TRUE(window().isFullScreen());
     release(Qt::Key_Return, Qt::AltModifier);
     press(Qt::Key_Return, Qt::AltModifier);
-    EXPECT_FALSE(fullScreenActive());
+    EXPECT_FALSE(fullScreenActive(hostSession()));
     EXPECT_FALSE(window().isFullScreen());
 }
 
@@ -171,7 +171,7 @@ TEST_F(QtKeys, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
         EXPECT_EQ(keyRow(machine(), 11), 0xFF) << c.name;
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&window(), &activate);
-        EXPECT_TRUE(keyboardHookInstalled());
+        EXPECT_TRUE(keyboardHookInstalled(hostSession()));
         // The held key's late repeat and release change nothing; its next press is a press again.
         press(Qt::Key_D, Qt::NoModifier, true);
         release(Qt::Key_D);

@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "boot/boot_menu.h"
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
 #include "machine/keyboard.h"
@@ -28,35 +30,32 @@ namespace vexo::test {
 
 class QtFixture : public ::testing::Test {
 protected:
+    std::unique_ptr<HostSession> parts;  // a fresh machine and session for each test
     std::unique_ptr<QtPlatform> host;
     MachineContext* m = nullptr;
 
     void SetUp() override {
+        parts = std::make_unique<HostSession>();
         host = std::make_unique<QtPlatform>();
         setPlatform(host.get());
-        uiQueue().clear();
-        uiQueue().setUiThread();
-        prepareMachine();
+        Session& session = hostSession();
+        session.uiQueue.setUiThread();
+        prepareMachine(session);
         m = &machine();
-        resetKeyboard(machine());
         // The window's part of start-up without the host's services (sound, timers, boards).
-        createFrame(machine());
-        setInitialMenuState();
-        installKeyboardHook();
-        volumeSetting.store(16);
+        createFrame(*m);
+        setInitialMenuState(session);
+        installKeyboardHook(session);
         m->processorHeld.store(0);
         m->iplMenuActive.store(0);
         m->maxClockCount.store(10'000'000);  // a host fast enough for 100 MHz
     }
 
     void TearDown() override {
-        resetBootMenu(machine());
-        uiQueue().clear();
-        destroyFrame(machine());
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
+        destroyFrame(*m);
         setPlatform(nullptr);
         host.reset();
+        parts.reset();
     }
 
     MainWindow& window() { return host->window(); }
@@ -64,7 +63,7 @@ protected:
     // The command numbers queued for the UI thread, in order (the queue is emptied).
     std::vector<int> postedCommands() {
         std::vector<int> out;
-        uiQueue().drain([&](const UiMessage& msg) {
+        hostSession().uiQueue.drain([&](const UiMessage& msg) {
             if (msg.kind == UiMessageKind::command) out.push_back(msg.value);
         });
         return out;

@@ -135,7 +135,7 @@ TEST(QtSession, StartsLoadsTheStartFileShowsItsTextAndShutsDown) {
     EXPECT_EQ(title, "Vexo-Trun    <<MZ-2000 Mode>>  -  text.mzt") << "the mode, then the medium";
     EXPECT_TRUE(visible);
     EXPECT_EQ(client, QSize(640, 400));
-    EXPECT_FALSE(applicationRunning());
+    EXPECT_FALSE(hostSessionOpen());  // the run closed its session
     fs::remove_all(dir);
 }
 

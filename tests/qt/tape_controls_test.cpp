@@ -68,7 +68,7 @@ TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
         if (auto* list = dialog->findChild<QPlainTextEdit*>("tapeContents")) listed = list->toPlainText();
         dialog->findChild<QPushButton*>("cancelButton")->click();
     });
-    runCommand(commandTapeSetting);
+    runCommand(hostSession(), commandTapeSetting);
     EXPECT_TRUE(listed.contains("01  \"GAME\"  attribute 01  size 1")) << listed.toStdString();
 
     trigger("tapeEject");

@@ -51,13 +51,13 @@ protected:
     void SetUp() override {
         QtFixture::SetUp();
         ASSERT_TRUE(folder.isValid());
-        recentFiles().clear();
-        forgetTurbo();
+        hostSession().recentFiles.clear();
+        forgetTurbo(hostSession());
     }
     void TearDown() override {
         resetDrives(machine());
-        recentFiles().clear();
-        forgetTurbo();
+        hostSession().recentFiles.clear();
+        forgetTurbo(hostSession());
         QtFixture::TearDown();
     }
     QString path(const QString& name) const { return folder.filePath(name); }
@@ -124,39 +124,39 @@ TEST_F(WindowFeaturesTest, UnreadableSettingsFallBackToTheirDefaults) {
 }
 
 TEST_F(WindowFeaturesTest, TheWindowStoresAndRestoresTheMachineSettings) {
-    runCommand(commandColourDisplay);
-    runCommand(commandPwmMode);
-    volumeSetting.store(5);
+    runCommand(hostSession(), commandColourDisplay);
+    runCommand(hostSession(), commandPwmMode);
+    hostSession().volumeSetting.store(5);
     m->tapePitch.store(90);
     m->cpuClockKhz.store(12000);
     window().setViewScale(2);
     const QSize resized = window().size() + QSize(120, 60);  // resized by hand after the scale
     window().resize(resized);
-    recentFiles().add("/tmp/x.mzt");
+    hostSession().recentFiles.add("/tmp/x.mzt");
     features().setDialogFolder("dat", folder.path());
     {
         QSettings store(path("run.ini"), QSettings::IniFormat);
         features().store(store);
     }
     // Back to the start-up state, as a new run begins.
-    runCommand(commandGreenDisplay);
-    runCommand(commandMusicMode);
-    volumeSetting.store(16);
+    runCommand(hostSession(), commandGreenDisplay);
+    runCommand(hostSession(), commandMusicMode);
+    hostSession().volumeSetting.store(16);
     m->tapePitch.store(60);
     m->cpuClockKhz.store(4000);
     window().setViewScale(1);
-    recentFiles().clear();
+    hostSession().recentFiles.clear();
 
     QSettings store(path("run.ini"), QSettings::IniFormat);
     features().restore(store, false);
     EXPECT_EQ(m->colourMonitor.load(), 1u);
     EXPECT_EQ(m->soundMode.load(), 2);
-    EXPECT_EQ(volumeSetting.load(), 5);
+    EXPECT_EQ(hostSession().volumeSetting.load(), 5);
     EXPECT_EQ(m->tapePitch.load(), 90u);
     EXPECT_EQ(m->cpuClockKhz.load(), 12000);
     EXPECT_EQ(window().viewScale(), 2);
     EXPECT_EQ(window().size(), resized);
-    EXPECT_EQ(recentFiles().entries(), std::vector<std::string>{"/tmp/x.mzt"});
+    EXPECT_EQ(hostSession().recentFiles.entries(), std::vector<std::string>{"/tmp/x.mzt"});
     EXPECT_EQ(features().dialogFolder("dat"), folder.path());
     EXPECT_EQ(features().dialogFolder("never-used"), QDir::currentPath());
 }
@@ -267,10 +267,11 @@ TEST_F(WindowFeaturesTest, TheStartFileStaysInTheRecentFiles) {
         QSettings store(path("recent.ini"), QSettings::IniFormat);
         store.setValue("recent/files", QStringList{"/tmp/a.mzt", "/tmp/b.d88"});
     }
-    noteFileLoaded("/tmp/start.mzt");  // as start-up does for the command line's file
+    noteFileLoaded(hostSession(), "/tmp/start.mzt");  // as start-up does for the command line's file
     QSettings store(path("recent.ini"), QSettings::IniFormat);
     features().restore(store, false);
-    EXPECT_EQ(recentFiles().entries(), (std::vector<std::string>{"/tmp/start.mzt", "/tmp/a.mzt", "/tmp/b.d88"}));
+    EXPECT_EQ(hostSession().recentFiles.entries(),
+              (std::vector<std::string>{"/tmp/start.mzt", "/tmp/a.mzt", "/tmp/b.d88"}));
 }
 
 // The first file dialog opens in the folder the program was started from
@@ -355,8 +356,8 @@ TEST(RecentFilesList, NewestFirstWithoutRepeatsAndAtMostTen) {
 TEST_F(WindowFeaturesTest, RecentFilesMenuListsLoadsAndForgetsMissingFiles) {
     const std::string gone = path("gone.mzt").toStdString();
     const std::string there = path("there.mzt").toStdString();
-    recentFiles().add(gone);
-    recentFiles().add(there);
+    hostSession().recentFiles.add(gone);
+    hostSession().recentFiles.add(there);
     RecentFilesMenu& menu = features().recentMenu();
     menu.rebuild();
     QList<QAction*> items = menu.actions();
@@ -372,11 +373,11 @@ TEST_F(WindowFeaturesTest, RecentFilesMenuListsLoadsAndForgetsMissingFiles) {
     });
     items[1]->trigger();
     EXPECT_TRUE(shown.contains("gone.mzt")) << shown.toStdString();
-    EXPECT_EQ(recentFiles().entries(), std::vector<std::string>{there});
+    EXPECT_EQ(hostSession().recentFiles.entries(), std::vector<std::string>{there});
 
     menu.rebuild();
     menu.actions().last()->trigger();  // "Clear list"
-    EXPECT_TRUE(recentFiles().entries().empty());
+    EXPECT_TRUE(hostSession().recentFiles.entries().empty());
     menu.rebuild();
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
@@ -424,11 +425,11 @@ TEST_F(WindowFeaturesTest, StatusBarShowsModeSpeedAndTurbo) {
     StatusBar& bar = features().statusBar();
     bar.refresh(0);
     EXPECT_EQ(bar.shown().mode, "MZ-2000");
-    setTurbo(TurboSource::key, true);
+    setTurbo(hostSession(), TurboSource::key, true);
     bar.refresh(10);
     EXPECT_TRUE(bar.shown().turbo);
     EXPECT_NE(bar.findChild<QLabel*>("speed")->text().indexOf("TURBO"), -1);
-    setTurbo(TurboSource::key, false);
+    setTurbo(hostSession(), TurboSource::key, false);
     bar.refresh(20);
     EXPECT_FALSE(bar.shown().turbo);
     EXPECT_EQ(speedPercentOf(40000, 10), 100);  // 4 MHz for 10 ms
@@ -442,7 +443,7 @@ TEST_F(WindowFeaturesTest, StatusBarShowsTheTapeAndItsPosition) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100000, '\x80'));
     }
-    noteFileLoaded(tapeFile.toStdString());
+    noteFileLoaded(hostSession(), tapeFile.toStdString());
     setTapeFile(machine(), std::fopen(tapeFile.toLocal8Bit().constData(), "rb"));
     m->tapePitch.store(60);  // 24000 samples a second
     std::vector<uint8_t> samples(30000);
@@ -492,7 +493,7 @@ TEST_F(WindowFeaturesTest, StatusBarNamesTheRecordingInTheDeck) {
         std::ofstream(path(file).toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(wav->data()), static_cast<std::streamsize>(wav->size()));
     }
-    noteFileLoaded(path("older.mzt").toStdString());
+    noteFileLoaded(hostSession(), path("older.mzt").toStdString());
     StatusBar& bar = features().statusBar();
     auto* tape = bar.findChild<QLabel*>("tape");
     ASSERT_NE(tape, nullptr);
@@ -579,14 +580,14 @@ TEST(StatusTexts, SpeedAndTapeAsShown) {
 
 TEST_F(WindowFeaturesTest, TurboHoldsWhileAnySourceAsksAndMutesTheSound) {
     m->maxClockCount.store(500000);
-    volumeSetting.store(12);
-    setTurbo(TurboSource::menu, true);
-    setTurbo(TurboSource::key, true);
-    setTurbo(TurboSource::key, false);
-    EXPECT_TRUE(turboActive());  // the menu item still holds it
+    hostSession().volumeSetting.store(12);
+    setTurbo(hostSession(), TurboSource::menu, true);
+    setTurbo(hostSession(), TurboSource::key, true);
+    setTurbo(hostSession(), TurboSource::key, false);
+    EXPECT_TRUE(turboActive(hostSession()));  // the menu item still holds it
     EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 500000 * 10);
-    setTurbo(TurboSource::menu, false);
-    EXPECT_FALSE(turboActive());
+    setTurbo(hostSession(), TurboSource::menu, false);
+    EXPECT_FALSE(turboActive(hostSession()));
     EXPECT_EQ(machine().cpu.tStatesPerTick.load(), m->cpuClockKhz.load() * 10);
 }
 
@@ -597,22 +598,22 @@ TEST_F(WindowFeaturesTest, F11HeldIsTurboAndNeverReachesTheMachine) {
         QCoreApplication::sendEvent(&window(), &e);
     };
     key(QEvent::KeyPress, Qt::NoModifier);
-    EXPECT_TRUE(turboActive());
+    EXPECT_TRUE(turboActive(hostSession()));
     key(QEvent::KeyRelease, Qt::NoModifier, true);  // auto-repeat's release: still held
-    EXPECT_TRUE(turboActive());
+    EXPECT_TRUE(turboActive(hostSession()));
     key(QEvent::KeyRelease, Qt::NoModifier);
-    EXPECT_FALSE(turboActive());
+    EXPECT_FALSE(turboActive(hostSession()));
     EXPECT_TRUE(postedCommands().empty());
 
     key(QEvent::KeyPress, Qt::AltModifier);  // Alt+F11 stays the Color / Green command
-    EXPECT_FALSE(turboActive());
+    EXPECT_FALSE(turboActive(hostSession()));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandColourDisplay});
     key(QEvent::KeyRelease, Qt::AltModifier);
 
     key(QEvent::KeyPress, Qt::NoModifier);
     QEvent away(QEvent::WindowDeactivate);  // the release would go to another window
     QCoreApplication::sendEvent(&window(), &away);
-    EXPECT_FALSE(turboActive());
+    EXPECT_FALSE(turboActive(hostSession()));
 }
 
 TEST_F(WindowFeaturesTest, ScreenshotWritesThePngOfTheFrame) {

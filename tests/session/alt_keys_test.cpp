@@ -39,15 +39,15 @@ TEST_F(AltKeys, OnlyAFirstPressWithAltCounts) {
     };
     for (const Case& c : cases) {
         // Alt+F12 posts RESET.
-        EXPECT_EQ(onAltKey(keyOf(vkF1 + 11, c.action, c.alt, c.extended)), c.counts) << c.what;
+        EXPECT_EQ(onAltKey(session, keyOf(vkF1 + 11, c.action, c.alt, c.extended)), c.counts) << c.what;
         EXPECT_EQ(postedCommands().size(), c.counts ? 1u : 0u) << c.what;
     }
-    EXPECT_FALSE(onAltKey(altPress(vkAlt)));
+    EXPECT_FALSE(onAltKey(session, altPress(vkAlt)));
 }
 
 TEST_F(AltKeys, HoldingAltF12ResetsOnce) {
-    onHostKey(altPress(vkF1 + 11));
-    for (int i = 0; i < 5; ++i) onHostKey(keyOf(vkF1 + 11, KeyAction::repeat, true));
+    onHostKey(session, altPress(vkF1 + 11));
+    for (int i = 0; i < 5; ++i) onHostKey(session, keyOf(vkF1 + 11, KeyAction::repeat, true));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandResetSwitch});
 }
 
@@ -66,19 +66,19 @@ TEST_F(AltKeys, KeysPostTheirCommands) {
         {0x41, {}},
     };
     for (const Case& c : cases) {
-        onAltKey(altPress(c.vk));
+        onAltKey(session, altPress(c.vk));
         EXPECT_EQ(postedCommands(), c.posted) << c.vk;
     }
     m->colourMonitor.store(1);
-    onAltKey(altPress(vkF1 + 10));
+    onAltKey(session, altPress(vkF1 + 10));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandGreenDisplay});
 }
 
 TEST_F(AltKeys, AltF3CyclesTheSoundModeThroughTheMenu) {
     const uint8_t start = m->soundMode.load();
     for (int i = 0; i < 3; ++i) {
-        onAltKey(altPress(vkF1 + 2));
-        for (int command : postedCommands()) onCommand(command);
+        onAltKey(session, altPress(vkF1 + 2));
+        for (int command : postedCommands()) onCommand(session, command);
         EXPECT_TRUE(host.checks[commandSoundOff + m->soundMode.load()]);
     }
     EXPECT_EQ(m->soundMode.load(), start);
@@ -87,10 +87,10 @@ TEST_F(AltKeys, AltF3CyclesTheSoundModeThroughTheMenu) {
 }
 
 TEST_F(AltKeys, AltF2TogglesTheInformationScreen) {
-    onAltKey(altPress(vkF1 + 1));
+    onAltKey(session, altPress(vkF1 + 1));
     EXPECT_EQ(m->infoScreen.load(), 1u);
     EXPECT_EQ(m->repaintRequest.load(), 1u);
-    onAltKey(altPress(vkF1 + 1));
+    onAltKey(session, altPress(vkF1 + 1));
     EXPECT_EQ(m->infoScreen.load(), 0u);
 }
 
@@ -112,43 +112,43 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
     for (const Case& c : cases) {
         m->cpuClockKhz.store(c.clock);
         m->maxClockCount.store(c.maxCount);
-        onAltKey(altPress(c.vk));
+        onAltKey(session, altPress(c.vk));
         EXPECT_EQ(m->cpuClockKhz.load(), c.expected) << c.clock << " " << c.vk;
-        EXPECT_EQ(machine().cpu.tStatesPerTick.load(), c.expected * 10);
-        EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), int64_t{c.expected} * 200);
+        EXPECT_EQ((*m).cpu.tStatesPerTick.load(), c.expected * 10);
+        EXPECT_EQ(soundState((*m)).tStatesPerHalf.load(), int64_t{c.expected} * 200);
     }
 }
 
 TEST_F(AltKeys, HookGetsKeysWithoutAltOnly) {
-    onHostKey(keyOf(0x43, KeyAction::press, false));  // C pressed
-    EXPECT_EQ(keyRow(machine(), 4), 0xF7);
-    onHostKey(keyOf(0x43, KeyAction::release, false));
-    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
-    onHostKey(altPress(0x43));  // with Alt: a command key, not the matrix's
-    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
-    removeKeyboardHook();
-    onHostKey(keyOf(0x43, KeyAction::press, false));  // no hook: the matrix misses it...
-    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
-    EXPECT_TRUE(keyboardHookInstalled());  // ...and the key message installs it again
+    onHostKey(session, keyOf(0x43, KeyAction::press, false));  // C pressed
+    EXPECT_EQ(keyRow((*m), 4), 0xF7);
+    onHostKey(session, keyOf(0x43, KeyAction::release, false));
+    EXPECT_EQ(keyRow((*m), 4), 0xFF);
+    onHostKey(session, altPress(0x43));  // with Alt: a command key, not the matrix's
+    EXPECT_EQ(keyRow((*m), 4), 0xFF);
+    removeKeyboardHook(session);
+    onHostKey(session, keyOf(0x43, KeyAction::press, false));  // no hook: the matrix misses it...
+    EXPECT_EQ(keyRow((*m), 4), 0xFF);
+    EXPECT_TRUE(keyboardHookInstalled(session));  // ...and the key message installs it again
 }
 
 TEST_F(AltKeys, FullScreenToggleAndLeaveCommand) {
-    onAltKey(altPress(vkReturn));
-    EXPECT_TRUE(fullScreenActive());
+    onAltKey(session, altPress(vkReturn));
+    EXPECT_TRUE(fullScreenActive(session));
     EXPECT_TRUE(host.full);
     EXPECT_FALSE(host.cursor);
-    onAltKey(keyOf(vkReturn, KeyAction::press, true, true));  // keypad Enter: nothing
-    EXPECT_TRUE(fullScreenActive());
+    onAltKey(session, keyOf(vkReturn, KeyAction::press, true, true));  // keypad Enter: nothing
+    EXPECT_TRUE(fullScreenActive(session));
     const int repaints = host.repaints;
-    runCommand(commandLeaveFullScreen);
-    EXPECT_FALSE(fullScreenActive());
+    runCommand(session, commandLeaveFullScreen);
+    EXPECT_FALSE(fullScreenActive(session));
     EXPECT_FALSE(host.full);
     EXPECT_TRUE(host.cursor);
-    EXPECT_EQ(host.repaints, repaints);  // 40022 does not rebuild the view
-    runCommand(commandLeaveFullScreen);  // windowed already: nothing
+    EXPECT_EQ(host.repaints, repaints);           // 40022 does not rebuild the view
+    runCommand(session, commandLeaveFullScreen);  // windowed already: nothing
     EXPECT_FALSE(host.full);
-    onAltKey(altPress(vkReturn));
-    onAltKey(altPress(vkReturn));  // leaving by the key rebuilds the view
+    onAltKey(session, altPress(vkReturn));
+    onAltKey(session, altPress(vkReturn));  // leaving by the key rebuilds the view
     EXPECT_GT(host.repaints, repaints);
 }
 
@@ -194,7 +194,7 @@ TEST_F(AltKeys, DumpAndStateSaveSayWhereAndAskBeforeReplacingOtherFiles) {
             host.messages.clear();
             host.statusMessages.clear();
             host.questionAnswer = c.answer;
-            onAltKey(altPress(k.key));
+            onAltKey(session, altPress(k.key));
             EXPECT_EQ(host.messages.size(), c.foreign ? 1u : 0u) << "asked only for the user's file";
             ASSERT_EQ(host.statusMessages.size(), 1u);
             EXPECT_EQ(host.statusMessages[0], c.replaced ? k.written : k.kept);
@@ -208,11 +208,11 @@ TEST_F(AltKeys, DumpAndStateSaveSayWhereAndAskBeforeReplacingOtherFiles) {
 
 TEST_F(AltKeys, SnapshotSaveFailureIsReportedAndAPausedMachineStaysPaused) {
     const std::string bad = "/nonexistent-folder/frontend-test";
-    saveSnapshotTo(bad + ".vexo");
+    saveSnapshotTo(session, bad + ".vexo");
     EXPECT_EQ(host.messages, std::vector<std::string>{"Vexo-Trun: State Save Error"});
     EXPECT_EQ(m->processorHeld.load(), 0u);
-    runCommand(commandPause);
-    saveSnapshotTo(bad + ".vexo");
+    runCommand(session, commandPause);
+    saveSnapshotTo(session, bad + ".vexo");
     EXPECT_EQ(m->processorHeld.load(), 1u);
     EXPECT_EQ(m->paused.load(), 1u);
 }

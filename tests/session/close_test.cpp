@@ -17,13 +17,13 @@ namespace {
 class Close : public SessionFixture {
 protected:
     void TearDown() override {
-        for (int d = 0; d < 4; ++d) ejectDisk(machine(), d);
-        resetDrives(machine());
+        for (int d = 0; d < 4; ++d) ejectDisk((*m), d);
+        resetDrives((*m));
         SessionFixture::TearDown();
     }
     void modifiedImage(int drive, const std::string& path) {
-        std::lock_guard lock(driveMutex(machine()));
-        DiskDrive& d = diskDrive(machine(), drive);
+        std::lock_guard lock(driveMutex((*m)));
+        DiskDrive& d = diskDrive((*m), drive);
         d.imageKind = DiskImageKind::d88;
         d.imageSize = 16;
         std::fill(d.image.begin(), d.image.end(), 0x5A);
@@ -39,12 +39,12 @@ protected:
 TEST_F(Close, FailedWriteBackKeepsTheProgramOpen) {
     modifiedImage(1, "/nonexistent-folder/disk.d88");
     host.questionAnswer = MessageAnswer::yes;
-    EXPECT_FALSE(onClose());
+    EXPECT_FALSE(onClose(session));
     ASSERT_GE(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0],
               "DISK UNIT: Drive 2 image is modified. Write back to \"/nonexistent-folder/disk.d88\" ?");
     EXPECT_EQ(host.quits, 0);
-    EXPECT_TRUE(driveModified(machine(), 1));
+    EXPECT_TRUE(driveModified((*m), 1));
 }
 
 // Only Cancel keeps the program; every question comes before any write.
@@ -61,12 +61,12 @@ TEST_F(Close, CancelLeavesEveryDiskAsItWas) {
         host.messages.clear();
         host.buttonSets.clear();
         host.questionAnswers = script;
-        EXPECT_FALSE(onClose());
+        EXPECT_FALSE(onClose(session));
         EXPECT_EQ(host.messages.size(), script.size());
         for (MessageButtons b : host.buttonSets) EXPECT_EQ(b, MessageButtons::yesNoCancel);
         EXPECT_EQ(host.quits, 0);
-        EXPECT_TRUE(driveModified(machine(), 0));
-        EXPECT_TRUE(driveModified(machine(), 2));
+        EXPECT_TRUE(driveModified((*m), 0));
+        EXPECT_TRUE(driveModified((*m), 2));
         EXPECT_EQ(fileBytes(first), "");
         EXPECT_EQ(fileBytes(third), "");
     }
@@ -80,14 +80,14 @@ TEST_F(Close, YesWritesBackNoDropsThenTheProgramEndsAtOnce) {
     modifiedImage(2, third);
     host.questionAnswers = {MessageAnswer::yes, MessageAnswer::no};
     host.sleptMs = 0;
-    EXPECT_TRUE(onClose());
+    EXPECT_TRUE(onClose(session));
     EXPECT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(fileBytes(first), std::string(16, 'Z'));
     EXPECT_EQ(fileBytes(third), "");
     EXPECT_EQ(host.quits, 1);
     // No worker thread runs here: the shutdown has nothing to wait for and sleeps not at all.
     EXPECT_EQ(host.sleptMs, 0);
-    onClose();  // the shutdown sequence runs once
+    onClose(session);  // the shutdown sequence runs once
     EXPECT_EQ(host.quits, 1);
     std::remove(first.c_str());
 }
@@ -96,20 +96,20 @@ TEST_F(Close, YesWritesBackNoDropsThenTheProgramEndsAtOnce) {
 // modified disk: Cancel keeps the program, Yes with the file dialog
 // cancelled saves nothing and keeps it too, No lets it close.
 TEST_F(Close, AnUnsavedRecordingOnTheTapeIsOfferedForSaving) {
-    newBlankTape(machine());
-    deckPortC(machine(), 0x00, 0xFF);  // bit 6 = 0: record
-    deckPortA2000(machine(), 0xFB);    // motor on
-    deckPortC(machine(), 0x80, 0xFF);  // bit 7 written
-    deckPortA2000(machine(), 0xF7);    // motor off
-    ASSERT_TRUE(tapeHasUnsavedRecording(machine()));
+    newBlankTape((*m));
+    deckPortC((*m), 0x00, 0xFF);  // bit 6 = 0: record
+    deckPortA2000((*m), 0xFB);    // motor on
+    deckPortC((*m), 0x80, 0xFF);  // bit 7 written
+    deckPortA2000((*m), 0xF7);    // motor off
+    ASSERT_TRUE(tapeHasUnsavedRecording((*m)));
     for (const MessageAnswer answer : {MessageAnswer::cancel, MessageAnswer::yes, MessageAnswer::no}) {
         host.messages.clear();
         host.questionAnswers = {answer};
-        EXPECT_EQ(onClose(), answer == MessageAnswer::no);
+        EXPECT_EQ(onClose(session), answer == MessageAnswer::no);
         ASSERT_FALSE(host.messages.empty());
         EXPECT_EQ(host.messages[0], "Vexo-Trun TapeDeck: The tape holds a recording that was not saved. Save it?");
     }
-    resetTapeDeck(machine());
+    resetTapeDeck((*m));
 }
 
 }  // namespace

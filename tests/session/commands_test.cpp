@@ -21,7 +21,7 @@ namespace {
 using Commands = SessionFixture;
 
 TEST_F(Commands, InitialMarksFollowTheStartState) {
-    setInitialMenuState();
+    setInitialMenuState(session);
     const std::map<int, bool> expected = {
         {commandMz80b, false},          {commandMz2000, true},      {commandGreenDisplay, true},
         {commandColourDisplay, false},  {commandMusicMode, true},   {commandPwmMode, false},
@@ -35,11 +35,11 @@ TEST_F(Commands, InitialMarksFollowTheStartState) {
 }
 
 TEST_F(Commands, ANewWindowGetsEveryMarkEvenWhenUnchanged) {
-    runCommand(commandMz80b);
-    runCommand(commandPhysical);
+    runCommand(session, commandMz80b);
+    runCommand(session, commandPhysical);
     host.checks.clear();
     host.titles.clear();
-    setInitialMenuState();  // the echo level returns to off; the rest stays as the state is
+    setInitialMenuState(session);  // the echo level returns to off; the rest stays as the state is
     EXPECT_EQ(host.checks.size(), 19u);
     EXPECT_TRUE(host.checks.at(commandMz80b));
     EXPECT_FALSE(host.checks.at(commandMz2000));
@@ -49,13 +49,14 @@ TEST_F(Commands, ANewWindowGetsEveryMarkEvenWhenUnchanged) {
 }
 
 TEST_F(Commands, OnlyChangedMarksReachThePlatform) {
-    runCommand(commandColourDisplay);
+    runCommand(session, commandColourDisplay);
     EXPECT_EQ(host.checks, (std::map<int, bool>{{commandColourDisplay, true}, {commandGreenDisplay, false}}));
     host.checks.clear();
-    for (int command : {commandPause, commandPause, commandColourDisplay, commandTapeSetting}) runCommand(command);
+    for (int command : {commandPause, commandPause, commandColourDisplay, commandTapeSetting})
+        runCommand(session, command);
     EXPECT_TRUE(host.checks.empty());
     EXPECT_TRUE(host.titles.empty());
-    runCommand(commandEchoOff + 2);
+    runCommand(session, commandEchoOff + 2);
     EXPECT_EQ(host.checks, (std::map<int, bool>{{commandEchoOff, false}, {commandEchoOff + 2, true}}));
 }
 
@@ -65,7 +66,7 @@ TEST_F(Commands, SoundModeMarksAreExclusive) {
         uint8_t mode;
     };
     for (const Case c : {Case{commandPwmMode, 2}, Case{commandSoundOff, 0}, Case{commandMusicMode, 1}}) {
-        runCommand(c.command);
+        runCommand(session, c.command);
         EXPECT_EQ(m->soundMode.load(), c.mode);
         EXPECT_EQ(host.checks[commandSoundOff], c.mode == 0);
         EXPECT_EQ(host.checks[commandMusicMode], c.mode == 1);
@@ -74,37 +75,37 @@ TEST_F(Commands, SoundModeMarksAreExclusive) {
 }
 
 TEST_F(Commands, EchoLevelMovesTheMarkAndReachesTheSound) {
-    runCommand(commandEchoOff + 4);  // "Level3"
-    EXPECT_EQ(currentEchoLevel(), 4);
+    runCommand(session, commandEchoOff + 4);  // "Level3"
+    EXPECT_EQ(currentEchoLevel(session), 4);
     EXPECT_FALSE(host.checks[commandEchoOff]);
     EXPECT_TRUE(host.checks[commandEchoOff + 4]);
-    EXPECT_EQ(soundState(machine()).echoLevel.load(), 4);
-    runCommand(commandEchoOff + 6);  // "Level1"
+    EXPECT_EQ(soundState((*m)).echoLevel.load(), 4);
+    runCommand(session, commandEchoOff + 6);  // "Level1"
     EXPECT_FALSE(host.checks[commandEchoOff + 4]);
     EXPECT_TRUE(host.checks[commandEchoOff + 6]);
-    EXPECT_EQ(currentEchoLevel(), 6);
+    EXPECT_EQ(currentEchoLevel(session), 6);
 }
 
 TEST_F(Commands, DisplayAndKeyOptionMarks) {
-    runCommand(commandColourDisplay);
+    runCommand(session, commandColourDisplay);
     EXPECT_EQ(m->colourMonitor.load(), 1u);
     EXPECT_TRUE(host.checks[commandColourDisplay]);
     EXPECT_FALSE(host.checks[commandGreenDisplay]);
-    runCommand(commandGreenDisplay);
+    runCommand(session, commandGreenDisplay);
     EXPECT_EQ(m->colourMonitor.load(), 0u);
     EXPECT_TRUE(host.checks[commandGreenDisplay]);
 
-    runCommand(commandPhysical);
+    runCommand(session, commandPhysical);
     EXPECT_EQ(m->physicalView.load(), 1);
     EXPECT_TRUE(host.checks[commandPhysical]);
-    runCommand(commandPhysical);
+    runCommand(session, commandPhysical);
     EXPECT_EQ(m->physicalView.load(), 0);
     EXPECT_FALSE(host.checks[commandPhysical]);
 
-    runCommand(commandDelayPlay);
+    runCommand(session, commandDelayPlay);
     EXPECT_EQ(m->delayPlay.load(), 1);
     EXPECT_TRUE(host.checks[commandDelayPlay]);
-    runCommand(commandDelayPlay);
+    runCommand(session, commandDelayPlay);
     EXPECT_EQ(m->delayPlay.load(), 0);
     EXPECT_FALSE(host.checks[commandDelayPlay]);
 }
@@ -125,9 +126,9 @@ TEST_F(Commands, KeyOptionMarksFollowTheOptions) {
     };
     for (const Case& c : cases) {
         m->keyOptions.store(0);
-        applyKeyOptions(machine());
-        setInitialMenuState();
-        for (int command : c.commands) runCommand(command);
+        applyKeyOptions((*m));
+        setInitialMenuState(session);
+        for (int command : c.commands) runCommand(session, command);
         EXPECT_EQ(m->keyOptions.load(), c.options);
         EXPECT_EQ(host.checks.at(commandKeyCursor2468), (c.options & 1) != 0) << int(c.options);
         EXPECT_EQ(host.checks.at(commandKeyCursor00135), (c.options & 2) != 0) << int(c.options);
@@ -138,25 +139,25 @@ TEST_F(Commands, KeyOptionMarksFollowTheOptions) {
 // The title names the medium in use behind the mode.
 TEST_F(Commands, TitleNamesTheMedium) {
     std::strcpy(m->currentFile, "/games/space invaders.wav");
-    refreshMenuState();
+    refreshMenuState(session);
     EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>  -  space invaders.wav");
     m->currentFile[0] = 0;
-    refreshMenuState();
+    refreshMenuState(session);
     EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
 }
 
 TEST_F(Commands, ModeSwitchOnlyFromTheOtherMode) {
-    runCommand(commandMz2000);  // already MZ-2000: nothing
+    runCommand(session, commandMz2000);  // already MZ-2000: nothing
     EXPECT_TRUE(host.titles.empty());
-    runCommand(commandMz80b);
+    runCommand(session, commandMz80b);
     EXPECT_EQ(m->machineMode.load(), 1);
     EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-80B Mode>>");
     EXPECT_TRUE(host.checks[commandMz80b]);
     EXPECT_FALSE(host.checks[commandMz2000]);
     const size_t titles = host.titles.size();
-    runCommand(commandMz80b);  // already MZ-80B: nothing
+    runCommand(session, commandMz80b);  // already MZ-80B: nothing
     EXPECT_EQ(host.titles.size(), titles);
-    runCommand(commandMz2000);
+    runCommand(session, commandMz2000);
     EXPECT_EQ(m->machineMode.load(), 0);
     EXPECT_EQ(host.titles.back(), "Vexo-Trun    <<MZ-2000 Mode>>");
     EXPECT_FALSE(host.checks[commandMz80b]);
@@ -167,28 +168,29 @@ TEST_F(Commands, ModeSwitchOnlyFromTheOtherMode) {
 // every way a file is loaded: LOAD, a drop, and the start file on the boot thread.
 TEST_F(Commands, LoadedSnapshotSetsTitleAndMarks) {
     const std::string file = ::testing::TempDir() + "session-marks.vexo";
-    uiQueue().setUiThread();
-    runCommand(commandMz80b);
-    runCommand(commandColourDisplay);
-    ASSERT_TRUE(saveSnapshot(machine(), file));
+    session.uiQueue.setUiThread();
+    runCommand(session, commandMz80b);
+    runCommand(session, commandColourDisplay);
+    ASSERT_TRUE(saveSnapshot((*m), file));
 
     const std::vector<std::function<void()>> loads = {
         [&] {
             host.fileAnswers = {file};
-            runCommand(commandLoad);
+            runCommand(session, commandLoad);
         },
-        [&] { onDropFiles({file}); },
+        [&] { onDropFiles(session, {file}); },
         [&] {
-            std::thread boot([&] { loadFile(machine(), file); });
+            std::thread boot([&] { loadFile((*m), file); });
             boot.join();
-            EXPECT_TRUE(host.titles.empty());    // not from the boot thread...
-            uiQueue().drain(dispatchUiMessage);  // ...but on the UI thread
+            EXPECT_TRUE(host.titles.empty());  // not from the boot thread...
+            session.uiQueue.drain(
+                [&](const UiMessage& msg) { dispatchUiMessage(session, msg); });  // ...but on the UI thread
         },
     };
     for (size_t i = 0; i < loads.size(); ++i) {
         SCOPED_TRACE(i);
-        runCommand(commandMz2000);
-        runCommand(commandGreenDisplay);
+        runCommand(session, commandMz2000);
+        runCommand(session, commandGreenDisplay);
         host.titles.clear();
         host.checks.clear();
         loads[i]();
@@ -203,30 +205,30 @@ TEST_F(Commands, LoadedSnapshotSetsTitleAndMarks) {
 }
 
 TEST_F(Commands, PauseTogglesUnlessTheBootMenuOwnsTheMachine) {
-    runCommand(commandPause);
+    runCommand(session, commandPause);
     EXPECT_EQ(m->paused.load(), 1u);
     EXPECT_EQ(m->processorHeld.load(), 1u);
-    runCommand(commandPause);
+    runCommand(session, commandPause);
     EXPECT_EQ(m->paused.load(), 0u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
 
     m->iplMenuActive.store(1);
     m->repaintRequest.store(0);
-    runCommand(commandPause);
+    runCommand(session, commandPause);
     EXPECT_EQ(m->paused.load(), 0u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
     EXPECT_EQ(m->repaintRequest.load(), 1u);  // only the repaint
 }
 
 TEST_F(Commands, ResetLeavesPause) {
-    runCommand(commandPause);
-    runCommand(commandResetSwitch);
+    runCommand(session, commandPause);
+    runCommand(session, commandResetSwitch);
     EXPECT_EQ(m->paused.load(), 0u);
     EXPECT_EQ(m->processorHeld.load(), 0u);
 }
 
 TEST_F(Commands, CancelledLoadReleasesTheProcessorAfterAWait) {
-    runCommand(commandLoad);
+    runCommand(session, commandLoad);
     ASSERT_EQ(host.fileDialogTitles.size(), 1u);
     EXPECT_EQ(host.fileDialogTitles[0], "MZ-2000 OBJECT File");
     EXPECT_EQ(m->processorHeld.load(), 0u);
@@ -234,8 +236,8 @@ TEST_F(Commands, CancelledLoadReleasesTheProcessorAfterAWait) {
 }
 
 TEST_F(Commands, CancelledLoadKeepsAPausedMachinePaused) {
-    runCommand(commandPause);
-    runCommand(commandLoad);
+    runCommand(session, commandPause);
+    runCommand(session, commandLoad);
     EXPECT_EQ(m->processorHeld.load(), 1u);
     EXPECT_EQ(m->paused.load(), 1u);
 }
@@ -249,9 +251,9 @@ TEST_F(Commands, RecordingsFromLoadAndTheTapeMenu) {
     std::fputs("RIFF", f);
     std::fclose(f);
     host.fileAnswers = {bad};
-    runCommand(commandLoad);
+    runCommand(session, commandLoad);
     EXPECT_EQ(m->processorHeld.load(), 0u);
-    EXPECT_FALSE(tapeInserted(machine()));
+    EXPECT_FALSE(tapeInserted((*m)));
 
     TapeSignalWriter writer(22050);
     writer.cycles(false, 2000);
@@ -262,15 +264,15 @@ TEST_F(Commands, RecordingsFromLoadAndTheTapeMenu) {
     std::fclose(f);
     host.fileAnswers = {good};
     m->mainRam[0x100] = 0x5A;
-    runCommand(commandInsertTapeRecording);
-    EXPECT_TRUE(tapeInserted(machine()));
+    runCommand(session, commandInsertTapeRecording);
+    EXPECT_TRUE(tapeInserted((*m)));
     EXPECT_EQ(m->mainRam[0x100], 0x5A);
     std::remove(bad.c_str());
     std::remove(good.c_str());
 }
 
 TEST_F(Commands, UnknownCommandsAreIgnored) {
-    for (int command : {0, 101, 412, 40000, 40019, 40028, 40036, 65535}) runCommand(command);
+    for (int command : {0, 101, 412, 40000, 40019, 40028, 40036, 65535}) runCommand(session, command);
     EXPECT_TRUE(host.checks.empty());
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_TRUE(host.messages.empty());
@@ -287,11 +289,11 @@ TEST_F(Commands, DialogsAreNotOpenedTwice) {
         host.dialogs.clear();
         host.duringDialog = [&] {
             host.duringDialog = nullptr;
-            runCommand(c.command);  // the same command while its dialog is open
+            runCommand(session, c.command);  // the same command while its dialog is open
         };
-        runCommand(c.command);
+        runCommand(session, c.command);
         EXPECT_EQ(host.dialogs, std::vector<int>{c.dialog}) << c.command;
-        runCommand(c.command);  // closed again: opens
+        runCommand(session, c.command);  // closed again: opens
         EXPECT_EQ(host.dialogs.size(), 2u) << c.command;
     }
     EXPECT_EQ(m->modalDialogOpen.load(), 0u);
@@ -303,17 +305,17 @@ TEST_F(Commands, DialogsAreNotOpenedTwice) {
 TEST_F(Commands, AboutAndClockShareOneGuardAndRemoveTheHook) {
     bool hookDuring = true;
     host.duringDialog = [&] {
-        hookDuring = keyboardHookInstalled();
+        hookDuring = keyboardHookInstalled(session);
         host.duringDialog = nullptr;
-        runCommand(commandClock);  // the About box is open
+        runCommand(session, commandClock);  // the About box is open
     };
-    runCommand(commandAbout);
+    runCommand(session, commandAbout);
     EXPECT_FALSE(hookDuring);
     EXPECT_EQ(host.dialogs, std::vector<int>{dialogAbout});
-    EXPECT_TRUE(keyboardHookInstalled());
+    EXPECT_TRUE(keyboardHookInstalled(session));
 
-    host.duringDialog = [&] { hookDuring = keyboardHookInstalled(); };
-    runCommand(commandTapeSetting);  // the tape dialog keeps the hook
+    host.duringDialog = [&] { hookDuring = keyboardHookInstalled(session); };
+    runCommand(session, commandTapeSetting);  // the tape dialog keeps the hook
     EXPECT_TRUE(hookDuring);
 }
 
@@ -324,21 +326,21 @@ TEST_F(Commands, ClockDialogAppliesOnOkAndTellsTheSoundAlways) {
         d.ok();
         return 1;
     };
-    runCommand(commandClock);
+    runCommand(session, commandClock);
     EXPECT_EQ(m->cpuClockKhz.load(), 8000);
-    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 80000);
-    EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), 8000 * 200);
+    EXPECT_EQ((*m).cpu.tStatesPerTick.load(), 80000);
+    EXPECT_EQ(soundState((*m)).tStatesPerHalf.load(), 8000 * 200);
 
     host.dialogScript = [](DialogModel& d) {
         static_cast<ClockDialogModel&>(d).setEditText("20");
         d.cancel();
         return 0;
     };
-    soundSetClock(machine(), 1234);
-    runCommand(commandClock);
+    soundSetClock((*m), 1234);
+    runCommand(session, commandClock);
     EXPECT_EQ(m->cpuClockKhz.load(), 8000);
-    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 80000);
-    EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), 8000 * 200);  // the sound side is set either way
+    EXPECT_EQ((*m).cpu.tStatesPerTick.load(), 80000);
+    EXPECT_EQ(soundState((*m)).tStatesPerHalf.load(), 8000 * 200);  // the sound side is set either way
 }
 
 TEST_F(Commands, DriveImageExtensions) {
@@ -357,41 +359,41 @@ TEST_F(Commands, DriveImageExtensions) {
     for (const Case& c : cases) {
         host.messages.clear();
         host.fileAnswers = {c.path};
-        runCommand(commandInsertDrive1 + 2);
+        runCommand(session, commandInsertDrive1 + 2);
         EXPECT_EQ(host.fileDialogTitles.back(), "Drive 3 image file (MZ-2000)");
         ASSERT_EQ(host.messages.size(), 1u) << c.path;
         EXPECT_EQ(host.messages[0], c.message) << c.path;
     }
     host.messages.clear();
-    runCommand(commandInsertDrive1);  // cancelled: nothing
+    runCommand(session, commandInsertDrive1);  // cancelled: nothing
     EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(Commands, DriveMenuFollowsTheDrives) {
-    onInitMenuPopup(diskPopupPosition);
+    onInitMenuPopup(session, diskPopupPosition);
     for (int d = 0; d < 4; ++d) {
         EXPECT_TRUE(host.enables.at(commandInsertDrive1 + d));
         EXPECT_FALSE(host.enables.at(commandWriteBackDrive1 + d));
         EXPECT_FALSE(host.enables.at(commandEjectDrive1 + d));
     }
     host.enables.clear();
-    onInitMenuPopup(4);  // another popup is not touched
+    onInitMenuPopup(session, 4);  // another popup is not touched
     EXPECT_TRUE(host.enables.empty());
 }
 
 TEST_F(Commands, RequestCheckPostsResetThenIpl) {
     m->resetRequest.store(1);
     m->iplRequest.store(1);
-    onCommand(0);  // any handled message ends with the check
+    onCommand(session, 0);  // any handled message ends with the check
     EXPECT_EQ(postedCommands(), (std::vector<int>{commandResetSwitch, commandIplSw}));
     EXPECT_EQ(m->resetRequest.load(), 0);
     EXPECT_EQ(m->iplRequest.load(), 0u);
-    onPaint();
+    onPaint(session);
     EXPECT_TRUE(postedCommands().empty());
 }
 
 TEST_F(Commands, DroppedFileGoesToTheLoaderFirstOnly) {
-    onDropFiles({"/tmp/frontend-test-unknown.xyz", "/tmp/second.dat"});
+    onDropFiles(session, {"/tmp/frontend-test-unknown.xyz", "/tmp/second.dat"});
     EXPECT_EQ(m->frameChanged.load(), 1u);
     EXPECT_TRUE(host.messages.empty());  // an unknown kind changes nothing
     EXPECT_STREQ(m->currentFile, "");
@@ -399,7 +401,7 @@ TEST_F(Commands, DroppedFileGoesToTheLoaderFirstOnly) {
     const std::string program = ::testing::TempDir() + "frontend-drop.dat";
     std::ofstream(program, std::ios::binary) << '\x76';  // HALT
     m->processorHeld.store(1);
-    onDropFiles({program, "/tmp/second.dat"});
+    onDropFiles(session, {program, "/tmp/second.dat"});
     EXPECT_EQ(m->mainRam[0], 0x76);
     EXPECT_EQ(std::string(m->currentFile), program);
     EXPECT_EQ(m->processorHeld.load(), 0u);  // started

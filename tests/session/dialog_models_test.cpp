@@ -27,7 +27,7 @@ TEST(ClockDialog, EntryToClock) {
 
 TEST_F(Dialogs, ClockOpensWithWholeMegahertz) {
     m->cpuClockKhz.store(4999);
-    ClockDialogModel clock;
+    ClockDialogModel clock(session);
     EXPECT_EQ(clock.editText(), "4");
     EXPECT_EQ(ClockDialogModel::spinLower, 0);
     EXPECT_EQ(ClockDialogModel::spinUpper, 100);
@@ -39,7 +39,7 @@ TEST_F(Dialogs, ClockOpensWithWholeMegahertz) {
 TEST_F(Dialogs, TapeDefaultThenCancelChangesNothing) {
     m->tapePitch.store(90);
     m->tapeThreshold.store(200);
-    TapeDialogModel tape;
+    TapeDialogModel tape(session);
     EXPECT_EQ(tape.pitch(), 90);
     EXPECT_EQ(tape.thresholdText(), "200");
     tape.restoreDefaults();
@@ -51,7 +51,7 @@ TEST_F(Dialogs, TapeDefaultThenCancelChangesNothing) {
 }
 
 TEST_F(Dialogs, TapeOkTakesThePositionsWithinTheRanges) {
-    TapeDialogModel tape;
+    TapeDialogModel tape(session);
     tape.setPitch(5);
     tape.setThreshold(300);
     EXPECT_EQ(tape.pitchText(), "10");
@@ -63,22 +63,22 @@ TEST_F(Dialogs, TapeOkTakesThePositionsWithinTheRanges) {
 }
 
 TEST_F(Dialogs, VolumeIsHeardLiveAndRestoredOnCancel) {
-    VolumeDialogModel volume;
+    VolumeDialogModel volume(session);
     EXPECT_EQ(volume.position(), 16);
     volume.setPosition(30);
-    EXPECT_EQ(volumeSetting.load(), 30);
-    EXPECT_EQ(soundState(machine()).soundVolume.load(), 30);
+    EXPECT_EQ(session.volumeSetting.load(), 30);
+    EXPECT_EQ(soundState((*m)).soundVolume.load(), 30);
     volume.setPosition(99);
     EXPECT_EQ(volume.position(), 32);
     volume.cancel();
-    EXPECT_EQ(volumeSetting.load(), 16);
-    EXPECT_EQ(soundState(machine()).soundVolume.load(), 16);
+    EXPECT_EQ(session.volumeSetting.load(), 16);
+    EXPECT_EQ(soundState((*m)).soundVolume.load(), 16);
 
-    VolumeDialogModel again;
+    VolumeDialogModel again(session);
     again.setPosition(3);
     again.ok();
-    EXPECT_EQ(volumeSetting.load(), 3);
-    EXPECT_EQ(soundState(machine()).soundVolume.load(), 3);
+    EXPECT_EQ(session.volumeSetting.load(), 3);
+    EXPECT_EQ(soundState((*m)).soundVolume.load(), 3);
 }
 
 TEST(AboutDialog, VersionText) {

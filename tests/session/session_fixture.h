@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "session/dialog_models.h"
 #include "session/host_keys.h"
 #include "session/menu_state.h"
+#include "session/session.h"
 #include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
@@ -54,6 +56,8 @@ public:
     bool full = false;
     bool cursor = true;
     int quits = 0;
+    UiQueue* sessionQueue = nullptr;  // where posted and sent commands go
+    UiQueue& queue() { return *sessionQueue; }
 
     void showStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon,
@@ -79,8 +83,8 @@ public:
         if (duringDialog) duringDialog();
         return dialogScript(model);
     }
-    void postCommand(int command) override { uiQueue().postCommand(command); }
-    void sendCommand(int command) override { uiQueue().sendCommand(command); }
+    void postCommand(int command) override { queue().postCommand(command); }
+    void sendCommand(int command) override { queue().sendCommand(command); }
     void setWindowTitle(const std::string& t) override { titles.push_back(t); }
     void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
     void setMenuEnabled(int command, bool enabled) override { enables[command] = enabled; }
@@ -94,19 +98,18 @@ public:
 class SessionFixture : public ::testing::Test {
 protected:
     RecordingPlatform host;
-    MachineContext* m = nullptr;
+    std::unique_ptr<MachineContext> owned = makeMachine(4000);
+    MachineContext* m = owned.get();
+    Session session{*owned};
 
     void SetUp() override {
         setPlatform(&host);
-        uiQueue().clear();
-        prepareMachine();
-        m = &machine();
-        resetKeyboard(machine());
+        host.sessionQueue = &session.uiQueue;
+        prepareMachine(session);
         // The window's part of start-up without the host's services (sound, timers, boards).
-        createFrame(machine());
-        setInitialMenuState();
-        installKeyboardHook();
-        volumeSetting.store(16);
+        createFrame(*m);
+        setInitialMenuState(session);
+        installKeyboardHook(session);
         m->processorHeld.store(0);
         m->iplMenuActive.store(0);
         host.checks.clear();
@@ -114,18 +117,14 @@ protected:
     }
 
     void TearDown() override {
-        resetBootMenu(machine());
-        uiQueue().clear();
-        destroyFrame(machine());
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
+        destroyFrame(*m);
         setPlatform(nullptr);
     }
 
     // The command numbers now queued for the UI thread, in order (the queue is emptied).
     std::vector<int> postedCommands() {
         std::vector<int> out;
-        uiQueue().drain([&](const UiMessage& msg) {
+        session.uiQueue.drain([&](const UiMessage& msg) {
             if (msg.kind == UiMessageKind::command) out.push_back(msg.value);
         });
         return out;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,37 +41,24 @@ public:
 class MachineFixture : public ::testing::Test {
 protected:
     FakePlatform host;
-    MachineContext* m = nullptr;
+    std::unique_ptr<MachineContext> owned = makeMachine(4000);  // a fresh machine for each test
+    MachineContext* m = owned.get();
 
-    void SetUp() override {
-        setPlatform(&host);
-        m = &createMachine(4000);
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
-        machine().bootEvent.reset();
-        machine().modeChanged = 0;
-        machine().cpu.halted.store(0);
-        machine().cpu.stopRequest.store(0);
-    }
+    void SetUp() override { setPlatform(&host); }
 
-    void TearDown() override {
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
-    }
-
-    IoLatches& latches() { return *machine().ioLatches; }
+    IoLatches& latches() { return *m->ioLatches; }
 
     // Copies a program to main RAM at 0 and lets the pending reset start it there.
     void loadProgram(const std::vector<uint8_t>& code) {
         std::copy(code.begin(), code.end(), m->mainRam);
-        requestReset(machine().cpu);
+        requestReset(m->cpu);
     }
 
     // Runs the loop's steps until the processor halts (or the step limit).
     void runUntilHalt(int maxSteps = 100000) {
         for (int i = 0; i < maxSteps; ++i) {
-            if (machine().cpu.halted.load()) return;
-            step(machine().cpu);
+            if (m->cpu.halted.load()) return;
+            step(m->cpu);
         }
         FAIL() << "program did not halt";
     }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "hosts/headless/headless_sound.h"
+#include "hosts/posix/host_session.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
 
@@ -27,7 +28,7 @@ void HeadlessPlatform::startTimers(std::function<void()>) {}
 void HeadlessPlatform::stopTimers() {}
 
 int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
-    UiQueue& q = uiQueue();
+    UiQueue& q = hostSession().uiQueue;
     q.setUiThread();
     for (;;) {
         if (std::optional<int> code = q.waitAndDrain(idleWakeMs)) return *code;
@@ -62,8 +63,8 @@ int HeadlessPlatform::runDialog(DialogModel& model) {
     return 1;
 }
 
-void HeadlessPlatform::postCommand(int command) { uiQueue().postCommand(command); }
-void HeadlessPlatform::sendCommand(int command) { uiQueue().sendCommand(command); }
+void HeadlessPlatform::postCommand(int command) { hostSession().uiQueue.postCommand(command); }
+void HeadlessPlatform::sendCommand(int command) { hostSession().uiQueue.sendCommand(command); }
 
 // Nothing shows a title, menu or cursor here.
 void HeadlessPlatform::setWindowTitle(const std::string&) {}
@@ -73,7 +74,7 @@ void HeadlessPlatform::setFullScreen(bool) {}
 void HeadlessPlatform::showCursor(bool) {}
 void HeadlessPlatform::showWindow() {}
 void HeadlessPlatform::acceptDroppedFiles(bool) {}
-void HeadlessPlatform::quit(int exitCode) { uiQueue().post({UiMessageKind::quit, exitCode, {}}); }
+void HeadlessPlatform::quit(int exitCode) { hostSession().uiQueue.post({UiMessageKind::quit, exitCode, {}}); }
 
 void HeadlessPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTable) {
     std::lock_guard lock(mutex);
@@ -91,7 +92,7 @@ void HeadlessPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colo
     std::copy(colourTable, colourTable + 256, colours.begin());
 }
 
-void HeadlessPlatform::requestRepaint() { uiQueue().post({UiMessageKind::paint, 0, {}}); }
+void HeadlessPlatform::requestRepaint() { hostSession().uiQueue.post({UiMessageKind::paint, 0, {}}); }
 
 SoundOutput* HeadlessPlatform::openSoundOutput(int bufferBytes, int sampleRate) {
     if (wavPath.empty()) return nullptr;  // no sound device

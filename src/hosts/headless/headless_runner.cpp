@@ -22,6 +22,7 @@
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/headless_sound.h"
 #include "hosts/headless/png_writer.h"
+#include "hosts/posix/host_session.h"
 #include "hosts/posix/stop_signals.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
@@ -107,7 +108,7 @@ private:
     bool tapeFailed = false;  // --tape or a {TAPE} step named a tape that cannot be used
     bool outputsOk = true;
 
-    KeyTyper typer;  // the key script, and LOAD and RUN for a BASIC program's tape
+    KeyTyper typer{hostSession()};  // the key script, and LOAD and RUN for a BASIC program's tape
     size_t shotIndex = 0;
     std::vector<ScreenshotAt> shots;
 
@@ -133,12 +134,12 @@ private:
 
     void applyCommandLine() {
         // After the start file: a snapshot restores the display and the clock.
-        if (o.colour) uiQueue().sendCommand(commandColourDisplay);
+        if (o.colour) hostSession().uiQueue.sendCommand(commandColourDisplay);
         if (o.clockMhz != 0) {
             const int32_t khz = o.clockMhz * 1000;
             m.cpuClockKhz.store(khz);
             setClock(machine().cpu, khz);
-            soundClockChanged(khz);
+            soundClockChanged(hostSession(), khz);
         }
         rate = static_cast<uint64_t>(std::max(m.cpuClockKhz.load(), 1)) * 1000;
     }
@@ -170,7 +171,7 @@ private:
         if (out == nullptr) return;
         out->setPlayCursor(static_cast<int>(
             soundRingIndex(getTotalTStates(machine().cpu), soundState(machine()).tStatesPerHalf.load())));
-        soundTimerTickCallback();
+        soundTimerTickCallback(hostSession());
     }
 
     void typeDueKeys() {
@@ -203,18 +204,18 @@ private:
             outputsOk = false;
             return;
         }
-        debugEngine().setTraceLength(debugTraceLength);
-        debugEngine().pause(StopReason::start);
+        hostDebugger().setTraceLength(debugTraceLength);
+        hostDebugger().pause(StopReason::start);
     }
 
     // While the machine is stopped: says where and why, then runs commands
     // until one lets it run. False when the session ends (quit, end of input).
     bool serviceDebugger() {
-        if (!debugInput || !debugEngine().stopped()) return true;
-        const StopEvent stop = debugEngine().lastStop();
+        if (!debugInput || !hostDebugger().stopped()) return true;
+        const StopEvent stop = hostDebugger().lastStop();
         if (stop.serial != debugStopShown) {
             debugStopShown = stop.serial;
-            std::fputs(stopLine().c_str(), stdout);
+            std::fputs(stopLine(hostDebugger()).c_str(), stdout);
             std::fflush(stdout);
         }
         std::string line;
@@ -226,7 +227,7 @@ private:
                 line += static_cast<char>(c);
                 continue;
             }
-            const CommandResult r = runDebugCommand(line, o.debugFolder);
+            const CommandResult r = runDebugCommand(hostDebugger(), machine(), line, o.debugFolder);
             line.clear();
             std::fputs(r.output.c_str(), stdout);
             std::fflush(stdout);
@@ -337,7 +338,7 @@ void Driver::run() {
     }
     typer.stop();
     if (o.debug) {
-        debugEngine().detach();
+        hostDebugger().detach();
         if (debugInput && debugInput != stdin) std::fclose(debugInput);
     }
     // The recording ends where emulated time does, not at the last whole block.
@@ -359,7 +360,7 @@ void Driver::writeOutputs() {
     for (int waited = 0; waited < settleLimitMs && m.refreshRequest.load() != 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     handlePaint(machine());
-    const std::string text = textScreenDump();
+    const std::string text = textScreenDump(hostSession());
     if (!o.textPath.empty()) outputsOk &= writeText(o.textPath, text);
     for (const std::string& expected : o.expectTexts) {
         if (text.find(expected) != std::string::npos) continue;
@@ -380,19 +381,20 @@ void Driver::writeOutputs() {
         outputsOk &= writeFileReporting(o.snapshotPath, file);
     }
     for (int d = 0; d < 4; ++d) {
-        if (!driveHoldsImage(d) || !driveIsModified(d)) continue;
+        if (!driveHoldsImage(hostSession(), d) || !driveIsModified(hostSession(), d)) continue;
         if (!o.diskWriteBack) {
             std::fprintf(stderr, "vexotrun: drive %d: changes to %s dropped (--disk-write-back yes keeps them)\n",
-                         d + 1, driveImageFile(d).c_str());
-        } else if (!writeBackDiskImage(d)) {
-            std::fprintf(stderr, "vexotrun: drive %d: cannot write back %s\n", d + 1, driveImageFile(d).c_str());
+                         d + 1, driveImageFile(hostSession(), d).c_str());
+        } else if (!writeBackDiskImage(hostSession(), d)) {
+            std::fprintf(stderr, "vexotrun: drive %d: cannot write back %s\n", d + 1,
+                         driveImageFile(hostSession(), d).c_str());
             outputsOk = false;
         }
     }
     if (o.tapeOutPath.empty() && tapeHasUnsavedRecording(machine())) {
         std::fprintf(stderr, "vexotrun: the recording on the tape was dropped (--tape-out PATH keeps it)\n");
     } else if (!o.tapeOutPath.empty()) {
-        const TapeSaveResult saved = saveTapeAs(o.tapeOutPath);
+        const TapeSaveResult saved = saveTapeAs(hostSession(), o.tapeOutPath);
         if (!saved.written) {
             std::fprintf(stderr, "vexotrun: --tape-out: %s\n", saved.message.c_str());
             outputsOk = false;
@@ -438,6 +440,9 @@ int runHeadless(const HeadlessOptions& options) {
     activePlatform = &host;
     uiLoopEnded.store(false);
     installStopSignals();  // main() did so already; a runner started elsewhere (tests) does it here
+    HostSession parts;     // this run's machine, with its session, debugger and threads
+    Session& session = parts.session();
+    session.stopWorkerThreads = [&parts] { parts.threads().stopWorkers(); };
 
     StartOptions start;
     start.basicInterpreter = options.basicPath;
@@ -446,17 +451,20 @@ int runHeadless(const HeadlessOptions& options) {
     // What the start file's loading says when it fails (a snapshot's load shares the loader's caption).
     host.countMessagesCaptioned({loaderCaption, diskCaption});
     host.setQuickSleeps(true);  // start-up, until the driver has seen it through
-    startApplication(start);
+    startApplication(session, start);
+    parts.threads().start(parts.machine(), start.startFile);
 
     Driver driver(options, host);
     std::thread driverThread([&] {
         driver.run();
-        uiQueue().post({UiMessageKind::close, 0, {}});
+        session.uiQueue.post({UiMessageKind::close, 0, {}});
     });
-    const int loopCode = host.runUiLoop([] { checkMachineRequests(); });
+    const int loopCode = host.runUiLoop([&session] { checkMachineRequests(session); });
     uiLoopEnded.store(true);
     driverThread.join();
-    finishApplication();
+    finishApplication(session);
+    parts.threads().stopWorkers();  // when the loop ended without the shutdown sequence
+    parts.threads().stopProcessor();
     if (!host.soundRecordingHealthy()) driver.outputFailed();
     activePlatform = nullptr;
     setPlatform(nullptr);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/file_io.h"
+#include "hosts/posix/host_session.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
 #include "session/dialog_models.h"
@@ -139,29 +140,30 @@ void AppSettings::takeFromMachine() {
         tapePitch = static_cast<int>(m->tapePitch.load());
         tapeThreshold = static_cast<int>(m->tapeThreshold.load());
     }
-    volume = volumeSetting.load();
+    volume = hostSession().volumeSetting.load();
     recentFiles.clear();
-    for (const std::string& path : vexo::recentFiles().entries()) recentFiles << QString::fromStdString(path);
+    for (const std::string& path : vexo::hostSession().recentFiles.entries())
+        recentFiles << QString::fromStdString(path);
 }
 
 void AppSettings::applyToMachine(bool keepDisplay) const {
     MachineContext* m = machinePointer();
     if (m == nullptr) return;
     if (!keepDisplay && colourDisplay != (m->colourMonitor.load() != 0))
-        onCommand(colourDisplay ? commandColourDisplay : commandGreenDisplay);
-    if (physicalView != (m->physicalView.load() != 0)) onCommand(commandPhysical);
-    if (soundMode != m->soundMode.load()) onCommand(commandSoundOff + soundMode);
-    volumeSetting.store(volume);
-    soundVolumeChanged(volume);
+        onCommand(hostSession(), colourDisplay ? commandColourDisplay : commandGreenDisplay);
+    if (physicalView != (m->physicalView.load() != 0)) onCommand(hostSession(), commandPhysical);
+    if (soundMode != m->soundMode.load()) onCommand(hostSession(), commandSoundOff + soundMode);
+    hostSession().volumeSetting.store(volume);
+    soundVolumeChanged(hostSession(), volume);
     m->tapePitch.store(static_cast<uint32_t>(tapePitch));
     m->tapeThreshold.store(static_cast<uint32_t>(tapeThreshold));
     std::vector<std::string> paths;
     for (const QString& p : recentFiles) paths.push_back(p.toStdString());
     // Files this run has loaded already (the command line's start file) stay
     // on top of the remembered ones.
-    const std::vector<std::string> thisRun = vexo::recentFiles().entries();
-    vexo::recentFiles().assign(paths);
-    for (auto it = thisRun.rbegin(); it != thisRun.rend(); ++it) vexo::recentFiles().add(*it);
+    const std::vector<std::string> thisRun = vexo::hostSession().recentFiles.entries();
+    vexo::hostSession().recentFiles.assign(paths);
+    for (auto it = thisRun.rbegin(); it != thisRun.rend(); ++it) vexo::hostSession().recentFiles.add(*it);
 }
 
 bool AppSettings::applyClock() const {
@@ -171,7 +173,7 @@ bool AppSettings::applyClock() const {
     const int khz = std::max(minClockKhz, std::min(clockKhz, top));
     m->cpuClockKhz.store(khz);
     setClock(machine().cpu, khz);
-    soundClockChanged(khz);
+    soundClockChanged(hostSession(), khz);
     return true;
 }
 

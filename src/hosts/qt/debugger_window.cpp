@@ -25,6 +25,7 @@
 #include "debugger/engine.h"
 #include "debugger/memory_view.h"
 #include "debugger/registers.h"
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "machine/machine_context.h"
@@ -43,7 +44,7 @@ constexpr size_t dbgTraceShown = 200;
 
 QString dbgHex(unsigned v, int digits) { return QString("%1").arg(v, digits, 16, QChar('0')).toUpper(); }
 
-uint8_t dbgPeek(uint16_t a) { return peekMemory(MemorySpace::cpu, a); }
+uint8_t dbgPeek(uint16_t a) { return peekMemory(machine(), MemorySpace::cpu, a); }
 
 // A start a little before PC from which decoding falls on PC itself.
 uint16_t dbgStartBefore(uint16_t pc) {
@@ -82,20 +83,20 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     for (QPushButton* b : {runButton, stopButton, intoButton, overButton, outButton}) buttons->addWidget(b);
     buttons->addStretch();
     connect(runButton, &QPushButton::clicked, this, [this] {
-        debugEngine().resume();
+        hostDebugger().resume();
         refresh();
     });
-    connect(stopButton, &QPushButton::clicked, this, [] { debugEngine().pause(); });
+    connect(stopButton, &QPushButton::clicked, this, [] { hostDebugger().pause(); });
     connect(intoButton, &QPushButton::clicked, this, [this] {
-        if (debugEngine().stopped()) debugEngine().stepInto();
+        if (hostDebugger().stopped()) hostDebugger().stepInto();
         refresh();
     });
     connect(overButton, &QPushButton::clicked, this, [this] {
-        if (debugEngine().stopped()) debugEngine().stepOver();
+        if (hostDebugger().stopped()) hostDebugger().stepOver();
         refresh();
     });
     connect(outButton, &QPushButton::clicked, this, [this] {
-        if (debugEngine().stopped()) debugEngine().stepOut();
+        if (hostDebugger().stopped()) hostDebugger().stepOut();
         refresh();
     });
     const std::pair<QKeySequence, QPushButton*> keys[] = {{QKeySequence(Qt::Key_F5), runButton},
@@ -138,13 +139,13 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     // Double-click toggles a breakpoint on the line's address.
     connect(disassembly, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const uint16_t a = static_cast<uint16_t>(item->data(Qt::UserRole).toUInt());
-        for (const Breakpoint& b : debugEngine().breakpoints())
+        for (const Breakpoint& b : hostDebugger().breakpoints())
             if (b.kind == BreakKind::address && b.first == a) {
-                debugEngine().remove(b.id);
+                hostDebugger().remove(b.id);
                 refresh();
                 return;
             }
-        debugEngine().addBreakpoint(a);
+        hostDebugger().addBreakpoint(a);
         refresh();
     });
 
@@ -152,7 +153,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     breakList->setObjectName("breakpoints");
     connect(breakList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling) return;
-        debugEngine().setEnabled(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+        hostDebugger().setEnabled(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
         refresh();
     });
     commandField = new QLineEdit;
@@ -165,7 +166,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* deleteButton = new QPushButton("Delete");
     deleteButton->setObjectName("deleteBreakpoint");
     connect(deleteButton, &QPushButton::clicked, this, [this] {
-        if (QListWidgetItem* item = breakList->currentItem()) debugEngine().remove(item->data(Qt::UserRole).toInt());
+        if (QListWidgetItem* item = breakList->currentItem()) hostDebugger().remove(item->data(Qt::UserRole).toInt());
         refresh();
     });
     auto* breakBox = new QVBoxLayout;
@@ -226,7 +227,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* saveTrace = new QPushButton("Save Trace...");
     connect(traceOn, &QCheckBox::toggled, this, [this](bool on) {
         if (filling) return;
-        debugEngine().setTraceLength(on ? dbgTraceLength : 0);
+        hostDebugger().setTraceLength(on ? dbgTraceLength : 0);
     });
     connect(saveTrace, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save Trace", QString(), "Text (*.txt)");
@@ -261,8 +262,8 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void DebuggerWindow::poll() {
-    const bool stopped = debugEngine().stopped();
-    const uint64_t serial = stopped ? debugEngine().lastStop().serial : shownStop;
+    const bool stopped = hostDebugger().stopped();
+    const uint64_t serial = stopped ? hostDebugger().lastStop().serial : shownStop;
     if (stopped == wasStopped && serial == shownStop) return;
     const bool newStop = stopped && serial != shownStop;
     wasStopped = stopped;
@@ -274,7 +275,7 @@ void DebuggerWindow::poll() {
 
 void DebuggerWindow::refresh() {
     filling = true;
-    DebugEngine& e = debugEngine();
+    DebugEngine& e = hostDebugger();
     const bool stopped = e.stopped();
     wasStopped = stopped;
     status->setText(stopped ? "Stopped: " + QString::fromStdString(e.lastStop().describe()) : "Running");
@@ -288,7 +289,7 @@ void DebuggerWindow::refresh() {
     traceOn->setChecked(e.traceLength() > 0);
     if (stopped) {
         std::lock_guard lock(e.mutex());
-        devicesText->setPlainText(QString::fromStdString(deviceStateText()));
+        devicesText->setPlainText(QString::fromStdString(deviceStateText(machine())));
     }
     traceText->setPlainText(QString::fromStdString(e.traceText(dbgTraceShown)));
     traceText->moveCursor(QTextCursor::End);
@@ -300,26 +301,26 @@ void DebuggerWindow::fillRegisters(bool editable) {
     for (QCheckBox* b : flagBoxes) b->setEnabled(editable);
     // While the machine runs the registers change under us: they show at the next stop.
     if (!editable) return;
-    std::lock_guard lock(debugEngine().mutex());
+    std::lock_guard lock(hostDebugger().mutex());
     for (int i = 0; i < 15; ++i) {
         const RegisterRef r = *findRegister(dbgRegisterNames[i]);
-        registerFields[i]->setText(dbgHex(readRegister(r), r.wide ? 4 : i == 14 ? 1 : 2));
+        registerFields[i]->setText(dbgHex(readRegister(machine().cpu, r), r.wide ? 4 : i == 14 ? 1 : 2));
     }
     for (int b = 0; b < 8; ++b) flagBoxes[b]->setChecked(machine().cpu.F & (0x80 >> b));
 }
 
 void DebuggerWindow::fillDisassembly() {
     disassembly->clear();
-    if (!debugEngine().stopped()) return;
-    std::lock_guard lock(debugEngine().mutex());
+    if (!hostDebugger().stopped()) return;
+    std::lock_guard lock(hostDebugger().mutex());
     const uint16_t pc = machine().cpu.PC;
     uint16_t a = dbgStartBefore(pc);
     for (int i = 0; i < dbgDisassemblyLines; ++i) {
-        const Instruction in = disassembleAt(a, dbgPeek, &debugEngine().symbols());
+        const Instruction in = disassembleAt(a, dbgPeek, &hostDebugger().symbols());
         QString bytes;
         for (int k = 0; k < in.length; ++k) bytes += dbgHex(in.bytes[static_cast<size_t>(k)], 2) + " ";
         QString label;
-        if (const std::string* name = debugEngine().symbols().nameAt(a)) label = QString::fromStdString(*name) + ":";
+        if (const std::string* name = hostDebugger().symbols().nameAt(a)) label = QString::fromStdString(*name) + ":";
         const QString text = QString("%1 %2  %3 %4 %5")
                                  .arg(a == pc ? "=>" : "  ")
                                  .arg(dbgHex(a, 4))
@@ -338,7 +339,7 @@ void DebuggerWindow::fillDisassembly() {
 
 void DebuggerWindow::fillBreakpoints() {
     breakList->clear();
-    for (const Breakpoint& b : debugEngine().breakpoints()) {
+    for (const Breakpoint& b : hostDebugger().breakpoints()) {
         auto* item = new QListWidgetItem(QString::fromStdString(b.describe()), breakList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(b.enabled ? Qt::Checked : Qt::Unchecked);
@@ -348,14 +349,14 @@ void DebuggerWindow::fillBreakpoints() {
     for (int i = 0; i < disassembly->count(); ++i) {
         QListWidgetItem* item = disassembly->item(i);
         const uint16_t a = static_cast<uint16_t>(item->data(Qt::UserRole).toUInt());
-        for (const Breakpoint& b : debugEngine().breakpoints())
+        for (const Breakpoint& b : hostDebugger().breakpoints())
             if (b.kind == BreakKind::address && b.first == a && b.enabled) item->setText("*" + item->text().mid(1));
     }
 }
 
 void DebuggerWindow::fillMemory() {
     // While the machine runs its memory changes under us: it shows at the next stop.
-    if (!debugEngine().stopped()) return;
+    if (!hostDebugger().stopped()) return;
     const MemorySpace space = static_cast<MemorySpace>(memorySpace->currentData().toInt());
     const std::optional<uint16_t> start = parseNumber(memoryAddress->text().toStdString(), 16);
     if (!start) {
@@ -363,12 +364,12 @@ void DebuggerWindow::fillMemory() {
         return;
     }
     QString text;
-    std::lock_guard lock(debugEngine().mutex());
+    std::lock_guard lock(hostDebugger().mutex());
     for (int row = 0; row < dbgMemoryRows; ++row) {
         const uint32_t a = (*start + row * 16u) % memorySpaceSize(space);
         QString hex, chars;
         for (uint32_t i = 0; i < 16; ++i) {
-            const uint8_t v = peekMemory(space, a + i);
+            const uint8_t v = peekMemory(machine(), space, a + i);
             hex += dbgHex(v, 2) + " ";
             chars += QChar(static_cast<char16_t>(v >= 0x20 && v < 0x7F ? v : '.'));
         }
@@ -378,7 +379,7 @@ void DebuggerWindow::fillMemory() {
 }
 
 void DebuggerWindow::registerEdited(int index) {
-    if (filling || !debugEngine().stopped()) return;
+    if (filling || !hostDebugger().stopped()) return;
     const RegisterRef r = *findRegister(dbgRegisterNames[index]);
     const std::optional<uint16_t> v = parseNumber(registerFields[index]->text().toStdString(), 16);
     if (!v || (!r.wide && *v > 0xFF)) {
@@ -386,16 +387,16 @@ void DebuggerWindow::registerEdited(int index) {
         return;
     }
     {
-        std::lock_guard lock(debugEngine().mutex());
-        writeRegister(r, *v);
+        std::lock_guard lock(hostDebugger().mutex());
+        writeRegister(machine().cpu, r, *v);
     }
     refresh();
 }
 
 void DebuggerWindow::flagToggled(int bit) {
-    if (filling || !debugEngine().stopped()) return;
+    if (filling || !hostDebugger().stopped()) return;
     {
-        std::lock_guard lock(debugEngine().mutex());
+        std::lock_guard lock(hostDebugger().mutex());
         machine().cpu.F = static_cast<uint8_t>(machine().cpu.F ^ (1u << bit));
     }
     refresh();
@@ -409,7 +410,7 @@ void DebuggerWindow::poke() {
         status->setText("Write as ADDR: bytes, e.g. D000: 41 42 or D000: \"AB\"");
         return;
     }
-    if (!debugEngine().stopped()) {
+    if (!hostDebugger().stopped()) {
         status->setText("Stop the machine to change memory");
         return;
     }
@@ -429,8 +430,8 @@ void DebuggerWindow::poke() {
     }
     const MemorySpace space = static_cast<MemorySpace>(memorySpace->currentData().toInt());
     {
-        std::lock_guard lock(debugEngine().mutex());
-        for (size_t i = 0; i < bytes.size(); ++i) pokeMemory(space, *a + static_cast<uint32_t>(i), bytes[i]);
+        std::lock_guard lock(hostDebugger().mutex());
+        for (size_t i = 0; i < bytes.size(); ++i) pokeMemory(machine(), space, *a + static_cast<uint32_t>(i), bytes[i]);
     }
     pokeField->clear();
     refresh();
@@ -451,7 +452,7 @@ int DebuggerWindow::searchMemory(const QString& what, bool hex) {
         for (const QChar c : what) needle.push_back(static_cast<uint8_t>(c.unicode()));
     }
     if (needle.empty()) return -1;
-    if (!debugEngine().stopped()) {
+    if (!hostDebugger().stopped()) {
         status->setText("Stop the machine to search its memory");
         return -1;
     }
@@ -460,12 +461,12 @@ int DebuggerWindow::searchMemory(const QString& what, bool hex) {
     const uint32_t from = (parseNumber(memoryAddress->text().toStdString(), 16).value_or(0) + 1) % size;
     int found = -1;
     {
-        std::lock_guard lock(debugEngine().mutex());
+        std::lock_guard lock(hostDebugger().mutex());
         // From just after the shown address, wrapping round once.
         for (uint32_t k = 0; k < size && found < 0; ++k) {
             const uint32_t a = (from + k) % size;
             size_t i = 0;
-            while (i < needle.size() && peekMemory(space, a + static_cast<uint32_t>(i)) == needle[i]) ++i;
+            while (i < needle.size() && peekMemory(machine(), space, a + static_cast<uint32_t>(i)) == needle[i]) ++i;
             if (i == needle.size()) found = static_cast<int>(a);
         }
     }
@@ -480,7 +481,7 @@ int DebuggerWindow::searchMemory(const QString& what, bool hex) {
 }
 
 void DebuggerWindow::runCommand(const QString& line) {
-    const CommandResult r = runDebugCommand(line.toStdString());
+    const CommandResult r = runDebugCommand(hostDebugger(), machine(), line.toStdString());
     refresh();
     if (!r.output.empty()) status->setText(QString::fromStdString(r.output).trimmed());
 }

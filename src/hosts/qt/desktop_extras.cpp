@@ -11,6 +11,7 @@
 
 #include "base/file_io.h"
 #include "formats/disk_layout.h"
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
@@ -53,7 +54,7 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
         view->addSeparator();
         QAction* full = view->addAction(tx("Full Screen") + "\tAlt+Enter");
         full->setObjectName("viewFullScreen");
-        connect(full, &QAction::triggered, this, [] { onHostKey({vkReturn, KeyAction::press, true}); });
+        connect(full, &QAction::triggered, this, [] { onHostKey(hostSession(), {vkReturn, KeyAction::press, true}); });
         scanlinesItem = view->addAction(tx("Scanlines"));
         scanlinesItem->setObjectName("viewScanlines");
         scanlinesItem->setCheckable(true);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/posix/stop_signals.h"
 #include "hosts/qt/app_settings.h"
 #include "hosts/qt/language.h"
@@ -25,27 +26,33 @@ constexpr int signalPollMs = 100;
 }  // namespace
 
 void drainUiQueue() {
-    if (std::optional<int> code = uiQueue().drain()) QCoreApplication::exit(*code);
+    if (std::optional<int> code = hostSession().uiQueue.drain()) QCoreApplication::exit(*code);
 }
 
 int runDesktopSession(const DesktopOptions& options, const std::function<void(QtPlatform&)>& started) {
+    HostSession parts;  // this run's machine, with its session, debugger and threads (the window uses them)
+    Session& session = parts.session();
     QtPlatform host;
     host.setDebugLog(options.debugLog);
     setPlatform(&host);
+    session.stopWorkerThreads = [&parts] { parts.threads().stopWorkers(); };
     // Every post (from any thread) becomes a queued call that drains on the UI thread.
     QCoreApplication* app = QCoreApplication::instance();
-    uiQueue().setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
+    session.uiQueue.setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun");
     StartOptions start = options.start;
     start.basicInterpreter = TapeControls::storedInterpreter(settings);  // a BASIC tape as the start file needs it
-    startApplication(start);
+    startApplication(session, start);
+    parts.threads().start(parts.machine(), start.startFile);
     host.features().restore(settings, options.start.colourDisplay);
     if (!options.settingsProblem.isEmpty()) host.features().statusBar().showMessage(options.settingsProblem, 15000);
     if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
     const int exitCode = QCoreApplication::exec();
     host.features().store(settings);
     TapeControls::storeInterpreter(settings);
-    finishApplication();  // also forgets the wake function
+    finishApplication(session);     // also forgets the wake function
+    parts.threads().stopWorkers();  // when the loop ended without the shutdown sequence
+    parts.threads().stopProcessor();
     host.window().hide();
     setPlatform(nullptr);
     return exitCode;
@@ -66,7 +73,7 @@ int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
     QObject::connect(&signalPoll, &QTimer::timeout, [closing = false]() mutable {
         if (stopSignal() != 0 && !closing) {
             closing = true;
-            uiQueue().post({UiMessageKind::close, 0, {}});
+            hostSession().uiQueue.post({UiMessageKind::close, 0, {}});
         }
     });
     signalPoll.start(signalPollMs);

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/keyboard_help.h"
 #include "hosts/qt/language.h"
 #include "machine/keyboard.h"

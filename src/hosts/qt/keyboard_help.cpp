@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 #include <algorithm>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/key_map.h"
 #include "hosts/qt/language.h"
 #include "machine/keyboard.h"

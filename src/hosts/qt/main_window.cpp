@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/key_map.h"
 #include "hosts/qt/keyboard_help.h"
 #include "hosts/qt/language.h"
@@ -67,7 +68,7 @@ MainWindow::MainWindow() : view(new FrameView(this)) {
     layout()->activate();
     setAcceptDrops(true);
     idleTimer.setInterval(idleMs);
-    connect(&idleTimer, &QTimer::timeout, this, [] { checkMachineRequests(); });
+    connect(&idleTimer, &QTimer::timeout, this, [] { checkMachineRequests(hostSession()); });
     idleTimer.start();
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -76,7 +77,7 @@ void MainWindow::releaseHeldKeys() {
     swallowedKeys.insert(heldKeys.begin(), heldKeys.end());
     heldKeys.clear();
     pressedKeys.clear();
-    onKeyboardLost();
+    onKeyboardLost(hostSession());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
@@ -100,7 +101,7 @@ QMenu* MainWindow::popupFor(const QString& path) {
         trackTitle(menu, path.toUtf8().constData());
         const int position = static_cast<int>(topLevel.size());
         topLevel.push_back(menu);
-        connect(menu, &QMenu::aboutToShow, this, [position] { onInitMenuPopup(position); });
+        connect(menu, &QMenu::aboutToShow, this, [position] { onInitMenuPopup(hostSession(), position); });
     } else {
         menu = popupFor(path.left(slash))->addMenu(QString());
         trackTitle(menu, path.mid(slash + 1).toUtf8().constData());
@@ -116,7 +117,7 @@ void MainWindow::buildMenus() {
         a->setData(item.command);
         a->setEnabled(!item.grayed);
         const int command = item.command;
-        connect(a, &QAction::triggered, this, [command] { onCommand(command); });
+        connect(a, &QAction::triggered, this, [command] { onCommand(hostSession(), command); });
         actions[command] = a;
     }
     QAction* keys = popupFor("HELP")->addAction(QString());
@@ -132,7 +133,7 @@ void MainWindow::buildMenus() {
         QAction* a = alt->addAction(QString::fromUtf8(item.text));
         const uint8_t vk = item.virtualKey;
         // Exactly what the key itself does: a first press with Alt held.
-        connect(a, &QAction::triggered, this, [vk] { onHostKey({vk, KeyAction::press, true}); });
+        connect(a, &QAction::triggered, this, [vk] { onHostKey(hostSession(), {vk, KeyAction::press, true}); });
         if (vk == memoryDumpKey) {
             // Window managers close the window on Alt+F4 before it arrives;
             // they leave Shift+Alt+F4 to it, which the Alt keys take as Alt+F4.
@@ -286,11 +287,11 @@ bool MainWindow::event(QEvent* e) {
             keyReleaseEvent(static_cast<QKeyEvent*>(e));
             return true;
         case QEvent::WindowActivate:
-            onActivate(true);
+            onActivate(hostSession(), true);
             break;
         case QEvent::WindowDeactivate:
             releaseHeldKeys();
-            onActivate(false);
+            onActivate(hostSession(), false);
             break;
         default:
             break;
@@ -323,7 +324,7 @@ void MainWindow::hostKey(QKeyEvent* e, bool released) {
     // The Alt key itself is down on its own press and up on its release.
     const bool alt = key.virtualKey == vkAlt ? !released : e->modifiers().testFlag(Qt::AltModifier);
     const KeyAction action = released ? KeyAction::release : e->isAutoRepeat() ? KeyAction::repeat : KeyAction::press;
-    onHostKey({key.virtualKey, action, alt, key.extended});
+    onHostKey(hostSession(), {key.virtualKey, action, alt, key.extended});
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* e) { hostKey(e, false); }
@@ -331,7 +332,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* e) { hostKey(e, true); }
 
 void MainWindow::focusInEvent(QFocusEvent* e) {
     QMainWindow::focusInEvent(e);
-    onFocusGained();
+    onFocusGained(hostSession());
 }
 
 void MainWindow::focusOutEvent(QFocusEvent* e) {
@@ -342,7 +343,7 @@ void MainWindow::focusOutEvent(QFocusEvent* e) {
 void MainWindow::closeEvent(QCloseEvent* e) {
     // The session decides: it may ask about modified disks and keep the window.
     e->ignore();
-    uiQueue().post({UiMessageKind::close, 0, {}});
+    hostSession().uiQueue.post({UiMessageKind::close, 0, {}});
 }
 
 namespace {
@@ -402,7 +403,7 @@ void MainWindow::dropEvent(QDropEvent* e) {
         return;
     }
     e->acceptProposedAction();
-    onDropFiles(paths);
+    onDropFiles(hostSession(), paths);
 }
 
 }  // namespace vexo

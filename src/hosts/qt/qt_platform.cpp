@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QThread>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/debugger_window.h"
 #include "hosts/qt/desktop_extras.h"
 #include "hosts/qt/dialogs.h"
@@ -178,8 +179,8 @@ int QtPlatform::runDialog(DialogModel& model) {
     return result;
 }
 
-void QtPlatform::postCommand(int command) { uiQueue().postCommand(command); }
-void QtPlatform::sendCommand(int command) { uiQueue().sendCommand(command); }
+void QtPlatform::postCommand(int command) { hostSession().uiQueue.postCommand(command); }
+void QtPlatform::sendCommand(int command) { hostSession().uiQueue.sendCommand(command); }
 
 void QtPlatform::showStatusMessage(const std::string& text) {
     onUiThreadLater([this, t = QString::fromStdString(text)] { windowFeatures->statusBar().showMessage(t, 10000); });
@@ -217,7 +218,7 @@ void QtPlatform::acceptDroppedFiles(bool accept) {
     onUiThreadLater([this, accept] { mainWindow->setAcceptDrops(accept); });
 }
 
-void QtPlatform::quit(int exitCode) { uiQueue().post({UiMessageKind::quit, exitCode, {}}); }
+void QtPlatform::quit(int exitCode) { hostSession().uiQueue.post({UiMessageKind::quit, exitCode, {}}); }
 
 void QtPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTable) {
     mainWindow->frameView().setFrame(pixels, colourTable);
@@ -228,7 +229,7 @@ void QtPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colourTabl
     mainWindow->frameView().setFrameRect(pixels, colourTable, left, top, right, bottom);
 }
 
-void QtPlatform::requestRepaint() { uiQueue().post({UiMessageKind::paint, 0, {}}); }
+void QtPlatform::requestRepaint() { hostSession().uiQueue.post({UiMessageKind::paint, 0, {}}); }
 
 SoundOutput* QtPlatform::openSoundOutput(int bufferBytes, int sampleRate) {
     SoundOutput* output = nullptr;

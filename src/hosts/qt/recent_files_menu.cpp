@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "hosts/posix/host_session.h"
 #include "session/commands.h"
 #include "session/recent_files.h"
 #include "session/window_procedure.h"
@@ -15,11 +16,11 @@ RecentFilesMenu::RecentFilesMenu(QWidget* parent) : QMenu(title, parent) {
 }
 
 void RecentFilesMenu::rebuild() {
-    const unsigned revision = recentFiles().revision();
+    const unsigned revision = hostSession().recentFiles.revision();
     if (revision == builtRevision) return;
     builtRevision = revision;
     clear();
-    const std::vector<std::string> entries = recentFiles().entries();
+    const std::vector<std::string> entries = hostSession().recentFiles.entries();
     int number = 1;
     for (const std::string& path : entries) {
         const QString full = QString::fromStdString(path);
@@ -27,15 +28,15 @@ void RecentFilesMenu::rebuild() {
         a->setToolTip(full);
         a->setData(full);
         connect(a, &QAction::triggered, this, [path] {
-            openRecentFile(path);
-            checkMachineRequests();
+            openRecentFile(hostSession(), path);
+            checkMachineRequests(hostSession());
         });
         ++number;
     }
     if (!entries.empty()) addSeparator();
     QAction* clearList = addAction(clearText);
     clearList->setEnabled(!entries.empty());
-    connect(clearList, &QAction::triggered, this, [] { recentFiles().clear(); });
+    connect(clearList, &QAction::triggered, this, [] { hostSession().recentFiles.clear(); });
 }
 
 }  // namespace vexo

@@ -51,7 +51,7 @@ void StatusBar::hideEvent(QHideEvent* event) {
 }
 
 void StatusBar::refresh(uint64_t nowMs) {
-    const StatusSnapshot s = probe.sample(nowMs);
+    const StatusSnapshot s = probe.sample(hostSession(), nowMs);
     if (anyShown && s == last) return;
     show(s);
     last = s;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "boot/tape_media.h"
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"
@@ -31,7 +32,7 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
         QAction* blank = tape->addAction(tx("New Blank Tape"));
         blank->setObjectName("tapeNewBlank");
         connect(blank, &QAction::triggered, this, [this] {
-            if (!offerToSaveTape()) return;
+            if (!offerToSaveTape(hostSession())) return;
             newBlankTape(machine());
             status.showMessage(tx("A blank tape is in the deck: the machine can save on it."), tapeMessageMs);
         });
@@ -49,12 +50,12 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
         connect(tape, &QMenu::aboutToShow, this, [this] { showWriteProtection(); });
         QAction* save = tape->addAction(tx("Save Tape As..."));
         save->setObjectName("tapeSaveAs");
-        connect(save, &QAction::triggered, this, [] { saveTapeWithDialog(); });
+        connect(save, &QAction::triggered, this, [] { saveTapeWithDialog(hostSession()); });
         tape->addSeparator();
         QAction* eject = tape->addAction(tx("Eject"));
         eject->setObjectName("tapeEject");
         connect(eject, &QAction::triggered, this, [this] {
-            if (!offerToSaveTape()) return;
+            if (!offerToSaveTape(hostSession())) return;
             keys.stop();
             ejectTape(machine());
             status.showMessage(tx("The tape is out of the deck."), tapeMessageMs);

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include "hosts/posix/host_session.h"
 #include "session/key_typer.h"
 
 class QAction;
@@ -44,7 +45,7 @@ private:
 
     MainWindow& window;
     StatusBar& status;
-    KeyTyper keys;
+    KeyTyper keys{hostSession()};
     QTimer* timer;
     QAction* writeProtect = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"

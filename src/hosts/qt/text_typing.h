@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include "hosts/posix/host_session.h"
 #include "session/key_typer.h"
 
 class QAction;
@@ -36,7 +37,7 @@ public:
 private:
     MainWindow& window;
     StatusBar& status;
-    KeyTyper keys;
+    KeyTyper keys{hostSession()};
     QTimer* timer;
     QAction* stopItem = nullptr;
     QLabel* progress = nullptr;  // "Typing 120 / 450" in the status bar

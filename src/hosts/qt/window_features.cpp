@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/recent_files_menu.h"
@@ -44,7 +45,7 @@ WindowFeatures::WindowFeatures(MainWindow& w)
         turboItem->setObjectName("turbo");
         trackText(turboItem, "ターボ\tF11");
         turboItem->setCheckable(true);
-        connect(turboItem, &QAction::toggled, this, [](bool on) { setTurbo(TurboSource::menu, on); });
+        connect(turboItem, &QAction::toggled, this, [](bool on) { setTurbo(hostSession(), TurboSource::menu, on); });
     }
     if (QMenu* view = window.popupAt(viewPopup)) {
         view->addSeparator();
@@ -80,7 +81,7 @@ bool WindowFeatures::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window) return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::WindowDeactivate) {
-        setTurbo(TurboSource::key, false);  // its release goes to another window
+        setTurbo(hostSession(), TurboSource::key, false);  // its release goes to another window
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
@@ -88,7 +89,7 @@ bool WindowFeatures::eventFilter(QObject* watched, QEvent* event) {
     if (key->modifiers().testFlag(Qt::AltModifier)) return false;  // Alt+F11 and Alt+F12 are commands
     const bool pressed = type == QEvent::KeyPress;
     if (key->key() == turboKey) {
-        if (!key->isAutoRepeat()) setTurbo(TurboSource::key, pressed);
+        if (!key->isAutoRepeat()) setTurbo(hostSession(), TurboSource::key, pressed);
         return true;
     }
     if (key->key() == screenshotKey) {

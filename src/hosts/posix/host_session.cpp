@@ -1,0 +1,44 @@
+#include "hosts/posix/host_session.h"
+
+#include <atomic>
+
+#include "system/machine_setup.h"
+
+namespace vexo {
+
+namespace {
+
+std::atomic<HostSession*> openSession{nullptr};
+
+}  // namespace
+
+HostSession::HostSession()
+    : machine_(makeMachine(4000)),
+      session_(std::make_unique<Session>(*machine_)),
+      debugger_(std::make_unique<DebugEngine>(machine_->cpu)) {
+    openSession = this;
+}
+
+HostSession::~HostSession() {
+    threads_.stopWorkers();
+    // A processor thread that did not end still runs on the machine and may
+    // call its debugger: both stay.
+    if (!threads_.stopProcessor()) {
+        (void)debugger_.release();
+        (void)machine_.release();
+    }
+    HostSession* self = this;
+    openSession.compare_exchange_strong(self, nullptr);
+}
+
+HostSession& hostSessionParts() { return *openSession.load(); }
+Session& hostSession() { return openSession.load()->session(); }
+MachineContext& machine() { return openSession.load()->machine(); }
+DebugEngine& hostDebugger() { return openSession.load()->debugger(); }
+bool hostSessionOpen() { return openSession.load() != nullptr; }
+MachineContext* machinePointer() {
+    HostSession* open = openSession.load();
+    return open ? &open->machine() : nullptr;
+}
+
+}  // namespace vexo

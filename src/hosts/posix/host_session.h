@@ -1,0 +1,47 @@
+// The session a host runs: its machine, the session around it, the debugger
+// that watches it and the threads that drive it. The desktop and the headless
+// runner open one for each run; host code reaches it through hostSession().
+#pragma once
+
+#include <memory>
+
+#include "debugger/engine.h"
+#include "hosts/posix/host_session.h"
+#include "hosts/posix/machine_threads.h"
+#include "machine/machine_context.h"
+#include "session/session.h"
+
+namespace vexo {
+
+class HostSession {
+public:
+    // A fresh machine at 4000 kHz with its session; becomes hostSession().
+    HostSession();
+    // Stops the threads (if still running) and forgets the machine.
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    MachineContext& machine() { return *machine_; }
+    Session& session() { return *session_; }
+    DebugEngine& debugger() { return *debugger_; }
+    MachineThreads& threads() { return threads_; }
+
+private:
+    std::unique_ptr<MachineContext> machine_;
+    std::unique_ptr<Session> session_;
+    std::unique_ptr<DebugEngine> debugger_;
+    MachineThreads threads_;
+};
+
+// The open host session (one at a time); only valid while it is open.
+HostSession& hostSessionParts();
+Session& hostSession();
+MachineContext& machine();
+DebugEngine& hostDebugger();
+// True while a host session is open.
+bool hostSessionOpen();
+// The open session's machine, or null when none is open.
+MachineContext* machinePointer();
+
+}  // namespace vexo

@@ -1,0 +1,61 @@
+// One session: the machine the window shows and what the window keeps
+// beside it (the UI queue, the recent files, the menu marks last shown, the
+// full-screen, volume, echo and turbo settings). The host creates one for
+// its machine and hands it to every session call; nothing of it is
+// process-wide.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "machine/machine_context.h"
+#include "session/recent_files.h"
+#include "session/ui_queue.h"
+
+namespace vexo {
+
+// The menu marks and the title as last handed to the platform, so only
+// changes are passed on.
+struct ShownMenuState {
+    std::mutex lock;
+    std::map<int, bool> marks;
+    std::optional<std::string> title;  // none: never set
+};
+
+struct Session {
+    explicit Session(MachineContext& m) : machine(m) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    MachineContext& machine;
+
+    UiQueue uiQueue;
+    RecentFiles recentFiles;
+    ShownMenuState shownMenu;
+
+    // The name (without folder) of the tape file loaded last.
+    std::mutex tapeNameLock;
+    std::string tapeName;
+
+    // The program's folder (ending with "/"), set at start-up.
+    std::string programFolder;
+    std::atomic<bool> running{false};
+    std::atomic<bool> shutDown{false};
+
+    std::atomic<uint32_t> fullScreen{0};  // 1 while the full-screen display is active
+    std::atomic<int> volumeSetting{16};   // the volume dialog's setting, 0..31
+    std::atomic<int> echoLevel{0};        // the echo menu's level
+    std::atomic<bool> keyboardHook{false};
+    std::atomic<uint8_t> turboSources{0};  // TurboSource bits
+
+    // Set by the host: ends the refresh and the boot menu threads it runs
+    // for the machine (the shutdown sequence calls it before the frame goes).
+    std::function<void()> stopWorkerThreads;
+};
+
+}  // namespace vexo
