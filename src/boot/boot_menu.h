@@ -3,7 +3,7 @@
 // matrix and loads a disk image, a tape or program file, a snapshot or the
 // program of an MZ-1R12 memory board.
 //
-// The session starts bootThreadMain on its own thread after the main
+// The host starts bootThreadMain on its own thread after the main
 // window exists, and ends it with stopBootThread (then joins it). The IPL
 // restart and the mode switches wake the menu through wakeBootMenu
 // (machine/boot_request.h). The menu handles one state per 100 ms pass; the passes
@@ -34,7 +34,7 @@ using HostSpeedMeasure = uint64_t (*)(MachineContext& m);
 uint64_t measureWithPlatformSleep(MachineContext& m);
 
 // The boot thread: start-up (host speed, start file, first IPL restart),
-// then the menu each time machine().bootEvent wakes it, until stopBootThread.
+// then the menu each time m.bootEvent wakes it, until stopBootThread.
 void bootThreadMain(MachineContext& m, HostSpeedMeasure measure = measureWithPlatformSleep);
 // Asks the boot thread to end and wakes it.
 void stopBootThread(MachineContext& m);
