@@ -1,4 +1,6 @@
-// A freshly created machine with a recording platform, for the machine tests.
+// A machine with a recording platform: one of the test's own for the machine
+// tests, or the process's, created again for each test, for the tests of code
+// that still reaches the process's machine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
+#include "machine_test.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
 
@@ -37,6 +40,29 @@ public:
     void sleepMs(int ms) override { sleeps.push_back(ms); }
 };
 
+// A machine of the test's own.
+class OwnMachineFixture : public MachineTest<FakePlatform> {
+protected:
+    IoLatches& latches() { return *m.ioLatches; }
+
+    // Copies a program to main RAM at 0 and lets the pending reset start it there.
+    void loadProgram(const std::vector<uint8_t>& code) {
+        std::copy(code.begin(), code.end(), m.mainRam);
+        requestReset(m.cpu);
+    }
+
+    // Runs the loop's steps until the processor halts (or the step limit).
+    void runUntilHalt(int maxSteps = 100000) {
+        for (int i = 0; i < maxSteps; ++i) {
+            if (m.cpu.halted.load()) return;
+            step(m.cpu);
+        }
+        FAIL() << "program did not halt";
+    }
+};
+
+// The process's machine, created again for each test; the resets undo what
+// earlier tests left in the parts a cold start keeps.
 class MachineFixture : public ::testing::Test {
 protected:
     FakePlatform host;
@@ -45,32 +71,32 @@ protected:
     void SetUp() override {
         setPlatform(&host);
         m = &createMachine(4000);
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
-        machine().bootEvent.reset();
-        machine().modeChanged = 0;
-        machine().cpu.halted.store(0);
-        machine().cpu.stopRequest.store(0);
+        m->videoWriteNotices = {};
+        resetKeyboard(*m);
+        m->bootEvent.reset();
+        m->modeChanged = 0;
+        m->cpu.halted.store(0);
+        m->cpu.stopRequest.store(0);
     }
 
     void TearDown() override {
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
+        m->videoWriteNotices = {};
+        resetKeyboard(*m);
     }
 
-    IoLatches& latches() { return *machine().ioLatches; }
+    IoLatches& latches() { return *m->ioLatches; }
 
     // Copies a program to main RAM at 0 and lets the pending reset start it there.
     void loadProgram(const std::vector<uint8_t>& code) {
         std::copy(code.begin(), code.end(), m->mainRam);
-        requestReset(machine().cpu);
+        requestReset(m->cpu);
     }
 
     // Runs the loop's steps until the processor halts (or the step limit).
     void runUntilHalt(int maxSteps = 100000) {
         for (int i = 0; i < maxSteps; ++i) {
-            if (machine().cpu.halted.load()) return;
-            step(machine().cpu);
+            if (m->cpu.halted.load()) return;
+            step(m->cpu);
         }
         FAIL() << "program did not halt";
     }
