@@ -9,21 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "base/file_io.h"
-#include "boot/boot_menu.h"
 #include "boot/loader.h"
 #include "host/quiet_platform.h"
-#include "machine/keyboard.h"
-#include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
-#include "media/disk_drives.h"
 #include "media/tape_deck.h"
-#include "media/wave_port.h"
 #include "system/machine_setup.h"
 #include "tape_builders.h"
 
@@ -42,40 +37,14 @@ public:
     }
 };
 
-// A freshly created machine with the media hooks installed, as the media tests set it up.
-MachineContext& setUpMachine() {
-    machine().videoWriteNotices = {};
-    resetKeyboard(machine());
-    resetTapeDeck(machine());
-    closeWaveFile(machine());
-    setWaveFilePath(machine(), "");
-    setFileWriteFaultAfter(-1);
-    resetBootMenu(machine());
-    MachineContext& m = createMachine(4000);  // also empties the drives through the hook
-    machine().diskDrives->selectedDrive = 0;
-    machine().cpu.halted.store(0);
-    machine().cpu.stopRequest.store(0);
-    machine().cpu.totalTStates.store(0);
-    return m;
-}
-
-void tearDownMachine() {
-    resetTapeDeck(machine());
-    closeWaveFile(machine());
-    setFileWriteFaultAfter(-1);
-    resetDrives(machine());
-    machine().videoWriteNotices = {};
-    resetKeyboard(machine());
-}
-
 // Refills the budget as the paced loop does: slices of the current clock
 // (tStatesPerTick), or of 40000 T-states when it is 0. False if no HALT came.
-bool runSlicesUntilHalt(int maxSlices = 1000000) {
+bool runSlicesUntilHalt(MachineContext& m, int maxSlices = 1000000) {
     for (int i = 0; i < maxSlices; ++i) {
-        const int32_t perTick = machine().cpu.tStatesPerTick.load();
-        machine().cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
-        runBudget(machine().cpu);
-        if (machine().cpu.halted.load()) return true;
+        const int32_t perTick = m.cpu.tStatesPerTick.load();
+        m.cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
+        runBudget(m.cpu);
+        if (m.cpu.halted.load()) return true;
     }
     return false;
 }
@@ -113,12 +82,13 @@ int main(int argc, char** argv) {
     std::vector<double> seconds;
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
-        MachineContext& m = setUpMachine();
+        const std::unique_ptr<MachineContext> owned = makeMachine(4000);  // a fresh machine for each run
+        MachineContext& m = *owned;
         m.maxClockCount = 20'000'000;
         // Timed: from opening the tape file to the routine's HALT.
         const auto start = std::chrono::steady_clock::now();
-        const bool loaded = loadFile(machine(), path);
-        const bool halted = loaded && runSlicesUntilHalt();
+        const bool loaded = loadFile(m, path);
+        const bool halted = loaded && runSlicesUntilHalt(m);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         if (!loaded) {
             std::fprintf(stderr, "run %d: the tape file did not load\n", run + 1);
@@ -133,7 +103,7 @@ int main(int argc, char** argv) {
             seconds.push_back(elapsed.count());
             std::printf("run %d: %.3f s\n", run + 1, elapsed.count());
         }
-        tearDownMachine();
+        resetTapeDeck(m);  // closes the tape file
     }
     std::error_code error;
     std::filesystem::remove_all(dir, error);

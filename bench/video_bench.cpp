@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "host/quiet_platform.h"
@@ -40,13 +41,13 @@ double medianNs(int samples, int batch, Op op) {
 int main() {
     NullPlatform host;
     setPlatform(&host);
-    MachineContext& m = createMachine(4000);
-    wireMachine(machine());
-    createFrame(machine());
+    const std::unique_ptr<MachineContext> owned = makeMachine(4000);
+    MachineContext& m = *owned;
+    createFrame(m);
     for (int c = 0; c < 256; ++c)
         for (int r = 0; r < 16; ++r) m.fontGlyphs[c][r] = static_cast<uint8_t>(c * 7 + r);
-    selectGlyphPainters(machine(), 1);
-    writePlaneDisplayPort(machine(), 0xF6, 0x07);
+    selectGlyphPainters(m, 1);
+    writePlaneDisplayPort(m, 0xF6, 0x07);
     for (int n = 0; n < planeSize; ++n) {
         m.graphicsPlane1[n] = static_cast<uint8_t>(n);
         m.graphicsPlane2[n] = static_cast<uint8_t>(n * 3);
@@ -57,20 +58,20 @@ int main() {
 
     const double graphics = medianNs(51, 20, [&](int) {
         m.plane1Dirty = 1;
-        redrawGraphics2000(machine());
+        redrawGraphics2000(m);
     });
     const double text = medianNs(51, 20, [&](int) {
         m.textDirty = 1;
-        renderText80(machine(), wholeScreen, 0);
+        renderText80(m, wholeScreen, 0);
     });
-    const double cell = medianNs(51, 2000, [&](int i) { textWritten(machine(), static_cast<uint16_t>(i)); });
+    const double cell = medianNs(51, 2000, [&](int i) { textWritten(m, static_cast<uint16_t>(i)); });
     const double byte =
-        medianNs(51, 16000, [&](int i) { planeWritten2000(machine(), 1 + i % 3, static_cast<uint16_t>(i), 0x5A); });
+        medianNs(51, 16000, [&](int i) { planeWritten2000(m, 1 + i % 3, static_cast<uint16_t>(i), 0x5A); });
 
     std::printf("full graphics repaint (3 planes): %10.1f us median (target < 1000 us)\n", graphics / 1000);
     std::printf("whole text repaint (80 x 25):     %10.1f us median\n", text / 1000);
     std::printf("single text-cell write:           %10.1f ns median\n", cell);
     std::printf("single plane-byte write:          %10.1f ns median\n", byte);
-    destroyFrame(machine());
+    destroyFrame(m);
     return graphics < 1e6 ? 0 : 1;
 }

@@ -27,7 +27,7 @@ inline void checkFound(const DiskDrive& drive, int sizeCode) {
 }
 
 inline void runDiskTarget(const uint8_t* data, size_t size, bool isD88) {
-    fuzzMachine();
+    MachineContext& m = fuzzMachine();
     const std::span<const uint8_t> bytes(data, size);
     const DiskImageKind kind = isD88 ? DiskImageKind::d88 : DiskImageKind::raw2d;
     if (isD88) {
@@ -41,26 +41,26 @@ inline void runDiskTarget(const uint8_t* data, size_t size, bool isD88) {
     }
     const std::string path = writeScratchFile(isD88 ? "disk.d88" : "disk.2d", bytes);
     {
-        std::lock_guard<std::recursive_mutex> lock(driveMutex(machine()));
-        DiskDrive& drive = diskDrive(machine(), 1);
+        std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+        DiskDrive& drive = diskDrive(m, 1);
         loadDiskImage(drive, bytes, kind, path);
         static const int extraTracks[] = {-1, 84, 85, 255, 4111};
         static const int extraSectors[] = {0, 17, 255, -1};
         for (int track = 0; track <= maxTrackIndex; ++track) {
             for (int sector = 1; sector <= rawSectorsPerTrack; ++sector) {
-                checkFound(drive, findSector(machine(), drive, track, sector));
+                checkFound(drive, findSector(m, drive, track, sector));
             }
         }
         for (int track : {0, 1, maxTrackIndex}) {
-            for (int sector : extraSectors) checkFound(drive, findSector(machine(), drive, track, sector));
+            for (int sector : extraSectors) checkFound(drive, findSector(m, drive, track, sector));
         }
-        for (int track : extraTracks) checkFound(drive, findSector(machine(), drive, track, 1));
+        for (int track : extraTracks) checkFound(drive, findSector(m, drive, track, 1));
         (void)isWriteProtected(drive);
         clearDiskImage(drive);
     }
-    machine().diskDrives->selectedDrive.store(0);
+    m.diskDrives->selectedDrive.store(0);
     loadOrRefuse(path);
-    resetDrives(machine());
+    resetDrives(m);
 }
 
 }  // namespace vexo::fuzz

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::loadOrRefuse(fuzz::writeScratchFile("tape.mti", bytes));
     // A .mti that begins with RIFF is a cassette recording (its own target).
     if (looksLikeRecording(bytes)) {
-        resetTapeDeck(machine());
+        resetTapeDeck(m);
         return 0;
     }
     if (m.tapePitch.load() != image.tapeSettings.pitch) __builtin_trap();
-    if (!tapeInserted(machine())) __builtin_trap();
+    if (!tapeInserted(m)) __builtin_trap();
     fuzz::readTapeWhilePlaying();
     return 0;
 }

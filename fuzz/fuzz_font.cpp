@@ -12,7 +12,7 @@
 using namespace vexo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::fuzzMachine();  // the loaders decode into the machine's glyph table
+    MachineContext& m = fuzz::fuzzMachine();  // the loaders decode into the machine's glyph table
     const std::span<const uint8_t> bytes(data, size);
     static uint8_t glyphs[256][16];
     decodeFont(bytes, 8, glyphs);
@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = fuzz::fuzzPlatform().folder;
     // Both files exist; they are used when they hold glyph bytes past the headers.
     const int usable = size > static_cast<size_t>(fontDataOffset) ? 1 : 0;
-    if (loadFont400(machine(), folder) != usable || loadFont200(machine(), folder) != usable) __builtin_trap();
+    if (loadFont400(m, folder) != usable || loadFont200(m, folder) != usable) __builtin_trap();
     return 0;
 }

@@ -1,8 +1,9 @@
-// A created machine with the media and snapshot hooks installed, once per
-// process, and a bounded way to run a short Z80 routine on it.
+// The fuzz targets' machine, made once per process, and a bounded way to run
+// a short Z80 routine on it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,10 @@
 namespace vexo::fuzz {
 
 inline MachineContext& fuzzMachine() {
-    static MachineContext* m = [] {
+    static const std::unique_ptr<MachineContext> m = [] {
         fuzzPlatform();
-        MachineContext* made = &createMachine(4000);
-        made->videoWriteNotices = {};
+        std::unique_ptr<MachineContext> made = makeMachine(4000);
+        made->videoWriteNotices = {};  // no frame to render into
         return made;
     }();
     return *m;
@@ -30,19 +31,20 @@ inline MachineContext& fuzzMachine() {
 // Runs the loop's steps from the current PC until HALT or maxSteps
 // instructions (tape timing depends on the T-states they count).
 inline void runUntilHalt(int maxSteps) {
-    machine().cpu.halted.store(0);
+    MachineContext& m = fuzzMachine();
+    m.cpu.halted.store(0);
     for (int i = 0; i < maxSteps; ++i) {
-        if (machine().cpu.halted.load()) return;
-        step(machine().cpu);
+        if (m.cpu.halted.load()) return;
+        step(m.cpu);
     }
 }
 
 // Puts a routine at `at` and runs it there (after any pending reset).
 inline void runRoutine(const std::vector<uint8_t>& code, uint16_t at, int maxSteps) {
     MachineContext& m = fuzzMachine();
-    if (machine().cpu.pendingRequests.load()) acceptRequests(machine().cpu);
+    if (m.cpu.pendingRequests.load()) acceptRequests(m.cpu);
     for (std::size_t i = 0; i < code.size(); ++i) m.mainRam[static_cast<uint16_t>(at + i)] = code[i];
-    machine().cpu.PC = at;
+    m.cpu.PC = at;
     runUntilHalt(maxSteps);
 }
 
@@ -57,7 +59,7 @@ inline std::vector<uint8_t> tapeReaderRoutine(uint16_t reads) {
 // Loads a file through the loader, as the program does: a file of a loadable
 // kind is loaded or refused with a message, never ignored.
 inline LoadResult loadOrRefuse(const std::string& path) {
-    const LoadResult result = loadFileChecked(machine(), path);
+    const LoadResult result = loadFileChecked(fuzzMachine(), path);
     if (result == LoadResult::notLoadable) __builtin_trap();
     return result;
 }
@@ -65,10 +67,11 @@ inline LoadResult loadOrRefuse(const std::string& path) {
 // Plays the tape in the deck while the tape reader routine runs, then takes
 // the tape out.
 inline void readTapeWhilePlaying() {
-    fuzzMachine().processorHeld.store(0);
-    startPlay(machine());
+    MachineContext& m = fuzzMachine();
+    m.processorHeld.store(0);
+    startPlay(m);
     runRoutine(tapeReaderRoutine(250), 0xF000, 2500);
-    resetTapeDeck(machine());
+    resetTapeDeck(m);
 }
 
 }  // namespace vexo::fuzz

@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int version = checkSnapshotHeader(bytes);
     m.processorHeld.store(1);
-    const SnapshotRestoreResult result = restoreSnapshot(machine(), bytes);
+    const SnapshotRestoreResult result = restoreSnapshot(m, bytes);
     if (result.version != version) __builtin_trap();
     if (version == snapshotUnknown && result.status != SnapshotRestoreStatus::badHeader) __builtin_trap();
     if (result.status == SnapshotRestoreStatus::restored && bytes.size() < snapshotFileSize(version)) __builtin_trap();
     if (result.status == SnapshotRestoreStatus::restored) {
-        buildSnapshot(machine(), again);
+        buildSnapshot(m, again);
         if (again.size() != snapshotFileSize(snapshotVersion11)) __builtin_trap();
     }
     return 0;

@@ -224,7 +224,7 @@ int main(int argc, char** argv) {
                      file.begin() + static_cast<std::ptrdiff_t>(std::min(keep, file.size())));
         return input;
     };
-    const Bytes v11 = buildSnapshot(machine());
+    const Bytes v11 = buildSnapshot(fuzz::fuzzMachine());
     Bytes v10 = v11;
     const auto timer = snapshotBlockPlace(snapshotVersion11, SnapshotBlock::intervalTimer);
     v10.erase(v10.begin() + static_cast<std::ptrdiff_t>(timer.offset),

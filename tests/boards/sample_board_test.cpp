@@ -32,7 +32,7 @@ protected:
         cardPath = folderPath / "cards" / "program.card";
         if (withCard) std::filesystem::copy_file(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card", cardPath);
         writeConfig("[EXTEND_BOARD]\r\nExtBoard0=MZ1R12.so\r\n\r\n[MZ-1R12]\r\nCardFile=cards/program.card\r\n");
-        loadBoards(*m);
+        loadBoardsm;
     }
 
     std::vector<uint8_t> sampleCard() const { return readFile(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card"); }
@@ -58,34 +58,34 @@ TEST_F(SampleBoardTest, ACardThatIsAPipeIsNotOpened) {
     ASSERT_EQ(::mkfifo((folderPath / "cards" / "program.card").c_str(), 0600), 0);
     install(false);
     ASSERT_EQ(presentSlots(), std::vector<int>{0});
-    portIn(m->cpu, 0xF8);
-    EXPECT_EQ(portIn(m->cpu, 0xF9), 0x00);
+    portIn(m.cpu, 0xF8);
+    EXPECT_EQ(portIn(m.cpu, 0xF9), 0x00);
 }
 
 TEST_F(SampleBoardTest, PortsReadAndWriteTheCard) {
     install();
     const std::vector<uint8_t> card = sampleCard();
-    portIn(m->cpu, 0xF8);  // address 0
-    for (size_t i = 0; i < card.size(); ++i) ASSERT_EQ(portIn(m->cpu, 0xF9), card[i]) << i;
-    EXPECT_EQ(portIn(m->cpu, 0xF9), 0x00);  // the rest of the card is empty
+    portIn(m.cpu, 0xF8);  // address 0
+    for (size_t i = 0; i < card.size(); ++i) ASSERT_EQ(portIn(m.cpu, 0xF9), card[i]) << i;
+    EXPECT_EQ(portIn(m.cpu, 0xF9), 0x00);  // the rest of the card is empty
 
-    portOut(m->cpu, 0xF8, 0xFF);  // high byte: only 15 address bits
-    portOut(m->cpu, 0xF9, 0xFF);
-    portOut(m->cpu, 0xFA, 0xAB);  // stored at 7FFF, the address wraps to 0
-    portOut(m->cpu, 0xFA, 0xCD);
-    portOut(m->cpu, 0xF8, 0x7F);
-    portOut(m->cpu, 0xF9, 0xFF);
-    EXPECT_EQ(portIn(m->cpu, 0xF9), 0xAB);
-    EXPECT_EQ(portIn(m->cpu, 0xF9), 0xCD);  // address 0 now holds the second byte
-    EXPECT_EQ(portIn(m->cpu, 0xFA), 0xFF);
+    portOut(m.cpu, 0xF8, 0xFF);  // high byte: only 15 address bits
+    portOut(m.cpu, 0xF9, 0xFF);
+    portOut(m.cpu, 0xFA, 0xAB);  // stored at 7FFF, the address wraps to 0
+    portOut(m.cpu, 0xFA, 0xCD);
+    portOut(m.cpu, 0xF8, 0x7F);
+    portOut(m.cpu, 0xF9, 0xFF);
+    EXPECT_EQ(portIn(m.cpu, 0xF9), 0xAB);
+    EXPECT_EQ(portIn(m.cpu, 0xF9), 0xCD);  // address 0 now holds the second byte
+    EXPECT_EQ(portIn(m.cpu, 0xFA), 0xFF);
 }
 
 TEST_F(SampleBoardTest, WrittenCardGoesBackToItsFileAtShutdown) {
     install();
-    portOut(m->cpu, 0xF8, 0x12);
-    portOut(m->cpu, 0xF9, 0x34);
-    portOut(m->cpu, 0xFA, 0x77);
-    portOut(m->cpu, 0xFA, 0x78);
+    portOut(m.cpu, 0xF8, 0x12);
+    portOut(m.cpu, 0xF9, 0x34);
+    portOut(m.cpu, 0xFA, 0x77);
+    portOut(m.cpu, 0xFA, 0x78);
     unloadBoards();
 
     const std::vector<uint8_t> saved = readFile(cardPath);
@@ -115,7 +115,7 @@ TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
         SCOPED_TRACE(c.name);
         boardHost.messages.clear();
         install();
-        portOut(m->cpu, 0xFA, 0x55);
+        portOut(m.cpu, 0xFA, 0x55);
         if (c.folderGone) std::filesystem::remove_all(folderPath / "cards");
         setFileWriteFaultAfter(c.fault);
         unloadBoards();
@@ -134,58 +134,58 @@ TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
 
 TEST_F(SampleBoardTest, UnwrittenCardIsNotRewritten) {
     install();
-    for (int i = 0; i < 100; ++i) portIn(m->cpu, 0xF9);
+    for (int i = 0; i < 100; ++i) portIn(m.cpu, 0xF9);
     unloadBoards();
     EXPECT_EQ(readFile(cardPath), sampleCard());
 }
 
 TEST_F(SampleBoardTest, MissingCardFileReadsEmptyAndIsCreatedOnlyWhenWritten) {
     install(false);
-    portOut(m->cpu, 0xF8, 0);
-    portOut(m->cpu, 0xF9, 0);
-    EXPECT_EQ(portIn(m->cpu, 0xF9), 0x00);
+    portOut(m.cpu, 0xF8, 0);
+    portOut(m.cpu, 0xF9, 0);
+    EXPECT_EQ(portIn(m.cpu, 0xF9), 0x00);
     unloadBoards();
     EXPECT_FALSE(std::filesystem::exists(cardPath));
 }
 
 TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     install();
-    resetBootMenu((*m));
-    m->iplMenuActive.store(1);
-    m->processorHeld.store(1);
+    resetBootMenu(m);
+    m.iplMenuActive.store(1);
+    m.processorHeld.store(1);
 
-    ASSERT_TRUE(bootMenuPass(*m));  // state 0: the menu
-    keyEvent((*m), {vkSlash, KeyAction::press});
-    ASSERT_TRUE(bootMenuPass(*m));  // state 1: "/" alone
-    keyEvent((*m), {vkSlash, KeyAction::release});
-    EXPECT_EQ((*m).bootMenuState.load(), 40u);
-    ASSERT_TRUE(bootMenuPass(*m));  // state 40: the board answers
-    EXPECT_EQ((*m).bootMenuState.load(), 41u);
-    ASSERT_TRUE(bootMenuPass(*m));  // state 41: 32 KB into main RAM
-    ASSERT_TRUE(bootMenuPass(*m));  // state 42: start
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
-    EXPECT_EQ(m->processorHeld.load(), 0u);
-    EXPECT_FALSE(bootMenuPass(*m));
+    ASSERT_TRUE(bootMenuPassm);  // state 0: the menu
+    keyEvent(m, {vkSlash, KeyAction::press});
+    ASSERT_TRUE(bootMenuPassm);  // state 1: "/" alone
+    keyEvent(m, {vkSlash, KeyAction::release});
+    EXPECT_EQ(m.bootMenuState.load(), 40u);
+    ASSERT_TRUE(bootMenuPassm);  // state 40: the board answers
+    EXPECT_EQ(m.bootMenuState.load(), 41u);
+    ASSERT_TRUE(bootMenuPassm);  // state 41: 32 KB into main RAM
+    ASSERT_TRUE(bootMenuPassm);  // state 42: start
+    EXPECT_EQ(m.iplMenuActive.load(), 0u);
+    EXPECT_EQ(m.processorHeld.load(), 0u);
+    EXPECT_FALSE(bootMenuPassm);
 
     const std::vector<uint8_t> card = sampleCard();
-    EXPECT_TRUE(std::equal(card.begin(), card.end(), m->mainRam));
+    EXPECT_TRUE(std::equal(card.begin(), card.end(), m.mainRam));
 
-    requestReset(m->cpu);
+    requestReset(m.cpu);
     runUntilHalt();
     const char message[] = "HELLO FROM MZ-1R12";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), sizeof message - 1), message);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.textVram), sizeof message - 1), message);
 }
 
 TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
-    resetBootMenu((*m));
-    m->iplMenuActive.store(1);
-    ASSERT_TRUE(bootMenuPass(*m));
-    keyEvent((*m), {vkSlash, KeyAction::press});
-    ASSERT_TRUE(bootMenuPass(*m));
-    keyEvent((*m), {vkSlash, KeyAction::release});
-    ASSERT_TRUE(bootMenuPass(*m));  // state 40: port F9 reads FF
-    EXPECT_EQ((*m).bootMenuState.load(), 0u);
-    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+    resetBootMenu(m);
+    m.iplMenuActive.store(1);
+    ASSERT_TRUE(bootMenuPassm);
+    keyEvent(m, {vkSlash, KeyAction::press});
+    ASSERT_TRUE(bootMenuPassm);
+    keyEvent(m, {vkSlash, KeyAction::release});
+    ASSERT_TRUE(bootMenuPassm);  // state 40: port F9 reads FF
+    EXPECT_EQ(m.bootMenuState.load(), 0u);
+    EXPECT_EQ(m.iplMenuActive.load(), 1u);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
 
     void SetUp() override {
         BoardsFixture::SetUp();
-        loadBoards(*m);  // no configuration file: sets the file's path, loads nothing
+        loadBoardsm;  // no configuration file: sets the file's path, loads nothing
     }
 
     void place(int slot, uint32_t flags, const char* section = nullptr) {
@@ -64,11 +64,11 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
         {"getTextVramPointer", VEXOTRUN_FLAG_TEXT_VRAM,
          [](int s) { return static_cast<int64_t>(vexotrun_getTextVramPointer(s) != nullptr); }, 0},
         {"sendKeyMessage", VEXOTRUN_FLAG_KEY_MESSAGE,
-         [this](int s) { return vexotrun_sendKeyMessage(s, 0x41, 0) + (keyRow((*m), 4) != 0xFF ? 100 : 0); }, 0},
+         [this](int s) { return vexotrun_sendKeyMessage(s, 0x41, 0) + (keyRow(m, 4) != 0xFF ? 100 : 0); }, 0},
         {"signalInterrupt", VEXOTRUN_FLAG_INTERRUPT,
          [this](int s) {
              vexotrun_signalInterrupt(s, 0xCF);
-             return static_cast<int64_t>(m->cpu.pendingRequests.load() & requestInterruptBit);
+             return static_cast<int64_t>(m.cpu.pendingRequests.load() & requestInterruptBit);
          },
          0},
         {"inputPort", VEXOTRUN_FLAG_PORT_ACCESS,
@@ -82,11 +82,11 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
          0},
         {"setViewChange", VEXOTRUN_FLAG_VIEW_CHANGE,
          [this](int s) {
-             m->repaintRequest.store(0);
-             m->refreshRequest.store(0);
-             m->textDirty.store(0);
+             m.repaintRequest.store(0);
+             m.refreshRequest.store(0);
+             m.textDirty.store(0);
              vexotrun_setViewChange(s);
-             return static_cast<int64_t>(m->repaintRequest.load() + m->refreshRequest.load() + m->textDirty.load());
+             return static_cast<int64_t>(m.repaintRequest.load() + m.refreshRequest.load() + m.textDirty.load());
          },
          0},
         {"readProfileDword", 0, [](int s) { return static_cast<int64_t>(vexotrun_readProfileDword(s, "Number")); }, 0},
@@ -106,23 +106,23 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
          0},
     };
     writeConfig("[Board]\r\nNumber=5\r\nText=abc\r\n");
-    setPortHandlers(m->cpu, 0x77, readsC0, nullptr);
+    setPortHandlers(m.cpu, 0x77, readsC0, nullptr);
     portC0Value = 0x33;
-    setPortHandlers(m->cpu, 0xC0, nullptr, recordsOut);
+    setPortHandlers(m.cpu, 0xC0, nullptr, recordsOut);
 
     // Slot 2 holds a board without any flag; slot 4 one with all of them.
     place(2, 0);
     place(4, allServiceFlags);
     for (const Refusal& c : cases) {
         for (int slot : {-1, 3, 16, 99}) {
-            resetKeyboard((*m));
-            m->cpu.pendingRequests.store(0);
+            resetKeyboard(m);
+            m.cpu.pendingRequests.store(0);
             const int64_t refused = c.refused == -2 ? slot : c.refused;
             EXPECT_EQ(c.call(slot), refused) << c.service << " slot " << slot;
         }
         if (c.flag != 0) {
-            resetKeyboard((*m));
-            m->cpu.pendingRequests.store(0);
+            resetKeyboard(m);
+            m.cpu.pendingRequests.store(0);
             EXPECT_EQ(c.call(2), c.refused) << c.service << " without its flag";
         }
     }
@@ -130,13 +130,13 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
     EXPECT_EQ(readConfig(), "[Board]\r\nNumber=5\r\nText=abc\r\n");
 
     // The same calls act for the board holding every flag.
-    resetKeyboard((*m));
+    resetKeyboard(m);
     for (const Refusal& c : cases) {
         if (std::strcmp(c.service, "getCpuMode") == 0 || std::strcmp(c.service, "getCurrentDirectory") == 0) continue;
         if (std::strcmp(c.service, "setMemorySegmentInfo") == 0) continue;  // an all-zero list changes nothing
-        if (std::strcmp(c.service, "getCpuInternalClock") == 0) m->cpu.totalTStates.store(1);
-        resetKeyboard((*m));
-        m->cpu.pendingRequests.store(0);
+        if (std::strcmp(c.service, "getCpuInternalClock") == 0) m.cpu.totalTStates.store(1);
+        resetKeyboard(m);
+        m.cpu.pendingRequests.store(0);
         EXPECT_NE(c.call(4), c.refused) << c.service << " with its flag";
     }
 }
@@ -144,9 +144,9 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
 TEST_F(ServicesTest, MachineStateGetters) {
     place(0, 0);
     place(1, VEXOTRUN_FLAG_MAIN_MEMORY | VEXOTRUN_FLAG_TEXT_VRAM);
-    m->machineMode.store(1);
-    m->cpuClockKhz.store(12000);
-    m->cpu.totalTStates.store(0x123456789ABull);
+    m.machineMode.store(1);
+    m.cpuClockKhz.store(12000);
+    m.cpu.totalTStates.store(0x123456789ABull);
 
     EXPECT_EQ(vexotrun_getCpuMode(0), 1);
     EXPECT_EQ(vexotrun_getCpuClock(0), 12000);
@@ -154,8 +154,8 @@ TEST_F(ServicesTest, MachineStateGetters) {
     // Present but without flag bit 1 or 2.
     EXPECT_EQ(vexotrun_getMainMemoryPointer(0), nullptr);
     EXPECT_EQ(vexotrun_getTextVramPointer(0), nullptr);
-    EXPECT_EQ(vexotrun_getMainMemoryPointer(1), m->mainRam);
-    EXPECT_EQ(vexotrun_getTextVramPointer(1), m->textVram);
+    EXPECT_EQ(vexotrun_getMainMemoryPointer(1), m.mainRam);
+    EXPECT_EQ(vexotrun_getTextVramPointer(1), m.textVram);
 }
 
 TEST_F(ServicesTest, CurrentDirectoryFitsOrIsNotCopied) {
@@ -181,13 +181,13 @@ TEST_F(ServicesTest, CurrentDirectoryFitsOrIsNotCopied) {
 
 TEST_F(ServicesTest, ViewChangeAsksForAFullRedraw) {
     place(0, VEXOTRUN_FLAG_VIEW_CHANGE);
-    m->repaintRequest.store(0);
-    m->refreshRequest.store(0);
-    m->textDirty.store(0);
+    m.repaintRequest.store(0);
+    m.refreshRequest.store(0);
+    m.textDirty.store(0);
     vexotrun_setViewChange(0);
-    EXPECT_EQ(m->repaintRequest.load(), 1u);
-    EXPECT_EQ(m->refreshRequest.load(), 1u);
-    EXPECT_EQ(m->textDirty.load(), 1u);
+    EXPECT_EQ(m.repaintRequest.load(), 1u);
+    EXPECT_EQ(m.refreshRequest.load(), 1u);
+    EXPECT_EQ(m.textDirty.load(), 1u);
 }
 
 TEST_F(ServicesTest, KeyMessagesPressAndReleaseOnly) {
@@ -205,23 +205,23 @@ TEST_F(ServicesTest, KeyMessagesPressAndReleaseOnly) {
     };
     for (const Case& c : cases) {
         vexotrun_sendKeyMessage(0, c.key, c.upDown);
-        EXPECT_EQ(keyRow((*m), 4), c.row4) << std::hex << c.key << " " << c.upDown;
+        EXPECT_EQ(keyRow(m, 4), c.row4) << std::hex << c.key << " " << c.upDown;
     }
     EXPECT_EQ(vexotrun_sendKeyMessage(0, 0x41, 2), 0);
 }
 
 TEST_F(ServicesTest, InterruptCarriesTheLowByteOfTheData) {
     place(0, VEXOTRUN_FLAG_INTERRUPT);
-    m->cpu.pendingRequests.store(0);
+    m.cpu.pendingRequests.store(0);
     vexotrun_signalInterrupt(0, 0x1CF);
-    EXPECT_NE(m->cpu.pendingRequests.load() & requestInterruptBit, 0u);
-    EXPECT_EQ(m->cpu.dataBusByte.load(), 0xCFu);
+    EXPECT_NE(m.cpu.pendingRequests.load() & requestInterruptBit, 0u);
+    EXPECT_EQ(m.cpu.dataBusByte.load(), 0xCFu);
 }
 
 TEST_F(ServicesTest, PortsThroughTheHostUseTheLowByteOfThePort) {
     place(0, VEXOTRUN_FLAG_PORT_ACCESS);
-    setPortHandlers(m->cpu, 0xC0, readsC0, recordsOut);
-    setPortHandlers(m->cpu, 0x3F, nullptr, nullptr);
+    setPortHandlers(m.cpu, 0xC0, readsC0, recordsOut);
+    setPortHandlers(m.cpu, 0x3F, nullptr, nullptr);
     portC0Value = 0x9E;
     EXPECT_EQ(vexotrun_inputPort(0, 0x1C0), 0x9Eu);
     EXPECT_EQ(vexotrun_inputPort(0, 0x3F), 0xFFu);  // no handler
@@ -274,15 +274,15 @@ TEST_F(ServicesTest, SectionNamesAreReadNoFurtherThanTheirField) {
 TEST_F(ServicesTest, MemorySegmentsReadBackTheTableAndReplacePagesOneToFifteen) {
     place(0, VEXOTRUN_FLAG_MEMORY_SEGMENT);
     static uint8_t block[4096];
-    setMemoryPage(m->cpu, 9, nullptr, machineReadsPage, machineDropsWrite);
+    setMemoryPage(m.cpu, 9, nullptr, machineReadsPage, machineDropsWrite);
 
     MemorySegmentInfo table[16];
     ASSERT_EQ(vexotrun_getMemorySegmentInfo(0, table), 1);
     for (uint32_t p = 0; p < 16; ++p) {
         EXPECT_EQ(table[p].pageNumber, p);
-        EXPECT_EQ(table[p].memory, m->cpu.pages[p].memory);
-        EXPECT_EQ(table[p].readHandler != nullptr, m->cpu.pages[p].readHandler != nullptr);
-        EXPECT_EQ(table[p].writeHandler != nullptr, m->cpu.pages[p].writeHandler != nullptr);
+        EXPECT_EQ(table[p].memory, m.cpu.pages[p].memory);
+        EXPECT_EQ(table[p].readHandler != nullptr, m.cpu.pages[p].readHandler != nullptr);
+        EXPECT_EQ(table[p].writeHandler != nullptr, m.cpu.pages[p].writeHandler != nullptr);
     }
     // The board reads the machine's page through what it was given.
     ASSERT_NE(table[9].readHandler, nullptr);
@@ -291,7 +291,7 @@ TEST_F(ServicesTest, MemorySegmentsReadBackTheTableAndReplacePagesOneToFifteen) 
     // The array as it came back starts with page 0: nothing changes.
     table[1].memory = block;
     ASSERT_EQ(vexotrun_setMemorySegmentInfo(0, table), 1);
-    EXPECT_NE(m->cpu.pages[1].memory, block);
+    EXPECT_NE(m.cpu.pages[1].memory, block);
 
     const MemorySegmentInfo list[] = {
         {4, block, nullptr, nullptr},
@@ -300,17 +300,17 @@ TEST_F(ServicesTest, MemorySegmentsReadBackTheTableAndReplacePagesOneToFifteen) 
         {6, block, nullptr, nullptr},
     };
     ASSERT_EQ(vexotrun_setMemorySegmentInfo(0, list), 1);
-    EXPECT_EQ(m->cpu.pages[4].memory, block);
-    EXPECT_NE(m->cpu.pages[5].readHandler, nullptr);
-    EXPECT_EQ(readByte(m->cpu, 0x5A00), 0x5A);
+    EXPECT_EQ(m.cpu.pages[4].memory, block);
+    EXPECT_NE(m.cpu.pages[5].readHandler, nullptr);
+    EXPECT_EQ(readByte(m.cpu, 0x5A00), 0x5A);
     // A handler the board was given goes back in as the machine's own.
     const MemorySegmentInfo back[] = {{9, nullptr, table[9].readHandler, table[9].writeHandler},
                                       {0, nullptr, nullptr, nullptr}};
     ASSERT_EQ(vexotrun_setMemorySegmentInfo(0, back), 1);
-    EXPECT_EQ(m->cpu.pages[9].readHandler, machineReadsPage);
-    EXPECT_EQ(m->cpu.pages[9].writeHandler, machineDropsWrite);
-    EXPECT_NE(m->cpu.pages[6].memory, block);
-    writeByte(m->cpu, 0x4010, 0x44);
+    EXPECT_EQ(m.cpu.pages[9].readHandler, machineReadsPage);
+    EXPECT_EQ(m.cpu.pages[9].writeHandler, machineDropsWrite);
+    EXPECT_NE(m.cpu.pages[6].memory, block);
+    writeByte(m.cpu, 0x4010, 0x44);
     EXPECT_EQ(block[0x10], 0x44);
 }
 
@@ -321,8 +321,8 @@ TEST_F(ServicesTest, SixteenNonZeroEntriesAreAllTakenAndNoMore) {
     static uint8_t blocks[16][4096];
     for (uint32_t i = 0; i < 16; ++i) list[i] = {1 + (i % 15), blocks[i], nullptr, nullptr};
     ASSERT_EQ(vexotrun_setMemorySegmentInfo(0, list.data()), 1);
-    EXPECT_EQ(m->cpu.pages[1].memory, blocks[15]);  // entry 15 is page 1 again, last wins
-    EXPECT_EQ(m->cpu.pages[15].memory, blocks[14]);
+    EXPECT_EQ(m.cpu.pages[1].memory, blocks[15]);  // entry 15 is page 1 again, last wins
+    EXPECT_EQ(m.cpu.pages[15].memory, blocks[14]);
     EXPECT_EQ(vexotrun_setMemorySegmentInfo(0, nullptr), 0);
     EXPECT_EQ(vexotrun_getMemorySegmentInfo(0, nullptr), 0);
 }

@@ -21,17 +21,17 @@ class BootMenu : public MediaFixture {
 protected:
     void SetUp() override {
         MediaFixture::SetUp();
-        m->iplMenuActive = 1;
-        m->processorHeld = 1;
+        m.iplMenuActive = 1;
+        m.processorHeld = 1;
     }
-    void hold(int row, uint8_t pattern) { machine().keyMatrix[row].store(pattern); }
+    void hold(int row, uint8_t pattern) { m.keyMatrix[row].store(pattern); }
     void release() {
-        for (auto& row : machine().keyMatrix) row.store(0xFF);
+        for (auto& row : m.keyMatrix) row.store(0xFF);
     }
     // Runs passes until the state is reached (or a limit).
     void stepTo(unsigned state, int limit = 20) {
-        for (int i = 0; i < limit && machine().bootMenuState.load() != state; ++i) ASSERT_TRUE(bootMenuPass(*m));
-        ASSERT_EQ(machine().bootMenuState.load(), state);
+        for (int i = 0; i < limit && m.bootMenuState.load() != state; ++i) ASSERT_TRUE(bootMenuPass(m));
+        ASSERT_EQ(m.bootMenuState.load(), state);
     }
     // C on the main menu, up to the pass that answers the file dialog.
     void chooseCassette() {
@@ -44,21 +44,21 @@ protected:
 };
 
 TEST_F(BootMenu, MainMenuTextsAtTheirOffsets) {
-    m->textVram[3000] = 'Z';
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 1u);
+    m.textVram[3000] = 'Z';
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 1u);
     for (const BootText& t : {textTitle, textPress, textFloppy, textCassette, textVexoFile}) {
         EXPECT_EQ(textAt(t.offset, std::strlen(t.text)), t.text);
     }
     EXPECT_EQ(textAt(0, 38), "   Make ready Vexo-Trun Program  [IPL]");
     EXPECT_EQ(textAt(machineNameOffset, 40), "                                 MZ-2000");
-    EXPECT_EQ(m->textVram[3000], 0) << "cleared first";
-    EXPECT_EQ(m->textDirty.load(), 1u);
-    EXPECT_EQ(m->repaintRequest.load(), 1u);
+    EXPECT_EQ(m.textVram[3000], 0) << "cleared first";
+    EXPECT_EQ(m.textDirty.load(), 1u);
+    EXPECT_EQ(m.repaintRequest.load(), 1u);
 
-    m->machineMode = modeMz80b;
-    machine().bootMenuState = 0;
-    ASSERT_TRUE(bootMenuPass(*m));
+    m.machineMode = modeMz80b;
+    m.bootMenuState = 0;
+    ASSERT_TRUE(bootMenuPass(m));
     EXPECT_EQ(textAt(machineNameOffset, 39), "                                 MZ-80B");
 }
 
@@ -66,29 +66,29 @@ TEST_F(BootMenu, RowFourChoices) {
     const std::pair<uint8_t, unsigned> cases[] = {
         {0xBF, 20}, {0xDF, 30}, {0xF7, 10}, {0xFE, 40}, {0xBE, 1} /* F with another key */, {0xFF, 1}};
     for (const auto& [pattern, next] : cases) {
-        machine().bootMenuState = 1;
+        m.bootMenuState = 1;
         hold(4, pattern);
-        ASSERT_TRUE(bootMenuPass(*m));
-        EXPECT_EQ(machine().bootMenuState.load(), next) << std::hex << int(pattern);
+        ASSERT_TRUE(bootMenuPass(m));
+        EXPECT_EQ(m.bootMenuState.load(), next) << std::hex << int(pattern);
     }
 }
 
 TEST_F(BootMenu, FloppyPathSelectsADriveAndBootsTheChosenDisk) {
     const auto path = file("menu.d88", masterDisk(textWriterProgram("FROM MENU")).d88());
     host.dialogAnswers = {path};
-    ASSERT_TRUE(bootMenuPass(*m));
+    ASSERT_TRUE(bootMenuPass(m));
     hold(4, 0xBF);
     stepTo(21);
     release();
     stepTo(22);
     EXPECT_EQ(textAt(textSelectDrive.offset, std::strlen(textSelectDrive.text)), textSelectDrive.text);
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 22u) << "waits for a digit";
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 22u) << "waits for a digit";
     hold(8, 0xFD);  // 1 on the main keys
     hold(2, 0xFB);  // 2 on the keypad: the later match wins
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 23u);
-    EXPECT_EQ(machine().diskDrives->selectedDrive.load(), 1);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 23u);
+    EXPECT_EQ(m.diskDrives->selectedDrive.load(), 1);
     release();
     stepTo(50);
     ASSERT_EQ(host.dialogs.size(), 1u);
@@ -96,28 +96,28 @@ TEST_F(BootMenu, FloppyPathSelectsADriveAndBootsTheChosenDisk) {
     stepTo(99);
     EXPECT_EQ(textAt(textLooking.offset, std::strlen(textLooking.text)), textLooking.text);
     EXPECT_EQ(textAt(textLetsFun.offset, std::strlen(textLetsFun.text)), textLetsFun.text);
-    ASSERT_TRUE(bootMenuPass(*m));  // state 99: load
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
-    EXPECT_EQ(m->processorHeld.load(), 0u);
-    EXPECT_FALSE(bootMenuPass(*m)) << "the menu is done";
-    EXPECT_EQ(m->mainRam[0x7FEC], 1);
+    ASSERT_TRUE(bootMenuPass(m));  // state 99: load
+    EXPECT_EQ(m.iplMenuActive.load(), 0u);
+    EXPECT_EQ(m.processorHeld.load(), 0u);
+    EXPECT_FALSE(bootMenuPass(m)) << "the menu is done";
+    EXPECT_EQ(m.mainRam[0x7FEC], 1);
     runUntilHalt();
     EXPECT_EQ(textAt(0, 9), "FROM MENU");
 }
 
 TEST_F(BootMenu, BreakWinsOverADigit) {
-    machine().bootMenuState = 22;
+    m.bootMenuState = 22;
     hold(8, 0xFD);
     hold(3, 0x7F);
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 0u);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 0u);
 }
 
 TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
     std::vector<uint8_t> tape = tapeHeaderBytes(0, 3, 0, 0);
     for (uint8_t b : {0x3E, 0x77, 0x76}) tape.push_back(b);
     host.dialogAnswers = {file("game.mzt", tape)};
-    ASSERT_TRUE(bootMenuPass(*m));
+    ASSERT_TRUE(bootMenuPass(m));
     hold(4, 0xF7);
     stepTo(11);
     release();
@@ -128,10 +128,10 @@ TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
     host.sleeps.clear();
     stepTo(99);
     EXPECT_EQ(host.sleeps, (std::vector<int>{500, 500})) << "states 51 and 61 pause";
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.iplMenuActive.load(), 0u);
     runUntilHalt();
-    EXPECT_EQ(machine().cpu.A, 0x77);
+    EXPECT_EQ(m.cpu.A, 0x77);
 }
 
 // C and a cassette recording: its boot program runs; a recording without tape
@@ -151,16 +151,16 @@ TEST_F(BootMenu, CassettePathBootsARecording) {
         SCOPED_TRACE(boots ? "game.wav" : "quiet.wav");
         host.messages.clear();
         chooseCassette();
-        ASSERT_TRUE(bootMenuPass(*m));
+        ASSERT_TRUE(bootMenuPass(m));
         if (!boots) {
-            EXPECT_EQ(machine().bootMenuState.load(), 0u);
+            EXPECT_EQ(m.bootMenuState.load(), 0u);
             ASSERT_EQ(host.messages.size(), 1u);
             EXPECT_EQ(host.messages[0].text, "no MZ tape signal found in quiet.wav");
             continue;
         }
         EXPECT_TRUE(host.messages.empty());
-        EXPECT_EQ(m->iplMenuActive.load(), 0u);
-        EXPECT_TRUE(tapeInserted(machine()));
+        EXPECT_EQ(m.iplMenuActive.load(), 0u);
+        EXPECT_TRUE(tapeInserted(m));
         runUntilHalt();
         EXPECT_EQ(textAt(0, 14), "RECORDED TITLE");
     }
@@ -171,91 +171,91 @@ TEST_F(BootMenu, CassettePathBootsARecording) {
 TEST_F(BootMenu, CassettePathBootsTheDemoRecording) {
     host.dialogAnswers = {VEXO_SAMPLES_DIR "/demo.wav"};
     chooseCassette();
-    ASSERT_TRUE(bootMenuPass(*m));
+    ASSERT_TRUE(bootMenuPass(m));
     EXPECT_TRUE(host.messages.empty());
-    ASSERT_EQ(m->iplMenuActive.load(), 0u);
-    EXPECT_TRUE(tapeInserted(machine()));
+    ASSERT_EQ(m.iplMenuActive.load(), 0u);
+    EXPECT_TRUE(tapeInserted(m));
     const std::string title = "V E X O - T R U N";
     bool shown = false;
     for (int slice = 0; slice < 400 && !shown; ++slice) {
-        for (int i = 0; i < 10000; ++i) step(machine().cpu);
-        shown = std::string(reinterpret_cast<const char*>(m->textVram), 80 * 25).find(title) != std::string::npos;
+        for (int i = 0; i < 10000; ++i) step(m.cpu);
+        shown = std::string(reinterpret_cast<const char*>(m.textVram), 80 * 25).find(title) != std::string::npos;
     }
     EXPECT_TRUE(shown);
 }
 
 TEST_F(BootMenu, VexoPathAndACancelledDialog) {
-    ASSERT_TRUE(bootMenuPass(*m));
+    ASSERT_TRUE(bootMenuPass(m));
     hold(4, 0xDF);
     stepTo(31);
     release();
     stepTo(32);
     EXPECT_EQ(textAt(textSelectVexo.offset, std::strlen(textSelectVexo.text)), textSelectVexo.text);
-    ASSERT_TRUE(bootMenuPass(*m));  // cancelled
-    EXPECT_EQ(machine().bootMenuState.load(), 0u);
+    ASSERT_TRUE(bootMenuPass(m));  // cancelled
+    EXPECT_EQ(m.bootMenuState.load(), 0u);
 
     // A file that is no snapshot: the loader's one message, and the menu again.
     host.dialogAnswers = {file("s.vexo", {0})};
-    machine().bootMenuState = 32;
+    m.bootMenuState = 32;
     stepTo(99);
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 0u);
-    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 0u);
+    EXPECT_EQ(m.iplMenuActive.load(), 1u);
     EXPECT_EQ(host.messageTexts(), std::vector<std::string>{snapshotBadHeaderText});
 
-    host.dialogAnswers = {file("good.vexo", buildSnapshot(machine()))};
-    machine().bootMenuState = 32;
+    host.dialogAnswers = {file("good.vexo", buildSnapshot(m))};
+    m.bootMenuState = 32;
     stepTo(99);
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(m->iplMenuActive.load(), 0u) << "the chosen snapshot went to the loader";
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.iplMenuActive.load(), 0u) << "the chosen snapshot went to the loader";
 }
 
 TEST_F(BootMenu, FilesTheLoaderDoesNotStartLeadBackToTheMenu) {
     // A direct tape image only inserts the tape; an unknown kind is refused.
     host.dialogAnswers = {file("t.mti", {1, 2}), file("x.txt", {1})};
     for (const char* expectMessage : {"", "Not a loadable file: "}) {
-        machine().bootMenuState = 12;
+        m.bootMenuState = 12;
         stepTo(99);
-        ASSERT_TRUE(bootMenuPass(*m));
-        EXPECT_EQ(machine().bootMenuState.load(), 0u);
+        ASSERT_TRUE(bootMenuPass(m));
+        EXPECT_EQ(m.bootMenuState.load(), 0u);
         if (*expectMessage) {
             EXPECT_TRUE(host.messages.back().text.starts_with(expectMessage));
         }
     }
-    EXPECT_TRUE(tapeInserted(machine()));
+    EXPECT_TRUE(tapeInserted(m));
 }
 
 TEST_F(BootMenu, ModeChangeRestartsAtStateZero) {
-    machine().bootMenuState = 12;
-    wakeBootMenu(machine(), 1);
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 1u) << "state 0 ran";
-    EXPECT_EQ(machine().modeChanged.load(), 0);
-    m->iplMenuActive = 0;
-    EXPECT_FALSE(bootMenuPass(*m));
+    m.bootMenuState = 12;
+    wakeBootMenu(m, 1);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 1u) << "state 0 ran";
+    EXPECT_EQ(m.modeChanged.load(), 0);
+    m.iplMenuActive = 0;
+    EXPECT_FALSE(bootMenuPass(m));
 }
 
 // IPL SW. clears video memory under a menu that waits for its key: the next
 // pass draws the menu again instead of leaving the screen black.
 TEST_F(BootMenu, IplSwitchWhileTheMenuIsShownDrawsItAgain) {
-    ASSERT_TRUE(bootMenuPass(*m));
-    ASSERT_EQ(machine().bootMenuState.load(), 1u);
-    ASSERT_TRUE(bootMenuPass(*m));  // waiting for F, C, E or /
-    iplSwitch(machine());           // no disk in any drive: the menu's turn
-    ASSERT_EQ(m->iplMenuActive.load(), 1u);
+    ASSERT_TRUE(bootMenuPass(m));
+    ASSERT_EQ(m.bootMenuState.load(), 1u);
+    ASSERT_TRUE(bootMenuPass(m));  // waiting for F, C, E or /
+    iplSwitch(m);                  // no disk in any drive: the menu's turn
+    ASSERT_EQ(m.iplMenuActive.load(), 1u);
     ASSERT_EQ(textAt(textTitle.offset, std::strlen(textTitle.text)), std::string(std::strlen(textTitle.text), '\0'));
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 1u);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 1u);
     EXPECT_EQ(textAt(textTitle.offset, std::strlen(textTitle.text)), textTitle.text);
     EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
 }
 
 // The window decides: a window that is not full screen ignores the command.
 TEST_F(BootMenu, FullScreenIsLeftBeforeADialog) {
-    machine().bootMenuState = 10;
-    ASSERT_TRUE(bootMenuPass(*m));
+    m.bootMenuState = 10;
+    ASSERT_TRUE(bootMenuPass(m));
     EXPECT_EQ(host.sent, std::vector<int>{40022});
-    EXPECT_EQ(machine().bootMenuState.load(), 11u);
+    EXPECT_EQ(m.bootMenuState.load(), 11u);
 }
 
 // An MZ-1R12 board answering on F8 (address reset) and F9 (data).
@@ -272,25 +272,25 @@ void boardOut(void*, uint8_t port, uint8_t) {
 }
 
 TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
-    machine().bootMenuState = 40;
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 0u) << "no board: back to the menu";
+    m.bootMenuState = 40;
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 0u) << "no board: back to the menu";
 
-    setPortHandlers(machine().cpu, 0xF8, boardIn, boardOut);
-    setPortHandlers(machine().cpu, 0xF9, boardIn, boardOut);
-    machine().bootMenuState = 40;
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(machine().bootMenuState.load(), 41u);
+    setPortHandlers(m.cpu, 0xF8, boardIn, boardOut);
+    setPortHandlers(m.cpu, 0xF9, boardIn, boardOut);
+    m.bootMenuState = 40;
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.bootMenuState.load(), 41u);
     EXPECT_EQ(textAt(textMz1r12.offset, std::strlen(textMz1r12.text)), textMz1r12.text);
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(m->mainRam[1], 3);
-    EXPECT_EQ(m->mainRam[0x7FFF], static_cast<uint8_t>(0x7FFF * 3));
-    EXPECT_EQ(m->mainRam[0x8000], 0);
-    ASSERT_TRUE(bootMenuPass(*m));
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
-    EXPECT_EQ(m->processorHeld.load(), 0u);
-    setPortHandlers(machine().cpu, 0xF8, nullptr, nullptr);
-    setPortHandlers(machine().cpu, 0xF9, nullptr, nullptr);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.mainRam[1], 3);
+    EXPECT_EQ(m.mainRam[0x7FFF], static_cast<uint8_t>(0x7FFF * 3));
+    EXPECT_EQ(m.mainRam[0x8000], 0);
+    ASSERT_TRUE(bootMenuPass(m));
+    EXPECT_EQ(m.iplMenuActive.load(), 0u);
+    EXPECT_EQ(m.processorHeld.load(), 0u);
+    setPortHandlers(m.cpu, 0xF8, nullptr, nullptr);
+    setPortHandlers(m.cpu, 0xF9, nullptr, nullptr);
 }
 
 // ---- the thread ----
@@ -299,13 +299,18 @@ class BootThread : public MediaFixture {
 protected:
     std::thread thread;
     void start(const std::string& startFile) {
-        setStartFileArgument(machine(), startFile);
-        thread = std::thread([this] { bootThreadMain(*m, [](MachineContext&) { return uint64_t{50000}; }); });
+        setStartFileArgument(m, startFile);
+        thread = std::thread([this] { bootThreadMain(m, [](MachineContext&) { return uint64_t{50000}; }); });
     }
     void stop() {
-        stopBootThread(machine());
+        stopBootThread(m);
         thread.join();
-        EXPECT_EQ(machine().bootStopFlag.load(), 0) << "cleared when the thread ends";
+        EXPECT_EQ(m.bootStopFlag.load(), 0) << "cleared when the thread ends";
+    }
+    // A test that failed half-way stops the thread before its machine goes.
+    void TearDown() override {
+        if (thread.joinable()) stop();
+        MediaFixture::TearDown();
     }
     template <typename Condition>
     bool waitUntil(Condition condition) {
@@ -327,8 +332,8 @@ TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
             return !host.posted.empty();
         }));
         EXPECT_EQ(host.posted, std::vector<int>{commandIplSw}) << startFile;
-        EXPECT_EQ(m->maxClockCount.load(), 50000u);
-        EXPECT_FALSE(tapeInserted(machine())) << "a start tape image is not inserted";
+        EXPECT_EQ(m.maxClockCount.load(), 50000u);
+        EXPECT_FALSE(tapeInserted(m)) << "a start tape image is not inserted";
         stop();
     }
 }
@@ -377,16 +382,16 @@ TEST_F(BootThread, StartFilesThatCannotBeStartedAreReported) {
 
 TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
     start(file("p.dat", {0x76, 0x55}));
-    ASSERT_TRUE(waitUntil([&] { return m->mainRam[1] == 0x55; }));
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return m.mainRam[1] == 0x55; }));
+    EXPECT_EQ(m.iplMenuActive.load(), 0u);
     {
         std::lock_guard<std::mutex> lock(host.mutex);
         EXPECT_EQ(std::count(host.posted.begin(), host.posted.end(), commandIplSw), 0) << "no menu";
     }
     // IPL SW. without a disk: the menu appears.
-    m->iplMenuActive = 1;
-    wakeBootMenu(machine(), 0);
-    ASSERT_TRUE(waitUntil([&] { return machine().bootMenuState.load() == 1; }));
+    m.iplMenuActive = 1;
+    wakeBootMenu(m, 0);
+    ASSERT_TRUE(waitUntil([&] { return m.bootMenuState.load() == 1; }));
     EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
     // C, a tape file from the dialog, and the machine starts it.
     std::vector<uint8_t> tape = tapeHeaderBytes(0, 2, 0, 0);
@@ -396,11 +401,11 @@ TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
         std::lock_guard<std::mutex> lock(host.mutex);
         host.dialogAnswers.push_back(file("menu.mzt", tape));
     }
-    machine().keyMatrix[4].store(0xF7);
-    ASSERT_TRUE(waitUntil([&] { return machine().bootMenuState.load() >= 11; }));
-    machine().keyMatrix[4].store(0xFF);
-    ASSERT_TRUE(waitUntil([&] { return m->iplMenuActive.load() == 0; }));
-    EXPECT_EQ(m->mainRam[1], 0x99);
+    m.keyMatrix[4].store(0xF7);
+    ASSERT_TRUE(waitUntil([&] { return m.bootMenuState.load() >= 11; }));
+    m.keyMatrix[4].store(0xFF);
+    ASSERT_TRUE(waitUntil([&] { return m.iplMenuActive.load() == 0; }));
+    EXPECT_EQ(m.mainRam[1], 0x99);
     stop();
 }
 

@@ -18,40 +18,40 @@ std::vector<uint8_t> withTail(std::vector<uint8_t> head, const std::vector<uint8
 }
 
 TEST_F(Loader, MemoryImageResetsClearsLoadsAndStarts) {
-    m->mainRam[0x9000] = 0x55;
-    m->textVram[5] = 'X';
-    m->processorHeld = 1;
-    m->iplMenuActive = 1;
-    m->tapePitch = 90;
-    machine().cpu.pendingRequests.store(0);
+    m.mainRam[0x9000] = 0x55;
+    m.textVram[5] = 'X';
+    m.processorHeld = 1;
+    m.iplMenuActive = 1;
+    m.tapePitch = 90;
+    m.cpu.pendingRequests.store(0);
     const std::string path = file("game.dat", {0x3E, 0x42, 0x76});
 
-    ASSERT_TRUE(loadFile(machine(), path));
+    ASSERT_TRUE(loadFile(m, path));
 
-    EXPECT_EQ(m->mainRam[0], 0x3E);
-    EXPECT_EQ(m->mainRam[2], 0x76);
-    EXPECT_EQ(m->mainRam[0x9000], 0) << "main RAM cleared first";
-    EXPECT_EQ(m->textVram[5], 0) << "video memory cleared";
-    EXPECT_EQ(m->processorHeld.load(), 0u);
-    EXPECT_EQ(m->iplMenuActive.load(), 0u);
-    EXPECT_EQ(m->tapePitch.load(), 60u);
-    EXPECT_EQ(std::string(m->currentFile), path);
-    EXPECT_TRUE(machine().cpu.pendingRequests.load() & requestResetBit);
+    EXPECT_EQ(m.mainRam[0], 0x3E);
+    EXPECT_EQ(m.mainRam[2], 0x76);
+    EXPECT_EQ(m.mainRam[0x9000], 0) << "main RAM cleared first";
+    EXPECT_EQ(m.textVram[5], 0) << "video memory cleared";
+    EXPECT_EQ(m.processorHeld.load(), 0u);
+    EXPECT_EQ(m.iplMenuActive.load(), 0u);
+    EXPECT_EQ(m.tapePitch.load(), 60u);
+    EXPECT_EQ(std::string(m.currentFile), path);
+    EXPECT_TRUE(m.cpu.pendingRequests.load() & requestResetBit);
     EXPECT_EQ(host.sleeps, std::vector<int>{100}) << "the hold waits one slice";
-    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 40000);
+    EXPECT_EQ(m.cpu.tStatesPerTick.load(), 40000);
     runUntilHalt();
-    EXPECT_EQ(machine().cpu.A, 0x42);
+    EXPECT_EQ(m.cpu.A, 0x42);
 }
 
 TEST_F(Loader, UnrecognisedOrMissingFilesChangeNothing) {
-    m->mainRam[0] = 0x77;
+    m.mainRam[0] = 0x77;
     for (const std::string& path : {file("GAME.Mzt", {1, 2}), file("archive.tar", {1}), (dir / "none.dat").string(),
                                     dir.string() + "/folder.dat"}) {
         if (path.ends_with("folder.dat")) std::filesystem::create_directory(path);
-        EXPECT_FALSE(loadFile(machine(), path)) << path;
+        EXPECT_FALSE(loadFile(m, path)) << path;
     }
-    EXPECT_EQ(m->mainRam[0], 0x77);
-    EXPECT_EQ(m->currentFile[0], 0);
+    EXPECT_EQ(m.mainRam[0], 0x77);
+    EXPECT_EQ(m.currentFile[0], 0);
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -71,15 +71,15 @@ TEST_F(Loader, TapeFilePlacement) {
     for (const Case& c : cases) {
         const std::vector<uint8_t> program = {0xAA, 0xBB, 0xCC, 0xDD};
         const auto path = file("prog.mzt", withTail(tapeHeaderBytes(c.attribute, 4, c.load, c.exec), program));
-        ASSERT_TRUE(loadFile(machine(), path));
-        EXPECT_EQ(m->mainRam[c.expectAt], 0xAA) << int(c.attribute) << " " << c.load;
-        EXPECT_EQ(m->mainRam[c.expectAt + 3], 0xDD);
+        ASSERT_TRUE(loadFile(m, path));
+        EXPECT_EQ(m.mainRam[c.expectAt], 0xAA) << int(c.attribute) << " " << c.load;
+        EXPECT_EQ(m.mainRam[c.expectAt + 3], 0xDD);
         if (c.jump) {
-            EXPECT_EQ(m->mainRam[0], 0xC3);
-            EXPECT_EQ(m->mainRam[1], c.exec & 0xFF);
-            EXPECT_EQ(m->mainRam[2], c.exec >> 8);
+            EXPECT_EQ(m.mainRam[0], 0xC3);
+            EXPECT_EQ(m.mainRam[1], c.exec & 0xFF);
+            EXPECT_EQ(m.mainRam[2], c.exec >> 8);
         } else if (c.expectAt != 0) {
-            EXPECT_EQ(m->mainRam[0], 0);
+            EXPECT_EQ(m.mainRam[0], 0);
         }
     }
 }
@@ -88,39 +88,39 @@ TEST_F(Loader, MonitorProgramRunsFromItsExecutionAddress) {
     // Loaded at 0x3000; execution starts at 0x3002 (LD A,99h; HALT), skipping LD A,11h.
     const std::vector<uint8_t> program = {0x3E, 0x11, 0x3E, 0x99, 0x76};
     const auto path = file("mon.mzt", withTail(tapeHeaderBytes(0x01, 5, 0x3000, 0x3002), program));
-    ASSERT_TRUE(loadFile(machine(), path));
+    ASSERT_TRUE(loadFile(m, path));
     runUntilHalt();
-    EXPECT_EQ(machine().cpu.A, 0x99);
+    EXPECT_EQ(m.cpu.A, 0x99);
 }
 
 TEST_F(Loader, TapeFileSizeZeroLoadsNothingAndStillStarts) {
-    m->mainRam[0x10] = 0x12;
+    m.mainRam[0x10] = 0x12;
     const auto path = file("empty.MZT", withTail(tapeHeaderBytes(0, 0, 0, 0), {0x55, 0x66}));
-    ASSERT_TRUE(loadFile(machine(), path));
-    EXPECT_EQ(m->mainRam[0], 0);
-    EXPECT_EQ(m->mainRam[0x10], 0);
-    EXPECT_EQ(m->processorHeld.load(), 0u);
+    ASSERT_TRUE(loadFile(m, path));
+    EXPECT_EQ(m.mainRam[0], 0);
+    EXPECT_EQ(m.mainRam[0x10], 0);
+    EXPECT_EQ(m.processorHeld.load(), 0u);
     EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(Loader, TruncatedTapeFilesLoadWhatIsThereWithAMessage) {
     const auto shortProgram = file("short.mzt", withTail(tapeHeaderBytes(0, 100, 0, 0), {1, 2, 3}));
-    ASSERT_TRUE(loadFile(machine(), shortProgram));
-    EXPECT_EQ(m->mainRam[2], 3);
+    ASSERT_TRUE(loadFile(m, shortProgram));
+    EXPECT_EQ(m.mainRam[2], 3);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_EQ(host.messages[0].text, "MZT file ends early: 3 of 100 program bytes loaded");
 
     const auto shortHeader = file("head.mzt", {1, 2, 3});
-    EXPECT_EQ(loadFileChecked(machine(), shortHeader), LoadResult::refused);
+    EXPECT_EQ(loadFileChecked(m, shortHeader), LoadResult::refused);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[1].text, "MZT file unusable: tape header truncated: 3 of 128 bytes");
-    EXPECT_EQ(m->mainRam[2], 3) << "the machine is left as it was";
+    EXPECT_EQ(m.mainRam[2], 3) << "the machine is left as it was";
 
     const auto tooHigh = file("high.mzt", withTail(tapeHeaderBytes(1, 8, 0xFFFC, 0xFFFC), std::vector<uint8_t>(8, 9)));
-    ASSERT_TRUE(loadFile(machine(), tooHigh));
-    EXPECT_EQ(m->mainRam[0xFFFF], 9);
-    EXPECT_EQ(m->mainRam[3], 0) << "never wraps onto low memory";
+    ASSERT_TRUE(loadFile(m, tooHigh));
+    EXPECT_EQ(m.mainRam[0xFFFF], 9);
+    EXPECT_EQ(m.mainRam[3], 0) << "never wraps onto low memory";
     EXPECT_EQ(host.messages.back().text, "MZT program does not fit below 0x10000: 4 of 8 bytes loaded");
 }
 
@@ -135,41 +135,41 @@ TEST_F(Loader, IntelHexRecordsGoToTheirAddresses) {
         ":00000001FF\n"
         ":0140000099FF\n";  // after the end record: ignored
     const auto path = file("prog.hex", std::vector<uint8_t>(text.begin(), text.end()));
-    ASSERT_TRUE(loadFile(machine(), path));
-    EXPECT_EQ(m->mainRam[0x1000], 0x11);
-    EXPECT_EQ(m->mainRam[0x1001], 0x22);
-    EXPECT_EQ(m->mainRam[0x0000], 0x55) << "wrapped at 64 KB";
-    EXPECT_EQ(m->mainRam[0xFFFF], 0x44);
-    EXPECT_EQ(m->mainRam[0x0001], 0xBB);
-    EXPECT_EQ(m->mainRam[0x0020], 0x33);
-    EXPECT_EQ(m->mainRam[0x3000], 0x00);
-    EXPECT_EQ(m->mainRam[0x4000], 0x00);
+    ASSERT_TRUE(loadFile(m, path));
+    EXPECT_EQ(m.mainRam[0x1000], 0x11);
+    EXPECT_EQ(m.mainRam[0x1001], 0x22);
+    EXPECT_EQ(m.mainRam[0x0000], 0x55) << "wrapped at 64 KB";
+    EXPECT_EQ(m.mainRam[0xFFFF], 0x44);
+    EXPECT_EQ(m.mainRam[0x0001], 0xBB);
+    EXPECT_EQ(m.mainRam[0x0020], 0x33);
+    EXPECT_EQ(m.mainRam[0x3000], 0x00);
+    EXPECT_EQ(m.mainRam[0x4000], 0x00);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_TRUE(host.messages[0].text.starts_with("HEX file: 1 damaged record(s) not loaded")) << host.messages[0].text;
 }
 
 TEST_F(Loader, DirectTapeImageOnlyInsertsTheTape) {
-    m->mainRam[0x100] = 0x5A;
-    m->processorHeld = 1;
-    machine().cpu.pendingRequests.store(0);
+    m.mainRam[0x100] = 0x5A;
+    m.processorHeld = 1;
+    m.cpu.pendingRequests.store(0);
     const auto path = file("tape.mti", {0x36, 80, 200, 0x10, 0x20});
-    ASSERT_TRUE(loadFile(machine(), path));
-    EXPECT_TRUE(tapeInserted(machine()));
-    EXPECT_EQ(m->tapePitch.load(), 80u);
-    EXPECT_EQ(m->tapeThreshold.load(), 200u);
-    EXPECT_EQ(m->mainRam[0x100], 0x5A) << "no reset, no clearing";
-    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
-    EXPECT_EQ(m->processorHeld.load(), 0u);
+    ASSERT_TRUE(loadFile(m, path));
+    EXPECT_TRUE(tapeInserted(m));
+    EXPECT_EQ(m.tapePitch.load(), 80u);
+    EXPECT_EQ(m.tapeThreshold.load(), 200u);
+    EXPECT_EQ(m.mainRam[0x100], 0x5A) << "no reset, no clearing";
+    EXPECT_EQ(m.cpu.pendingRequests.load(), 0u);
+    EXPECT_EQ(m.processorHeld.load(), 0u);
     uint8_t samples[8] = {};
-    EXPECT_EQ(readTapeSamples(machine(), samples, 8), 5) << "the settings bytes play as samples too";
+    EXPECT_EQ(readTapeSamples(m, samples, 8), 5) << "the settings bytes play as samples too";
     EXPECT_EQ(samples[0], 0x36);
     EXPECT_EQ(samples[4], 0x20);
 
     // Without the mark the defaults come back.
-    ASSERT_TRUE(loadFile(machine(), file("plain.MTI", {0x00, 80, 200})));
-    EXPECT_EQ(m->tapePitch.load(), 60u);
-    EXPECT_EQ(m->tapeThreshold.load(), 138u);
+    ASSERT_TRUE(loadFile(m, file("plain.MTI", {0x00, 80, 200})));
+    EXPECT_EQ(m.tapePitch.load(), 60u);
+    EXPECT_EQ(m.tapeThreshold.load(), 138u);
 }
 
 TEST_F(Loader, TapeFileWithWaveSetsTheDeckBehindTheProgram) {
@@ -178,31 +178,31 @@ TEST_F(Loader, TapeFileWithWaveSetsTheDeckBehindTheProgram) {
     header[0x21] = 70;
     header[0x22] = 150;
     const auto path = file("game.mtw", withTail(header, {0x01, 0x02, 0x03, 0xE0, 0xE1}));
-    ASSERT_TRUE(loadFile(machine(), path));
-    EXPECT_EQ(m->mainRam[2], 0x03);
-    EXPECT_EQ(m->tapePitch.load(), 70u);
-    EXPECT_EQ(m->tapeThreshold.load(), 150u);
-    ASSERT_TRUE(tapeInserted(machine()));
+    ASSERT_TRUE(loadFile(m, path));
+    EXPECT_EQ(m.mainRam[2], 0x03);
+    EXPECT_EQ(m.tapePitch.load(), 70u);
+    EXPECT_EQ(m.tapeThreshold.load(), 150u);
+    ASSERT_TRUE(tapeInserted(m));
     uint8_t samples[4] = {};
-    ASSERT_EQ(readTapeSamples(machine(), samples, 4), 2);
+    ASSERT_EQ(readTapeSamples(m, samples, 4), 2);
     EXPECT_EQ(samples[0], 0xE0);
     EXPECT_EQ(samples[1], 0xE1);
 
     // A program file removes the tape; a failed tape load keeps it.
-    ASSERT_TRUE(loadFile(machine(), path));
-    ASSERT_TRUE(loadFile(machine(), file("x.dat", {0})));
-    EXPECT_FALSE(tapeInserted(machine()));
+    ASSERT_TRUE(loadFile(m, path));
+    ASSERT_TRUE(loadFile(m, file("x.dat", {0})));
+    EXPECT_FALSE(tapeInserted(m));
 }
 
 // A snapshot goes through the snapshot reader, which removes the tape.
 TEST_F(Loader, SnapshotGoesThroughTheSnapshotReaderAndRemovesTheTape) {
-    const auto path = file("state.vexo", buildSnapshot(machine()));
-    ASSERT_TRUE(loadFile(machine(), file("t.mti", {1, 2, 3})));
-    ASSERT_TRUE(tapeInserted(machine()));
-    ASSERT_TRUE(loadFile(machine(), path));
+    const auto path = file("state.vexo", buildSnapshot(m));
+    ASSERT_TRUE(loadFile(m, file("t.mti", {1, 2, 3})));
+    ASSERT_TRUE(tapeInserted(m));
+    ASSERT_TRUE(loadFile(m, path));
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(tapeInserted(machine()));
-    EXPECT_EQ(m->processorHeld.load(), 0u);
+    EXPECT_FALSE(tapeInserted(m));
+    EXPECT_EQ(m.processorHeld.load(), 0u);
 }
 
 // A file that cannot be used is read and checked before anything is
@@ -213,7 +213,7 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
     const auto other = file("other.2D", masterDisk({0x76}).raw());
     std::vector<uint8_t> tooLarge = masterDisk({0x76}).raw();
     tooLarge.resize(diskImageLimit + 1, 0xE5);
-    std::vector<uint8_t> cutSnapshot = buildSnapshot(machine());
+    std::vector<uint8_t> cutSnapshot = buildSnapshot(m);
     cutSnapshot.resize(100);  // inside the processor image
     const struct {
         const char* name;
@@ -237,30 +237,30 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The demo runs: a disk in drives 1 and 2, a tape, a program in memory.
-        ASSERT_TRUE(loadFile(machine(), good));
-        ASSERT_TRUE(insertDisk(machine(), 1, other, false));
-        ASSERT_TRUE(loadFile(machine(), file("t.mti", {1, 2, 3})));
+        ASSERT_TRUE(loadFile(m, good));
+        ASSERT_TRUE(insertDisk(m, 1, other, false));
+        ASSERT_TRUE(loadFile(m, file("t.mti", {1, 2, 3})));
         runUntilHalt();
         ASSERT_EQ(textAt(0, 4), "GOOD");
-        const std::vector<uint8_t> ram(m->mainRam, m->mainRam + mainRamSize);
-        const std::string current = m->currentFile;
-        const uint16_t pc = machine().cpu.PC;
+        const std::vector<uint8_t> ram(m.mainRam, m.mainRam + mainRamSize);
+        const std::string current = m.currentFile;
+        const uint16_t pc = m.cpu.PC;
         host.messages.clear();
 
-        EXPECT_EQ(loadFileChecked(machine(), c.path), LoadResult::refused);
+        EXPECT_EQ(loadFileChecked(m, c.path), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         if (!c.message.empty()) {
             EXPECT_EQ(host.messages[0].text, c.message);
         }
-        EXPECT_EQ(std::vector<uint8_t>(m->mainRam, m->mainRam + mainRamSize), ram);
+        EXPECT_EQ(std::vector<uint8_t>(m.mainRam, m.mainRam + mainRamSize), ram);
         EXPECT_EQ(textAt(0, 4), "GOOD");
-        EXPECT_EQ(machine().cpu.PC, pc);
-        EXPECT_EQ(machine().cpu.pendingRequests.load() & requestResetBit, 0u) << "no reset";
-        EXPECT_EQ(m->processorHeld.load(), 0u);
-        EXPECT_EQ(std::string(m->currentFile), current);
-        EXPECT_EQ(driveImagePath(machine(), 0), good);
-        EXPECT_EQ(driveImagePath(machine(), 1), other);
-        EXPECT_TRUE(tapeInserted(machine()));
+        EXPECT_EQ(m.cpu.PC, pc);
+        EXPECT_EQ(m.cpu.pendingRequests.load() & requestResetBit, 0u) << "no reset";
+        EXPECT_EQ(m.processorHeld.load(), 0u);
+        EXPECT_EQ(std::string(m.currentFile), current);
+        EXPECT_EQ(driveImagePath(m, 0), good);
+        EXPECT_EQ(driveImagePath(m, 1), other);
+        EXPECT_TRUE(tapeInserted(m));
     }
 }
 
@@ -287,10 +287,10 @@ TEST_F(Loader, DialogsUseTheirTitlesAndFilters) {
 }
 
 TEST_F(Loader, Mz80bModeIsReinstalled) {
-    m->machineMode = modeMz80b;
-    ASSERT_TRUE(loadFile(machine(), file("p.dat", {0x76})));
-    EXPECT_EQ(m->ioLatches->latchE0, 0x18) << "MZ-80B port defaults";
-    EXPECT_EQ(m->machineMode.load(), modeMz80b);
+    m.machineMode = modeMz80b;
+    ASSERT_TRUE(loadFile(m, file("p.dat", {0x76})));
+    EXPECT_EQ(m.ioLatches->latchE0, 0x18) << "MZ-80B port defaults";
+    EXPECT_EQ(m.machineMode.load(), modeMz80b);
 }
 
 // A program maps text memory as real software does, reading port E8,
@@ -320,10 +320,10 @@ TEST_F(Loader, ProgramMappingTextByReadingPortE8ShowsItsTitleFromTapeAndDisk) {
     const auto disk = file("title.d88", masterDisk(program).d88());
     for (const std::string& path : {tape, disk}) {
         SCOPED_TRACE(path);
-        ASSERT_TRUE(loadFile(machine(), path));
+        ASSERT_TRUE(loadFile(m, path));
         runUntilHalt();
         EXPECT_EQ(textAt(0, title.size()), title);
-        EXPECT_EQ(m->mainRam[0xD000], 0) << "not written into RAM";
+        EXPECT_EQ(m.mainRam[0xD000], 0) << "not written into RAM";
         EXPECT_TRUE(host.messages.empty());
     }
 }

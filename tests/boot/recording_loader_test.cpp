@@ -41,22 +41,22 @@ TEST_F(RecordingLoader, BootsTheFirstFileAndLeavesTheTapeBehindIt) {
     ASSERT_EQ(decoded->files.size(), 2u);
     for (const char* name : {"game.wav", "game.mti", "game.WAV"}) {
         SCOPED_TRACE(name);
-        m->mainRam[0x9000] = 0x55;
-        m->iplMenuActive = 1;
+        m.mainRam[0x9000] = 0x55;
+        m.iplMenuActive = 1;
         const auto path = file(name, bytes);
-        ASSERT_TRUE(loadFile(machine(), path));
+        ASSERT_TRUE(loadFile(m, path));
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
-        EXPECT_EQ(m->mainRam[0x9000], 0) << "reset and cleared";
-        EXPECT_EQ(m->iplMenuActive.load(), 0u);
-        EXPECT_EQ(std::string(m->currentFile), path);
-        const TapeDeckStatus deck = tapeDeckStatus(machine());
+        EXPECT_EQ(m.mainRam[0x9000], 0) << "reset and cleared";
+        EXPECT_EQ(m.iplMenuActive.load(), 0u);
+        EXPECT_EQ(std::string(m.currentFile), path);
+        const TapeDeckStatus deck = tapeDeckStatus(m);
         EXPECT_TRUE(deck.inserted && deck.recording);
         EXPECT_EQ(deck.name, name);
         EXPECT_NEAR(static_cast<double>(deck.position), decoded->files[0].endSeconds * deckSampleRate, 2);
         EXPECT_LT(deck.position, static_cast<std::size_t>(decoded->files[1].startSeconds * deckSampleRate));
-        EXPECT_EQ(m->tapeSet.load(), 1u);
+        EXPECT_EQ(m.tapeSet.load(), 1u);
         runUntilHalt();
-        EXPECT_EQ(machine().cpu.A, 0x42) << "the boot program runs from 0x0000";
+        EXPECT_EQ(m.cpu.A, 0x42) << "the boot program runs from 0x0000";
     }
 }
 
@@ -93,24 +93,24 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetTapeDeck(machine());
-        ASSERT_TRUE(loadFile(machine(), file("old.mti", {0x10, 0x20})));
-        m->mainRam[0x100] = 0x5A;
-        m->processorHeld = 1;
-        m->iplMenuActive = 1;
-        machine().cpu.pendingRequests.store(0);
+        resetTapeDeck(m);
+        ASSERT_TRUE(loadFile(m, file("old.mti", {0x10, 0x20})));
+        m.mainRam[0x100] = 0x5A;
+        m.processorHeld = 1;
+        m.iplMenuActive = 1;
+        m.cpu.pendingRequests.store(0);
         host.messages.clear();
-        const std::string before = m->currentFile;
-        EXPECT_EQ(loadFileChecked(machine(), file(c.name, c.bytes)), LoadResult::refused);
+        const std::string before = m.currentFile;
+        EXPECT_EQ(loadFileChecked(m, file(c.name, c.bytes)), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_TRUE(host.messages[0].text.starts_with(c.message)) << host.messages[0].text;
         EXPECT_EQ(host.messages[0].caption, "Prog");
-        EXPECT_EQ(m->mainRam[0x100], 0x5A);
-        EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u) << "no reset";
-        EXPECT_EQ(m->processorHeld.load(), 1u);
-        EXPECT_EQ(m->iplMenuActive.load(), 1u);
-        EXPECT_EQ(std::string(m->currentFile), before);
-        const TapeDeckStatus deck = tapeDeckStatus(machine());
+        EXPECT_EQ(m.mainRam[0x100], 0x5A);
+        EXPECT_EQ(m.cpu.pendingRequests.load(), 0u) << "no reset";
+        EXPECT_EQ(m.processorHeld.load(), 1u);
+        EXPECT_EQ(m.iplMenuActive.load(), 1u);
+        EXPECT_EQ(std::string(m.currentFile), before);
+        const TapeDeckStatus deck = tapeDeckStatus(m);
         EXPECT_TRUE(deck.inserted);
         EXPECT_EQ(deck.recording, c.tapeAtStart) << "a failed recording keeps the old tape";
         if (c.tapeAtStart) {
@@ -120,20 +120,20 @@ TEST_F(RecordingLoader, RecordingsThatCannotBootChangeNothing) {
 }
 
 TEST_F(RecordingLoader, InsertingARecordingKeepsTheMachineRunning) {
-    m->mainRam[0x100] = 0x5A;
-    machine().cpu.pendingRequests.store(0);
+    m.mainRam[0x100] = 0x5A;
+    m.cpu.pendingRequests.store(0);
     const auto path = file("tape.wav", recordingOf({mzt(0x01, "BOOT", 0x8000, haltWithA42)}));
-    ASSERT_TRUE(insertTapeRecording(machine(), path));
-    EXPECT_EQ(m->mainRam[0x100], 0x5A);
-    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
-    const TapeDeckStatus deck = tapeDeckStatus(machine());
+    ASSERT_TRUE(insertTapeRecording(m, path));
+    EXPECT_EQ(m.mainRam[0x100], 0x5A);
+    EXPECT_EQ(m.cpu.pendingRequests.load(), 0u);
+    const TapeDeckStatus deck = tapeDeckStatus(m);
     EXPECT_TRUE(deck.recording);
     EXPECT_EQ(deck.position, 0u);
     EXPECT_GT(deck.length, 7u * deckSampleRate);
-    EXPECT_FALSE(insertTapeRecording(machine(), file("noise.wav", {1, 2, 3})));
+    EXPECT_FALSE(insertTapeRecording(m, file("noise.wav", {1, 2, 3})));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "noise.wav: not a RIFF WAV file");
-    EXPECT_TRUE(tapeDeckStatus(machine()).recording) << "the old tape stays";
+    EXPECT_TRUE(tapeDeckStatus(m).recording) << "the old tape stays";
 }
 
 // A tape whose first file is BASIC text boots the interpreter named, puts the
@@ -155,34 +155,34 @@ TEST_F(RecordingLoader, BasicProgramTapeBootsTheInterpreterFirst) {
         SCOPED_TRACE(c.programName);
         host.messages.clear();
         const auto programPath = file(c.programName, c.programBytes);
-        setBasicInterpreter(machine(), "");
-        EXPECT_EQ(loadFileChecked(machine(), programPath), LoadResult::refused);
+        setBasicInterpreter(m, "");
+        EXPECT_EQ(loadFileChecked(m, programPath), LoadResult::refused);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_NE(host.messages[0].text.find("name a BASIC interpreter first"), std::string::npos);
-        EXPECT_FALSE(takeBasicProgramStarted(machine()));
+        EXPECT_FALSE(takeBasicProgramStarted(m));
 
         host.messages.clear();
-        setBasicInterpreter(machine(), file(c.interpreterName, c.interpreterBytes));
-        ASSERT_EQ(loadFileChecked(machine(), programPath), LoadResult::loaded);
+        setBasicInterpreter(m, file(c.interpreterName, c.interpreterBytes));
+        ASSERT_EQ(loadFileChecked(m, programPath), LoadResult::loaded);
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
-        EXPECT_TRUE(takeBasicProgramStarted(machine()));
-        EXPECT_FALSE(takeBasicProgramStarted(machine())) << "told once";
-        const TapeDeckStatus deck = tapeDeckStatus(machine());
+        EXPECT_TRUE(takeBasicProgramStarted(m));
+        EXPECT_FALSE(takeBasicProgramStarted(m)) << "told once";
+        const TapeDeckStatus deck = tapeDeckStatus(m);
         EXPECT_TRUE(deck.inserted && deck.recording && !deck.playing);
         EXPECT_EQ(deck.position, 0u) << "the program's tape at its start";
         EXPECT_EQ(deck.name, c.programName);
         ASSERT_EQ(deck.contents.size(), 1u);
         EXPECT_NE(deck.contents[0].find("\"LISTING\"  attribute 02"), std::string::npos) << deck.contents[0];
         runUntilHalt();
-        EXPECT_EQ(machine().cpu.A, 0x42) << "the interpreter runs";
+        EXPECT_EQ(m.cpu.A, 0x42) << "the interpreter runs";
     }
     // An interpreter whose own first file is BASIC text cannot start anything.
     host.messages.clear();
-    setBasicInterpreter(machine(), file("notbasic.wav", recordingOf({program})));
-    EXPECT_EQ(loadFileChecked(machine(), file("prog.wav", recordingOf({program}))), LoadResult::refused);
+    setBasicInterpreter(m, file("notbasic.wav", recordingOf({program})));
+    EXPECT_EQ(loadFileChecked(m, file("prog.wav", recordingOf({program}))), LoadResult::refused);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_NE(host.messages[0].text.find("not a BASIC interpreter that boots"), std::string::npos);
-    setBasicInterpreter(machine(), "");
+    setBasicInterpreter(m, "");
 }
 
 // Every kind of tape goes into the deck as it is, at its start, without a
@@ -203,35 +203,35 @@ TEST_F(RecordingLoader, TapesOfEveryKindGoIntoTheDeck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetTapeDeck(machine());
-        m->mainRam[0x100] = 0x5A;
-        machine().cpu.pendingRequests.store(0);
-        deckPortA2000(machine(), 0xFB);  // a playing deck stops for the new tape
-        ASSERT_TRUE(insertTapeMedium(machine(), file(c.name, c.bytes))) << host.messages.back().text;
-        const TapeDeckStatus deck = tapeDeckStatus(machine());
+        resetTapeDeck(m);
+        m.mainRam[0x100] = 0x5A;
+        m.cpu.pendingRequests.store(0);
+        deckPortA2000(m, 0xFB);  // a playing deck stops for the new tape
+        ASSERT_TRUE(insertTapeMedium(m, file(c.name, c.bytes))) << host.messages.back().text;
+        const TapeDeckStatus deck = tapeDeckStatus(m);
         EXPECT_TRUE(deck.inserted);
         EXPECT_FALSE(deck.playing);
         EXPECT_EQ(deck.recording, c.recording);
         EXPECT_EQ(deck.position, 0u);
-        EXPECT_EQ(m->mainRam[0x100], 0x5A);
-        EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u) << "no reset";
+        EXPECT_EQ(m.mainRam[0x100], 0x5A);
+        EXPECT_EQ(m.cpu.pendingRequests.load(), 0u) << "no reset";
     }
     uint8_t sample = 0;
-    ASSERT_EQ(readTapeSamples(machine(), &sample, 1), 1);
+    ASSERT_EQ(readTapeSamples(m, &sample, 1), 1);
     EXPECT_EQ(sample, 0x10) << "a direct tape image plays from its first byte";
 
     host.messages.clear();
-    EXPECT_FALSE(insertTapeMedium(machine(), file("a.d88", {1, 2, 3})));
-    EXPECT_FALSE(insertTapeMedium(machine(), dir.string() + "/missing.wav"));
+    EXPECT_FALSE(insertTapeMedium(m, file("a.d88", {1, 2, 3})));
+    EXPECT_FALSE(insertTapeMedium(m, dir.string() + "/missing.wav"));
     EXPECT_EQ(host.messages.size(), 2u);
-    EXPECT_TRUE(tapeDeckStatus(machine()).inserted) << "the old tape stays";
+    EXPECT_TRUE(tapeDeckStatus(m).inserted) << "the old tape stays";
 
     // Rewind takes a tape back to its start; Eject takes it out.
-    readTapeSamples(machine(), &sample, 1);
-    rewindTape(machine());
-    EXPECT_EQ(tapeDeckStatus(machine()).position, 0u);
-    ejectTape(machine());
-    EXPECT_FALSE(tapeDeckStatus(machine()).inserted);
+    readTapeSamples(m, &sample, 1);
+    rewindTape(m);
+    EXPECT_EQ(tapeDeckStatus(m).position, 0u);
+    ejectTape(m);
+    EXPECT_FALSE(tapeDeckStatus(m).inserted);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ inline std::string readTextFile(const std::string& path) {
 
 class DebuggerFixture : public MachineFixture {
 protected:
-    DebugEngine engine{m->cpu};
+    DebugEngine engine{m.cpu};
     SymbolTable labels;
 
     void SetUp() override {
@@ -49,8 +49,8 @@ protected:
     // Runs budgets of 1000 T-states until the engine stops (or the limit).
     StopEvent runToStop(int budgets = 1000) {
         for (int i = 0; i < budgets && !engine.stopped(); ++i) {
-            m->cpu.tStateBudget = 1000;
-            runBudget(m->cpu);
+            m.cpu.tStateBudget = 1000;
+            runBudget(m.cpu);
         }
         EXPECT_TRUE(engine.stopped()) << "the machine did not stop";
         return engine.lastStop();

@@ -13,8 +13,8 @@ TEST_F(EngineTest, BreakpointStopsBeforeTheInstructionEachTime) {
         const StopEvent e = runToStop();
         EXPECT_EQ(e.reason, StopReason::breakpoint);
         EXPECT_EQ(e.id, id);
-        EXPECT_EQ(m->cpu.PC, at("loop"));
-        EXPECT_EQ(m->cpu.B, b);
+        EXPECT_EQ(m.cpu.PC, at("loop"));
+        EXPECT_EQ(m.cpu.B, b);
         EXPECT_EQ(e.describe(), "breakpoint " + std::to_string(id) + " at 0009");
         engine.resume();
     }
@@ -39,9 +39,9 @@ TEST_F(EngineTest, ConditionalBreakpointStopsOnlyWhenTheRegistersMatch) {
         engine.addBreakpoint(at("done"));
         const StopEvent e = runToStop();
         EXPECT_EQ(e.reason, StopReason::breakpoint) << c.condition;
-        EXPECT_EQ(m->cpu.PC, c.b ? at("inner") : at("done")) << c.condition;
+        EXPECT_EQ(m.cpu.PC, c.b ? at("inner") : at("done")) << c.condition;
         if (c.b) {
-            EXPECT_EQ(m->cpu.B, c.b) << c.condition;
+            EXPECT_EQ(m.cpu.B, c.b) << c.condition;
         }
         TearDown();
     }
@@ -73,11 +73,11 @@ TEST_F(EngineTest, WatchpointCatchesAWriteIntoTextMemory) {
     EXPECT_EQ(e.address, 0xD005);
     EXPECT_EQ(e.value, 0x41);
     // Stopped after the store: the byte is in text memory, PC at the next instruction.
-    EXPECT_EQ(m->textVram[5], 0x41);
-    EXPECT_EQ(m->cpu.PC, 0x0013);
+    EXPECT_EQ(m.textVram[5], 0x41);
+    EXPECT_EQ(m.cpu.PC, 0x0013);
     EXPECT_EQ(e.describe(), "watchpoint " + std::to_string(id) + " write D005=41 at 0013");
     // Between slices the pages are the memory map's own again.
-    EXPECT_EQ(m->cpu.pages[0xD].writeHandler, pageWrite<writeTextVram>);
+    EXPECT_EQ(m.cpu.pages[0xD].writeHandler, pageWrite<writeTextVram>);
 }
 
 TEST_F(EngineTest, PortBreakpointCatchesTheSpeakerBit) {
@@ -87,7 +87,7 @@ TEST_F(EngineTest, PortBreakpointCatchesTheSpeakerBit) {
     EXPECT_EQ(e.id, id);
     EXPECT_EQ(e.address, 0xE3);
     EXPECT_EQ(e.value, 0x05);
-    EXPECT_EQ(m->cpu.PC, 0x0017);
+    EXPECT_EQ(m.cpu.PC, 0x0017);
     // Port C bit 2, the speaker, is set by the bit set/reset word.
     EXPECT_EQ(latches().latchE2.load() & 0x04, 0x04);
     // A breakpoint on IN from E3 does not see an OUT.
@@ -100,18 +100,18 @@ TEST_F(EngineTest, PortBreakpointCatchesTheSpeakerBit) {
 TEST_F(EngineTest, StepOverRunsACallToItsReturn) {
     engine.addBreakpoint(at("loop"));
     runToStop();
-    const uint16_t sp = m->cpu.SP;
+    const uint16_t sp = m.cpu.SP;
     engine.stepOver();
     const StopEvent e = runToStop();
     EXPECT_EQ(e.reason, StopReason::step);
-    EXPECT_EQ(m->cpu.PC, at("after"));
-    EXPECT_EQ(m->cpu.SP, sp);
-    EXPECT_EQ(m->cpu.A, 0x21);  // outer ran: A = B + 1Eh with B = 3
+    EXPECT_EQ(m.cpu.PC, at("after"));
+    EXPECT_EQ(m.cpu.SP, sp);
+    EXPECT_EQ(m.cpu.A, 0x21);  // outer ran: A = B + 1Eh with B = 3
     // Over an instruction that is not a call, it is one step.
     engine.stepOver();
     runToStop();
-    EXPECT_EQ(m->cpu.PC, at("loop"));
-    EXPECT_EQ(m->cpu.B, 2);
+    EXPECT_EQ(m.cpu.PC, at("loop"));
+    EXPECT_EQ(m.cpu.B, 2);
 }
 
 TEST_F(EngineTest, StepIntoAndStepOutFollowTheCalls) {
@@ -119,23 +119,23 @@ TEST_F(EngineTest, StepIntoAndStepOutFollowTheCalls) {
     runToStop();
     engine.stepInto();
     runToStop();
-    EXPECT_EQ(m->cpu.PC, at("outer"));
+    EXPECT_EQ(m.cpu.PC, at("outer"));
     engine.stepInto(3);
     runToStop();
-    EXPECT_EQ(m->cpu.PC, at("inner"));
+    EXPECT_EQ(m.cpu.PC, at("inner"));
     // Out of inner: to the instruction after its call.
     engine.stepOut();
     EXPECT_EQ(runToStop().reason, StopReason::step);
-    EXPECT_EQ(m->cpu.PC, at("back"));
+    EXPECT_EQ(m.cpu.PC, at("back"));
     // Out of outer: back in the loop.
     engine.stepOut();
     runToStop();
-    EXPECT_EQ(m->cpu.PC, at("after"));
+    EXPECT_EQ(m.cpu.PC, at("after"));
     engine.removeAll();
     engine.runTo(at("done"));
     runToStop();
-    EXPECT_EQ(m->cpu.PC, at("done"));
-    EXPECT_EQ(m->cpu.B, 0);
+    EXPECT_EQ(m.cpu.PC, at("done"));
+    EXPECT_EQ(m.cpu.B, 0);
 }
 
 TEST_F(EngineTest, TraceKeepsTheLastInstructionsWithRegistersAfter) {
@@ -155,14 +155,14 @@ TEST_F(EngineTest, TraceKeepsTheLastInstructionsWithRegistersAfter) {
 TEST_F(EngineTest, PauseStopsAndNoHookIsLeftWhenIdle) {
     engine.pause();
     EXPECT_EQ(runToStop().reason, StopReason::pause);
-    EXPECT_EQ(m->cpu.PC, 0);
-    EXPECT_NE(m->cpu.debugRunHook.load(), nullptr);
+    EXPECT_EQ(m.cpu.PC, 0);
+    EXPECT_NE(m.cpu.debugRunHook.load(), nullptr);
     engine.resume();
-    EXPECT_EQ(m->cpu.debugRunHook.load(), nullptr);
+    EXPECT_EQ(m.cpu.debugRunHook.load(), nullptr);
     const int id = engine.addBreakpoint(0x1234);
-    EXPECT_NE(m->cpu.debugRunHook.load(), nullptr);
+    EXPECT_NE(m.cpu.debugRunHook.load(), nullptr);
     engine.remove(id);
-    EXPECT_EQ(m->cpu.debugRunHook.load(), nullptr);
+    EXPECT_EQ(m.cpu.debugRunHook.load(), nullptr);
 }
 
 TEST_F(EngineTest, InterruptBreakpointStopsAtTheHandler) {
@@ -171,15 +171,15 @@ TEST_F(EngineTest, InterruptBreakpointStopsAtTheHandler) {
     loadProgram(code);
     const int id = engine.addInterruptBreakpoint();
     for (int i = 0; i < 3; ++i) {
-        m->cpu.tStateBudget = 100;
-        runBudget(m->cpu);
+        m.cpu.tStateBudget = 100;
+        runBudget(m.cpu);
     }
-    requestInterrupt(m->cpu, 0xFF);
+    requestInterrupt(m.cpu, 0xFF);
     const StopEvent e = runToStop();
     EXPECT_EQ(e.reason, StopReason::interrupt);
     EXPECT_EQ(e.id, id);
-    EXPECT_EQ(m->cpu.PC, 0x0038);
-    EXPECT_EQ(m->cpu.iff1, 0);
+    EXPECT_EQ(m.cpu.PC, 0x0038);
+    EXPECT_EQ(m.cpu.iff1, 0);
 }
 
 }  // namespace vexo::test

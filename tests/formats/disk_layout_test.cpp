@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -45,10 +46,10 @@ TEST_P(HostileD88, IsAnErrorAndLookupsStayInBounds) {
         }
     }
     // ...and in a drive, where the image track 0 lookups of the sample must fail.
-    createMachine(4000);
+    const std::unique_ptr<MachineContext> m = makeMachine(4000);
     auto drive = driveWith(bytes, DiskImageKind::d88);
     for (int s = 1; s <= 3; ++s) {
-        const int found = findSector(machine(), *drive, 1, s);
+        const int found = findSector(*m, *drive, 1, s);
         if (found != sectorNotFound) {
             EXPECT_LE(drive->sectorData + drive->dataSize, drive->image.data() + drive->imageSize);
         }

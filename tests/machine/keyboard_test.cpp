@@ -1,4 +1,5 @@
 // The key matrix, the key table and its options.
+#include <memory>
 #include <vector>
 
 #include "machine/machine_context.h"
@@ -13,9 +14,9 @@ using KeyboardTest = MachineFixture;
 constexpr uint8_t vkA = 0x41, vkB = 0x42, vkBack = 0x08, vkPause = 0x13, vkF11 = 0x7A, vkOneShot = 0xF0;
 constexpr uint8_t vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28, vkNumpad0 = 0x60;
 
-std::vector<uint8_t> machineRows() {
+std::vector<uint8_t> machineRows(MachineContext& m) {
     std::vector<uint8_t> rows;
-    for (int r = 0; r < machineKeyRows; ++r) rows.push_back(keyRow(machine(), r));
+    for (int r = 0; r < machineKeyRows; ++r) rows.push_back(keyRow(m, r));
     return rows;
 }
 
@@ -33,54 +34,54 @@ TEST_F(KeyboardTest, TableMapsHostKeysToMatrixBits) {
         {0xDD, 10, 0}, {0x2E, 10, 3}, {0x22, 11, 0}, {0x1B, 11, 1}, {0x10, 11, 2}, {0x91, 11, 3},
     };
     for (const TablePlace& p : places) {
-        keyEvent(machine(), {p.vk, KeyAction::press});
-        EXPECT_EQ(keyRow(machine(), p.row), static_cast<uint8_t>(~(1 << p.bit))) << std::hex << +p.vk;
-        keyEvent(machine(), {p.vk, KeyAction::release});
-        EXPECT_EQ(keyRow(machine(), p.row), 0xFF) << std::hex << +p.vk;
-        EXPECT_EQ(machine().keyTable[p.vk].keyCode, p.vk);
+        keyEvent(m, {p.vk, KeyAction::press});
+        EXPECT_EQ(keyRow(m, p.row), static_cast<uint8_t>(~(1 << p.bit))) << std::hex << +p.vk;
+        keyEvent(m, {p.vk, KeyAction::release});
+        EXPECT_EQ(keyRow(m, p.row), 0xFF) << std::hex << +p.vk;
+        EXPECT_EQ(m.keyTable[p.vk].keyCode, p.vk);
     }
-    EXPECT_EQ(machine().keyTable[vkF11].row, 15);
-    EXPECT_EQ(machine().keyTable[vkF11].mask, 0xFF);
-    EXPECT_EQ(machine().keyTable[vkF11].keyCode, 0u);
+    EXPECT_EQ(m.keyTable[vkF11].row, 15);
+    EXPECT_EQ(m.keyTable[vkF11].mask, 0xFF);
+    EXPECT_EQ(m.keyTable[vkF11].keyCode, 0u);
 }
 
 TEST_F(KeyboardTest, PressRepeatReleaseAndAlt) {
-    keyEvent(machine(), {vkA, KeyAction::press});
-    keyEvent(machine(), {vkB, KeyAction::press});
-    keyEvent(machine(), {vkA, KeyAction::release});
-    EXPECT_EQ(keyRow(machine(), 4), 0xFB);  // B still pressed
-    keyEvent(machine(), {vkA, KeyAction::repeat});
-    EXPECT_EQ(keyRow(machine(), 4), 0xFB);  // auto-repeat changes nothing
-    keyEvent(machine(), {vkA, KeyAction::press, true});
-    EXPECT_EQ(keyRow(machine(), 4), 0xFB);  // Alt events are the front end's
-    keyEvent(machine(), {vkB, KeyAction::release, true});
-    EXPECT_EQ(keyRow(machine(), 4), 0xFB);  // released under Alt: stays pressed
-    keyEvent(machine(), {vkB, KeyAction::release});
-    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
-    keyEvent(machine(), {vkF11, KeyAction::press});
-    EXPECT_EQ(machineRows(), std::vector<uint8_t>(machineKeyRows, 0xFF));
+    keyEvent(m, {vkA, KeyAction::press});
+    keyEvent(m, {vkB, KeyAction::press});
+    keyEvent(m, {vkA, KeyAction::release});
+    EXPECT_EQ(keyRow(m, 4), 0xFB);  // B still pressed
+    keyEvent(m, {vkA, KeyAction::repeat});
+    EXPECT_EQ(keyRow(m, 4), 0xFB);  // auto-repeat changes nothing
+    keyEvent(m, {vkA, KeyAction::press, true});
+    EXPECT_EQ(keyRow(m, 4), 0xFB);  // Alt events are the front end's
+    keyEvent(m, {vkB, KeyAction::release, true});
+    EXPECT_EQ(keyRow(m, 4), 0xFB);  // released under Alt: stays pressed
+    keyEvent(m, {vkB, KeyAction::release});
+    EXPECT_EQ(keyRow(m, 4), 0xFF);
+    keyEvent(m, {vkF11, KeyAction::press});
+    EXPECT_EQ(machineRows(m), std::vector<uint8_t>(machineKeyRows, 0xFF));
 }
 
 TEST_F(KeyboardTest, BackspaceAndPauseShareTheBreakKey) {
-    keyEvent(machine(), {vkBack, KeyAction::press});
-    EXPECT_EQ(keyRow(machine(), 3), 0x7F);
-    keyEvent(machine(), {vkPause, KeyAction::release});
-    EXPECT_EQ(keyRow(machine(), 3), 0xFF);
+    keyEvent(m, {vkBack, KeyAction::press});
+    EXPECT_EQ(keyRow(m, 3), 0x7F);
+    keyEvent(m, {vkPause, KeyAction::release});
+    EXPECT_EQ(keyRow(m, 3), 0xFF);
 }
 
 TEST_F(KeyboardTest, OneShotKeyIsReleasedByTheNextEvent) {
-    EXPECT_TRUE(keyEvent(machine(), {vkOneShot, KeyAction::repeat}));  // discarded by the host
-    EXPECT_EQ(keyRow(machine(), 11), 0xFD);
-    EXPECT_FALSE(keyEvent(machine(), {vkA, KeyAction::press}));
-    EXPECT_EQ(keyRow(machine(), 11), 0xFF);
-    EXPECT_EQ(keyRow(machine(), 4), 0xFD);
-    EXPECT_TRUE(keyEvent(machine(), {vkOneShot, KeyAction::repeat}));
-    EXPECT_FALSE(keyEvent(machine(), {vkOneShot, KeyAction::repeat}));  // a second event releases it
-    EXPECT_EQ(keyRow(machine(), 11), 0xFF);
+    EXPECT_TRUE(keyEvent(m, {vkOneShot, KeyAction::repeat}));  // discarded by the host
+    EXPECT_EQ(keyRow(m, 11), 0xFD);
+    EXPECT_FALSE(keyEvent(m, {vkA, KeyAction::press}));
+    EXPECT_EQ(keyRow(m, 11), 0xFF);
+    EXPECT_EQ(keyRow(m, 4), 0xFD);
+    EXPECT_TRUE(keyEvent(m, {vkOneShot, KeyAction::repeat}));
+    EXPECT_FALSE(keyEvent(m, {vkOneShot, KeyAction::repeat}));  // a second event releases it
+    EXPECT_EQ(keyRow(m, 11), 0xFF);
     // An event with Alt held releases it like any other.
-    EXPECT_TRUE(keyEvent(machine(), {vkOneShot, KeyAction::repeat}));
-    EXPECT_FALSE(keyEvent(machine(), {vkF11, KeyAction::press, true}));
-    EXPECT_EQ(keyRow(machine(), 11), 0xFF);
+    EXPECT_TRUE(keyEvent(m, {vkOneShot, KeyAction::repeat}));
+    EXPECT_FALSE(keyEvent(m, {vkF11, KeyAction::press, true}));
+    EXPECT_EQ(keyRow(m, 11), 0xFF);
 }
 
 // The KEY menu's toggles: c = cursor keys as 2468, d = as [00]135, z = ten-key 0 as [00].
@@ -102,17 +103,18 @@ TEST_F(KeyboardTest, OptionTogglesRewriteCursorAndPadZero) {
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.toggles);
-        SetUp();
+        const std::unique_ptr<MachineContext> fresh = makeMachine(4000);  // for this case alone
+        MachineContext& m = *fresh;
         host.checks.clear();
         for (const char* t = c.toggles; *t != 0; ++t) {
-            if (*t == 'c') toggleCursorAs2468(machine());
-            if (*t == 'd') toggleCursorAs00135(machine());
-            if (*t == 'z') toggleTenKey0As00(machine());
+            if (*t == 'c') toggleCursorAs2468(m);
+            if (*t == 'd') toggleCursorAs00135(m);
+            if (*t == 'z') toggleTenKey0As00(m);
         }
-        EXPECT_EQ(m->keyOptions.load(), c.options);
+        EXPECT_EQ(m.keyOptions.load(), c.options);
         for (const TablePlace& p : {c.left, c.up, c.right, c.down, c.pad0}) {
-            EXPECT_EQ(machine().keyTable[p.vk].row, p.row) << std::hex << +p.vk;
-            EXPECT_EQ(machine().keyTable[p.vk].mask, static_cast<uint8_t>(~(1 << p.bit))) << std::hex << +p.vk;
+            EXPECT_EQ(m.keyTable[p.vk].row, p.row) << std::hex << +p.vk;
+            EXPECT_EQ(m.keyTable[p.vk].mask, static_cast<uint8_t>(~(1 << p.bit))) << std::hex << +p.vk;
         }
         EXPECT_TRUE(host.checks.empty());  // the marks are the session's, set from keyOptions
     }
@@ -121,20 +123,19 @@ TEST_F(KeyboardTest, OptionTogglesRewriteCursorAndPadZero) {
 TEST_F(KeyboardTest, WatchCallsBackOnlyForFirstPressesInTheWatchedRow) {
     static std::vector<int> bits;
     bits.clear();
-    setKeyWatch(machine(), 4, [](MachineContext&, uint8_t b) { bits.push_back(b); });
-    keyEvent(machine(), {vkA, KeyAction::press});
-    keyEvent(machine(), {vkA, KeyAction::repeat});
-    keyEvent(machine(), {vkA, KeyAction::release});
-    keyEvent(machine(), {0x48, KeyAction::press});  // H, row 5
-    keyEvent(machine(), {vkB, KeyAction::press});
+    setKeyWatch(m, 4, [](MachineContext&, uint8_t b) { bits.push_back(b); });
+    keyEvent(m, {vkA, KeyAction::press});
+    keyEvent(m, {vkA, KeyAction::repeat});
+    keyEvent(m, {vkA, KeyAction::release});
+    keyEvent(m, {0x48, KeyAction::press});  // H, row 5
+    keyEvent(m, {vkB, KeyAction::press});
     EXPECT_EQ(bits, (std::vector<int>{0x02, 0x04}));
 }
 
 TEST_F(KeyboardTest, MatrixSurvivesResetAndModeSwitch) {
-    createMachine(4000);
-    keyEvent(machine(), {vkA, KeyAction::press});
-    installMz80bMode(machine());
-    EXPECT_EQ(keyRow(machine(), 4), 0xFD);
+    keyEvent(m, {vkA, KeyAction::press});
+    installMz80bMode(m);
+    EXPECT_EQ(keyRow(m, 4), 0xFD);
 }
 
 }  // namespace

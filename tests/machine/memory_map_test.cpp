@@ -1,6 +1,7 @@
 // Memory map and banking of both modes, driven through the ports and the bus.
 #include "machine/memory_map.h"
 
+#include <memory>
 #include <vector>
 
 #include "machine/machine_context.h"
@@ -58,27 +59,28 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        const std::unique_ptr<MachineContext> fresh = makeMachine(4000);  // for this case alone
+        MachineContext& m = *fresh;
         if (c.mode == 1) {
-            m->machineMode.store(1);
-            installMz80bMode(machine());
+            m.machineMode.store(1);
+            installMz80bMode(m);
         }
-        for (auto [port, value] : c.ports) portOut(machine().cpu, port, value);
-        for (int i = 0; i < 65536; ++i) m->mainRam[i] = static_cast<uint8_t>(i * 7);
-        uint8_t* buffers[] = {m->mainRam, m->graphicsPlane1, m->graphicsPlane2, m->graphicsPlane3, m->textVram};
-        const uint8_t ramBefore = m->mainRam[c.address];
-        writeByte(machine().cpu, c.address, 0xA5);
+        for (auto [port, value] : c.ports) portOut(m.cpu, port, value);
+        for (int i = 0; i < 65536; ++i) m.mainRam[i] = static_cast<uint8_t>(i * 7);
+        uint8_t* buffers[] = {m.mainRam, m.graphicsPlane1, m.graphicsPlane2, m.graphicsPlane3, m.textVram};
+        const uint8_t ramBefore = m.mainRam[c.address];
+        writeByte(m.cpu, c.address, 0xA5);
         switch (c.plane) {
             case 5:
             case 6:
-                EXPECT_EQ(readByte(machine().cpu, c.address), c.plane == 5 ? 0xFF : 0x00);
-                EXPECT_EQ(m->mainRam[c.address], ramBefore);
+                EXPECT_EQ(readByte(m.cpu, c.address), c.plane == 5 ? 0xFF : 0x00);
+                EXPECT_EQ(m.mainRam[c.address], ramBefore);
                 break;
             default:
                 EXPECT_EQ(buffers[c.plane][c.offset], 0xA5);
-                EXPECT_EQ(readByte(machine().cpu, c.address), 0xA5);
+                EXPECT_EQ(readByte(m.cpu, c.address), 0xA5);
                 if (c.plane != 0) {
-                    EXPECT_EQ(m->mainRam[c.address], ramBefore);
+                    EXPECT_EQ(m.mainRam[c.address], ramBefore);
                 }
         }
     }
@@ -87,21 +89,21 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
 TEST_F(MemoryMapTest, PageHandlersRenderEveryStoredByte) {
     static std::vector<int> seen;
     seen.clear();
-    machine().videoWriteNotices.textWritten = [](MachineContext&, uint16_t offset) { seen.push_back(offset); };
-    machine().videoWriteNotices.planeWritten2000 = [](MachineContext&, int plane, uint16_t offset, uint8_t value) {
+    m.videoWriteNotices.textWritten = [](MachineContext&, uint16_t offset) { seen.push_back(offset); };
+    m.videoWriteNotices.planeWritten2000 = [](MachineContext&, int plane, uint16_t offset, uint8_t value) {
         seen.push_back(plane * 100000 + offset * 10 + (value & 1));
     };
-    machine().videoWriteNotices.planeWritten80b = [](MachineContext&, int plane, uint16_t offset, uint8_t) {
+    m.videoWriteNotices.planeWritten80b = [](MachineContext&, int plane, uint16_t offset, uint8_t) {
         seen.push_back(-(plane * 100000 + offset));
     };
-    writeTextVram(machine(), 0xD7FF, 1);
-    writeTextVram(machine(), 0xD800, 1);  // dead half: no store, no render
-    writePlane2000(machine(), 3, 0xFFFF, 1);
-    writePlane80b(machine(), 2, 0x7FFF, 1);
+    writeTextVram(m, 0xD7FF, 1);
+    writeTextVram(m, 0xD800, 1);  // dead half: no store, no render
+    writePlane2000(m, 3, 0xFFFF, 1);
+    writePlane80b(m, 2, 0x7FFF, 1);
     EXPECT_EQ(seen, (std::vector<int>{0x7FF, 300000 + 0x3FFF * 10 + 1, -(200000 + 0x1FFF)}));
-    EXPECT_EQ(m->textVram[0x7FF], 1);
-    EXPECT_EQ(m->graphicsPlane3[0x3FFF], 1);
-    EXPECT_EQ(m->graphicsPlane2[0x1FFF], 1);
+    EXPECT_EQ(m.textVram[0x7FF], 1);
+    EXPECT_EQ(m.graphicsPlane3[0x3FFF], 1);
+    EXPECT_EQ(m.graphicsPlane2[0x1FFF], 1);
 }
 
 TEST_F(MemoryMapTest, FlagsFollowTheMapAndPortE8Bit4SelectsTheScan) {
@@ -114,23 +116,23 @@ TEST_F(MemoryMapTest, FlagsFollowTheMapAndPortE8Bit4SelectsTheScan) {
         {0x03, 0, 1, 1}, {0xC3, 1, 1, 1}, {0x93, 1, 0, 0}, {0x13, 0, 0, 0},
     };
     for (const Step& s : steps) {
-        portOut(machine().cpu, 0xE8, s.value);
-        EXPECT_EQ(m->vramMapped, s.vramMapped) << std::hex << int(s.value);
-        EXPECT_EQ(m->textVramSelected, s.textSelected) << std::hex << int(s.value);
+        portOut(m.cpu, 0xE8, s.value);
+        EXPECT_EQ(m.vramMapped, s.vramMapped) << std::hex << int(s.value);
+        EXPECT_EQ(m.textVramSelected, s.textSelected) << std::hex << int(s.value);
         EXPECT_EQ(latches().scanAllRows.load(), s.scanAll) << std::hex << int(s.value);
-        EXPECT_EQ(portIn(machine().cpu, 0xE8), s.value);
+        EXPECT_EQ(portIn(m.cpu, 0xE8), s.value);
     }
 }
 
 TEST_F(MemoryMapTest, ResetMemoryMapReturnsToAllRam) {
-    portOut(machine().cpu, 0xF7, 3);
-    portOut(machine().cpu, 0xE8, 0x93);
-    resetMemoryMap(machine());
-    EXPECT_EQ(m->vramMapped, 0u);
-    EXPECT_EQ(m->graphicsBank, 0u);
-    EXPECT_EQ(m->textVramSelected, 1u);
-    EXPECT_EQ(m->repaintRequest.load(), 1u);
-    for (int p = 0; p < 16; ++p) EXPECT_EQ(machine().cpu.fastRead[p], m->mainRam + p * 4096);
+    portOut(m.cpu, 0xF7, 3);
+    portOut(m.cpu, 0xE8, 0x93);
+    resetMemoryMap(m);
+    EXPECT_EQ(m.vramMapped, 0u);
+    EXPECT_EQ(m.graphicsBank, 0u);
+    EXPECT_EQ(m.textVramSelected, 1u);
+    EXPECT_EQ(m.repaintRequest.load(), 1u);
+    for (int p = 0; p < 16; ++p) EXPECT_EQ(m.cpu.fastRead[p], m.mainRam + p * 4096);
 }
 
 }  // namespace

@@ -14,16 +14,16 @@ using PioTest = MachineFixture;
 constexpr uint32_t keyA = 0x41, keyB = 0x42, keySpace = 0x20, key0 = 0x30, key1 = 0x31, keyF1 = 0x70;
 
 TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
-    keyEvent(machine(), {keySpace, KeyAction::press});  // row 3 bit 1
-    keyEvent(machine(), {keyF1, KeyAction::press});     // row 0 bit 0
+    keyEvent(m, {keySpace, KeyAction::press});  // row 3 bit 1
+    keyEvent(m, {keyF1, KeyAction::press});     // row 0 bit 0
     struct Case {
         uint8_t e8;
         uint8_t expected;
     };
     const Case cases[] = {{0x13, 0xFD}, {0x10, 0xFE}, {0x14, 0xFF}, {0x1C, 0xFF}, {0x1F, 0xFF}, {0x03, 0xFC}};
     for (const Case& c : cases) {
-        portOut(machine().cpu, 0xE8, c.e8);
-        EXPECT_EQ(portIn(machine().cpu, 0xEA), c.expected) << std::hex << int(c.e8);
+        portOut(m.cpu, 0xE8, c.e8);
+        EXPECT_EQ(portIn(m.cpu, 0xEA), c.expected) << std::hex << int(c.e8);
     }
 }
 
@@ -50,19 +50,19 @@ TEST_F(PioTest, ControlProtocol) {
     };
     for (const PioControlCase& c : cases) {
         SCOPED_TRACE(c.name);
-        clearPioControl(machine());
-        for (uint8_t b : c.bytes) portOut(machine().cpu, 0xEB, b);
-        EXPECT_EQ(m->pioVector.load(), c.vector);
-        EXPECT_EQ(m->pioMonitorBits.load(), c.monitor);
-        EXPECT_EQ(machine().pioVectorPending.load(), c.vectorPending);
-        EXPECT_EQ(machine().pioMaskPending.load(), c.maskPending);
+        clearPioControl(m);
+        for (uint8_t b : c.bytes) portOut(m.cpu, 0xEB, b);
+        EXPECT_EQ(m.pioVector.load(), c.vector);
+        EXPECT_EQ(m.pioMonitorBits.load(), c.monitor);
+        EXPECT_EQ(m.pioVectorPending.load(), c.vectorPending);
+        EXPECT_EQ(m.pioMaskPending.load(), c.maskPending);
     }
 }
 
 TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
-    portOut(machine().cpu, 0xE8, 0x18);  // row 8
-    for (uint8_t b : {0x03, 0x40, 0x97, 0xFE}) portOut(machine().cpu, 0xEB, b);
-    portOut(machine().cpu, 0xE8, 0x14);  // the watched row stays 8
+    portOut(m.cpu, 0xE8, 0x18);  // row 8
+    for (uint8_t b : {0x03, 0x40, 0x97, 0xFE}) portOut(m.cpu, 0xEB, b);
+    portOut(m.cpu, 0xE8, 0x14);  // the watched row stays 8
     struct Case {
         uint8_t key;
         KeyAction action;
@@ -75,31 +75,30 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
         {key0, KeyAction::release, false}, {key0, KeyAction::press, true},
     };
     for (const Case& c : cases) {
-        machine().cpu.pendingRequests.store(0);
-        keyEvent(machine(), {c.key, c.action});
-        EXPECT_EQ((machine().cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts)
-            << std::hex << +c.key;
+        m.cpu.pendingRequests.store(0);
+        keyEvent(m, {c.key, c.action});
+        EXPECT_EQ((m.cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts) << std::hex << +c.key;
     }
-    EXPECT_EQ(machine().cpu.dataBusByte.load(), 0x40u);
+    EXPECT_EQ(m.cpu.dataBusByte.load(), 0x40u);
 
-    portOut(machine().cpu, 0xEB, 0xCF);
-    machine().cpu.pendingRequests.store(0);
-    keyEvent(machine(), {key0, KeyAction::press});
-    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
+    portOut(m.cpu, 0xEB, 0xCF);
+    m.cpu.pendingRequests.store(0);
+    keyEvent(m, {key0, KeyAction::press});
+    EXPECT_EQ(m.cpu.pendingRequests.load(), 0u);
 }
 
 TEST_F(PioTest, ModeInstallClearsControlStateButKeepsTheWatch) {
-    portOut(machine().cpu, 0xE8, 0x14);  // row 4
-    for (uint8_t b : {0x03, 0x40, 0x97, 0xFD}) portOut(machine().cpu, 0xEB, b);
-    portOut(machine().cpu, 0xEB, 0x03);
-    installMz80bMode(machine());
-    EXPECT_EQ(m->pioVector.load(), 0);
-    EXPECT_EQ(m->pioMonitorBits.load(), 0);
-    EXPECT_EQ(machine().pioVectorPending.load(), 0);
+    portOut(m.cpu, 0xE8, 0x14);  // row 4
+    for (uint8_t b : {0x03, 0x40, 0x97, 0xFD}) portOut(m.cpu, 0xEB, b);
+    portOut(m.cpu, 0xEB, 0x03);
+    installMz80bMode(m);
+    EXPECT_EQ(m.pioVector.load(), 0);
+    EXPECT_EQ(m.pioMonitorBits.load(), 0);
+    EXPECT_EQ(m.pioVectorPending.load(), 0);
     // The watch still calls back; the cleared monitor bits match no key.
-    machine().cpu.pendingRequests.store(0);
-    keyEvent(machine(), {keyA, KeyAction::press});
-    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);
+    m.cpu.pendingRequests.store(0);
+    keyEvent(m, {keyA, KeyAction::press});
+    EXPECT_EQ(m.cpu.pendingRequests.load(), 0u);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@ namespace {
 class ProgramTest : public MachineFixture {
 protected:
     void SetUp() override {
-        MachineFixture::SetUp();
         // Port 01 is the harness's clock: writing n lets n x 100000 T-states pass.
-        setPortHandlers(machine().cpu, 0x01, nullptr,
-                        [](void*, uint8_t, uint8_t v) { machine().cpu.totalTStates.fetch_add(v * 100000ull); });
+        setPortHandlers(m.cpu, 0x01, nullptr, [](void* machine, uint8_t, uint8_t v) {
+            static_cast<MachineContext*>(machine)->cpu.totalTStates.fetch_add(v * 100000ull);
+        });
     }
 
     void run(const char* name) {
@@ -23,57 +23,57 @@ protected:
         runUntilHalt();
     }
 
-    std::vector<uint8_t> results(int count) { return {m->mainRam + 0x8000, m->mainRam + 0x8000 + count}; }
+    std::vector<uint8_t> results(int count) { return {m.mainRam + 0x8000, m.mainRam + 0x8000 + count}; }
 };
 
 TEST_F(ProgramTest, Mz2000MapFollowsPortsE8AndF7) {
-    m->mainRam[0xD000] = 0x99;
-    m->mainRam[0xC000] = 0x12;
-    m->mainRam[0xFFFF] = 0x34;
+    m.mainRam[0xD000] = 0x99;
+    m.mainRam[0xC000] = 0x12;
+    m.mainRam[0xFFFF] = 0x34;
     run("map2000");
     EXPECT_EQ(results(7), (std::vector<uint8_t>{0x00, 0x41, 0x00, 0xFF, 0x12, 0x34, 0x13}));
-    EXPECT_EQ(m->textVram[0], 0x41);
-    EXPECT_EQ(m->textVram[0x100], 0);  // D900 was dropped
-    EXPECT_EQ(m->graphicsPlane2[0], 0x55);
-    EXPECT_EQ(m->graphicsPlane2[0x3FFF], 0xAA);
-    EXPECT_EQ(m->mainRam[0xD000], 0x99);
+    EXPECT_EQ(m.textVram[0], 0x41);
+    EXPECT_EQ(m.textVram[0x100], 0);  // D900 was dropped
+    EXPECT_EQ(m.graphicsPlane2[0], 0x55);
+    EXPECT_EQ(m.graphicsPlane2[0x3FFF], 0xAA);
+    EXPECT_EQ(m.mainRam[0xD000], 0x99);
 }
 
 TEST_F(ProgramTest, Mz80bMapPutsTextAndPlaneWherePortE8Says) {
-    m->machineMode.store(1);
-    installMz80bMode(machine());
-    m->mainRam[0xD000] = 0x77;
+    m.machineMode.store(1);
+    installMz80bMode(m);
+    m.mainRam[0xD000] = 0x77;
     run("map80b");
     EXPECT_EQ(results(3), (std::vector<uint8_t>{0x41, 0x77, 0x00}));
-    EXPECT_EQ(m->graphicsPlane1[0], 0x11);
-    EXPECT_EQ(m->graphicsPlane1[0x1000], 0x22);
-    EXPECT_EQ(m->graphicsPlane1[1], 0x33);  // the bank change waited for port E8
-    EXPECT_EQ(m->graphicsPlane2[0], 0x44);
-    EXPECT_EQ(m->textVram[0], 0x41);
+    EXPECT_EQ(m.graphicsPlane1[0], 0x11);
+    EXPECT_EQ(m.graphicsPlane1[0x1000], 0x22);
+    EXPECT_EQ(m.graphicsPlane1[1], 0x33);  // the bank change waited for port E8
+    EXPECT_EQ(m.graphicsPlane2[0], 0x44);
+    EXPECT_EQ(m.textVram[0], 0x41);
 }
 
 TEST_F(ProgramTest, ReadsKeyRowsThroughPortEA) {
-    keyEvent(machine(), {0x20, KeyAction::press});  // space: row 3 bit 1
-    keyEvent(machine(), {0x41, KeyAction::press});  // A: row 4 bit 1
-    keyEvent(machine(), {0x10, KeyAction::press});  // shift: row 11 bit 2
+    keyEvent(m, {0x20, KeyAction::press});  // space: row 3 bit 1
+    keyEvent(m, {0x41, KeyAction::press});  // A: row 4 bit 1
+    keyEvent(m, {0x10, KeyAction::press});  // shift: row 11 bit 2
     run("keyrow");
     EXPECT_EQ(results(3), (std::vector<uint8_t>{0xFD, 0xF9, 0xFF}));
 }
 
 TEST_F(ProgramTest, KeyInterruptInInterruptMode2) {
     run("keyint");
-    ASSERT_TRUE(machine().cpu.halted.load());
-    EXPECT_EQ(m->pioVector.load(), 0x40);
-    keyEvent(machine(), {0x31, KeyAction::press});  // key 1: row 8 bit 1, not watched
+    ASSERT_TRUE(m.cpu.halted.load());
+    EXPECT_EQ(m.pioVector.load(), 0x40);
+    keyEvent(m, {0x31, KeyAction::press});  // key 1: row 8 bit 1, not watched
     runUntilHalt();
-    EXPECT_EQ(m->mainRam[0x8100], 0);
-    keyEvent(machine(), {0x30, KeyAction::press});  // key 0: row 8 bit 0
+    EXPECT_EQ(m.mainRam[0x8100], 0);
+    keyEvent(m, {0x30, KeyAction::press});  // key 0: row 8 bit 0
     runUntilHalt();
-    EXPECT_EQ(m->mainRam[0x8100], 1);
-    keyEvent(machine(), {0x30, KeyAction::release});
-    keyEvent(machine(), {0x30, KeyAction::press});
+    EXPECT_EQ(m.mainRam[0x8100], 1);
+    keyEvent(m, {0x30, KeyAction::release});
+    keyEvent(m, {0x30, KeyAction::press});
     runUntilHalt();
-    EXPECT_EQ(m->mainRam[0x8100], 2);
+    EXPECT_EQ(m.mainRam[0x8100], 2);
 }
 
 TEST_F(ProgramTest, ReadsTimerCountersAtKnownTimes) {
@@ -85,11 +85,11 @@ TEST_F(ProgramTest, ReadsTimerCountersAtKnownTimes) {
 }
 
 TEST_F(ProgramTest, TogglesPortCBitsThroughTheControlPort) {
-    machine().portBReads.store(20);
+    m.portBReads.store(20);
     run("ppi");
     EXPECT_EQ(results(4), (std::vector<uint8_t>{0xD8, 0x58, 0x00, 0xFF}));
     EXPECT_EQ(latches().latchE2, 0x5D);
-    EXPECT_EQ(m->graphicsOut, 0u);
+    EXPECT_EQ(m.graphicsOut, 0u);
     EXPECT_EQ(latches().latchE2 & 0x04, 0x04) << "the speaker bit ends set";
 }
 

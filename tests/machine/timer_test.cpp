@@ -8,22 +8,22 @@ namespace {
 
 class TimerTest : public MachineFixture {
 protected:
-    void at(uint64_t tStates) { machine().cpu.totalTStates.store(tStates); }
+    void at(uint64_t tStates) { m.cpu.totalTStates.store(tStates); }
     uint16_t readCounter(uint8_t port) {
-        const uint8_t low = portIn(machine().cpu, port);
-        return static_cast<uint16_t>(low | portIn(machine().cpu, port) << 8);
+        const uint8_t low = portIn(m.cpu, port);
+        return static_cast<uint16_t>(low | portIn(m.cpu, port) << 8);
     }
     void writeCounter(uint8_t port, uint16_t value) {
-        portOut(machine().cpu, port, static_cast<uint8_t>(value));
-        portOut(machine().cpu, port, static_cast<uint8_t>(value >> 8));
+        portOut(m.cpu, port, static_cast<uint8_t>(value));
+        portOut(m.cpu, port, static_cast<uint8_t>(value >> 8));
     }
 };
 
 TEST_F(TimerTest, ColdCountersReadOneThenZero) {
     at(123456);
-    EXPECT_EQ(portIn(machine().cpu, 0xE4), 1);
-    EXPECT_EQ(portIn(machine().cpu, 0xE4), 0);
-    EXPECT_EQ(portIn(machine().cpu, 0xE7), 0);
+    EXPECT_EQ(portIn(m.cpu, 0xE4), 1);
+    EXPECT_EQ(portIn(m.cpu, 0xE4), 0);
+    EXPECT_EQ(portIn(m.cpu, 0xE7), 0);
 }
 
 struct CascadeCase {
@@ -55,43 +55,43 @@ TEST_F(TimerTest, CountersCascadeFromTheElapsedTStates) {
 
 TEST_F(TimerTest, ReloadValuesOfZeroBecome65535) {
     writeCounter(0xE4, 0);
-    EXPECT_EQ(machine().intervalTimer.reload0, 65535);
-    portOut(machine().cpu, 0xE5, 0x00);  // low byte only
-    EXPECT_EQ(machine().intervalTimer.reload1, 0);
-    portIn(machine().cpu, 0xE4);  // a recompute turns it into 65535
-    EXPECT_EQ(machine().intervalTimer.reload1, 65535);
-    portOut(machine().cpu, 0xE6, 0x34);
-    EXPECT_EQ(machine().intervalTimer.reload2, 0x34);  // the high byte is 0 until written
-    portOut(machine().cpu, 0xE6, 0x12);
-    EXPECT_EQ(machine().intervalTimer.reload2, 0x1234);
+    EXPECT_EQ(m.intervalTimer.reload0, 65535);
+    portOut(m.cpu, 0xE5, 0x00);  // low byte only
+    EXPECT_EQ(m.intervalTimer.reload1, 0);
+    portIn(m.cpu, 0xE4);  // a recompute turns it into 65535
+    EXPECT_EQ(m.intervalTimer.reload1, 65535);
+    portOut(m.cpu, 0xE6, 0x34);
+    EXPECT_EQ(m.intervalTimer.reload2, 0x34);  // the high byte is 0 until written
+    portOut(m.cpu, 0xE6, 0x12);
+    EXPECT_EQ(m.intervalTimer.reload2, 0x1234);
 }
 
 TEST_F(TimerTest, LowByteReadLatchesAllCounters) {
     writeCounter(0xE4, 1000);
     at(125 * 10);
-    EXPECT_EQ(portIn(machine().cpu, 0xE4), (990 & 0xFF));
+    EXPECT_EQ(portIn(m.cpu, 0xE4), (990 & 0xFF));
     at(125 * 500);
-    EXPECT_EQ(portIn(machine().cpu, 0xE5), 1);  // a new latch: counter 0 now 500
-    EXPECT_EQ(portIn(machine().cpu, 0xE4), 500 >> 8);
+    EXPECT_EQ(portIn(m.cpu, 0xE5), 1);  // a new latch: counter 0 now 500
+    EXPECT_EQ(portIn(m.cpu, 0xE4), 500 >> 8);
 }
 
 TEST_F(TimerTest, CounterZeroLowByteRestartsTheTimeBaseAndReadToggles) {
     at(5000);
-    portIn(machine().cpu, 0xE5);  // read toggle 1 set
-    portOut(machine().cpu, 0xE4, 100);
-    EXPECT_EQ(machine().timerStartTStates, 5000u);
-    EXPECT_EQ(machine().intervalTimer.readToggle[1], 0);
-    portOut(machine().cpu, 0xE5, 7);  // counter 1's low byte restarts nothing
-    EXPECT_EQ(machine().timerStartTStates, 5000u);
+    portIn(m.cpu, 0xE5);  // read toggle 1 set
+    portOut(m.cpu, 0xE4, 100);
+    EXPECT_EQ(m.timerStartTStates, 5000u);
+    EXPECT_EQ(m.intervalTimer.readToggle[1], 0);
+    portOut(m.cpu, 0xE5, 7);  // counter 1's low byte restarts nothing
+    EXPECT_EQ(m.timerStartTStates, 5000u);
 }
 
 TEST_F(TimerTest, ImageIs48BytesInFileOrder) {
-    machine().intervalTimer.readToggle[1] = 1;
-    machine().intervalTimer.reload0 = 0x12345678;
-    machine().intervalTimer.reload2 = 65535;
-    machine().intervalTimer.value0 = 0xAABB;
-    machine().intervalTimer.value2 = 0x0102;
-    const auto image = intervalTimerImage(machine());
+    m.intervalTimer.readToggle[1] = 1;
+    m.intervalTimer.reload0 = 0x12345678;
+    m.intervalTimer.reload2 = 65535;
+    m.intervalTimer.value0 = 0xAABB;
+    m.intervalTimer.value2 = 0x0102;
+    const auto image = intervalTimerImage(m);
     EXPECT_EQ(image[4], 1);
     EXPECT_EQ(image[16], 0x78);
     EXPECT_EQ(image[19], 0x12);
@@ -100,9 +100,9 @@ TEST_F(TimerTest, ImageIs48BytesInFileOrder) {
     EXPECT_EQ(image[40], 0x02);
     EXPECT_EQ(image[44], 0xBB);
     EXPECT_EQ(image[45], 0xAA);
-    initIntervalTimer(machine());
-    loadIntervalTimerImage(machine(), image.data());
-    EXPECT_EQ(intervalTimerImage(machine()), image);
+    initIntervalTimer(m);
+    loadIntervalTimerImage(m, image.data());
+    EXPECT_EQ(intervalTimerImage(m), image);
 }
 
 }  // namespace

@@ -22,25 +22,25 @@ TEST_F(Drives, MasterDisksBootByIplSwitchAndByTheLoader) {
     for (const Case& c : cases) {
         const std::string path = file(c.name, c.image);
         // IPL SW. with the image in drive 2.
-        ASSERT_TRUE(insertDisk(machine(), 1, path, c.isD88));
-        iplSwitch(machine());
-        EXPECT_EQ(m->iplMenuActive.load(), 0u) << c.name;
-        EXPECT_EQ(m->processorHeld.load(), 0u);
-        EXPECT_FALSE(machine().bootEvent.isSet()) << "no menu";
+        ASSERT_TRUE(insertDisk(m, 1, path, c.isD88));
+        iplSwitch(m);
+        EXPECT_EQ(m.iplMenuActive.load(), 0u) << c.name;
+        EXPECT_EQ(m.processorHeld.load(), 0u);
+        EXPECT_FALSE(m.bootEvent.isSet()) << "no menu";
         runUntilHalt();
         EXPECT_EQ(textAt(0, bootMessage.size()), bootMessage) << c.name;
 
         // The loader, into the selected drive 3.
-        resetDrives(machine());
-        machine().diskDrives->selectedDrive = 2;
-        ASSERT_TRUE(loadFile(machine(), path));
-        EXPECT_EQ(m->mainRam[0x7FEC], 2);
-        EXPECT_TRUE(driveHasImage(machine(), 2));
+        resetDrives(m);
+        m.diskDrives->selectedDrive = 2;
+        ASSERT_TRUE(loadFile(m, path));
+        EXPECT_EQ(m.mainRam[0x7FEC], 2);
+        EXPECT_TRUE(driveHasImage(m, 2));
         runUntilHalt();
         EXPECT_EQ(textAt(0, bootMessage.size()), bootMessage) << c.name;
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
-        resetDrives(machine());
-        machine().diskDrives->selectedDrive = 0;
+        resetDrives(m);
+        m.diskDrives->selectedDrive = 0;
     }
 }
 
@@ -57,19 +57,19 @@ TEST_F(Drives, BootRecordSizeAndStart) {
     for (std::size_t i = 0; i < program.size(); ++i) program[i] = static_cast<uint8_t>(i / 256 + 1);
     LogicalDisk disk = masterDisk(program, 0x10);
     disk.sectors[18] = std::vector<uint8_t>(256, 0x33);
-    ASSERT_TRUE(insertDisk(machine(), 0, file("a.d88", disk.d88()), true));
-    ASSERT_TRUE(bootFromDisk(machine()));
-    EXPECT_EQ(m->mainRam[0x0000], 1);
-    EXPECT_EQ(m->mainRam[0x01FF], 2);
-    EXPECT_EQ(m->mainRam[0x0200], 0) << "only two sectors";
+    ASSERT_TRUE(insertDisk(m, 0, file("a.d88", disk.d88()), true));
+    ASSERT_TRUE(bootFromDisk(m));
+    EXPECT_EQ(m.mainRam[0x0000], 1);
+    EXPECT_EQ(m.mainRam[0x01FF], 2);
+    EXPECT_EQ(m.mainRam[0x0200], 0) << "only two sectors";
 
     // Size 0 means 256 sectors: logical 16.. must all exist.
     LogicalDisk whole = masterDisk({}, 16, 0);
     for (int s = 16; s < 16 + 256; ++s) whole.sectors[s] = std::vector<uint8_t>(256, static_cast<uint8_t>(s));
-    ASSERT_TRUE(insertDisk(machine(), 0, file("b.2d", whole.raw()), false));
-    ASSERT_TRUE(bootFromDisk(machine()));
-    EXPECT_EQ(m->mainRam[0x0000], 16);
-    EXPECT_EQ(m->mainRam[0xFF00], static_cast<uint8_t>(16 + 255));
+    ASSERT_TRUE(insertDisk(m, 0, file("b.2d", whole.raw()), false));
+    ASSERT_TRUE(bootFromDisk(m));
+    EXPECT_EQ(m.mainRam[0x0000], 16);
+    EXPECT_EQ(m.mainRam[0xFF00], static_cast<uint8_t>(16 + 255));
 }
 
 TEST_F(Drives, BootFailuresShowTheirMessageAndResetTheDrives) {
@@ -86,42 +86,42 @@ TEST_F(Drives, BootFailuresShowTheirMessageAndResetTheDrives) {
     };
     for (const auto& [image, text] : cases) {
         host.messages.clear();
-        ASSERT_TRUE(insertDisk(machine(), 0, file("x.d88", image), true));
-        EXPECT_FALSE(bootFromDisk(machine()));
+        ASSERT_TRUE(insertDisk(m, 0, file("x.d88", image), true));
+        EXPECT_FALSE(bootFromDisk(m));
         ASSERT_EQ(host.messages.size(), 1u) << text;
         EXPECT_EQ(host.messages[0].caption, "DISK UNIT");
         EXPECT_EQ(host.messages[0].text, text);
         EXPECT_EQ(host.messages[0].icon, MessageIcon::warning);
-        EXPECT_FALSE(driveHasImage(machine(), 0)) << "a failed boot resets the drives";
+        EXPECT_FALSE(driveHasImage(m, 0)) << "a failed boot resets the drives";
     }
-    EXPECT_FALSE(bootFromDisk(machine())) << "no image: nothing happens";
+    EXPECT_FALSE(bootFromDisk(m)) << "no image: nothing happens";
     EXPECT_EQ(host.messages.size(), 1u);
 }
 
 TEST_F(Drives, IplSwitchWithoutABootableDiskWakesTheMenu) {
-    iplSwitch(machine());
-    EXPECT_TRUE(machine().bootEvent.isSet());
-    EXPECT_EQ(m->iplMenuActive.load(), 1u);
+    iplSwitch(m);
+    EXPECT_TRUE(m.bootEvent.isSet());
+    EXPECT_EQ(m.iplMenuActive.load(), 1u);
 }
 
 // A drive holding a modified image of `path`.
-void modify(int drive) {
-    std::lock_guard<std::recursive_mutex> lock(driveMutex(machine()));
-    diskDrive(machine(), drive).image[0x300] ^= 0xFF;
-    diskDrive(machine(), drive).modified = 1;
+void modify(MachineContext& m, int drive) {
+    std::lock_guard<std::recursive_mutex> lock(driveMutex(m));
+    diskDrive(m, drive).image[0x300] ^= 0xFF;
+    diskDrive(m, drive).modified = 1;
 }
 
 TEST_F(Drives, WriteBackReplacesTheFileInPlace) {
     const auto original = masterDisk({0x76}).d88();
     const auto path = file("w.d88", original);
-    ASSERT_TRUE(insertDisk(machine(), 0, path, true));
-    EXPECT_FALSE(writeBackDisk(machine(), 0)) << "not modified: nothing to do";
-    modify(0);
-    ASSERT_TRUE(writeBackDisk(machine(), 0));
+    ASSERT_TRUE(insertDisk(m, 0, path, true));
+    EXPECT_FALSE(writeBackDisk(m, 0)) << "not modified: nothing to do";
+    modify(m, 0);
+    ASSERT_TRUE(writeBackDisk(m, 0));
     auto expected = original;
     expected[0x300] ^= 0xFF;
     EXPECT_EQ(contents(path), expected);
-    EXPECT_FALSE(driveModified(machine(), 0));
+    EXPECT_FALSE(driveModified(m, 0));
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1u) << "no temporary file left";
@@ -130,14 +130,14 @@ TEST_F(Drives, WriteBackReplacesTheFileInPlace) {
 TEST_F(Drives, AWriteBackFailingHalfWayLeavesTheOriginalIntact) {
     const auto original = masterDisk(std::vector<uint8_t>(70000 - 16 * 256, 0x3C)).d88();
     const auto path = file("full.d88", original);
-    ASSERT_TRUE(insertDisk(machine(), 0, path, true));
-    modify(0);
+    ASSERT_TRUE(insertDisk(m, 0, path, true));
+    modify(m, 0);
     setFileWriteFaultAfter(40000);  // the disk fills up after 40000 bytes
-    EXPECT_FALSE(writeBackDisk(machine(), 0));
+    EXPECT_FALSE(writeBackDisk(m, 0));
     EXPECT_EQ(contents(path), original) << "byte-identical";
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Drive 1 image file \"" + path + "\" write data error ");
-    EXPECT_TRUE(driveModified(machine(), 0)) << "the changes are still in the drive";
+    EXPECT_TRUE(driveModified(m, 0)) << "the changes are still in the drive";
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++entries;
     EXPECT_EQ(entries, 1u) << "the partial temporary file is removed";
@@ -147,10 +147,10 @@ TEST_F(Drives, AWriteBackFailingHalfWayLeavesTheOriginalIntact) {
     const auto gone = (dir / "sub").string();
     std::filesystem::create_directory(gone);
     const auto lost = file("sub/lost.d88", original);
-    ASSERT_TRUE(insertDisk(machine(), 1, lost, true));
-    modify(1);
+    ASSERT_TRUE(insertDisk(m, 1, lost, true));
+    modify(m, 1);
     std::filesystem::remove_all(gone);
-    EXPECT_FALSE(writeBackDisk(machine(), 1));
+    EXPECT_FALSE(writeBackDisk(m, 1));
     EXPECT_EQ(host.messages.back().text, "Drive 2 image file \"" + lost + "\" write open error ");
 }
 
@@ -159,41 +159,41 @@ TEST_F(Drives, InsertOverAModifiedImage) {
     const auto second = file("second.d88", masterDisk({2}).d88());
 
     // No: the changes are dropped and the new image goes in.
-    ASSERT_TRUE(insertDisk(machine(), 0, first, true));
-    modify(0);
+    ASSERT_TRUE(insertDisk(m, 0, first, true));
+    modify(m, 0);
     host.answers = {MessageAnswer::no};
-    ASSERT_TRUE(insertDisk(machine(), 0, second, true));
+    ASSERT_TRUE(insertDisk(m, 0, second, true));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "Drive 1 image is modified. Write back to \"" + first + "\" ?");
     EXPECT_EQ(host.messages[0].buttons, MessageButtons::yesNo);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::question);
-    EXPECT_EQ(driveImagePath(machine(), 0), second);
+    EXPECT_EQ(driveImagePath(m, 0), second);
 
     // Yes, and the write-back fails: the modified image stays, the new one is not inserted.
-    modify(0);
+    modify(m, 0);
     const auto before = contents(second);
     setFileWriteFaultAfter(100);
     host.answers = {MessageAnswer::yes};
-    EXPECT_FALSE(insertDisk(machine(), 0, first, true));
-    EXPECT_EQ(driveImagePath(machine(), 0), second);
-    EXPECT_TRUE(driveModified(machine(), 0));
+    EXPECT_FALSE(insertDisk(m, 0, first, true));
+    EXPECT_EQ(driveImagePath(m, 0), second);
+    EXPECT_TRUE(driveModified(m, 0));
     EXPECT_EQ(contents(second), before);
 
     // Yes, and it works: written, then replaced.
     setFileWriteFaultAfter(-1);
     host.answers = {MessageAnswer::yes};
-    ASSERT_TRUE(insertDisk(machine(), 0, first, true));
+    ASSERT_TRUE(insertDisk(m, 0, first, true));
     EXPECT_NE(contents(second), before);
-    EXPECT_EQ(driveImagePath(machine(), 0), first);
+    EXPECT_EQ(driveImagePath(m, 0), first);
 }
 
 TEST_F(Drives, InsertOfAnUnreadableFileKeepsTheOldImage) {
     const auto path = file("a.d88", masterDisk({1}).d88());
-    ASSERT_TRUE(insertDisk(machine(), 0, path, true));
-    EXPECT_FALSE(insertDisk(machine(), 0, (dir / "missing.d88").string(), true));
+    ASSERT_TRUE(insertDisk(m, 0, path, true));
+    EXPECT_FALSE(insertDisk(m, 0, (dir / "missing.d88").string(), true));
     EXPECT_EQ(host.messages.back().text, "Disk image file read open error");
     EXPECT_EQ(host.messages.back().caption, "DISK UNIT");
-    EXPECT_EQ(driveImagePath(machine(), 0), path);
+    EXPECT_EQ(driveImagePath(m, 0), path);
 }
 
 // Real images are held whole, well past 512 KB (a 2DD D88 of 160 tracks is
@@ -212,24 +212,24 @@ TEST_F(Drives, ImagesUpTo4MBAreHeldWholeAndLargerOnesRefused) {
                  {"one byte more than 4 MB", diskImageLimit + 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(insertDisk(machine(), 0, old, false));
+        ASSERT_TRUE(insertDisk(m, 0, old, false));
         host.messages.clear();
         std::vector<uint8_t> image(c.size);
         for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + i / 4096);
         const auto path = file("large.2D", image);
 
-        EXPECT_EQ(insertDisk(machine(), 0, path, false), c.inserted);
+        EXPECT_EQ(insertDisk(m, 0, path, false), c.inserted);
         if (!c.inserted) {
             ASSERT_EQ(host.messages.size(), 1u);
             EXPECT_EQ(host.messages[0].text,
                       "Disk image \"" + path + "\" is larger than a drive holds (4 MB); it was not inserted");
-            EXPECT_EQ(driveImagePath(machine(), 0), old);
+            EXPECT_EQ(driveImagePath(m, 0), old);
             EXPECT_EQ(contents(path), image);
             continue;
         }
         EXPECT_TRUE(host.messages.empty());
-        modify(0);
-        ASSERT_TRUE(writeBackDisk(machine(), 0));
+        modify(m, 0);
+        ASSERT_TRUE(writeBackDisk(m, 0));
         image[0x300] ^= 0xFF;
         EXPECT_EQ(contents(path), image) << "same size, only the written byte changed";
     }
@@ -284,45 +284,45 @@ TEST_F(Drives, SectorsBeyond512KBootReadAndWriteBack) {
         ASSERT_TRUE(program.found() && from.found() && to.found());
         ASSERT_GT(std::min({program.dataOffset, from.dataOffset, to.dataOffset}), std::size_t{524288});
 
-        ASSERT_TRUE(insertDisk(machine(), 0, path, c.isD88));
-        iplSwitch(machine());
-        ASSERT_EQ(m->iplMenuActive.load(), 0u) << "booted";
+        ASSERT_TRUE(insertDisk(m, 0, path, c.isD88));
+        iplSwitch(m);
+        ASSERT_EQ(m.iplMenuActive.load(), 0u) << "booted";
         runUntilHalt();
-        EXPECT_EQ(m->mainRam[0x8000], static_cast<uint8_t>(readLogical * 7 + 1));
-        ASSERT_TRUE(driveModified(machine(), 0));
-        ASSERT_TRUE(writeBackDisk(machine(), 0));
+        EXPECT_EQ(m.mainRam[0x8000], static_cast<uint8_t>(readLogical * 7 + 1));
+        ASSERT_TRUE(driveModified(m, 0));
+        ASSERT_TRUE(writeBackDisk(m, 0));
 
         auto expected = c.image;
         std::copy_n(c.image.begin() + static_cast<std::ptrdiff_t>(from.dataOffset), 256,
                     expected.begin() + static_cast<std::ptrdiff_t>(to.dataOffset));
         EXPECT_EQ(contents(path), expected);
         EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
-        resetDrives(machine());
+        resetDrives(m);
     }
 }
 
 TEST_F(Drives, Eject) {
     const auto original = masterDisk({1}).d88();
     const auto path = file("e.d88", original);
-    ASSERT_TRUE(insertDisk(machine(), 3, path, true));
+    ASSERT_TRUE(insertDisk(m, 3, path, true));
     const auto stamp = std::filesystem::last_write_time(path);
-    ejectDisk(machine(), 3);
-    EXPECT_FALSE(driveHasImage(machine(), 3));
+    ejectDisk(m, 3);
+    EXPECT_FALSE(driveHasImage(m, 3));
     EXPECT_EQ(std::filesystem::last_write_time(path), stamp) << "unmodified: nothing written";
 
-    ASSERT_TRUE(insertDisk(machine(), 3, path, true));
-    modify(3);
+    ASSERT_TRUE(insertDisk(m, 3, path, true));
+    modify(m, 3);
     setFileWriteFaultAfter(10);
-    ejectDisk(machine(), 3);
-    EXPECT_TRUE(driveHasImage(machine(), 3)) << "a failed write-back keeps the image";
-    EXPECT_TRUE(driveModified(machine(), 3));
+    ejectDisk(m, 3);
+    EXPECT_TRUE(driveHasImage(m, 3)) << "a failed write-back keeps the image";
+    EXPECT_TRUE(driveModified(m, 3));
     EXPECT_EQ(contents(path), original);
 
     setFileWriteFaultAfter(-1);
-    EXPECT_TRUE(diskCommand(machine(), commandEjectDisk1 + 3));
-    EXPECT_FALSE(driveHasImage(machine(), 3));
+    EXPECT_TRUE(diskCommand(m, commandEjectDisk1 + 3));
+    EXPECT_FALSE(driveHasImage(m, 3));
     EXPECT_NE(contents(path), original) << "written back without a question";
-    EXPECT_FALSE(diskCommand(machine(), 399));
+    EXPECT_FALSE(diskCommand(m, 399));
 }
 
 TEST_F(Drives, HostileD88TablesReadAsNotFound) {
@@ -332,14 +332,14 @@ TEST_F(Drives, HostileD88TablesReadAsNotFound) {
     image[0x20 + 4 * 5 + 2] = 0x7F;
     image[0x20 + 4 * 6 + 0] = static_cast<uint8_t>(image.size() - 8);
     image[0x20 + 4 * 6 + 1] = static_cast<uint8_t>((image.size() - 8) >> 8);
-    ASSERT_TRUE(insertDisk(machine(), 0, file("bad.d88", image), true));
+    ASSERT_TRUE(insertDisk(m, 0, file("bad.d88", image), true));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_TRUE(host.messages[0].text.starts_with("Drive 1 image \"")) << host.messages[0].text;
-    DiskDrive& drive = diskDrive(machine(), 0);
+    DiskDrive& drive = diskDrive(m, 0);
     for (int track : {4, 5, 6, 7, 83, 84, -1, 1000}) {
-        for (int sector : {1, 2, 16}) EXPECT_EQ(findSector(machine(), drive, track, sector), sectorNotFound) << track;
+        for (int sector : {1, 2, 16}) EXPECT_EQ(findSector(m, drive, track, sector), sectorNotFound) << track;
     }
-    EXPECT_TRUE(bootFromDisk(machine())) << "the sound tracks still boot";
+    EXPECT_TRUE(bootFromDisk(m)) << "the sound tracks still boot";
 }
 
 }  // namespace

@@ -66,26 +66,26 @@ class TapePort : public MediaFixture {
 protected:
     void insert(const std::vector<float>& signal, uint32_t rate) {
         const auto path = file("capture.wav", writeWaveFile(signal, WaveFormat{rate, 16, 1, false}));
-        ASSERT_TRUE(insertTapeRecording(machine(), path)) << (host.messages.empty() ? "" : host.messages[0].text);
+        ASSERT_TRUE(insertTapeRecording(m, path)) << (host.messages.empty() ? "" : host.messages[0].text);
     }
 
     // Runs the loader from 0000h until it halts; its result.
     uint8_t loadOneFile() {
         const auto code = program("tapeload.bin");
         EXPECT_FALSE(code.empty());
-        std::copy(code.begin(), code.end(), m->mainRam);
-        mapAllRam(machine());
-        machine().cpu.PC = 0;
-        machine().cpu.halted.store(0);
-        m->mainRam[statusAddress] = 0xEE;
+        std::copy(code.begin(), code.end(), m.mainRam);
+        mapAllRam(m);
+        m.cpu.PC = 0;
+        m.cpu.halted.store(0);
+        m.mainRam[statusAddress] = 0xEE;
         runSlicesUntilHalt(20000);
-        return m->mainRam[statusAddress];
+        return m.mainRam[statusAddress];
     }
 
     void expectLoaded(const std::vector<uint8_t>& mzt, uint16_t load) {
         EXPECT_EQ(loadOneFile(), 0) << "0: both checksums passed";
-        EXPECT_TRUE(std::equal(mzt.begin(), mzt.begin() + tapeHeaderSize, m->mainRam + headerAddress));
-        EXPECT_TRUE(std::equal(mzt.begin() + tapeHeaderSize, mzt.end(), m->mainRam + load));
+        EXPECT_TRUE(std::equal(mzt.begin(), mzt.begin() + tapeHeaderSize, m.mainRam + headerAddress));
+        EXPECT_TRUE(std::equal(mzt.begin() + tapeHeaderSize, mzt.end(), m.mainRam + load));
     }
 };
 
@@ -107,7 +107,7 @@ TEST_F(TapePort, MachineStyleLoaderReadsAlteredRecordings) {
                      (a.inverted ? ", inverted" : "") + (a.rounded ? "" : ", square") +
                      (a.click ? ", noise, click" : ""));
         insert(capture(mzt, a), a.rate);
-        std::fill_n(m->mainRam + 0x2000, 600, 0);
+        std::fill_n(m.mainRam + 0x2000, 600, 0);
         expectLoaded(mzt, 0x2000);
     }
 }
@@ -137,14 +137,14 @@ TEST_F(TapePort, EachCellReadsOneThenZero) {
     for (const bool inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "as encoded");
         insert(capture(mzt, {44100, 1.0, inverted, false}), 44100);
-        machine().cpu.totalTStates = 0;
-        deckPortA2000(machine(), 0xFB);  // play
+        m.cpu.totalTStates = 0;
+        deckPortA2000(m, 0xFB);  // play
         uint8_t last = 0;
         uint64_t rise = 0, firstRise = 0, firstFall = 0;
         int odd = 0, cells = 0;
         for (uint64_t t = 10; t < 4'000'000 * 4; t += 10) {
-            machine().cpu.totalTStates = t;
-            const uint8_t bit = portIn(machine().cpu, 0xE1) & 0x40;
+            m.cpu.totalTStates = t;
+            const uint8_t bit = portIn(m.cpu, 0xE1) & 0x40;
             if (bit && !last) {
                 if (firstRise == 0) firstRise = t;
                 if (rise != 0) {
@@ -177,23 +177,23 @@ TEST_F(TapePort, TapeKeepsTimeAtAnyPollingInterval) {
     insert(w.samples(), 44100);
     for (const uint64_t interval : {37u, 100u, 333u, 1000u, 4001u}) {
         SCOPED_TRACE("every " + std::to_string(interval) + " T-states");
-        ASSERT_TRUE(insertTapeRecording(machine(), dir.string() + "/capture.wav"));
-        machine().cpu.totalTStates = 0;
-        deckPortA2000(machine(), 0xFB);  // play
+        ASSERT_TRUE(insertTapeRecording(m, dir.string() + "/capture.wav"));
+        m.cpu.totalTStates = 0;
+        deckPortA2000(m, 0xFB);  // play
         uint8_t last = 0x40;
         uint64_t firstEdge = 0, lastEdge = 0;
         int edges = 0;
         const uint64_t span = 12'000'000;  // 3 s
         for (uint64_t t = interval; t <= span; t += interval) {
-            machine().cpu.totalTStates = t;
-            const uint8_t bit = portIn(machine().cpu, 0xE1) & 0x40;
+            m.cpu.totalTStates = t;
+            const uint8_t bit = portIn(m.cpu, 0xE1) & 0x40;
             if (bit && !last) {
                 if (edges++ == 0) firstEdge = t;
                 lastEdge = t;
             }
             last = bit;
         }
-        const double played = static_cast<double>(tapeDeckStatus(machine()).position);
+        const double played = static_cast<double>(tapeDeckStatus(m).position);
         EXPECT_NEAR(played / (span * 0.006), 1.0, 0.001) << "samples passed in 3 s";
         if (interval < 1333) {
             const double cell = static_cast<double>(lastEdge - firstEdge) / (edges - 1);
@@ -213,12 +213,12 @@ TEST_F(TapePort, BootedProgramReadsTheRestOfItsRecording) {
     signal.insert(signal.end(), more.begin(), more.end());
     const auto path = file("two.wav", writeWaveFile(signal, WaveFormat{44100, 16, 2, false}));
     for (const uint64_t maxCount : {uint64_t{4000}, uint64_t{2'000'000}}) {
-        m->maxClockCount = maxCount;  // 4000: the boost runs at the normal clock
-        ASSERT_TRUE(loadFile(machine(), path));
+        m.maxClockCount = maxCount;  // 4000: the boost runs at the normal clock
+        ASSERT_TRUE(loadFile(m, path));
         ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
         runSlicesUntilHalt(20000);
-        EXPECT_EQ(m->mainRam[statusAddress], 0) << "boost clock " << maxCount;
-        EXPECT_TRUE(std::equal(data.begin() + tapeHeaderSize, data.end(), m->mainRam + 0x4000));
+        EXPECT_EQ(m.mainRam[statusAddress], 0) << "boost clock " << maxCount;
+        EXPECT_TRUE(std::equal(data.begin() + tapeHeaderSize, data.end(), m.mainRam + 0x4000));
     }
 }
 

@@ -29,19 +29,17 @@ TEST_F(SnapshotFileTest, FailedSaveLeavesTheOlderFileIntact) {
     for (long long fault : faults) {
         SCOPED_TRACE(fault);
         setFileWriteFaultAfter(fault);
-        EXPECT_FALSE(saveSnapshot(machine(), file));
+        EXPECT_FALSE(saveSnapshot(*m, file));
         EXPECT_EQ(readAll(file), old);
         EXPECT_EQ(filesIn(folder), 1u);  // no temporary file left behind
     }
     setFileWriteFaultAfter(-1);
-    EXPECT_TRUE(saveSnapshot(machine(), file));
+    EXPECT_TRUE(saveSnapshot(*m, file));
     EXPECT_EQ(readAll(file).size(), 146605u);
     EXPECT_EQ(filesIn(folder), 1u);
 }
 
-TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) {
-    EXPECT_FALSE(saveSnapshot(machine(), path("no/such/folder/x.vexo")));
-}
+TEST_F(SnapshotFileTest, SaveIntoAMissingFolderFails) { EXPECT_FALSE(saveSnapshot(*m, path("no/such/folder/x.vexo"))); }
 
 TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailure) {
     struct Case {
@@ -63,7 +61,7 @@ TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailur
         setFileWriteFaultAfter(c.fault);
         m->processorHeld.store(0);
         host.sleeps.clear();
-        snapshotSaveCommand(machine());
+        snapshotSaveCommand(*m);
         EXPECT_EQ(std::filesystem::exists(c.currentFile + ".vexo"), c.written);
         EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
         EXPECT_EQ(m->processorHeld.load(), 0u);  // released whatever happened
@@ -82,7 +80,7 @@ TEST_F(SnapshotFileTest, MemoryDumpWritesMainRamSilently) {
     for (int i = 0; i < mainRamSize; ++i) m->mainRam[i] = static_cast<uint8_t>(i >> 4);
     setCurrentFile(path("prog.dat"));
     m->processorHeld.store(0);
-    memoryDumpCommand(machine());
+    memoryDumpCommand(*m);
     const std::vector<uint8_t> dump = readAll(path("prog.dat.dat"));
     EXPECT_EQ(dump, std::vector<uint8_t>(m->mainRam, m->mainRam + mainRamSize));
     EXPECT_EQ(m->processorHeld.load(), 0u);
@@ -90,7 +88,7 @@ TEST_F(SnapshotFileTest, MemoryDumpWritesMainRamSilently) {
     // A folder that does not exist: nothing written, nothing said, hold kept as it was.
     setCurrentFile(path("missing/prog"));
     m->processorHeld.store(1);
-    memoryDumpCommand(machine());
+    memoryDumpCommand(*m);
     EXPECT_FALSE(std::filesystem::exists(path("missing")));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(m->processorHeld.load(), 1u);
@@ -117,81 +115,81 @@ TEST_F(SnapshotFileTest, StoredPathDecidesLaterSavesOnlyWhenUsable) {
         if (c.inFolder) c.stored = c.stored.empty() ? folder.string() + "/" : path(c.stored);
         setCurrentFile(c.stored);
         const std::string snapshot = path("saved.vexo");
-        ASSERT_TRUE(saveSnapshot(machine(), snapshot));
+        ASSERT_TRUE(saveSnapshot(*m, snapshot));
 
         clearMachineAsLoaderDoes();
         setCurrentFile(snapshot);  // the loader records the file it loads
-        ASSERT_TRUE(loadSnapshot(machine(), snapshot));
+        ASSERT_TRUE(loadSnapshot(*m, snapshot));
         EXPECT_EQ(isUsableSavePath(c.stored), c.usable);
         EXPECT_EQ(std::string(m->currentFile), c.stored);  // shown as stored on the information screen
-        EXPECT_EQ(saveBasePath(machine()), c.usable ? c.stored : snapshot);
+        EXPECT_EQ(saveBasePath(*m), c.usable ? c.stored : snapshot);
 
         // A file loaded later takes over again.
         setCurrentFile(path("next.mzt"));
-        EXPECT_EQ(saveBasePath(machine()), path("next.mzt"));
+        EXPECT_EQ(saveBasePath(*m), path("next.mzt"));
     }
 }
 
 TEST_F(SnapshotFileTest, SaveAfterLoadingAForeignSnapshotGoesBesideIt) {
     setCurrentFile("relative/game.mzt");
     const std::string snapshot = path("foreign.vexo");
-    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
+    ASSERT_TRUE(saveSnapshot(*m, snapshot));
     clearMachineAsLoaderDoes();
-    ASSERT_TRUE(loadSnapshot(machine(), snapshot));
-    snapshotSaveCommand(machine());
+    ASSERT_TRUE(loadSnapshot(*m, snapshot));
+    snapshotSaveCommand(*m);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(std::filesystem::exists(snapshot + ".vexo"));
-    memoryDumpCommand(machine());
+    memoryDumpCommand(*m);
     EXPECT_TRUE(std::filesystem::exists(snapshot + ".dat"));
 }
 
 TEST_F(SnapshotFileTest, MissingFileReportsDatOpenError) {
     host.sleeps.clear();
     m->processorHeld.store(0);
-    EXPECT_FALSE(loadSnapshot(machine(), path("absent.vexo")));
+    EXPECT_FALSE(loadSnapshot(*m, path("absent.vexo")));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_EQ(host.messages[0].text, "DAT Open Error");
     EXPECT_EQ(host.sleeps, std::vector<int>{100});
-    EXPECT_EQ(machine().cpu.pendingRequests.load() & requestResetBit, requestResetBit);
+    EXPECT_EQ(m->cpu.pendingRequests.load() & requestResetBit, requestResetBit);
     // A folder cannot be read as a snapshot either.
     host.messages.clear();
-    EXPECT_FALSE(loadSnapshot(machine(), folder.string()));
+    EXPECT_FALSE(loadSnapshot(*m, folder.string()));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, "DAT Open Error");
 }
 
 TEST_F(SnapshotFileTest, LoadRemovesTheTape) {
     const std::string snapshot = path("tape.vexo");
-    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
+    ASSERT_TRUE(saveSnapshot(*m, snapshot));
     const struct {
         const char* name;
         std::string file;
     } cases[] = {{"good snapshot", snapshot}, {"missing file", path("none.vexo")}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        setTapeFile(machine(), std::tmpfile());
-        ASSERT_TRUE(tapeInserted(machine()));
-        loadSnapshot(machine(), c.file);
-        EXPECT_FALSE(tapeInserted(machine()));
+        setTapeFile(*m, std::tmpfile());
+        ASSERT_TRUE(tapeInserted(*m));
+        loadSnapshot(*m, c.file);
+        EXPECT_FALSE(tapeInserted(*m));
     }
-    resetTapeDeck(machine());
+    resetTapeDeck(*m);
 }
 
 TEST_F(SnapshotFileTest, LoaderReadsSnapshotsThroughTheInstalledHook) {
-    machine().cpu.PC = 0x2345;
-    machine().cpu.A = 0x42;
-    machine().cpu.pendingRequests.store(0);
+    m->cpu.PC = 0x2345;
+    m->cpu.A = 0x42;
+    m->cpu.pendingRequests.store(0);
     m->mainRam[0x100] = 0x99;
     setCurrentFile(path("game.mzt"));
     const std::string snapshot = path("hook.vexo");
-    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
+    ASSERT_TRUE(saveSnapshot(*m, snapshot));
 
     clearMachineAsLoaderDoes();
-    ASSERT_TRUE(loadFile(machine(), snapshot));
-    EXPECT_EQ(machine().cpu.PC, 0x2345);
-    EXPECT_EQ(machine().cpu.A, 0x42);
-    EXPECT_EQ(machine().cpu.pendingRequests.load(), 0u);  // the loader's reset is replaced
+    ASSERT_TRUE(loadFile(*m, snapshot));
+    EXPECT_EQ(m->cpu.PC, 0x2345);
+    EXPECT_EQ(m->cpu.A, 0x42);
+    EXPECT_EQ(m->cpu.pendingRequests.load(), 0u);  // the loader's reset is replaced
     EXPECT_EQ(m->mainRam[0x100], 0x99);
     EXPECT_EQ(std::string(m->currentFile), path("game.mzt"));
     EXPECT_EQ(m->processorHeld.load(), 0u);  // released by the loader's start step
@@ -207,10 +205,11 @@ TEST_F(SnapshotFileTest, WritersReplaceTheTargetOfALinkAndKeepItsMode) {
     const struct {
         const char* name;
         std::string link;
-        void (*write)(const std::string& link);
+        void (*write)(MachineContext& m, const std::string& link);
     } cases[] = {
-        {"snapshot", path("state.vexo"), [](const std::string& link) { ASSERT_TRUE(saveSnapshot(machine(), link)); }},
-        {"memory dump", path("prog.dat"), [](const std::string&) { memoryDumpCommand(machine()); }},
+        {"snapshot", path("state.vexo"),
+         [](MachineContext& m, const std::string& link) { ASSERT_TRUE(saveSnapshot(m, link)); }},
+        {"memory dump", path("prog.dat"), [](MachineContext& m, const std::string&) { memoryDumpCommand(m); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +218,7 @@ TEST_F(SnapshotFileTest, WritersReplaceTheTargetOfALinkAndKeepItsMode) {
         writeAll(target.string(), {1, 2, 3});
         fs::permissions(target, p::owner_read | p::owner_write | p::group_read);
         fs::create_symlink(target, c.link);
-        c.write(c.link);
+        c.write(*m, c.link);
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(c.link)));
         EXPECT_GT(fs::file_size(target), 3u);
         EXPECT_EQ(fs::status(target).permissions(), p::owner_read | p::owner_write | p::group_read);
@@ -241,19 +240,19 @@ TEST_F(SnapshotFileTest, HaltedProgramStaysHaltedAfterLoad) {
         0x18, 0xFE,                    // JR $
     };
     std::copy(program.begin(), program.end(), m->mainRam);
-    requestReset(machine().cpu);
-    for (int i = 0; i < 1000 && !machine().cpu.halted.load(); ++i) step(machine().cpu);
-    ASSERT_TRUE(machine().cpu.halted.load());
+    requestReset(m->cpu);
+    for (int i = 0; i < 1000 && !m->cpu.halted.load(); ++i) step(m->cpu);
+    ASSERT_TRUE(m->cpu.halted.load());
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
-    const uint16_t haltedAt = machine().cpu.PC;
+    const uint16_t haltedAt = m->cpu.PC;
     const std::string snapshot = path("halted.vexo");
-    ASSERT_TRUE(saveSnapshot(machine(), snapshot));
+    ASSERT_TRUE(saveSnapshot(*m, snapshot));
 
     clearMachineAsLoaderDoes();
-    ASSERT_TRUE(loadFile(machine(), snapshot));
-    for (int i = 0; i < 1000; ++i) step(machine().cpu);
-    EXPECT_TRUE(machine().cpu.halted.load());
-    EXPECT_EQ(machine().cpu.PC, haltedAt);
+    ASSERT_TRUE(loadFile(*m, snapshot));
+    for (int i = 0; i < 1000; ++i) step(m->cpu);
+    EXPECT_TRUE(m->cpu.halted.load());
+    EXPECT_EQ(m->cpu.PC, haltedAt);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m->textVram), 2), "HI");
 }
 

@@ -1,4 +1,4 @@
-// A freshly created machine, a recording host and a scratch folder for the
+// A machine of the test's own, a recording host and a scratch folder for the
 // snapshot tests.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
+#include "machine_test.h"
 #include "snapshot/snapshot_file.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
@@ -51,17 +53,12 @@ public:
 class SnapshotFixture : public ::testing::Test {
 protected:
     RecordingPlatform host;
-    MachineContext* m = nullptr;
+    std::unique_ptr<MachineContext> owned = machineFor(host);
+    // The test's machine; restart and clearMachineAsLoaderDoes put a fresh one here.
+    MachineContext* m = owned.get();
     std::filesystem::path folder;
 
     void SetUp() override {
-        host = RecordingPlatform{};
-        setPlatform(&host);
-        m = &createMachine(4000);
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
-        resetSavePathOverride(machine());
-        setFileWriteFaultAfter(-1);
         std::random_device entropy;
         folder = std::filesystem::temp_directory_path() / ("vexo-snapshot-" + std::to_string(entropy()));
         std::filesystem::create_directories(folder);
@@ -69,17 +66,22 @@ protected:
 
     void TearDown() override {
         setFileWriteFaultAfter(-1);
-        resetSavePathOverride(machine());
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
 
-    // A fresh machine and folder for the next case of a table.
+    // A fresh machine, host record and folder for the next case of a table.
     void restart() {
         TearDown();
+        host = RecordingPlatform{};
+        freshMachine();
         SetUp();
+    }
+
+    // Replaces the test's machine with a fresh one.
+    void freshMachine() {
+        owned = makeMachine(4000);
+        m = owned.get();
     }
 
     std::string path(const std::string& name) const { return (folder / name).string(); }
@@ -99,16 +101,13 @@ protected:
     // The loader's part before the snapshot reader runs: held, reset requested, machine cleared.
     // The registers are zeroed too, so that nothing restored can be mistaken for a leftover.
     void clearMachineAsLoaderDoes() {
-        m = &createMachine(4000);
-        uint8_t* bytes[] = {&machine().cpu.A,    &machine().cpu.B,    &machine().cpu.C,
-                            &machine().cpu.D,    &machine().cpu.E,    &machine().cpu.F,
-                            &machine().cpu.H,    &machine().cpu.L,    &machine().cpu.altA,
-                            &machine().cpu.altB, &machine().cpu.altC, &machine().cpu.altD,
-                            &machine().cpu.altE, &machine().cpu.altF, &machine().cpu.altH,
-                            &machine().cpu.altL, &machine().cpu.R,    &machine().cpu.I,
-                            &machine().cpu.iff1, &machine().cpu.iff2, &machine().cpu.interruptMode};
+        freshMachine();
+        uint8_t* bytes[] = {
+            &m->cpu.A,    &m->cpu.B,    &m->cpu.C,    &m->cpu.D,    &m->cpu.E,    &m->cpu.F,    &m->cpu.H,
+            &m->cpu.L,    &m->cpu.altA, &m->cpu.altB, &m->cpu.altC, &m->cpu.altD, &m->cpu.altE, &m->cpu.altF,
+            &m->cpu.altH, &m->cpu.altL, &m->cpu.R,    &m->cpu.I,    &m->cpu.iff1, &m->cpu.iff2, &m->cpu.interruptMode};
         for (uint8_t* b : bytes) *b = 0;
-        machine().cpu.IX = machine().cpu.IY = machine().cpu.SP = machine().cpu.PC = 0;
+        m->cpu.IX = m->cpu.IY = m->cpu.SP = m->cpu.PC = 0;
         host.titles.clear();
         host.checks.clear();
         host.sleeps.clear();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "machine/interval_timer.h"
@@ -24,31 +25,31 @@ struct Registers {
     bool operator==(const Registers&) const = default;
 };
 
-Registers registers() {
+Registers registers(const MachineContext& m) {
     Registers r;
-    const uint8_t b[16] = {machine().cpu.A,    machine().cpu.B,    machine().cpu.C,    machine().cpu.D,
-                           machine().cpu.E,    machine().cpu.F,    machine().cpu.H,    machine().cpu.L,
-                           machine().cpu.altA, machine().cpu.altB, machine().cpu.altC, machine().cpu.altD,
-                           machine().cpu.altE, machine().cpu.altF, machine().cpu.altH, machine().cpu.altL};
+    const uint8_t b[16] = {m.cpu.A,    m.cpu.B,    m.cpu.C,    m.cpu.D,    m.cpu.E,    m.cpu.F,
+                           m.cpu.H,    m.cpu.L,    m.cpu.altA, m.cpu.altB, m.cpu.altC, m.cpu.altD,
+                           m.cpu.altE, m.cpu.altF, m.cpu.altH, m.cpu.altL};
     std::copy(std::begin(b), std::end(b), r.bytes.begin());
-    r.ix = machine().cpu.IX, r.iy = machine().cpu.IY, r.sp = machine().cpu.SP, r.pc = machine().cpu.PC;
-    r.r = machine().cpu.R, r.i = machine().cpu.I, r.iff1 = machine().cpu.iff1, r.iff2 = machine().cpu.iff2,
-    r.im = machine().cpu.interruptMode;
-    r.dataBus = machine().cpu.dataBusByte.load();
-    r.pending = machine().cpu.pendingRequests.load();
+    r.ix = m.cpu.IX, r.iy = m.cpu.IY, r.sp = m.cpu.SP, r.pc = m.cpu.PC;
+    r.r = m.cpu.R, r.i = m.cpu.I, r.iff1 = m.cpu.iff1, r.iff2 = m.cpu.iff2, r.im = m.cpu.interruptMode;
+    r.dataBus = m.cpu.dataBusByte.load();
+    r.pending = m.cpu.pendingRequests.load();
     return r;
 }
 
+// A page's block as its offset in main RAM (-1: none), which compares across machines.
 struct Page {
-    uint8_t* memory;
+    std::ptrdiff_t ramOffset;
     PageReadHandler read;
     PageWriteHandler write;
     bool operator==(const Page&) const = default;
 };
 
-std::vector<Page> pageTable() {
+std::vector<Page> pageTable(const MachineContext& m) {
     std::vector<Page> pages;
-    for (const MemoryPage& p : machine().cpu.pages) pages.push_back({p.memory, p.readHandler, p.writeHandler});
+    for (const MemoryPage& p : m.cpu.pages)
+        pages.push_back({p.memory ? p.memory - m.mainRam : -1, p.readHandler, p.writeHandler});
     return pages;
 }
 
@@ -67,13 +68,12 @@ struct MachineView {
     std::string currentFile;
 };
 
-MachineView view() {
-    const MachineContext& m = machine();
+MachineView view(MachineContext& m) {
     MachineView v;
-    v.regs = registers();
-    v.pages = pageTable();
-    v.latches = ioLatchesImage(machine());
-    v.timer = intervalTimerImage(machine());
+    v.regs = registers(m);
+    v.pages = pageTable(m);
+    v.latches = ioLatchesImage(m);
+    v.timer = intervalTimerImage(m);
     v.ram.assign(m.mainRam, m.mainRam + mainRamSize);
     v.text.assign(m.textVram, m.textVram + textVramSize);
     v.plane1.assign(m.graphicsPlane1, m.graphicsPlane1 + planeSize);
@@ -131,16 +131,15 @@ struct RecordImages {
     bool operator==(const RecordImages&) const = default;
 };
 
-RecordImages recordImages() {
-    return {intervalTimerImage(machine()), processorImage(machine()), machineImage(machine()),
-            ioLatchesImage(machine())};
+RecordImages recordImages(MachineContext& m) {
+    return {intervalTimerImage(m), processorImage(m), machineImage(m), ioLatchesImage(m)};
 }
 
-void loadRecordImages(const RecordImages& images) {
-    loadIntervalTimerImage(machine(), images.timer.data());
-    loadProcessorImage(machine(), images.processor.data());
-    loadMachineImage(machine(), images.record.data());
-    loadIoLatchesImage(machine(), images.latches.data());
+void loadRecordImages(MachineContext& m, const RecordImages& images) {
+    loadIntervalTimerImage(m, images.timer.data());
+    loadProcessorImage(m, images.processor.data());
+    loadMachineImage(m, images.record.data());
+    loadIoLatchesImage(m, images.latches.data());
 }
 
 struct ByteRange {
@@ -171,20 +170,18 @@ protected:
     void prepareMachine(uint16_t mode) {
         if (mode == modeMz80b) {
             m->machineMode.store(modeMz80b);
-            installMz80bMode(machine());
+            installMz80bMode(*m);
         }
-        uint8_t* regs[16] = {&machine().cpu.A,    &machine().cpu.B,    &machine().cpu.C,    &machine().cpu.D,
-                             &machine().cpu.E,    &machine().cpu.F,    &machine().cpu.H,    &machine().cpu.L,
-                             &machine().cpu.altA, &machine().cpu.altB, &machine().cpu.altC, &machine().cpu.altD,
-                             &machine().cpu.altE, &machine().cpu.altF, &machine().cpu.altH, &machine().cpu.altL};
+        uint8_t* regs[16] = {&m->cpu.A,    &m->cpu.B,    &m->cpu.C,    &m->cpu.D,    &m->cpu.E,    &m->cpu.F,
+                             &m->cpu.H,    &m->cpu.L,    &m->cpu.altA, &m->cpu.altB, &m->cpu.altC, &m->cpu.altD,
+                             &m->cpu.altE, &m->cpu.altF, &m->cpu.altH, &m->cpu.altL};
         for (int i = 0; i < 16; ++i) *regs[i] = static_cast<uint8_t>(0x11 * (i % 15 + 1) + mode);
-        machine().cpu.IX = 0x1234, machine().cpu.IY = 0x5678, machine().cpu.SP = 0xFFF0, machine().cpu.PC = 0x4321;
-        machine().cpu.R = 0x55, machine().cpu.I = 0x3F, machine().cpu.iff1 = 1, machine().cpu.iff2 = 1,
-        machine().cpu.interruptMode = 2;
-        machine().cpu.pendingRequests.store(0);  // running: the start-up reset was served long ago
-        machine().cpu.dataBusByte.store(0xE7);
-        machine().cpu.halted.store(1);
-        machine().cpu.totalTStates.store(0x0102030405060708ull);
+        m->cpu.IX = 0x1234, m->cpu.IY = 0x5678, m->cpu.SP = 0xFFF0, m->cpu.PC = 0x4321;
+        m->cpu.R = 0x55, m->cpu.I = 0x3F, m->cpu.iff1 = 1, m->cpu.iff2 = 1, m->cpu.interruptMode = 2;
+        m->cpu.pendingRequests.store(0);  // running: the start-up reset was served long ago
+        m->cpu.dataBusByte.store(0xE7);
+        m->cpu.halted.store(1);
+        m->cpu.totalTStates.store(0x0102030405060708ull);
 
         for (int i = 0; i < mainRamSize; ++i) m->mainRam[i] = static_cast<uint8_t>(i * 7 + 3 + mode);
         for (int i = 0; i < textVramSize; ++i) m->textVram[i] = static_cast<uint8_t>(i * 3 + 1);
@@ -199,12 +196,12 @@ protected:
         // Memory map and latches through the ports, as a program would.
         IoLatches& l = *m->ioLatches;
         if (mode == modeMz80b) {
-            portOut(machine().cpu, 0xE8, 0xC0);  // text at 5000, plane at 6000
+            portOut(m->cpu, 0xE8, 0xC0);  // text at 5000, plane at 6000
         } else {
-            portOut(machine().cpu, 0xF7, 2);
-            portOut(machine().cpu, 0xE8, 0x93);  // plane 2 at C000
+            portOut(m->cpu, 0xF7, 2);
+            portOut(m->cpu, 0xE8, 0x93);  // plane 2 at C000
         }
-        portOut(machine().cpu, 0xE2, 0x5C);  // speaker on, IPL line high
+        portOut(m->cpu, 0xE2, 0x5C);  // speaker on, IPL line high
         l.fdcTrack = 12;
         l.fdcSector = 3;
         l.fdcDrive = 1;
@@ -225,12 +222,12 @@ protected:
         m->pioMonitorBits.store(0x30);
         m->iplMenuActive.store(0);
 
-        writeTimerCounter(machine(), 0xE4, 0x34);
-        writeTimerCounter(machine(), 0xE4, 0x12);
-        writeTimerCounter(machine(), 0xE5, 0x10);
-        writeTimerCounter(machine(), 0xE5, 0x00);
-        writeTimerCounter(machine(), 0xE6, 0x07);  // low byte only: the write toggle stays set
-        readTimerCounter(machine(), 0xE6);         // the read toggle is set too
+        writeTimerCounter(*m, 0xE4, 0x34);
+        writeTimerCounter(*m, 0xE4, 0x12);
+        writeTimerCounter(*m, 0xE5, 0x10);
+        writeTimerCounter(*m, 0xE5, 0x00);
+        writeTimerCounter(*m, 0xE6, 0x07);  // low byte only: the write toggle stays set
+        readTimerCounter(*m, 0xE6);         // the read toggle is set too
 
         setCurrentFile(path("game.mzt"));
     }
@@ -294,7 +291,7 @@ TEST_F(SnapshotFormatTest, BlocksFollowTheLayoutOfBothVersions) {
 TEST_F(SnapshotFormatTest, WrittenFileHasEveryFieldAtItsOffset) {
     prepareMachine(modeMz80b);
     const std::string file = path("layout.vexo");
-    ASSERT_TRUE(saveSnapshot(machine(), file));
+    ASSERT_TRUE(saveSnapshot(*m, file));
     const std::vector<uint8_t> bytes = readAll(file);
     ASSERT_EQ(bytes.size(), 146605u);
 
@@ -368,20 +365,20 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
         SCOPED_TRACE(c.name);
         restart();
         prepareMachine(c.savedMode);
-        const MachineView before = view();
+        const MachineView before = view(*m);
         const std::string file = path("state.vexo");
-        ASSERT_TRUE(saveSnapshot(machine(), file));
+        ASSERT_TRUE(saveSnapshot(*m, file));
 
         clearMachineAsLoaderDoes();
         if (c.modeAtLoad == modeMz80b) {
             m->machineMode.store(modeMz80b);
-            installMz80bMode(machine());
+            installMz80bMode(*m);
         }
-        ASSERT_EQ(view().regs.pc, 0);
-        EXPECT_TRUE(loadSnapshot(machine(), file));
+        ASSERT_EQ(view(*m).regs.pc, 0);
+        EXPECT_TRUE(loadSnapshot(*m, file));
 
-        expectSameMachine(before, view());
-        EXPECT_EQ(machine().cpu.halted.load(), 1u);  // a halted processor stays halted
+        expectSameMachine(before, view(*m));
+        EXPECT_EQ(m->cpu.halted.load(), 1u);  // a halted processor stays halted
         EXPECT_EQ(m->processorHeld.load(), 1u);
         EXPECT_TRUE(host.messages.empty());
         EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
@@ -404,19 +401,19 @@ TEST_F(SnapshotFormatTest, EachImageSavedLoadedAndSavedAgainKeepsItsBytes) {
         m->keyOptions.store(3);
         m->physicalView.store(1);
         m->fontGlyphs[0x41][3] = 0x7E;
-        machine().cpu.tStateBudget = -5;
-        const RecordImages saved = recordImages();
+        m->cpu.tStateBudget = -5;
+        const RecordImages saved = recordImages(*m);
 
         // Save, load into the same machine, save again: the same bytes.
-        loadRecordImages(saved);
-        EXPECT_TRUE(recordImages() == saved);
+        loadRecordImages(*m, saved);
+        EXPECT_TRUE(recordImages(*m) == saved);
 
         // Into a fresh machine: what loading restores comes from the images,
         // host values, pacing and settings stay the fresh machine's.
         clearMachineAsLoaderDoes();
-        const RecordImages fresh = recordImages();
-        loadRecordImages(saved);
-        const RecordImages loaded = recordImages();
+        const RecordImages fresh = recordImages(*m);
+        loadRecordImages(*m, saved);
+        const RecordImages loaded = recordImages(*m);
         EXPECT_EQ(loaded.timer, saved.timer);
         EXPECT_NE(fresh.timer, saved.timer);
         EXPECT_EQ(loaded.latches, saved.latches);
@@ -426,15 +423,15 @@ TEST_F(SnapshotFormatTest, EachImageSavedLoadedAndSavedAgainKeepsItsBytes) {
         expectRestoredOnly(loaded.record, saved.record, fresh.record, {{24, 72}, {76, 112}, {192, 194}, {4632, 4888}});
 
         // And that machine saves what it loaded, load after load.
-        loadRecordImages(loaded);
-        EXPECT_TRUE(recordImages() == loaded);
+        loadRecordImages(*m, loaded);
+        EXPECT_TRUE(recordImages(*m) == loaded);
     }
 }
 
 TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
     prepareMachine(modeMz2000);
-    const MachineView before = view();
-    std::vector<uint8_t> bytes = buildSnapshot(machine());
+    const MachineView before = view(*m);
+    std::vector<uint8_t> bytes = buildSnapshot(*m);
     bytes.erase(bytes.begin() + 25, bytes.begin() + 73);
     std::memcpy(bytes.data(), snapshotHeaderV10, 25);
     ASSERT_EQ(bytes.size(), 146557u);
@@ -442,11 +439,11 @@ TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
     writeAll(file, bytes);
 
     clearMachineAsLoaderDoes();
-    machine().intervalTimer.padding = 0xBEEF;
-    EXPECT_TRUE(loadSnapshot(machine(), file));
+    m->intervalTimer.padding = 0xBEEF;
+    EXPECT_TRUE(loadSnapshot(*m, file));
 
-    MachineView after = view();
-    const IntervalTimerState& t = machine().intervalTimer;
+    MachineView after = view(*m);
+    const IntervalTimerState& t = m->intervalTimer;
     EXPECT_EQ(t.reload0, 31250);
     EXPECT_EQ(t.reload1, 43200);
     EXPECT_EQ(t.reload2, 65535);
@@ -463,20 +460,20 @@ TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
 
 TEST_F(SnapshotFormatTest, UnknownVersionRestoresNothing) {
     prepareMachine(modeMz80b);
-    std::vector<uint8_t> bytes = buildSnapshot(machine());
+    std::vector<uint8_t> bytes = buildSnapshot(*m);
     bytes[23] = '2';  // "Vexo-Trun State Save 1.2"
     const std::string file = path("future.vexo");
     writeAll(file, bytes);
 
     clearMachineAsLoaderDoes();
-    const MachineView cleared = view();
-    EXPECT_FALSE(loadSnapshot(machine(), file));
+    const MachineView cleared = view(*m);
+    EXPECT_FALSE(loadSnapshot(*m, file));
 
-    MachineView after = view();
-    EXPECT_EQ(machine().intervalTimer.reload0, 31250);  // the defaults are set before the header is checked
+    MachineView after = view(*m);
+    EXPECT_EQ(m->intervalTimer.reload0, 31250);  // the defaults are set before the header is checked
     after.timer = cleared.timer;
     expectSameMachine(cleared, after);
-    EXPECT_EQ(machine().cpu.pendingRequests.load() & requestResetBit,
+    EXPECT_EQ(m->cpu.pendingRequests.load() & requestResetBit,
               requestResetBit);  // runs from 0000 after the reset
     EXPECT_TRUE(host.titles.empty());
     ASSERT_EQ(host.messages.size(), 1u);
@@ -507,15 +504,15 @@ TEST_F(SnapshotFormatTest, ShortFileRestoresWhatItHolds) {
         SCOPED_TRACE(c.name);
         restart();
         prepareMachine(modeMz80b);
-        const MachineView before = view();
-        std::vector<uint8_t> bytes = buildSnapshot(machine());
+        const MachineView before = view(*m);
+        std::vector<uint8_t> bytes = buildSnapshot(*m);
         bytes.resize(c.size, 0xEE);
         const std::string file = path("short.vexo");
         writeAll(file, bytes);
 
         clearMachineAsLoaderDoes();
-        EXPECT_EQ(loadSnapshot(machine(), file), c.records);
-        const MachineView after = view();
+        EXPECT_EQ(loadSnapshot(*m, file), c.records);
+        const MachineView after = view(*m);
 
         EXPECT_EQ(after.regs == before.regs, c.records);
         EXPECT_EQ(after.regs.pc, c.records ? 0x4321 : 0);
@@ -541,22 +538,22 @@ TEST_F(SnapshotFormatTest, ShortFileRestoresWhatItHolds) {
 
 TEST_F(SnapshotFormatTest, ProcessorImageReadsBackOnlyItsRegisterHaltAndRequestBlocks) {
     prepareMachine(modeMz2000);
-    std::array<uint8_t, processorImageSize> image = processorImage(machine());
+    std::array<uint8_t, processorImageSize> image = processorImage(*m);
     // Host values and pacing fields in a hostile image are ignored.
     std::fill(image.begin(), image.begin() + 2240, 0xAB);
     std::fill(image.begin() + 2272, image.begin() + 2308, 0xCD);
     image[2292] = image[2293] = image[2294] = image[2295] = 0;  // halted: running
     image[2308] = requestInterruptBit;
-    const int32_t perTick = machine().cpu.tStatesPerTick.load();
-    machine().cpu.totalTStates.store(99);
-    machine().cpu.halted.store(0);
-    loadProcessorImage(machine(), image.data());
-    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), perTick);
-    EXPECT_EQ(machine().cpu.totalTStates.load(), 99u);
-    EXPECT_EQ(machine().cpu.halted.load(), 0u);
-    EXPECT_EQ(machine().cpu.pendingRequests.load(), requestInterruptBit);
-    EXPECT_EQ(machine().cpu.PC, 0x4321);
-    EXPECT_EQ(machine().cpu.interruptMode, 2);
+    const int32_t perTick = m->cpu.tStatesPerTick.load();
+    m->cpu.totalTStates.store(99);
+    m->cpu.halted.store(0);
+    loadProcessorImage(*m, image.data());
+    EXPECT_EQ(m->cpu.tStatesPerTick.load(), perTick);
+    EXPECT_EQ(m->cpu.totalTStates.load(), 99u);
+    EXPECT_EQ(m->cpu.halted.load(), 0u);
+    EXPECT_EQ(m->cpu.pendingRequests.load(), requestInterruptBit);
+    EXPECT_EQ(m->cpu.PC, 0x4321);
+    EXPECT_EQ(m->cpu.interruptMode, 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
+#include "machine_test.h"
 #include "sound/sound.h"
 #include "system/machine_setup.h"
 
@@ -67,43 +68,32 @@ public:
 };
 
 // Sound opened and playing at 4000 kHz, MUSIC mode, volume 16, processor running.
-class SoundFixture : public ::testing::Test {
+class SoundFixture : public MachineTest<FakeSoundPlatform> {
 protected:
-    FakeSoundPlatform host;
-    MachineContext* m = nullptr;
     FakeSoundOutput* out = nullptr;
 
     void SetUp() override {
-        setPlatform(&host);
-        m = &createMachine(4000);
-        machine().videoWriteNotices = {};
-        m->processorHeld.store(0);
-        resetSoundState(machine());
-        ASSERT_EQ(soundOpen(machine()), 1);
-        soundStart(machine());
+        m.processorHeld.store(0);
+        ASSERT_EQ(soundOpen(m), 1);
+        soundStart(m);
         out = host.opened.at(0);
         out->writes.clear();
-    }
-
-    void TearDown() override {
-        resetSoundState(machine());
-        machine().videoWriteNotices = {};
     }
 
     // A T-state count inside ring sample i at 4000 kHz (83.3 T-states per sample).
     static uint64_t tAt(int i) { return static_cast<uint64_t>(i) * 250 / 3 + 40; }
     // A speaker write at T-state count t.
     void speakerAt(uint64_t t, bool set) {
-        machine().cpu.totalTStates.store(t);
-        soundSpeakerWrite(set, *m);
+        m.cpu.totalTStates.store(t);
+        soundSpeakerWrite(set, m);
     }
     // A feed tick at play position p and T-state count t.
     void feedAt(int p, uint64_t t) {
         out->cursor = p;
-        machine().cpu.totalTStates.store(t);
-        soundFeed(*m);
+        m.cpu.totalTStates.store(t);
+        soundFeed(m);
     }
-    uint8_t ring(int index) { return soundState(machine()).sampleRing[static_cast<size_t>(index)].load(); }
+    uint8_t ring(int index) { return soundState(m).sampleRing[static_cast<size_t>(index)].load(); }
     void fillRing(MachineContext& m, int from, int count, uint8_t value) {
         for (int i = from; i < from + count; ++i) soundState(m).sampleRing[static_cast<size_t>(i)].store(value);
     }

@@ -48,9 +48,9 @@ TEST_F(SoundTest, ClockSetsHalfLengthAndWriteSkip) {
                           {19999, 3999800, 2}, {20000, 4000000, 4}, {100000, 20000000, 20}, {0, 200, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kHz);
-        soundSetClock(machine(), c.kHz);
-        EXPECT_EQ(soundState(machine()).tStatesPerHalf.load(), c.half);
-        EXPECT_EQ(soundState(machine()).writeSkip.load(), c.skip);
+        soundSetClock(m, c.kHz);
+        EXPECT_EQ(soundState(m).tStatesPerHalf.load(), c.half);
+        EXPECT_EQ(soundState(m).writeSkip.load(), c.skip);
     }
 }
 
@@ -72,19 +72,19 @@ TEST_F(SoundTest, MusicWritesDrawThePreviousLevelForOneBlock) {
 }
 
 TEST_F(SoundTest, MusicLevelRisesAtOneIndexAndStopsAt240) {
-    soundSetVolume(machine(), 32);
+    soundSetVolume(m, 32);
     speakerAt(tAt(10), true);                              // draws 0x80 at index 10, level A0
     for (int i = 0; i < 5; ++i) speakerAt(tAt(10), true);  // C0, E0, F0, F0, F0: no drawing
     for (int i = 10; i < 266; ++i) ASSERT_EQ(ring(i), 0x80) << i;
-    EXPECT_EQ(soundState(machine()).speakerLevel, 240);
+    EXPECT_EQ(soundState(m).speakerLevel, 240);
     speakerAt(tAt(500), false);
     for (int i = 500; i < 756; ++i) ASSERT_EQ(ring(i), 240) << i;
-    EXPECT_EQ(soundState(machine()).speakerLevel, 0x80);
+    EXPECT_EQ(soundState(m).speakerLevel, 0x80);
 }
 
 TEST_F(SoundTest, MusicBlockWrapsAtTheRingEnd) {
-    fillRing(machine(), 0, sampleRingSize, 0x11);
-    soundState(machine()).speakerLevel = 0x90;
+    fillRing(m, 0, sampleRingSize, 0x11);
+    soundState(m).speakerLevel = 0x90;
     speakerAt(tAt(19100), false);
     ASSERT_EQ(soundRingIndex(tAt(19100), 800000), 19100);
     EXPECT_EQ(ring(19099), 0x11);
@@ -94,20 +94,20 @@ TEST_F(SoundTest, MusicBlockWrapsAtTheRingEnd) {
 }
 
 TEST_F(SoundTest, VolumeZeroIsSilentInBothModes) {
-    soundSetVolume(machine(), 0);
-    fillRing(machine(), 0, sampleRingSize, 0x33);
+    soundSetVolume(m, 0);
+    fillRing(m, 0, sampleRingSize, 0x33);
     speakerAt(tAt(100), true);
     speakerAt(tAt(300), true);
     for (int i = 100; i < 556; ++i) ASSERT_EQ(ring(i), 0x80) << i;  // MUSIC: blocks of silence
 
-    m->soundMode.store(soundModePwm);
-    fillRing(machine(), 0, sampleRingSize, 0x33);
+    m.soundMode.store(soundModePwm);
+    fillRing(m, 0, sampleRingSize, 0x33);
     for (int k = 0; k < 10; ++k) speakerAt(static_cast<uint64_t>(k) * 1000, true);
     for (int i = 0; i < sampleRingSize; ++i) ASSERT_EQ(ring(i), 0x33) << i;  // PWM: unchanged
 }
 
 TEST_F(SoundTest, PwmStepsStackAtTheirSampleUpTo240) {
-    m->soundMode.store(soundModePwm);
+    m.soundMode.store(soundModePwm);
     const uint64_t t = 4800 * 250 / 3;
     const uint8_t expected[] = {0x90, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0xF0, 0xF0};
     for (uint8_t e : expected) {
@@ -118,7 +118,7 @@ TEST_F(SoundTest, PwmStepsStackAtTheirSampleUpTo240) {
     EXPECT_EQ(ring(4800), 240);
     EXPECT_EQ(ring(4799), 0x80);
     EXPECT_EQ(ring(4801), 0x80);
-    EXPECT_EQ(soundState(machine()).speakerLevel, 0x80);
+    EXPECT_EQ(soundState(m).speakerLevel, 0x80);
 }
 
 TEST_F(SoundTest, WritesAreSkippedAboveTenMegahertz) {
@@ -129,11 +129,11 @@ TEST_F(SoundTest, WritesAreSkippedAboveTenMegahertz) {
     const Case cases[] = {{4000, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {10000, {3, 6, 9, 12}}, {25000, {5, 10}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kHz);
-        resetSoundState(machine());
-        ASSERT_EQ(soundOpen(machine()), 1);
-        m->soundMode.store(soundModePwm);
-        soundSetClock(machine(), c.kHz);
-        const int64_t half = soundState(machine()).tStatesPerHalf.load();
+        resetSoundState(m);
+        ASSERT_EQ(soundOpen(m), 1);
+        m.soundMode.store(soundModePwm);
+        soundSetClock(m, c.kHz);
+        const int64_t half = soundState(m).tStatesPerHalf.load();
         std::vector<int> drawn;
         for (int k = 1; k <= 12; ++k) {
             const uint64_t t = static_cast<uint64_t>(half / 9600 * 100 * k);
@@ -146,13 +146,13 @@ TEST_F(SoundTest, WritesAreSkippedAboveTenMegahertz) {
 }
 
 TEST_F(SoundTest, ModeOffDrawsNothing) {
-    m->soundMode.store(soundModeOff);
+    m.soundMode.store(soundModeOff);
     for (int k = 0; k < 20; ++k) speakerAt(static_cast<uint64_t>(k) * 5000, k % 2 == 0);
     for (int i = 0; i < sampleRingSize; ++i) ASSERT_EQ(ring(i), 0x80) << i;
 }
 
 TEST_F(SoundTest, PortCSpeakerBitReachesTheRing) {
-    m->soundMode.store(soundModePwm);
+    m.soundMode.store(soundModePwm);
     struct Case {
         uint8_t port;
         uint8_t value;
@@ -160,9 +160,9 @@ TEST_F(SoundTest, PortCSpeakerBitReachesTheRing) {
     };
     // Direct port C writes (bit 3 kept high) and the bit set/reset control word.
     const Case cases[] = {{0xE2, 0x0C, 0x90}, {0xE2, 0x08, 0x90}, {0xE3, 0x05, 0xA0}, {0xE3, 0x04, 0xA0}};
-    machine().cpu.totalTStates.store(400000);
+    m.cpu.totalTStates.store(400000);
     for (const Case& c : cases) {
-        portOut(machine().cpu, c.port, c.value);
+        portOut(m.cpu, c.port, c.value);
         EXPECT_EQ(ring(4800), c.expected) << std::hex << int(c.port) << " " << int(c.value);
     }
 }
@@ -189,8 +189,8 @@ TEST_F(SoundTest, FeedRefillsTheHalfThatIsNotPlaying) {
     for (const Tick& tick : ticks) {
         SCOPED_TRACE(tick.cursor);
         const uint8_t marker = static_cast<uint8_t>(0xA0 + count);
-        fillRing(machine(), 0, sampleHalfSize, marker);
-        fillRing(machine(), sampleHalfSize, sampleHalfSize, static_cast<uint8_t>(marker + 0x10));
+        fillRing(m, 0, sampleHalfSize, marker);
+        fillRing(m, sampleHalfSize, sampleHalfSize, static_cast<uint8_t>(marker + 0x10));
         out->writes.clear();
         feedAt(tick.cursor, tick.t);
         if (tick.writePosition < 0) {
@@ -222,8 +222,8 @@ TEST_F(SoundTest, FeedTracesEachRefill) {
 }
 
 TEST_F(SoundTest, EchoFadesByTheShiftEachTimeTheHalfIsPlayed) {
-    soundSetEchoLevel(machine(), 1);  // "Level6", the strongest
-    fillRing(machine(), sampleHalfSize, sampleHalfSize, 0x90);
+    soundSetEchoLevel(m, 1);  // "Level6", the strongest
+    fillRing(m, sampleHalfSize, sampleHalfSize, 0x90);
     std::vector<uint8_t> heard;
     for (int round = 0; round < 6; ++round) {
         // One 400 ms round: second output half refilled from the ring's second half, then the first.
@@ -243,20 +243,20 @@ TEST_F(SoundTest, EchoFadesByTheShiftEachTimeTheHalfIsPlayed) {
         uint8_t in, after;
     } cases[] = {{6, 0xFF, 0x81}, {6, 0xC0, 0x81}, {3, 0xF0, 0x8E}, {0, 0xF0, 0x80}};
     for (const auto& c : cases) {
-        soundSetEchoLevel(machine(), c.level);
-        fillRing(machine(), sampleHalfSize, sampleHalfSize, c.in);
+        soundSetEchoLevel(m, c.level);
+        fillRing(m, sampleHalfSize, sampleHalfSize, c.in);
         feedAt(100, 6 * 1600000 + 10000);
         EXPECT_EQ(ring(sampleHalfSize + 5), c.after) << c.level;
         feedAt(10000, 6 * 1600000 + 810000);  // back to the first quarter's state
-        soundState(machine()).lastHalf = 1;
+        soundState(m).lastHalf = 1;
     }
 }
 
 TEST_F(SoundTest, HeldProcessorSilencesEverySecondTick) {
-    fillRing(machine(), 0, sampleRingSize, 0xC0);
+    fillRing(m, 0, sampleRingSize, 0xC0);
     feedAt(100, 10000);  // write position 9600
     out->writes.clear();
-    m->processorHeld.store(1);
+    m.processorHeld.store(1);
     // Held: every second tick blanks the half at the write position; the ring copy goes on as usual.
     for (int tick = 0; tick < 4; ++tick) {
         out->writes.clear();
@@ -274,8 +274,8 @@ TEST_F(SoundTest, HeldProcessorSilencesEverySecondTick) {
 }
 
 TEST_F(SoundTest, FailedCursorQuerySkipsTheTick) {
-    fillRing(machine(), 0, sampleRingSize, 0xC0);
-    m->processorHeld.store(1);
+    fillRing(m, 0, sampleRingSize, 0xC0);
+    m.processorHeld.store(1);
     feedAt(-1, 10000);
     EXPECT_TRUE(out->writes.empty());
     EXPECT_EQ(ring(sampleHalfSize), 0xC0);
@@ -286,52 +286,52 @@ TEST_F(SoundTest, OutputLifeFollowsOpenPlayStopClose) {
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_TRUE(std::all_of(out->buffer.begin(), out->buffer.end(), [](uint8_t b) { return b == 0x80; }));
     EXPECT_TRUE(out->playing);
-    soundStop(machine());
+    soundStop(m);
     EXPECT_FALSE(out->playing);
-    soundStop(machine());  // stopping a stopped output does nothing
+    soundStop(m);  // stopping a stopped output does nothing
     EXPECT_FALSE(out->playing);
-    soundStart(machine());
+    soundStart(m);
     EXPECT_TRUE(out->playing);
     ASSERT_EQ(host.opened.size(), 1u);  // one output all along
     host.sleeps.clear();
-    soundClose(machine());
+    soundClose(m);
     EXPECT_FALSE(out->playing);
     EXPECT_EQ(host.closed, std::vector<FakeSoundOutput*>{out});
     EXPECT_TRUE(host.sleeps.empty());  // releasing the output is the whole wait
-    EXPECT_EQ(soundState(machine()).available.load(), 0u);
+    EXPECT_EQ(soundState(m).available.load(), 0u);
     // Closed: nothing more happens.
     speakerAt(1000, true);
     feedAt(100, 10000);
-    soundStart(machine());
-    soundStop(machine());
+    soundStart(m);
+    soundStop(m);
     EXPECT_FALSE(out->playing);
     EXPECT_TRUE(out->writes.empty());
 }
 
 TEST_F(SoundTest, WithoutADeviceSoundIsSilentlyUnavailable) {
-    resetSoundState(machine());
+    resetSoundState(m);
     host.sleeps.clear();
     host.deviceExists = false;
-    EXPECT_EQ(soundOpen(machine()), 0);
-    soundStart(machine());
-    soundStop(machine());
+    EXPECT_EQ(soundOpen(m), 0);
+    soundStart(m);
+    soundStop(m);
     speakerAt(1000, true);
-    soundFeed(*m);
-    soundClose(machine());
+    soundFeed(m);
+    soundClose(m);
     EXPECT_TRUE(host.sleeps.empty());
-    EXPECT_EQ(soundState(machine()).available.load(), 0u);
+    EXPECT_EQ(soundState(m).available.load(), 0u);
 }
 
 TEST_F(SoundTest, VolumeAndEchoSettingsAreBounded) {
     const std::pair<int, int> volumes[] = {{0, 0}, {16, 16}, {32, 32}, {33, 32}, {-4, 0}};
     for (auto [in, stored] : volumes) {
-        soundSetVolume(machine(), in);
-        EXPECT_EQ(soundState(machine()).soundVolume.load(), stored) << in;
+        soundSetVolume(m, in);
+        EXPECT_EQ(soundState(m).soundVolume.load(), stored) << in;
     }
     const std::pair<int, int> echoes[] = {{0, 0}, {1, 1}, {6, 6}, {9, 6}, {-1, 0}};
     for (auto [in, stored] : echoes) {
-        soundSetEchoLevel(machine(), in);
-        EXPECT_EQ(soundState(machine()).echoLevel.load(), stored) << in;
+        soundSetEchoLevel(m, in);
+        EXPECT_EQ(soundState(m).echoLevel.load(), stored) << in;
     }
 }
 

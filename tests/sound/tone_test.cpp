@@ -25,8 +25,8 @@ const std::vector<uint8_t> squareWave = {0x3E, 0x08, 0xEE, 0x04, 0xD3, 0xE2, 0x0
                                          0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC3, 0x02, 0x00};
 
 TEST_F(ToneTest, OneKilohertzSquareWaveHasAPeriodOf48Samples) {
-    std::copy(squareWave.begin(), squareWave.end(), m->mainRam);
-    requestReset(machine().cpu);
+    std::copy(squareWave.begin(), squareWave.end(), m.mainRam);
+    requestReset(m.cpu);
 
     // One emulated second plus the 400 ms the output lags; the feed runs every
     // 10 ms of emulated time with the play cursor moving at 48000 Hz.
@@ -35,18 +35,18 @@ TEST_F(ToneTest, OneKilohertzSquareWaveHasAPeriodOf48Samples) {
     uint64_t nextFeed = tick;
     uint64_t total = 0;
     while (total < end) {
-        step(machine().cpu);
-        total = getTotalTStates(machine().cpu);
+        step(m.cpu);
+        total = getTotalTStates(m.cpu);
         if (total >= nextFeed) {
             if (total <= 4000000) {
                 // The program runs for one second only.
-                ASSERT_EQ(machine().cpu.halted.load(), 0u);
+                ASSERT_EQ(m.cpu.halted.load(), 0u);
             }
             out->cursor = static_cast<int>((total * 12 / 1000) % sampleRingSize);
-            soundFeed(*m);
+            soundFeed(m);
             nextFeed += tick;
         }
-        if (total >= 4000000 && m->soundMode.load() != soundModeOff) m->soundMode.store(soundModeOff);
+        if (total >= 4000000 && m.soundMode.load() != soundModeOff) m.soundMode.store(soundModeOff);
     }
 
     // The halves written follow each other in time; join them.

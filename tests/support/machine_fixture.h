@@ -1,4 +1,4 @@
-// A freshly created machine with a recording platform, for the machine tests.
+// A machine of the test's own with a recording platform, for the machine tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
+#include "machine_test.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
 
@@ -38,27 +38,22 @@ public:
     void sleepMs(int ms) override { sleeps.push_back(ms); }
 };
 
-class MachineFixture : public ::testing::Test {
+// A machine of the test's own.
+class MachineFixture : public MachineTest<FakePlatform> {
 protected:
-    FakePlatform host;
-    std::unique_ptr<MachineContext> owned = makeMachine(4000);  // a fresh machine for each test
-    MachineContext* m = owned.get();
-
-    void SetUp() override { setPlatform(&host); }
-
-    IoLatches& latches() { return *m->ioLatches; }
+    IoLatches& latches() { return *m.ioLatches; }
 
     // Copies a program to main RAM at 0 and lets the pending reset start it there.
     void loadProgram(const std::vector<uint8_t>& code) {
-        std::copy(code.begin(), code.end(), m->mainRam);
-        requestReset(m->cpu);
+        std::copy(code.begin(), code.end(), m.mainRam);
+        requestReset(m.cpu);
     }
 
     // Runs the loop's steps until the processor halts (or the step limit).
     void runUntilHalt(int maxSteps = 100000) {
         for (int i = 0; i < maxSteps; ++i) {
-            if (m->cpu.halted.load()) return;
-            step(m->cpu);
+            if (m.cpu.halted.load()) return;
+            step(m.cpu);
         }
         FAIL() << "program did not halt";
     }

@@ -1,4 +1,4 @@
-// A created machine with the media hooks installed, a scripted platform and
+// A machine of the test's own with the media hooks installed, a scripted platform and
 // helpers to build media in memory and run small Z80 routines.
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
+#include "machine_test.h"
 #include "media/disk_drives.h"
 #include "media/tape_deck.h"
 #include "media/wave_port.h"
@@ -109,27 +110,11 @@ public:
     }
 };
 
-class MediaFixture : public ::testing::Test {
+class MediaFixture : public MachineTest<ScriptedPlatform> {
 protected:
-    ScriptedPlatform host;
-    MachineContext* m = nullptr;
     std::filesystem::path dir;
 
     void SetUp() override {
-        setPlatform(&host);
-        m = &createMachine(4000);  // also empties the drives through the hook
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
-        resetTapeDeck(machine());
-        closeWaveFile(machine());
-        setWaveFilePath(machine(), "");
-        setFileWriteFaultAfter(-1);
-        resetBootMenu(machine());
-        m->tapeSet.store(0);
-        machine().diskDrives->selectedDrive = 0;
-        machine().cpu.halted.store(0);
-        machine().cpu.stopRequest.store(0);
-        machine().cpu.totalTStates.store(0);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
               (std::string("vexo_media_") + info->test_suite_name() + "_" + info->name());
@@ -138,12 +123,10 @@ protected:
     }
 
     void TearDown() override {
-        resetTapeDeck(machine());
-        closeWaveFile(machine());
+        // The deck and the wave port leave their files open to the machine's owner.
+        resetTapeDeck(m);
+        closeWaveFile(m);
         setFileWriteFaultAfter(-1);
-        resetDrives(machine());
-        machine().videoWriteNotices = {};
-        resetKeyboard(machine());
         std::error_code error;
         std::filesystem::remove_all(dir, error);
     }
@@ -162,15 +145,15 @@ protected:
 
     // Puts code at an address and lets the pending reset start the processor at 0.
     void loadCode(const std::vector<uint8_t>& code, uint16_t at = 0) {
-        std::copy(code.begin(), code.end(), m->mainRam + at);
-        requestReset(machine().cpu);
+        std::copy(code.begin(), code.end(), m.mainRam + at);
+        requestReset(m.cpu);
     }
 
     // Runs the loop's steps until HALT.
     void runUntilHalt(uint64_t maxSteps = 2000000) {
         for (uint64_t i = 0; i < maxSteps; ++i) {
-            if (machine().cpu.halted.load()) return;
-            step(machine().cpu);
+            if (m.cpu.halted.load()) return;
+            step(m.cpu);
         }
         FAIL() << "program did not halt";
     }
@@ -179,16 +162,16 @@ protected:
     // clock (tStatesPerTick), or of 40000 T-states when it is 0 (free running).
     void runSlicesUntilHalt(int maxSlices = 1000000) {
         for (int i = 0; i < maxSlices; ++i) {
-            const int32_t perTick = machine().cpu.tStatesPerTick.load();
-            machine().cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
-            runBudget(machine().cpu);
-            if (machine().cpu.halted.load()) return;
+            const int32_t perTick = m.cpu.tStatesPerTick.load();
+            m.cpu.tStateBudget += perTick == 0 ? 40000 : perTick;
+            runBudget(m.cpu);
+            if (m.cpu.halted.load()) return;
         }
         FAIL() << "program did not halt";
     }
 
     std::string textAt(int offset, std::size_t length) const {
-        return std::string(reinterpret_cast<const char*>(m->textVram) + offset, length);
+        return std::string(reinterpret_cast<const char*>(m.textVram) + offset, length);
     }
 };
 

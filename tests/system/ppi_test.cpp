@@ -32,48 +32,48 @@ TEST_F(PpiTest, ControlWordSetsAndClearsPortCBits) {
     };
     for (const ControlCase& c : cases) {
         latches().latchE2 = c.before;
-        m->iplRequest.store(0);
-        m->resetRequest.store(0);
-        portOut(machine().cpu, 0xE3, c.control);
+        m.iplRequest.store(0);
+        m.resetRequest.store(0);
+        portOut(m.cpu, 0xE3, c.control);
         SCOPED_TRACE(testing::Message() << std::hex << int(c.before) << " <- " << int(c.control));
-        EXPECT_EQ(portIn(machine().cpu, 0xE2), c.after);
-        EXPECT_EQ(m->iplRequest.load() == 1, c.ipl);
-        EXPECT_EQ(m->resetRequest.load() == 1, c.reset);
+        EXPECT_EQ(portIn(m.cpu, 0xE2), c.after);
+        EXPECT_EQ(m.iplRequest.load() == 1, c.ipl);
+        EXPECT_EQ(m.resetRequest.load() == 1, c.reset);
     }
-    EXPECT_EQ(portIn(machine().cpu, 0xE3), 0);
+    EXPECT_EQ(portIn(m.cpu, 0xE3), 0);
 }
 
 TEST_F(PpiTest, PortCDrivesBlanking) {
     latches().latchE0 = 0xF5;
-    portOut(machine().cpu, 0xE2, 0x5D);  // bit 0 on: blank; bit 2 on: speaker high
-    EXPECT_EQ(m->graphicsOut, 0u);
-    EXPECT_EQ(m->textOut, 0u);
-    EXPECT_EQ(m->repaintRequest.load(), 1u);
-    m->repaintRequest.store(0);
-    portOut(machine().cpu, 0xE2, 0x59);  // bit 0 unchanged: no repaint; speaker low
-    EXPECT_EQ(m->repaintRequest.load(), 0u);
-    portOut(machine().cpu, 0xE2, 0x58);
-    EXPECT_EQ(m->graphicsOut, 1u);
+    portOut(m.cpu, 0xE2, 0x5D);  // bit 0 on: blank; bit 2 on: speaker high
+    EXPECT_EQ(m.graphicsOut, 0u);
+    EXPECT_EQ(m.textOut, 0u);
+    EXPECT_EQ(m.repaintRequest.load(), 1u);
+    m.repaintRequest.store(0);
+    portOut(m.cpu, 0xE2, 0x59);  // bit 0 unchanged: no repaint; speaker low
+    EXPECT_EQ(m.repaintRequest.load(), 0u);
+    portOut(m.cpu, 0xE2, 0x58);
+    EXPECT_EQ(m.graphicsOut, 1u);
 }
 
 TEST_F(PpiTest, PortAWritersRepaintOnBit4) {
-    portOut(machine().cpu, 0xE0, 0xE7);  // bit 4 changes against F7
-    EXPECT_EQ(m->repaintRequest.load(), 1u);
-    EXPECT_EQ(m->refreshRequest.load(), 1u);
-    m->repaintRequest.store(0);
-    portOut(machine().cpu, 0xE0, 0xE6);
-    EXPECT_EQ(m->repaintRequest.load(), 0u);
+    portOut(m.cpu, 0xE0, 0xE7);  // bit 4 changes against F7
+    EXPECT_EQ(m.repaintRequest.load(), 1u);
+    EXPECT_EQ(m.refreshRequest.load(), 1u);
+    m.repaintRequest.store(0);
+    portOut(m.cpu, 0xE0, 0xE6);
+    EXPECT_EQ(m.repaintRequest.load(), 0u);
     EXPECT_EQ(latches().latchE0, 0xE6);
-    EXPECT_EQ(portIn(machine().cpu, 0xE0), 0);
-    installMz80bMode(machine());
-    portOut(machine().cpu, 0xE0, 0x1A);
+    EXPECT_EQ(portIn(m.cpu, 0xE0), 0);
+    installMz80bMode(m);
+    portOut(m.cpu, 0xE0, 0x1A);
     EXPECT_EQ(latches().latchE0, 0x1A);
 }
 
 TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
-    machine().portBReads.store(0);
+    m.portBReads.store(0);
     std::vector<int> bit0;
-    for (int i = 0; i < 70; ++i) bit0.push_back(portIn(machine().cpu, 0xE1) & 1);
+    for (int i = 0; i < 70; ++i) bit0.push_back(portIn(m.cpu, 0xE1) & 1);
     for (int i = 0; i < 70; ++i) {
         const int n = i % 64;  // the 1st-4th and 65th-68th reads
         EXPECT_EQ(bit0[i], n < 4 ? 0 : 1) << "read " << i + 1;
@@ -81,17 +81,17 @@ TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
 }
 
 TEST_F(PpiTest, PortBShowsBreakKeyDeckAndFixedBits) {
-    machine().portBReads.store(10);
-    EXPECT_EQ(portIn(machine().cpu, 0xE1), 0xFF);   // no tape, deck stopped, BREAK up
-    keyEvent(machine(), {0x13, KeyAction::press});  // BREAK (row 3 bit 7)
-    EXPECT_EQ(portIn(machine().cpu, 0xE1) & 0x80, 0);
-    setTapeFile(machine(), std::tmpfile());  // the deck's bit 5: tape in
-    const uint8_t b = portIn(machine().cpu, 0xE1);
+    m.portBReads.store(10);
+    EXPECT_EQ(portIn(m.cpu, 0xE1), 0xFF);   // no tape, deck stopped, BREAK up
+    keyEvent(m, {0x13, KeyAction::press});  // BREAK (row 3 bit 7)
+    EXPECT_EQ(portIn(m.cpu, 0xE1) & 0x80, 0);
+    setTapeFile(m, std::tmpfile());  // the deck's bit 5: tape in
+    const uint8_t b = portIn(m.cpu, 0xE1);
     EXPECT_EQ(b, 0x5F);
     EXPECT_EQ(latches().latchE1, b);
-    closeTape(machine());
-    installMz80bMode(machine());
-    EXPECT_EQ(portIn(machine().cpu, 0xE1) & 0x06, 0x06);
+    closeTape(m);
+    installMz80bMode(m);
+    EXPECT_EQ(portIn(m.cpu, 0xE1) & 0x06, 0x06);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
 #include "machine/pio.h"
+#include "machine_test.h"
 #include "media/floppy_controller.h"
 #include "media/wave_port.h"
 #include "session/application.h"
@@ -65,55 +66,50 @@ const Connection mz80bConnections[] = {
 
 // nullptr in a row means "not checked" (a constant answer of the port map).
 template <size_t N>
-void expectConnections(const Connection (&rows)[N], const char* mode) {
+void expectConnections(MachineContext& m, const Connection (&rows)[N], const char* mode) {
     for (const Connection& c : rows) {
         SCOPED_TRACE(testing::Message() << mode << " port " << std::hex << int(c.port));
         if (c.in) {
-            EXPECT_EQ(machine().cpu.ports[c.port].inHandler, c.in);
+            EXPECT_EQ(m.cpu.ports[c.port].inHandler, c.in);
         }
         if (c.out) {
-            EXPECT_EQ(machine().cpu.ports[c.port].outHandler, c.out);
+            EXPECT_EQ(m.cpu.ports[c.port].outHandler, c.out);
         }
     }
 }
 
-class Wiring : public ::testing::Test {
-protected:
-    QuietPlatform host;
-    void SetUp() override { setPlatform(&host); }
-    void TearDown() override { machine().videoWriteNotices = {}; }
-};
+using Wiring = MachineTest<QuietPlatform>;
 
-// The program's own start-up (the machine part of startApplication).
+// The program's own start-up (the machine part of startApplication), on the
+// process's machine that it prepares.
 TEST_F(Wiring, NoConnectionIsLeftAtItsDefaultAfterStartUp) {
-    createMachine(4000);
-    machine().videoWriteNotices = {};
-    EXPECT_FALSE(machineWired(machine()));
+    MachineContext& process = createMachine(4000);
+    process.videoWriteNotices = {};
+    EXPECT_FALSE(machineWired(process));
     prepareMachine();
-    EXPECT_TRUE(machineWired(machine()));
-    expectConnections(commonConnections, "MZ-2000");
-    expectConnections(mz2000Connections, "MZ-2000");
+    EXPECT_TRUE(machineWired(process));
+    expectConnections(process, commonConnections, "MZ-2000");
+    expectConnections(process, mz2000Connections, "MZ-2000");
 
-    machine().machineMode.store(modeMz80b);
-    installMz80bMode(machine());
-    expectConnections(commonConnections, "MZ-80B");
-    expectConnections(mz80bConnections, "MZ-80B");
+    process.machineMode.store(modeMz80b);
+    installMz80bMode(process);
+    expectConnections(process, commonConnections, "MZ-80B");
+    expectConnections(process, mz80bConnections, "MZ-80B");
     for (uint8_t port : {0xF5, 0xF6, 0xF7})
-        EXPECT_EQ(machine().cpu.ports[port].outHandler, nullptr) << std::hex << int(port);
+        EXPECT_EQ(process.cpu.ports[port].outHandler, nullptr) << std::hex << int(port);
 }
 
 // A byte stored through the bus reaches the renderer, which asks for a refresh.
 TEST_F(Wiring, TextWrittenThroughTheBusIsRendered) {
-    MachineContext& m = createMachine(4000);
-    wireMachine(machine());
-    createFrame(machine());
-    portOut(machine().cpu, 0xE8, 0x13);
-    portOut(machine().cpu, 0xE8, 0xD3);  // text memory at D000
+    wireMachine(m);
+    createFrame(m);
+    portOut(m.cpu, 0xE8, 0x13);
+    portOut(m.cpu, 0xE8, 0xD3);  // text memory at D000
     m.refreshRequest.store(0);
-    writeByte(machine().cpu, 0xD000, 0x41);
+    writeByte(m.cpu, 0xD000, 0x41);
     EXPECT_EQ(m.textVram[0], 0x41);
     EXPECT_EQ(m.refreshRequest.load(), 1u);
-    destroyFrame(machine());
+    destroyFrame(m);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(VideoFixture, TemplateTables) {
 }
 
 TEST_F(VideoFixture, CreatedColourTableHasOverlayAndSpareEntries) {
-    const uint32_t* table = frameColourTable(machine());
+    const uint32_t* table = frameColourTable(m);
     EXPECT_EQ(table[16], 0xFDFDFDu);
     EXPECT_EQ(table[31], 0xFDFDFDu);
     EXPECT_EQ(table[32], 0xFFFFFFu);
@@ -38,10 +38,10 @@ TEST_F(VideoFixture, CreatedColourTableHasOverlayAndSpareEntries) {
 }
 
 TEST_F(VideoFixture, GreenDisplayShowsOnlyLatchedPlanes) {
-    m->ioLatches->latchE0 = 0xF7;
-    writePlaneDisplayPort(machine(), 0xF6, 0x01);
-    updateColourTable(machine());
-    EXPECT_EQ(colourTableIndex(machine()), 0);
+    m.ioLatches->latchE0 = 0xF7;
+    writePlaneDisplayPort(m, 0xF6, 0x01);
+    updateColourTable(m);
+    EXPECT_EQ(colourTableIndex(m), 0);
     EXPECT_EQ(entry(0), black);
     EXPECT_EQ(entry(1), green);
     EXPECT_EQ(entry(2), dark);
@@ -51,10 +51,10 @@ TEST_F(VideoFixture, GreenDisplayShowsOnlyLatchedPlanes) {
 }
 
 TEST_F(VideoFixture, GreenDisplayReverse) {
-    m->ioLatches->latchE0 = 0xE7;  // bit 4 = 0
-    writePlaneDisplayPort(machine(), 0xF6, 0x01);
-    updateColourTable(machine());
-    EXPECT_EQ(colourTableIndex(machine()), 1);
+    m.ioLatches->latchE0 = 0xE7;  // bit 4 = 0
+    writePlaneDisplayPort(m, 0xF6, 0x01);
+    updateColourTable(m);
+    EXPECT_EQ(colourTableIndex(m), 1);
     EXPECT_EQ(entry(0), (Rgb{0x01, 0xFD, 0x02}));
     EXPECT_EQ(entry(8), dark);
     EXPECT_EQ(entry(1), (Rgb{0x01, 0x00, 0x01}));  // shown plane: black on green
@@ -69,11 +69,11 @@ TEST_F(VideoFixture, GreenDisplayBlanking) {
     };
     for (Case c : {Case{0, 0, 0xF7, dark, dark, dark, dark}, Case{0, 0, 0xE7, dark, dark, dark, dark},
                    Case{0, 1, 0xF7, dark, dark, green, green}}) {
-        writePlaneDisplayPort(machine(), 0xF6, 0x07);
-        m->graphicsOut = c.graphicsOut;
-        m->textOut = c.textOut;
-        m->ioLatches->latchE0 = c.latchE0;
-        updateColourTable(machine());
+        writePlaneDisplayPort(m, 0xF6, 0x07);
+        m.graphicsOut = c.graphicsOut;
+        m.textOut = c.textOut;
+        m.ioLatches->latchE0 = c.latchE0;
+        updateColourTable(m);
         EXPECT_EQ(entry(0), c.e0);
         EXPECT_EQ(entry(5), c.e5);
         EXPECT_EQ(entry(8), c.e8);
@@ -83,9 +83,9 @@ TEST_F(VideoFixture, GreenDisplayBlanking) {
 
 TEST_F(VideoFixture, GreenDisplayMz80bUsesTheDisplayControlLatch) {
     enter80b();
-    m->ioLatches->latchE0 = 0x18;
-    writeDisplayControl80b(machine(), 0xF4, 0x04);  // plane 2 shown
-    updateColourTable(machine());
+    m.ioLatches->latchE0 = 0x18;
+    writeDisplayControl80b(m, 0xF4, 0x04);  // plane 2 shown
+    updateColourTable(m);
     EXPECT_EQ(entry(1), dark);
     EXPECT_EQ(entry(2), green);
     EXPECT_EQ(entry(3), green);
@@ -93,25 +93,25 @@ TEST_F(VideoFixture, GreenDisplayMz80bUsesTheDisplayControlLatch) {
 }
 
 TEST_F(VideoFixture, ColourDisplayBackgroundFollowsPriority) {
-    selectColourDisplay(machine());
-    writeBackgroundPort(machine(), 0xF4, 9);
-    writeTextColourPort(machine(), 0xF5, 0x06);
-    updateColourTable(machine());
-    EXPECT_EQ(colourTableIndex(machine()), 2);
+    selectColourDisplay(m);
+    writeBackgroundPort(m, 0xF4, 9);
+    writeTextColourPort(m, 0xF5, 0x06);
+    updateColourTable(m);
+    EXPECT_EQ(colourTableIndex(m), 2);
     EXPECT_EQ(entry(0), white);   // background table: 9 is white
     EXPECT_EQ(entry(8), yellow);  // text colour 6
     EXPECT_EQ(entry(15), yellow);
-    writeTextColourPort(machine(), 0xF5, 0x0E);
-    updateColourTable(machine());
-    EXPECT_EQ(colourTableIndex(machine()), 3);
+    writeTextColourPort(m, 0xF5, 0x0E);
+    updateColourTable(m);
+    EXPECT_EQ(colourTableIndex(m), 3);
     EXPECT_EQ(entry(0), blue);  // text-colour table: 9 is blue
     EXPECT_EQ(entry(8), yellow);
 }
 
 TEST_F(VideoFixture, ColourDisplayHiddenPlaneTakesTheBackgroundComponent) {
-    selectColourDisplay(machine());
-    writePlaneDisplayPort(machine(), 0xF6, 0x06);  // plane 1 hidden
-    updateColourTable(machine());
+    selectColourDisplay(m);
+    writePlaneDisplayPort(m, 0xF6, 0x06);  // plane 1 hidden
+    updateColourTable(m);
     EXPECT_EQ(entry(1)[0], entry(0)[0]);
     EXPECT_EQ(entry(1), dark);                     // blue taken from the black background
     EXPECT_EQ(entry(3), (Rgb{0x01, 0x01, 0xFD}));  // blue+red with blue hidden: red
@@ -119,10 +119,10 @@ TEST_F(VideoFixture, ColourDisplayHiddenPlaneTakesTheBackgroundComponent) {
 }
 
 TEST_F(VideoFixture, GraphicsInFrontCoversTextExceptWhereNoPlaneIsShown) {
-    selectColourDisplay(machine());
-    writePlaneDisplayPort(machine(), 0xF6, 0x01);  // only plane 1 shown
-    writeTextColourPort(machine(), 0xF5, 0x0E);    // graphics in front, yellow text
-    updateColourTable(machine());
+    selectColourDisplay(m);
+    writePlaneDisplayPort(m, 0xF6, 0x01);  // only plane 1 shown
+    writeTextColourPort(m, 0xF5, 0x0E);    // graphics in front, yellow text
+    updateColourTable(m);
     EXPECT_EQ(entry(9), entry(1));  // plane 1 dot over text: the dot
     EXPECT_EQ(entry(9), (Rgb{0xFD, 0x01, 0x02}));
     EXPECT_EQ(entry(10), yellow);  // hidden plane 2 dot over text: the text
@@ -130,40 +130,40 @@ TEST_F(VideoFixture, GraphicsInFrontCoversTextExceptWhereNoPlaneIsShown) {
 }
 
 TEST_F(VideoFixture, DimmingWhilePausedOrInformationShown) {
-    m->ioLatches->latchE0 = 0xF7;
-    writePlaneDisplayPort(machine(), 0xF6, 0x01);
+    m.ioLatches->latchE0 = 0xF7;
+    writePlaneDisplayPort(m, 0xF6, 0x01);
     for (int which = 0; which < 2; ++which) {
-        m->paused = which == 0;
-        m->infoScreen = which == 1;
-        updateColourTable(machine());
+        m.paused = which == 0;
+        m.infoScreen = which == 1;
+        updateColourTable(m);
         EXPECT_EQ(entry(0), (Rgb{0x41, 0x41, 0x41}));
         EXPECT_EQ(entry(1), (Rgb{0x41, 0x85, 0x41}));
         // A hidden plane stays level with the background behind the page.
         EXPECT_EQ(entry(2), entry(0));
     }
-    m->paused = m->infoScreen = 0;
-    updateColourTable(machine());
+    m.paused = m.infoScreen = 0;
+    updateColourTable(m);
     EXPECT_EQ(entry(0), black);
     EXPECT_EQ(entry(1), green);
-    EXPECT_EQ(frameColourTable(machine())[16], 0xFDFDFDu);  // the overlay is never dimmed
+    EXPECT_EQ(frameColourTable(m)[16], 0xFDFDFDu);  // the overlay is never dimmed
 }
 
 TEST_F(VideoFixture, DisplayCommands) {
-    m->repaintRequest = m->refreshRequest = 0;
-    selectColourDisplay(machine());
-    EXPECT_EQ(m->colourMonitor.load(), 1u);
-    EXPECT_EQ(m->repaintRequest.load() + m->refreshRequest.load(), 2u);
-    m->repaintRequest = m->refreshRequest = 0;
-    selectGreenDisplay(machine());
-    EXPECT_EQ(m->colourMonitor.load(), 0u);
-    EXPECT_EQ(m->repaintRequest.load() + m->refreshRequest.load(), 2u);
+    m.repaintRequest = m.refreshRequest = 0;
+    selectColourDisplay(m);
+    EXPECT_EQ(m.colourMonitor.load(), 1u);
+    EXPECT_EQ(m.repaintRequest.load() + m.refreshRequest.load(), 2u);
+    m.repaintRequest = m.refreshRequest = 0;
+    selectGreenDisplay(m);
+    EXPECT_EQ(m.colourMonitor.load(), 0u);
+    EXPECT_EQ(m.repaintRequest.load() + m.refreshRequest.load(), 2u);
     EXPECT_TRUE(host.menuChecks.empty());  // the marks are the session's, set from colourMonitor
 }
 
 TEST_F(VideoFixture, PaletteTemplateIsRestored) {
-    m->palettes[0][5][1] = 0x33;
-    copyPaletteTemplate(machine());
-    EXPECT_EQ(m->palettes[0][5][1], 0xFD);
+    m.palettes[0][5][1] = 0x33;
+    copyPaletteTemplate(m);
+    EXPECT_EQ(m.palettes[0][5][1], 0xFD);
 }
 
 }  // namespace

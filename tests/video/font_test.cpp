@@ -90,11 +90,11 @@ protected:
 };
 
 TEST_F(FontFiles, MissingFontsGiveTheMessageAndEmptyGlyphs) {
-    m->fontGlyphs[0x41][0] = 0xFF;
-    loadFonts(machine(), dir());
-    EXPECT_EQ(m->font400, 0u);
+    m.fontGlyphs[0x41][0] = 0xFF;
+    loadFonts(m, dir());
+    EXPECT_EQ(m.font400, 0u);
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Vexo-Trun: FontFile Open Error"}));
-    EXPECT_EQ(m->fontGlyphs[0x41][0], 0x00);
+    EXPECT_EQ(m.fontGlyphs[0x41][0], 0x00);
 }
 
 // A font file that is there but cannot be used (empty, no glyph bytes, a
@@ -119,12 +119,12 @@ TEST_F(FontFiles, UnusableFontFilesAreReportedNotShownBlank) {
             write(font200FileName, std::vector<uint8_t>(c.size, 0x00));
         }
         host.messages.clear();
-        m->fontGlyphs[0x41][0] = 0xFF;
-        loadFonts(machine(), dir());
+        m.fontGlyphs[0x41][0] = 0xFF;
+        loadFonts(m, dir());
         const std::string problem = dir() + font200FileName + c.reason;
         EXPECT_EQ(host.messages, std::vector<std::string>{"Vexo-Trun: FontFile Open Error: " + problem});
         EXPECT_NE(host.debugText.find(problem), std::string::npos);
-        EXPECT_EQ(m->fontGlyphs[0x41][0], 0x00);
+        EXPECT_EQ(m.fontGlyphs[0x41][0], 0x00);
     }
 }
 
@@ -132,8 +132,8 @@ TEST_F(FontFiles, UnusableFontFilesAreReportedNotShownBlank) {
 TEST_F(FontFiles, AnUnusable400LineFontFallsBackWithALogLine) {
     write(font200FileName, fontFile(8));
     std::filesystem::create_directory(folder / font400FileName);
-    loadFonts(machine(), dir());
-    EXPECT_EQ(m->font400, 0u);
+    loadFonts(m, dir());
+    EXPECT_EQ(m.font400, 0u);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_NE(host.debugText.find(dir() + font400FileName + " is a folder; the 200-line font is used"),
               std::string::npos);
@@ -143,13 +143,13 @@ TEST_F(FontFiles, The200LineFontAloneIsUsedSilently) {
     auto file = fontFile(8);
     file[fontDataOffset + 16 * 127] = 0x7F;  // code 0, row 0: leftmost dot
     write(font200FileName, file);
-    loadFonts(machine(), dir());
-    EXPECT_EQ(m->font400, 0u);
+    loadFonts(m, dir());
+    EXPECT_EQ(m.font400, 0u);
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(m->fontGlyphs[0][0], 0x80);
+    EXPECT_EQ(m.fontGlyphs[0][0], 0x80);
     // The 200-line painters are chosen: a cell covers two frame lines per row.
-    m->ioLatches->latchE8 = 0x20;
-    textWritten(machine(), 0);
+    m.ioLatches->latchE8 = 0x20;
+    textWritten(m, 0);
     EXPECT_TRUE(pixel(0, 1) & 0x08);
 }
 
@@ -158,12 +158,12 @@ TEST_F(FontFiles, The400LineFontWins) {
     auto file = fontFile(16);
     file[fontDataOffset + 16 * 255] = 0x7F;  // code 0, row 0
     write(font400FileName, file);
-    loadFonts(machine(), dir());
-    EXPECT_EQ(m->font400, 1u);
-    EXPECT_EQ(m->fontGlyphs[0][0], 0x80);
-    EXPECT_EQ(m->fontGlyphs[0][1], 0x00);
-    m->ioLatches->latchE8 = 0x20;
-    textWritten(machine(), 0);
+    loadFonts(m, dir());
+    EXPECT_EQ(m.font400, 1u);
+    EXPECT_EQ(m.fontGlyphs[0][0], 0x80);
+    EXPECT_EQ(m.fontGlyphs[0][1], 0x00);
+    m.ioLatches->latchE8 = 0x20;
+    textWritten(m, 0);
     EXPECT_TRUE(pixel(0, 0) & 0x08);
     EXPECT_FALSE(pixel(0, 1) & 0x08);
 }
@@ -176,25 +176,24 @@ bool blank(const uint8_t* glyph) {
 
 TEST_F(VideoFixture, CommittedFontFilesLoad) {
     for (int font400 : {1, 0}) {
-        std::memset(m->fontGlyphs, 0, sizeof(m->fontGlyphs));
-        const int loaded =
-            font400 ? loadFont400(machine(), VEXO_ASSETS_DIR "/") : loadFont200(machine(), VEXO_ASSETS_DIR "/");
+        std::memset(m.fontGlyphs, 0, sizeof(m.fontGlyphs));
+        const int loaded = font400 ? loadFont400(m, VEXO_ASSETS_DIR "/") : loadFont200(m, VEXO_ASSETS_DIR "/");
         ASSERT_EQ(loaded, 1);
-        EXPECT_FALSE(blank(m->fontGlyphs[uint8_t{'A'}])) << font400;
-        EXPECT_FALSE(blank(m->fontGlyphs[uint8_t{'z'}])) << font400;
-        EXPECT_FALSE(blank(m->fontGlyphs[0xB1])) << font400;  // katakana A
-        EXPECT_FALSE(blank(m->fontGlyphs[0xDD])) << font400;  // katakana N
-        EXPECT_TRUE(blank(m->fontGlyphs[0x20])) << font400;
-        EXPECT_TRUE(blank(m->fontGlyphs[0x00])) << font400;
-        EXPECT_EQ(m->fontGlyphs[0xE1][font400 ? 15 : 7], 0xFF) << font400;  // full block
+        EXPECT_FALSE(blank(m.fontGlyphs[uint8_t{'A'}])) << font400;
+        EXPECT_FALSE(blank(m.fontGlyphs[uint8_t{'z'}])) << font400;
+        EXPECT_FALSE(blank(m.fontGlyphs[0xB1])) << font400;  // katakana A
+        EXPECT_FALSE(blank(m.fontGlyphs[0xDD])) << font400;  // katakana N
+        EXPECT_TRUE(blank(m.fontGlyphs[0x20])) << font400;
+        EXPECT_TRUE(blank(m.fontGlyphs[0x00])) << font400;
+        EXPECT_EQ(m.fontGlyphs[0xE1][font400 ? 15 : 7], 0xFF) << font400;  // full block
         if (!font400) {
-            for (int c = 0; c < 256; ++c) ASSERT_EQ(m->fontGlyphs[c][8], 0) << c;
+            for (int c = 0; c < 256; ++c) ASSERT_EQ(m.fontGlyphs[c][8], 0) << c;
         }
     }
     // "A": a bar across the middle of the cell (the 400-line rows are doubled).
-    loadFont400(machine(), VEXO_ASSETS_DIR "/");
-    EXPECT_EQ(m->fontGlyphs[uint8_t{'A'}][6], 0x7C);
-    EXPECT_EQ(m->fontGlyphs[uint8_t{'A'}][7], 0x7C);
+    loadFont400(m, VEXO_ASSETS_DIR "/");
+    EXPECT_EQ(m.fontGlyphs[uint8_t{'A'}][6], 0x7C);
+    EXPECT_EQ(m.fontGlyphs[uint8_t{'A'}][7], 0x7C);
 }
 
 TEST_F(VideoFixture, BuildCopiesTheFontsNextToTheExecutables) {

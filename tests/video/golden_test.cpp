@@ -40,29 +40,29 @@ class GoldenTest : public VideoFixture {
 protected:
     void SetUp() override {
         VideoFixture::SetUp();
-        loadFonts(machine(), VEXO_ASSETS_DIR "/");
-        ASSERT_EQ(m->font400, 1u);
+        loadFonts(m, VEXO_ASSETS_DIR "/");
+        ASSERT_EQ(m.font400, 1u);
     }
 
     void text(uint16_t position, const std::string& s) {
         for (unsigned char ch : s) {
-            m->textVram[position] = ch;
-            textWritten(machine(), position++);
+            m.textVram[position] = ch;
+            textWritten(m, position++);
         }
     }
 
     // Plane bytes written the way the page handlers do: store, then the hook.
     void plane(int p, uint16_t offset, uint8_t value) {
-        uint8_t* memory = p == 1 ? m->graphicsPlane1 : p == 2 ? m->graphicsPlane2 : m->graphicsPlane3;
+        uint8_t* memory = p == 1 ? m.graphicsPlane1 : p == 2 ? m.graphicsPlane2 : m.graphicsPlane3;
         memory[offset] = value;
-        if (m->machineMode.load() == 1)
-            planeWritten80b(machine(), p, offset, value);
+        if (m.machineMode.load() == 1)
+            planeWritten80b(m, p, offset, value);
         else
-            planeWritten2000(machine(), p, offset, value);
+            planeWritten2000(m, p, offset, value);
     }
 
     void composeMz2000() {
-        portOut(machine().cpu, 0xF6, 0x07);
+        portOut(m.cpu, 0xF6, 0x07);
         for (int line = 0; line < 200; ++line) {
             plane(1, static_cast<uint16_t>(80 * line + line * 80 / 200), 0xFF);  // a diagonal
             if (line % 40 < 8) plane(2, static_cast<uint16_t>(80 * line + 40 + line / 40), 0xFF);
@@ -71,7 +71,7 @@ protected:
                 if (std::hypot(dx, dy) < 60) plane(3, static_cast<uint16_t>(80 * line + col), 0xFF);
             }
         }
-        m->ioLatches->latchE8 = 0x20;  // 80 columns
+        m.ioLatches->latchE8 = 0x20;  // 80 columns
         text(80 * 1 + 2, "80 COLUMNS: ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz");
         text(80 * 2 + 2, "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
         std::string kana, blocks;
@@ -81,8 +81,8 @@ protected:
         text(80 * 5 + 2, blocks + "\xE0\xE1");
         // A repaint serves the whole-text request of the port write; the 40-column
         // cells written after it join the 80-column ones already in the frame.
-        handlePaint(machine());
-        m->ioLatches->latchE8 = 0x00;  // 40 columns from here on
+        handlePaint(m);
+        m.ioLatches->latchE8 = 0x00;  // 40 columns from here on
         text(40 * 14 + 1, "VEXO-TRUN 40 COLUMNS");
         text(40 * 16 + 1, "THE QUICK BROWN FOX 1234567890");
         text(40 * 24 + 30, "LAST ROW");
@@ -90,18 +90,18 @@ protected:
 
     void compose80b() {
         enter80b();
-        portOut(machine().cpu, 0xF4, 0x06);
+        portOut(m.cpu, 0xF4, 0x06);
         for (int line = 0; line < 200; ++line) {
             plane(1, static_cast<uint16_t>(40 * line + line * 40 / 200), 0xF0);
             if (line % 20 < 4) plane(2, static_cast<uint16_t>(40 * line + 30), 0x3C);
         }
-        m->ioLatches->latchE8 = 0x20;
+        m.ioLatches->latchE8 = 0x20;
         text(80 * 3 + 4, "MZ-80B MODE: 320 x 200 GRAPHICS, EACH DOT DOUBLED");
     }
 
     void expectGolden(const std::string& name) {
-        handlePaint(machine());
-        const auto actual = ppm(m->frameImage, host.lastColourTable);
+        handlePaint(m);
+        const auto actual = ppm(m.frameImage, host.lastColourTable);
         const std::filesystem::path reference = std::filesystem::path(VEXO_GOLDEN_DIR) / (name + ".ppm");
         if (std::getenv("VEXO_UPDATE_GOLDEN")) {
             std::filesystem::create_directories(reference.parent_path());
@@ -127,15 +127,15 @@ TEST_F(GoldenTest, Mz2000GreenDisplay) {
 }
 
 TEST_F(GoldenTest, Mz2000ColourDisplay) {
-    selectColourDisplay(machine());
-    writeTextColourPort(machine(), 0xF5, 0x06);  // yellow text in front of black
+    selectColourDisplay(m);
+    writeTextColourPort(m, 0xF5, 0x06);  // yellow text in front of black
     composeMz2000();
     expectGolden("mz2000_colour");
 }
 
 TEST_F(GoldenTest, Mz80bGreenPhysicalView) {
     compose80b();
-    togglePhysicalView(machine());
+    togglePhysicalView(m);
     expectGolden("mz80b_green_physical");
 }
 

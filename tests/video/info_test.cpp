@@ -1,5 +1,7 @@
 // The information page: its rows and formats, and its overlay in the frame.
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "machine/machine_context.h"
 #include "system/machine_setup.h"
@@ -10,8 +12,8 @@ namespace vexo::test {
 namespace {
 
 TEST_F(VideoFixture, PageRowsAtStart) {
-    m->maxClockCount = 400000;
-    composeInfoText(machine());
+    m.maxClockCount = 400000;
+    composeInfoText(m);
     const std::pair<int, std::string> rows[] = {
         {0, "                 *****  Vexo-Trun System Infomation  *****    [MZ-2000/2200]"},
         {1, ""},
@@ -33,87 +35,92 @@ TEST_F(VideoFixture, PageRowsAtStart) {
         {22, "           0xE0   0xE1  0xE2  0xE8  0xF4  0xF5  0xF6  0xF7"},
         {23, "            F7     CE    58    D3    00    07    00    00"},
     };
-    for (const auto& [row, text] : rows) EXPECT_EQ(infoRow(machine(), row), text) << "row " << row;
-    EXPECT_EQ(infoRow(machine(), 24).size(), 75u);
-    EXPECT_EQ(infoRow(machine(), 24).find_first_not_of(' '), 20u);
+    for (const auto& [row, text] : rows) EXPECT_EQ(infoRow(m, row), text) << "row " << row;
+    EXPECT_EQ(infoRow(m, 24).size(), 75u);
+    EXPECT_EQ(infoRow(m, 24).find_first_not_of(' '), 20u);
 }
 
 TEST_F(VideoFixture, PageRowsFollowTheState) {
     struct Case {
-        std::function<void()> set;
+        std::function<void(MachineContext&)> set;
         int row;
         std::string text;
     };
     const Case cases[] = {
-        {[&] { m->cpuClockKhz = 4999; }, 2, "        Now Z80 Clock : 4 MHz        MAX Z80 Clock : 0 MHz"},
-        {[&] { m->machineMode = 1; }, 0, "                 *****  Vexo-Trun System Infomation  *****    [MZ-80B]"},
-        {[&] { m->tapeBoost = 1; }, 6, "                 Cassette tape Set None.     <<<NOW BOOST LOAD!!>>>"},
-        {[&] { m->tapeSet = 1; }, 6, "                 Cassette tape Set On.      "},
-        {[&] {
-             m->tapeSet = 1;
-             std::strcpy(m->tapeName, "GAME.wav");
-             m->tapePositionTenths = 123;
-             m->tapeLengthTenths = 456;
+        {[](MachineContext& m) { m.cpuClockKhz = 4999; }, 2,
+         "        Now Z80 Clock : 4 MHz        MAX Z80 Clock : 0 MHz"},
+        {[](MachineContext& m) { m.machineMode = 1; }, 0,
+         "                 *****  Vexo-Trun System Infomation  *****    [MZ-80B]"},
+        {[](MachineContext& m) { m.tapeBoost = 1; }, 6,
+         "                 Cassette tape Set None.     <<<NOW BOOST LOAD!!>>>"},
+        {[](MachineContext& m) { m.tapeSet = 1; }, 6, "                 Cassette tape Set On.      "},
+        {[](MachineContext& m) {
+             m.tapeSet = 1;
+             std::strcpy(m.tapeName, "GAME.wav");
+             m.tapePositionTenths = 123;
+             m.tapeLengthTenths = 456;
          },
          8, "                 Tape : [GAME.wav]  Position : 12.3 s of 45.6 s"},
-        {[&] {
-             m->tapeSet = 1;
-             m->tapePositionTenths = 5;
+        {[](MachineContext& m) {
+             m.tapeSet = 1;
+             m.tapePositionTenths = 5;
          },
          8, "                 Tape Position : 0.5 s"},
-        {[&] { m->tapePositionTenths = 5; }, 8, ""},
-        {[&] { m->font400 = 1; }, 9, "        Font Select : [Vexo-Trun 400 Line Font]"},
-        {[&] { m->paused = 1; }, 11, "                                *****  P A U S E  *****"},
-        {[&] { m->colourMonitor = 1; }, 14, "             Display Mode : Color Display Mode"},
-        {[&] { m->graphicsOut = 0; }, 15, "             Internal Green Display Graphics Out OFF"},
-        {[&] { m->textOut = 0; }, 16, "                                    Text Out OFF"},
-        {[&] { m->graphicsFront = 1; }, 17, "             Optional Color Display Attributes is GRAPHICS Front"},
-        {[&] { m->soundMode = 0; }, 19, "        SOUND Mode [Silent Mode]"},
-        {[&] { m->soundMode = 2; }, 19, "        SOUND Mode [PWM Mode]"},
-        {[&] { m->ioLatches->latchF6 = 0x0A; }, 23, "            F7     CE    58    D3    00    07    0A    00"},
+        {[](MachineContext& m) { m.tapePositionTenths = 5; }, 8, ""},
+        {[](MachineContext& m) { m.font400 = 1; }, 9, "        Font Select : [Vexo-Trun 400 Line Font]"},
+        {[](MachineContext& m) { m.paused = 1; }, 11, "                                *****  P A U S E  *****"},
+        {[](MachineContext& m) { m.colourMonitor = 1; }, 14, "             Display Mode : Color Display Mode"},
+        {[](MachineContext& m) { m.graphicsOut = 0; }, 15, "             Internal Green Display Graphics Out OFF"},
+        {[](MachineContext& m) { m.textOut = 0; }, 16, "                                    Text Out OFF"},
+        {[](MachineContext& m) { m.graphicsFront = 1; }, 17,
+         "             Optional Color Display Attributes is GRAPHICS Front"},
+        {[](MachineContext& m) { m.soundMode = 0; }, 19, "        SOUND Mode [Silent Mode]"},
+        {[](MachineContext& m) { m.soundMode = 2; }, 19, "        SOUND Mode [PWM Mode]"},
+        {[](MachineContext& m) { m.ioLatches->latchF6 = 0x0A; }, 23,
+         "            F7     CE    58    D3    00    07    0A    00"},
     };
     for (const Case& c : cases) {
-        createMachine(4000);
-        c.set();
-        composeInfoText(machine());
-        EXPECT_EQ(infoRow(machine(), c.row), c.text);
+        const std::unique_ptr<MachineContext> fresh = makeMachine(4000);
+        c.set(*fresh);
+        composeInfoText(*fresh);
+        EXPECT_EQ(infoRow(*fresh, c.row), c.text);
     }
 }
 
 TEST_F(VideoFixture, LongFilePathRunsIntoTheFollowingRows) {
     std::string path(200, 'p');
-    std::memcpy(m->currentFile, path.c_str(), path.size() + 1);
-    composeInfoText(machine());
-    const std::string row7 = infoRow(machine(), 7);
+    std::memcpy(m.currentFile, path.c_str(), path.size() + 1);
+    composeInfoText(m);
+    const std::string row7 = infoRow(m, 7);
     EXPECT_EQ(row7.size(), 80u);
-    EXPECT_EQ(infoRow(machine(), 8), std::string(80, 'p'));
+    EXPECT_EQ(infoRow(m, 8), std::string(80, 'p'));
     // Row 9 is written after row 7 and overwrites the run-on part.
-    EXPECT_EQ(infoRow(machine(), 9), "        Font Select : [Vexo-Trun 200 Line Font]");
+    EXPECT_EQ(infoRow(m, 9), "        Font Select : [Vexo-Trun 200 Line Font]");
     // A path filling all 256 bytes without a terminator is cut, never overrun.
-    std::memset(m->currentFile, 'q', currentFileSize);
-    composeInfoText(machine());
-    EXPECT_EQ(infoRow(machine(), 10).substr(0, 10), std::string(10, 'q'));
+    std::memset(m.currentFile, 'q', currentFileSize);
+    composeInfoText(m);
+    EXPECT_EQ(infoRow(m, 10).substr(0, 10), std::string(10, 'q'));
 }
 
 TEST_F(VideoFixture, OverlayUsesThe80ColumnGridInBit4) {
     setGlyph('*', {0x80});
-    m->ioLatches->latchE8 = 0x00;  // the emulated text is in 40 columns
-    renderInfoOverlay(machine(), 1);
+    m.ioLatches->latchE8 = 0x00;  // the emulated text is in 40 columns
+    renderInfoOverlay(m, 1);
     // Row 0 has '*' at column 17: x 136, lines 0 and 1 (200-line font).
     EXPECT_EQ(pixel(136, 0), 0x10);
     EXPECT_EQ(pixel(136, 1), 0x10);
     EXPECT_EQ(pixel(137, 0), 0x00);
-    selectGlyphPainters(machine(), 1);
-    renderInfoOverlay(machine(), 1);
+    selectGlyphPainters(m, 1);
+    renderInfoOverlay(m, 1);
     EXPECT_EQ(pixel(136, 1), 0x00);  // 400-line font: one frame line per glyph row
 }
 
 TEST_F(VideoFixture, ErasingLeavesNoOverlayDotsEvenWithADottedCode0) {
     setGlyph(0, {0xFF, 0xFF});
-    m->frameImage[5] = 0x08;
-    renderInfoOverlay(machine(), 1);
-    renderInfoOverlay(machine(), 0);
-    for (int i = 0; i < frameSize; ++i) ASSERT_EQ(m->frameImage[i] & 0x10, 0) << i;
+    m.frameImage[5] = 0x08;
+    renderInfoOverlay(m, 1);
+    renderInfoOverlay(m, 0);
+    for (int i = 0; i < frameSize; ++i) ASSERT_EQ(m.frameImage[i] & 0x10, 0) << i;
     EXPECT_EQ(pixel(5, 0), 0x08);  // other bits untouched
 }
 

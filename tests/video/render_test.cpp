@@ -35,29 +35,29 @@ TEST_P(PlaneByteTest, PaintsExactlyTheDotsOfTheByte) {
     const PlaneCase& c = GetParam();
     if (c.mz80b) {
         enter80b();
-        selectRenderer80b(machine(), c.view, 1);
-        writeDisplayControl80b(machine(), 0xF4, 0x06);  // planes 1 and 2 shown
+        selectRenderer80b(m, c.view, 1);
+        writeDisplayControl80b(m, 0xF4, 0x06);  // planes 1 and 2 shown
     } else {
-        selectRenderer2000(machine(), c.view, 1);
-        writePlaneDisplayPort(machine(), 0xF6, 0x07);
+        selectRenderer2000(m, c.view, 1);
+        writePlaneDisplayPort(m, 0xF6, 0x07);
     }
-    m->plane1Dirty = m->plane2Dirty = m->plane3Dirty = 0;
-    m->refreshRequest = m->frameChanged = 0;
-    machine().video->dirtyRegion.clear();
+    m.plane1Dirty = m.plane2Dirty = m.plane3Dirty = 0;
+    m.refreshRequest = m.frameChanged = 0;
+    m.video->dirtyRegion.clear();
 
     if (c.mz80b)
-        planeWritten80b(machine(), c.plane, c.offset, c.value);
+        planeWritten80b(m, c.plane, c.offset, c.value);
     else
-        planeWritten2000(machine(), c.plane, c.offset, c.value);
+        planeWritten2000(m, c.plane, c.offset, c.value);
 
-    EXPECT_EQ(pixelsWithBit(*m, static_cast<uint8_t>(1 << (c.plane - 1))), c.lit);
-    EXPECT_EQ(pixelsWithBit(*m, static_cast<uint8_t>(7 & ~(1 << (c.plane - 1)))), Pixels{});
-    EXPECT_EQ(machine().video->dirtyRegion.minOffset, c.dirty.minOffset);
-    EXPECT_EQ(machine().video->dirtyRegion.maxOffset, c.dirty.maxOffset);
-    EXPECT_EQ(machine().video->dirtyRegion.minX, c.dirty.minX);
-    EXPECT_EQ(machine().video->dirtyRegion.maxX, c.dirty.maxX);
-    EXPECT_EQ(m->refreshRequest.load(), 1u);
-    EXPECT_EQ(m->frameChanged.load(), 1u);
+    EXPECT_EQ(pixelsWithBit(m, static_cast<uint8_t>(1 << (c.plane - 1))), c.lit);
+    EXPECT_EQ(pixelsWithBit(m, static_cast<uint8_t>(7 & ~(1 << (c.plane - 1)))), Pixels{});
+    EXPECT_EQ(m.video->dirtyRegion.minOffset, c.dirty.minOffset);
+    EXPECT_EQ(m.video->dirtyRegion.maxOffset, c.dirty.maxOffset);
+    EXPECT_EQ(m.video->dirtyRegion.minX, c.dirty.minX);
+    EXPECT_EQ(m.video->dirtyRegion.maxX, c.dirty.maxX);
+    EXPECT_EQ(m.refreshRequest.load(), 1u);
+    EXPECT_EQ(m.frameChanged.load(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,139 +77,139 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoFixture, PlaneByteKeepsOtherBitsAndClearsItsOwn) {
-    writePlaneDisplayPort(machine(), 0xF6, 0x07);
-    m->frameImage[0] = 0x08 | 0x04;  // text and plane 3
-    m->frameImage[1] = 0x01;
-    planeWritten2000(machine(), 1, 0, 0x01);
+    writePlaneDisplayPort(m, 0xF6, 0x07);
+    m.frameImage[0] = 0x08 | 0x04;  // text and plane 3
+    m.frameImage[1] = 0x01;
+    planeWritten2000(m, 1, 0, 0x01);
     EXPECT_EQ(pixel(0, 0), 0x08 | 0x04 | 0x01);
-    planeWritten2000(machine(), 1, 0, 0x00);
+    planeWritten2000(m, 1, 0, 0x00);
     EXPECT_EQ(pixel(0, 0), 0x08 | 0x04);
     EXPECT_EQ(pixel(1, 0), 0x00);  // dot cleared: bit 1 of the byte was 0
 }
 
 TEST_F(VideoFixture, HiddenMz2000PlaneIsStoredOnlyUntilShown) {
-    writePlaneDisplayPort(machine(), 0xF6, 0x01);  // plane 1 shown, plane 2 hidden
-    m->plane1Dirty = m->plane2Dirty = m->plane3Dirty = 0;
-    m->refreshRequest = m->repaintRequest = 0;
-    m->graphicsPlane2[5] = 0xFF;  // the page handler stores first
-    planeWritten2000(machine(), 2, 5, 0xFF);
-    EXPECT_EQ(pixelsWithBit(*m, 0x02), Pixels{});
-    EXPECT_EQ(m->plane2Dirty.load(), 0u);
-    EXPECT_EQ(m->refreshRequest.load(), 0u);
-    EXPECT_TRUE(machine().video->dirtyRegion.empty());
+    writePlaneDisplayPort(m, 0xF6, 0x01);  // plane 1 shown, plane 2 hidden
+    m.plane1Dirty = m.plane2Dirty = m.plane3Dirty = 0;
+    m.refreshRequest = m.repaintRequest = 0;
+    m.graphicsPlane2[5] = 0xFF;  // the page handler stores first
+    planeWritten2000(m, 2, 5, 0xFF);
+    EXPECT_EQ(pixelsWithBit(m, 0x02), Pixels{});
+    EXPECT_EQ(m.plane2Dirty.load(), 0u);
+    EXPECT_EQ(m.refreshRequest.load(), 0u);
+    EXPECT_TRUE(m.video->dirtyRegion.empty());
 
-    writePlaneDisplayPort(machine(), 0xF6, 0x03);
-    EXPECT_EQ(m->plane2Dirty.load(), 1u);
-    EXPECT_EQ(m->plane1Dirty.load(), 1u);  // left shown: marked too
-    EXPECT_EQ(m->plane3Dirty.load(), 0u);
-    redrawGraphics2000(machine());
-    EXPECT_EQ(pixelsWithBit(*m, 0x02).size(), 16u);  // 8 dots on 2 frame lines
+    writePlaneDisplayPort(m, 0xF6, 0x03);
+    EXPECT_EQ(m.plane2Dirty.load(), 1u);
+    EXPECT_EQ(m.plane1Dirty.load(), 1u);  // left shown: marked too
+    EXPECT_EQ(m.plane3Dirty.load(), 0u);
+    redrawGraphics2000(m);
+    EXPECT_EQ(pixelsWithBit(m, 0x02).size(), 16u);  // 8 dots on 2 frame lines
     EXPECT_TRUE(pixel(40, 0) & 0x02);
     EXPECT_TRUE(pixel(47, 1) & 0x02);
 }
 
 TEST_F(VideoFixture, BytesBeyondTheDisplayedAreaAreNeverDrawn) {
-    writePlaneDisplayPort(machine(), 0xF6, 0x07);
-    m->plane1Dirty = 0;
-    m->refreshRequest = 0;
-    for (uint16_t offset : {16000, 16383}) planeWritten2000(machine(), 1, offset, 0xFF);
-    EXPECT_EQ(pixelsWithBit(*m, 0x01), Pixels{});
-    EXPECT_EQ(m->plane1Dirty.load(), 0u);
+    writePlaneDisplayPort(m, 0xF6, 0x07);
+    m.plane1Dirty = 0;
+    m.refreshRequest = 0;
+    for (uint16_t offset : {16000, 16383}) planeWritten2000(m, 1, offset, 0xFF);
+    EXPECT_EQ(pixelsWithBit(m, 0x01), Pixels{});
+    EXPECT_EQ(m.plane1Dirty.load(), 0u);
 
     enter80b();
-    writeDisplayControl80b(machine(), 0xF4, 0x02);
-    m->plane1Dirty = 0;
-    m->refreshRequest = 0;
-    planeWritten80b(machine(), 1, 8000, 0xFF);
-    EXPECT_EQ(pixelsWithBit(*m, 0x01), Pixels{});
+    writeDisplayControl80b(m, 0xF4, 0x02);
+    m.plane1Dirty = 0;
+    m.refreshRequest = 0;
+    planeWritten80b(m, 1, 8000, 0xFF);
+    EXPECT_EQ(pixelsWithBit(m, 0x01), Pixels{});
     // The MZ-80B hook marks the plane whatever the offset.
-    EXPECT_EQ(m->plane1Dirty.load(), 1u);
-    EXPECT_EQ(m->refreshRequest.load(), 1u);
+    EXPECT_EQ(m.plane1Dirty.load(), 1u);
+    EXPECT_EQ(m.refreshRequest.load(), 1u);
 }
 
 TEST_F(VideoFixture, HiddenMz80bPlaneIsMarkedButNotDrawn) {
     enter80b();
-    writeDisplayControl80b(machine(), 0xF4, 0x02);  // plane 1 only
-    m->plane2Dirty = 0;
-    planeWritten80b(machine(), 2, 0, 0xFF);
-    EXPECT_EQ(pixelsWithBit(*m, 0x02), Pixels{});
-    EXPECT_EQ(m->plane2Dirty.load(), 1u);
+    writeDisplayControl80b(m, 0xF4, 0x02);  // plane 1 only
+    m.plane2Dirty = 0;
+    planeWritten80b(m, 2, 0, 0xFF);
+    EXPECT_EQ(pixelsWithBit(m, 0x02), Pixels{});
+    EXPECT_EQ(m.plane2Dirty.load(), 1u);
 }
 
 TEST_F(VideoFixture, RedrawGraphics2000ComposesAllPlanesInBothViews) {
-    m->graphicsPlane1[0] = 0x01;
-    m->graphicsPlane2[0] = 0x03;
-    m->graphicsPlane3[0] = 0x02;
-    m->graphicsPlane3[15999] = 0x80;
-    m->frameImage[0] = 0x08 | 0x07;  // text bit kept, plane bits replaced
-    m->plane3Dirty = 1;
-    redrawGraphics2000(machine());
+    m.graphicsPlane1[0] = 0x01;
+    m.graphicsPlane2[0] = 0x03;
+    m.graphicsPlane3[0] = 0x02;
+    m.graphicsPlane3[15999] = 0x80;
+    m.frameImage[0] = 0x08 | 0x07;  // text bit kept, plane bits replaced
+    m.plane3Dirty = 1;
+    redrawGraphics2000(m);
     EXPECT_EQ(pixel(0, 0), 0x08 | 0x03);
     EXPECT_EQ(pixel(0, 1), 0x03);
     EXPECT_EQ(pixel(1, 1), 0x06);
     EXPECT_EQ(pixel(639, 399), 0x04);
-    EXPECT_EQ(m->plane3Dirty.load(), 0u);
-    EXPECT_EQ(m->frameChanged.load(), 1u);
+    EXPECT_EQ(m.plane3Dirty.load(), 0u);
+    EXPECT_EQ(m.frameChanged.load(), 1u);
 
-    selectRenderer2000(machine(), 1, 1);
-    m->physicalView = 1;
-    m->plane1Dirty = 1;
-    redrawGraphics2000(machine());
+    selectRenderer2000(m, 1, 1);
+    m.physicalView = 1;
+    m.plane1Dirty = 1;
+    redrawGraphics2000(m);
     EXPECT_EQ(pixel(0, 0), 0x03);
     EXPECT_EQ(pixel(0, 1), 0x00);  // odd lines untouched in the physical view
 }
 
 TEST_F(VideoFixture, RedrawGraphicsWaitsWhileGreenGraphicsAreOff) {
-    m->graphicsPlane1[0] = 0xFF;
-    m->plane1Dirty = 1;
-    m->graphicsOut = 0;
-    redrawGraphics2000(machine());
+    m.graphicsPlane1[0] = 0xFF;
+    m.plane1Dirty = 1;
+    m.graphicsOut = 0;
+    redrawGraphics2000(m);
     EXPECT_EQ(pixel(0, 0), 0);
-    EXPECT_EQ(m->plane1Dirty.load(), 1u);  // still pending
-    m->colourMonitor = 1;                  // the colour display always shows graphics
-    redrawGraphics2000(machine());
+    EXPECT_EQ(m.plane1Dirty.load(), 1u);  // still pending
+    m.colourMonitor = 1;                  // the colour display always shows graphics
+    redrawGraphics2000(m);
     EXPECT_EQ(pixel(0, 0), 0x01);
-    EXPECT_EQ(m->plane1Dirty.load(), 0u);
+    EXPECT_EQ(m.plane1Dirty.load(), 0u);
 }
 
 TEST_F(VideoFixture, RedrawGraphics80bAppliesShownMasksAndDoublesDots) {
     enter80b();
-    writeDisplayControl80b(machine(), 0xF4, 0x02);  // plane 1 shown, plane 2 hidden
-    m->graphicsPlane1[1] = 0x01;
-    m->graphicsPlane2[1] = 0x01;
-    m->frameImage[16] = 0x04 | 0x02;  // bit 2 is not the MZ-80B's: it stays
-    redrawGraphics80b(machine());
+    writeDisplayControl80b(m, 0xF4, 0x02);  // plane 1 shown, plane 2 hidden
+    m.graphicsPlane1[1] = 0x01;
+    m.graphicsPlane2[1] = 0x01;
+    m.frameImage[16] = 0x04 | 0x02;  // bit 2 is not the MZ-80B's: it stays
+    redrawGraphics80b(m);
     EXPECT_EQ(pixel(16, 0), 0x04 | 0x01);
     EXPECT_EQ(pixel(17, 0), 0x01);
     EXPECT_EQ(pixel(16, 1), 0x01);
     EXPECT_EQ(pixel(17, 1), 0x01);
     EXPECT_EQ(pixel(18, 0), 0x00);
-    EXPECT_EQ(m->plane1Dirty.load() | m->plane2Dirty.load() | m->plane3Dirty.load(), 0u);
+    EXPECT_EQ(m.plane1Dirty.load() | m.plane2Dirty.load() | m.plane3Dirty.load(), 0u);
 }
 
 TEST_F(VideoFixture, FrameMapsOfBothModes) {
-    buildFrameMap2000(machine());
-    EXPECT_EQ(frameMapEntry(machine(), 81), 1288u);
-    EXPECT_EQ(frameMapEntry(machine(), 15999), 255352u);
-    buildFrameMap80b(machine());
-    EXPECT_EQ(frameMapEntry(machine(), 41), 1296u);
-    EXPECT_EQ(frameMapEntry(machine(), 7999), 1280u * 199 + 16 * 39);
+    buildFrameMap2000(m);
+    EXPECT_EQ(frameMapEntry(m, 81), 1288u);
+    EXPECT_EQ(frameMapEntry(m, 15999), 255352u);
+    buildFrameMap80b(m);
+    EXPECT_EQ(frameMapEntry(m, 41), 1296u);
+    EXPECT_EQ(frameMapEntry(m, 7999), 1280u * 199 + 16 * 39);
 }
 
 TEST_F(VideoFixture, SelectingARendererClearsTheFrameOnlyWhenAsked) {
-    m->frameImage[1000] = 0x1F;
-    selectRenderer2000(machine(), 1, 0);
-    EXPECT_EQ(m->frameImage[1000], 0x1F);
-    selectRenderer80b(machine(), 0, 1);
-    EXPECT_EQ(m->frameImage[1000], 0x00);
+    m.frameImage[1000] = 0x1F;
+    selectRenderer2000(m, 1, 0);
+    EXPECT_EQ(m.frameImage[1000], 0x1F);
+    selectRenderer80b(m, 0, 1);
+    EXPECT_EQ(m.frameImage[1000], 0x00);
 }
 
 TEST_F(VideoFixture, PageHandlersReachTheRenderersThroughTheHookTable) {
-    writePlaneDisplayPort(machine(), 0xF6, 0x07);
-    portOut(machine().cpu, 0xE8, 0x80);  // bits 7, 6 = 1, 0: graphics memory at C000-FFFF
-    portOut(machine().cpu, 0xF7, 0x02);  // plane 2
-    writeByte(machine().cpu, 0xC000 + 81, 0x01);
-    EXPECT_EQ(m->graphicsPlane2[81], 0x01);
+    writePlaneDisplayPort(m, 0xF6, 0x07);
+    portOut(m.cpu, 0xE8, 0x80);  // bits 7, 6 = 1, 0: graphics memory at C000-FFFF
+    portOut(m.cpu, 0xF7, 0x02);  // plane 2
+    writeByte(m.cpu, 0xC000 + 81, 0x01);
+    EXPECT_EQ(m.graphicsPlane2[81], 0x01);
     EXPECT_TRUE(pixel(8, 2) & 0x02);
 }
 

@@ -31,19 +31,19 @@ class GlyphPainterTest : public VideoFixture, public ::testing::WithParamInterfa
 
 TEST_P(GlyphPainterTest, DrawsTheDotsOfTheCell) {
     const GlyphCase& c = GetParam();
-    selectGlyphPainters(machine(), c.font400);
+    selectGlyphPainters(m, c.font400);
     setGlyph(0x41, {c.row0, c.row1});
-    m->ioLatches->latchE8 = c.columns == 80 ? 0x20 : 0x00;
-    m->physicalView = static_cast<uint8_t>(c.view);
+    m.ioLatches->latchE8 = c.columns == 80 ? 0x20 : 0x00;
+    m.physicalView = static_cast<uint8_t>(c.view);
     // Row 1, column 2 of the text screen.
     const uint16_t position = static_cast<uint16_t>(c.columns + 2);
-    m->textVram[position] = 0x41;
-    textWritten(machine(), position);
+    m.textVram[position] = 0x41;
+    textWritten(m, position);
 
     const int x0 = c.columns == 80 ? 16 : 32, y0 = 16;
     Pixels expected;
     for (auto [x, y] : c.lit) expected.insert({x0 + x, y0 + y});
-    EXPECT_EQ(textPixels(*m), expected);
+    EXPECT_EQ(textPixels(m), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,13 +69,13 @@ TEST_F(VideoFixture, SingleCellGrowsTheDirtyRegionByOneCell) {
     };
     for (Case c : {Case{0x20, 82, 10240 + 16, 23}, Case{0x00, 42, 10240 + 32, 47}, Case{0x20, 79, 632, 639},
                    Case{0x00, 39, 624, 639}}) {
-        machine().video->dirtyRegion.clear();
-        m->ioLatches->latchE8 = c.latchE8;
-        textWritten(machine(), c.position);
-        EXPECT_EQ(machine().video->dirtyRegion.minOffset, c.origin) << c.position;
-        EXPECT_EQ(machine().video->dirtyRegion.maxOffset, c.origin + 10240) << c.position;
-        EXPECT_EQ(machine().video->dirtyRegion.minX, c.origin % 640) << c.position;
-        EXPECT_EQ(machine().video->dirtyRegion.maxX, c.maxX) << c.position;
+        m.video->dirtyRegion.clear();
+        m.ioLatches->latchE8 = c.latchE8;
+        textWritten(m, c.position);
+        EXPECT_EQ(m.video->dirtyRegion.minOffset, c.origin) << c.position;
+        EXPECT_EQ(m.video->dirtyRegion.maxOffset, c.origin + 10240) << c.position;
+        EXPECT_EQ(m.video->dirtyRegion.minX, c.origin % 640) << c.position;
+        EXPECT_EQ(m.video->dirtyRegion.maxX, c.maxX) << c.position;
     }
 }
 
@@ -83,72 +83,72 @@ TEST_F(VideoFixture, PositionsPastRow24AreStoredButNotPainted) {
     setGlyph(0x41, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     for (auto [latch, position] :
          {std::pair<uint8_t, uint16_t>{0x20, 2000}, {0x20, 2047}, {0x00, 1000}, {0x00, 2047}}) {
-        m->ioLatches->latchE8 = latch;
-        m->textVram[position] = 0x41;
-        textWritten(machine(), position);
-        EXPECT_EQ(textPixels(*m), Pixels{}) << position;
-        EXPECT_TRUE(machine().video->dirtyRegion.empty()) << position;
-        EXPECT_EQ(m->refreshRequest.load(), 1u);
+        m.ioLatches->latchE8 = latch;
+        m.textVram[position] = 0x41;
+        textWritten(m, position);
+        EXPECT_EQ(textPixels(m), Pixels{}) << position;
+        EXPECT_TRUE(m.video->dirtyRegion.empty()) << position;
+        EXPECT_EQ(m.refreshRequest.load(), 1u);
     }
     // Offsets of the upper half of the text page are not the processor's.
-    m->refreshRequest = 0;
-    textWritten(machine(), 2048);
-    EXPECT_EQ(m->refreshRequest.load(), 0u);
+    m.refreshRequest = 0;
+    textWritten(m, 2048);
+    EXPECT_EQ(m.refreshRequest.load(), 0u);
 }
 
 TEST_F(VideoFixture, RepaintingACellClearsDotsOfTheOldGlyphOnly) {
     setGlyph(0x41, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
     setGlyph(0x42, {0x80});
-    m->ioLatches->latchE8 = 0x20;
-    m->frameImage[3] = 0x05;
-    m->textVram[0] = 0x41;
-    textWritten(machine(), 0);
-    EXPECT_EQ(textPixels(*m).size(), 128u);
-    m->textVram[0] = 0x42;
-    textWritten(machine(), 0);
-    EXPECT_EQ(textPixels(*m), (Pixels{{0, 0}, {0, 1}}));
+    m.ioLatches->latchE8 = 0x20;
+    m.frameImage[3] = 0x05;
+    m.textVram[0] = 0x41;
+    textWritten(m, 0);
+    EXPECT_EQ(textPixels(m).size(), 128u);
+    m.textVram[0] = 0x42;
+    textWritten(m, 0);
+    EXPECT_EQ(textPixels(m), (Pixels{{0, 0}, {0, 1}}));
     EXPECT_EQ(pixel(3, 0), 0x05);
 }
 
 TEST_F(VideoFixture, GreenDisplayWithTextOffPaintsNothing) {
     setGlyph(0x41, {0xFF});
-    m->ioLatches->latchE8 = 0x20;
-    m->textVram[0] = 0x41;
-    m->textOut = 0;
-    textWritten(machine(), 0);
-    EXPECT_EQ(textPixels(*m), Pixels{});
-    EXPECT_EQ(m->frameChanged.load(), 1u);
-    m->colourMonitor = 1;
-    textWritten(machine(), 0);
-    EXPECT_EQ(textPixels(*m).size(), 16u);
+    m.ioLatches->latchE8 = 0x20;
+    m.textVram[0] = 0x41;
+    m.textOut = 0;
+    textWritten(m, 0);
+    EXPECT_EQ(textPixels(m), Pixels{});
+    EXPECT_EQ(m.frameChanged.load(), 1u);
+    m.colourMonitor = 1;
+    textWritten(m, 0);
+    EXPECT_EQ(textPixels(m).size(), 16u);
 }
 
 TEST_F(VideoFixture, WholeScreenRedrawPaintsEveryCellWithoutDirtyRegion) {
     setGlyph(0x41, {0x80});
-    for (int i = 0; i < 2000; ++i) m->textVram[i] = 0x41;
-    m->textDirty = 1;
-    renderText80(machine(), wholeScreen, 0);
-    EXPECT_EQ(textPixels(*m).size(), 2000u * 2);
+    for (int i = 0; i < 2000; ++i) m.textVram[i] = 0x41;
+    m.textDirty = 1;
+    renderText80(m, wholeScreen, 0);
+    EXPECT_EQ(textPixels(m).size(), 2000u * 2);
     EXPECT_TRUE(pixel(632, 384) & 0x08);
-    EXPECT_TRUE(machine().video->dirtyRegion.empty());
-    EXPECT_EQ(m->textDirty.load(), 0u);
+    EXPECT_TRUE(m.video->dirtyRegion.empty());
+    EXPECT_EQ(m.textDirty.load(), 0u);
 
     // Without a request nothing is repainted.
-    blackOutFrame(machine());
-    renderText40(machine(), wholeScreen, 0);
-    EXPECT_EQ(textPixels(*m), Pixels{});
+    blackOutFrame(m);
+    renderText40(m, wholeScreen, 0);
+    EXPECT_EQ(textPixels(m), Pixels{});
 }
 
 TEST_F(VideoFixture, PendingWholeTextRedrawSurvivesASingleCellWrite) {
-    writeBackgroundPort(machine(), 0xF4, 0x01);  // asks for a whole-text redraw
-    ASSERT_EQ(m->textDirty.load(), 1u);
-    m->ioLatches->latchE8 = 0x20;
-    textWritten(machine(), 5);
-    EXPECT_EQ(m->textDirty.load(), 1u);
+    writeBackgroundPort(m, 0xF4, 0x01);  // asks for a whole-text redraw
+    ASSERT_EQ(m.textDirty.load(), 1u);
+    m.ioLatches->latchE8 = 0x20;
+    textWritten(m, 5);
+    EXPECT_EQ(m.textDirty.load(), 1u);
     // A plain cell write leaves nothing pending.
-    m->textDirty = 0;
-    textWritten(machine(), 6);
-    EXPECT_EQ(m->textDirty.load(), 0u);
+    m.textDirty = 0;
+    textWritten(m, 6);
+    EXPECT_EQ(m.textDirty.load(), 0u);
 }
 
 }  // namespace

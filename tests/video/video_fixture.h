@@ -1,4 +1,4 @@
-// A fresh machine with a frame, the video hooks installed and a fake platform
+// A machine of the test's own with a frame, the video hooks installed and a fake platform
 // that records what the video code asks of the host.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/memory_map.h"
+#include "machine_test.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
 #include "video/colour_table.h"
@@ -61,48 +62,34 @@ public:
     }
 };
 
-class VideoFixture : public ::testing::Test {
+class VideoFixture : public MachineTest<FakePlatform> {
 protected:
-    FakePlatform host;
-    MachineContext* m = nullptr;
-
     void SetUp() override {
-        setPlatform(&host);
-        m = &createMachine(4000);
-        machine().videoWriteNotices = {};
-        wireMachine(machine());
-        createFrame(machine());
-        selectRenderer2000(machine(), 0, 1);
-        selectGlyphPainters(machine(), 0);
-        copyPaletteTemplate(machine());
-        machine().video->dirtyRegion.clear();
-        m->textDirty = m->frameChanged = m->refreshRequest = m->repaintRequest = 0;
-        m->plane1Dirty = m->plane2Dirty = m->plane3Dirty = 0;
+        createFrame(m);
+        selectRenderer2000(m, 0, 1);
+        selectGlyphPainters(m, 0);
+        copyPaletteTemplate(m);
     }
 
-    void TearDown() override {
-        destroyFrame(machine());
-        machine().videoWriteNotices = {};
-        setPlatform(nullptr);
-    }
+    void TearDown() override { destroyFrame(m); }
 
-    uint8_t pixel(int x, int y) const { return m->frameImage[frameWidth * y + x]; }
+    uint8_t pixel(int x, int y) const { return m.frameImage[frameWidth * y + x]; }
     // Colour-table entry k as (blue, green, red).
     std::array<uint8_t, 3> entry(int k) const {
-        uint32_t c = frameColourTable(machine())[k];
+        uint32_t c = frameColourTable(m)[k];
         return {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16)};
     }
     // Switches to the MZ-80B mode as the mode command does.
     void enter80b() {
-        m->machineMode = 1;
-        installMz80bMode(machine());
-        selectRenderer80b(machine(), 0, 1);
+        m.machineMode = 1;
+        installMz80bMode(m);
+        selectRenderer80b(m, 0, 1);
     }
     // A glyph for code c from rows given top first (missing rows 0).
     void setGlyph(int c, std::initializer_list<uint8_t> rows) {
         int r = 0;
-        for (auto& b : m->fontGlyphs[c]) b = 0;
-        for (uint8_t b : rows) m->fontGlyphs[c][r++] = b;
+        for (auto& b : m.fontGlyphs[c]) b = 0;
+        for (uint8_t b : rows) m.fontGlyphs[c][r++] = b;
     }
 };
 
