@@ -88,16 +88,17 @@ int main(int argc, char** argv) {
         if (which != "both" && which != name) continue;
         const bool paged = !std::strcmp(name, "paged");
         std::vector<double> mhz, ips, breakMhz;
+        vexo::DebugEngine debugger(cpm::cpu);
         for (int r = 0; r < runs; ++r) {
             for (const bool withBreak : {false, true}) {
                 if (withBreak && breakAt < 0) continue;
                 cpm::loadProgram(program, error);
                 if (paged) installHandlerPage();
-                if (withBreak) vexo::debugEngine().addBreakpoint(static_cast<uint16_t>(breakAt));
+                if (withBreak) debugger.addBreakpoint(static_cast<uint16_t>(breakAt));
                 const std::clock_t start = std::clock();
                 const cpm::RunResult result = cpm::run(tStates, false);
                 const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
-                vexo::debugEngine().detach();
+                debugger.detach();
                 const double m = double(result.tStates) / seconds / 1e6;
                 (withBreak ? breakMhz : mhz).push_back(m);
                 if (!withBreak) ips.push_back(double(result.tStates) * instructionsPerTState / seconds);

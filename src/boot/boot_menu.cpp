@@ -1,12 +1,10 @@
 // The boot program's thread and its state machine.
 #include "boot/boot_menu.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "base/file_io.h"
 #include "boot/loader.h"
-#include "cpu/pacing.h"
 #include "formats/file_kinds.h"
 #include "host/platform.h"
 #include "host/ui_commands.h"
@@ -20,9 +18,7 @@ namespace vexo {
 
 namespace {
 
-constexpr int startSleepMs = 100;
-constexpr int heldSleepMs = 200;
-constexpr int messagePauseMs = 500;
+constexpr uint64_t messagePauseMs = 500;
 constexpr uint16_t boardProgramSize = 0x8000;
 
 // "Clear": all of text video memory to 0.
@@ -124,6 +120,16 @@ unsigned loadChosen(MachineContext& m) {
     return m.iplMenuActive.load() ? 0 : 99;
 }
 
+// A message stays on the screen for messagePauseMs of the platform's clock,
+// counted from the first pass that shows it; the passes go on meanwhile.
+bool messageShown(MachineContext& m) {
+    const uint64_t now = platform().monotonicMs();
+    if (m.bootPauseUntilMs == 0) m.bootPauseUntilMs = now + messagePauseMs;
+    if (now < m.bootPauseUntilMs) return false;
+    m.bootPauseUntilMs = 0;
+    return true;
+}
+
 unsigned runState(MachineContext& m, unsigned state) {
     switch (state) {
         case 0:
@@ -169,14 +175,12 @@ unsigned runState(MachineContext& m, unsigned state) {
             writeText(m, textLooking);
             return 51;
         case 51:
-            platform().sleepMs(messagePauseMs);
-            return 60;
+            return messageShown(m) ? 60 : 51;
         case 60:
             writeText(m, textLetsFun);
             return 61;
         case 61:
-            platform().sleepMs(messagePauseMs);
-            return 99;
+            return messageShown(m) ? 99 : 61;
         case 99:
             return loadChosen(m);
         default:
@@ -190,25 +194,7 @@ void requestRedraw(MachineContext& m) {
     m.repaintRequest.store(1);
 }
 
-// Waits for the next pass on a 100 ms grid of the platform's clock; a late
-// pass starts a new grid instead of hurrying to catch up.
-void waitForPass(MachineContext& m) {
-    Platform& host = platform();
-    m.nextPassMs += bootPassMs;
-    const uint64_t now = host.monotonicMs();
-    if (now < m.nextPassMs) {
-        host.sleepMs(static_cast<int>(m.nextPassMs - now));
-    } else {
-        if (now - m.nextPassMs >= bootPassMs) m.nextPassMs = now;
-        host.sleepMs(0);
-    }
-}
-
 }  // namespace
-
-uint64_t measureWithPlatformSleep(MachineContext& m) {
-    return measureHostSpeed(m.cpu, [](int ms) { platform().sleepMs(ms); });
-}
 
 void setStartFileArgument(MachineContext& m, const std::string& path) {
     std::lock_guard<std::mutex> lock(m.startFileMutex);
@@ -222,9 +208,11 @@ bool bootMenuPass(MachineContext& m) {
     if (m.bootEvent.isSet()) {
         m.bootEvent.reset();
         m.bootMenuState = 0;
+        m.bootPauseUntilMs = 0;
     }
     if (m.modeChanged.exchange(0) == 1) {
         m.bootMenuState = 0;
+        m.bootPauseUntilMs = 0;
     } else if (m.bootMenuState.load() >= 100) {
         requestRedraw(m);
         return true;
@@ -236,25 +224,16 @@ bool bootMenuPass(MachineContext& m) {
 
 void resetBootMenu(MachineContext& m) {
     m.bootMenuState = 0;
+    m.bootPauseUntilMs = 0;
     m.bootStopFlag = 0;
     m.modeChanged = 0;
     m.bootPathBuffer.clear();
     m.bootEvent.reset();
 }
 
-void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
-    Platform& host = platform();
-    host.sleepMs(startSleepMs);
-    m.bootEvent.reset();
-    uint64_t count = measure(m);
-    while (count == 0 && m.bootStopFlag.load() == 0) {
-        host.sleepMs(startSleepMs);
-        count = measure(m);
-    }
-    m.maxClockCount.store(count);
-    m.processorHeld.store(1);
-    host.sleepMs(heldSleepMs);
-    waitForProcessorParked(m);
+void bootStartUp(MachineContext& m, uint64_t hostSpeed) {
+    m.maxClockCount.store(hostSpeed);
+    holdProcessor(m);
 
     std::string startFile;
     {
@@ -272,26 +251,18 @@ void bootThreadMain(MachineContext& m, HostSpeedMeasure measure) {
     // shown its message: the menu follows.
     if (kind == FileKind::notLoadable || (kind == FileKind::directTapeImage && !recording) ||
         loadFileChecked(m, startFile) != LoadResult::loaded) {
-        host.postCommand(commandIplSw);
+        platform().postCommand(commandIplSw);
     } else {
-        host.postCommand(commandMachineStateChanged);  // the title names the medium now
+        platform().postCommand(commandMachineStateChanged);  // the title names the medium now
     }
-    host.sleepMs(heldSleepMs);
+}
 
-    for (;;) {
-        m.bootPathBuffer.clear();
-        if (m.bootStopFlag.load() == 1) break;  // a stop that came before the wait
-        m.bootEvent.wait();
-        m.bootEvent.reset();
-        m.bootMenuState = 0;
-        if (m.bootStopFlag.load() == 1) break;
-        m.nextPassMs = host.monotonicMs();
-        for (;;) {
-            waitForPass(m);
-            if (!bootMenuPass(m)) break;
-        }
-    }
-    m.bootStopFlag = 0;
+bool bootMenuWoken(MachineContext& m) {
+    m.bootPathBuffer.clear();
+    m.bootEvent.reset();
+    m.bootMenuState = 0;
+    m.bootPauseUntilMs = 0;
+    return m.bootStopFlag.load() == 0;
 }
 
 void stopBootThread(MachineContext& m) {

@@ -3,12 +3,12 @@
 // matrix and loads a disk image, a tape or program file, a snapshot or the
 // program of an MZ-1R12 memory board.
 //
-// The host starts bootThreadMain on its own thread after the main
-// window exists, and ends it with stopBootThread (then joins it). The IPL
-// restart and the mode switches wake the menu through wakeBootMenu
-// (machine/boot_request.h). The menu handles one state per 100 ms pass; the passes
-// are timed through the platform's clock and sleep, so tests can step them,
-// or call bootMenuPass directly.
+// The program never waits: the host runs it on a thread of its own after
+// the main window exists. It measures its speed and calls bootStartUp once;
+// then, each time m.bootEvent wakes it (the IPL restart and the mode
+// switches do, through wakeBootMenu in machine/boot_request.h), it calls
+// bootMenuWoken and then bootMenuPass every bootPassMs until a pass says the
+// menu is done. stopBootThread asks that thread to end.
 #pragma once
 
 #include <atomic>
@@ -21,21 +21,19 @@ namespace vexo {
 
 struct MachineContext;
 
-// A manual-reset event: stays signalled until reset.
-
+// The menu's passes come this often.
 inline constexpr int bootPassMs = 100;
 
 // The file named on the command line (empty for none); set before the boot thread starts.
 void setStartFileArgument(MachineContext& m, const std::string& path);
 
-// Measures the host's speed in instructions per 10 ms (measureHostSpeed with
-// the platform's sleep in the program; tests pass a fixed answer).
-using HostSpeedMeasure = uint64_t (*)(MachineContext& m);
-uint64_t measureWithPlatformSleep(MachineContext& m);
-
-// The boot thread: start-up (host speed, start file, first IPL restart),
-// then the menu each time m.bootEvent wakes it, until stopBootThread.
-void bootThreadMain(MachineContext& m, HostSpeedMeasure measure = measureWithPlatformSleep);
+// Start-up, once the host knows its speed (T-states in 10 ms): holds the
+// processor and loads the start file, or asks for the menu (IPL SW.) when
+// there is none or it cannot start.
+void bootStartUp(MachineContext& m, uint64_t hostSpeed);
+// The menu was woken: it starts from its first state. False when the boot
+// thread is asked to end instead.
+bool bootMenuWoken(MachineContext& m);
 // Asks the boot thread to end and wakes it.
 void stopBootThread(MachineContext& m);
 

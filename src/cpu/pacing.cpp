@@ -10,9 +10,18 @@ void pacingTick(Z80State& cpu) {
     }
 }
 
+namespace {
+bool parkedLocked(const Z80State& cpu) { return cpu.inRun.load() == 0 || cpu.waitingForTick.load() == 1; }
+}  // namespace
+
 bool processorParked(Z80State& cpu) {
     std::lock_guard<std::mutex> lock(cpu.pacingMutex);
-    return cpu.inRun.load() == 0 || cpu.waitingForTick.load() == 1;
+    return parkedLocked(cpu);
+}
+
+bool waitUntilParked(Z80State& cpu, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(cpu.pacingMutex);
+    return cpu.parked.wait_for(lock, limit, [&cpu] { return parkedLocked(cpu); });
 }
 
 namespace {
@@ -21,6 +30,7 @@ struct RunMark {
     ~RunMark() {
         std::lock_guard<std::mutex> lock(cpu.pacingMutex);
         cpu.inRun.store(0);
+        cpu.parked.notify_all();
     }
     Z80State& cpu;
 };
@@ -41,6 +51,7 @@ void runUntilStopped(Z80State& cpu) {
             {
                 std::lock_guard<std::mutex> lock(cpu.pacingMutex);
                 cpu.waitingForTick.store(1);
+                cpu.parked.notify_all();
             }
             cpu.pacingTicks.acquire();
             // The clock may have changed while waiting; the new value counts from this refill.
@@ -48,28 +59,6 @@ void runUntilStopped(Z80State& cpu) {
         }
         if (runBudget(cpu) == 0) return;
     }
-}
-
-uint64_t measureHostSpeed(Z80State& cpu, void (*sleepMs)(int)) {
-    // A few tries, then 0 so that the caller can look whether it should end.
-    for (int tries = 0; tries < 5; ++tries) {
-        // The stop that ended a failed try must not cancel this one: the
-        // processor may still have been waiting for its tick when it came.
-        {
-            std::lock_guard<std::mutex> lock(cpu.requestMutex);
-            cpu.stopRequest.store(0);
-        }
-        requestReset(cpu);
-        setClock(cpu, 100000);
-        pacingTick(cpu);
-        sleepMs(10);
-        const uint64_t count = getTotalTStates(cpu);
-        requestStop(cpu);
-        setClock(cpu, 4000);
-        if (count != 0) return count;
-        sleepMs(100);
-    }
-    return 0;
 }
 
 }  // namespace vexo

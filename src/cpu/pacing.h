@@ -3,6 +3,7 @@
 // (pacingMutex, pacingTicks), so each machine is paced on its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "cpu/processor.h"
@@ -16,8 +17,8 @@ void runUntilStopped(Z80State& cpu);
 // True when no run is going on or the run sits at its wait for the next tick.
 // Taking pacingMutex orders the thread's last memory accesses before the caller's.
 bool processorParked(Z80State& cpu);
-// Measures T-states the host runs in 10 ms of real time (sleepMs is the platform's sleep);
-// 0 after a few failed tries.
-uint64_t measureHostSpeed(Z80State& cpu, void (*sleepMs)(int));
+// Waits until the processor is parked (as processorParked says), at most
+// limit; false when it was not parked by then.
+bool waitUntilParked(Z80State& cpu, std::chrono::milliseconds limit);
 
 }  // namespace vexo

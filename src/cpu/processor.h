@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <semaphore>
@@ -89,6 +90,8 @@ struct Z80State {
     // waitingForTick and inRun, the semaphore counts the budgets released.
     std::mutex pacingMutex;
     std::counting_semaphore<2147483647> pacingTicks{0};
+    // Told (under pacingMutex) whenever the run parks: at its tick wait or its end.
+    std::condition_variable parked;
     // Passed to every page and port handler: the owner of this processor.
     void* busContext = nullptr;
     // Null costs one load per budget.

@@ -189,11 +189,11 @@ struct MachineContext {
     std::atomic<unsigned> bootMenuState{0};
     std::atomic<int> bootStopFlag{0};
     // The start file handed to the boot menu, and the boot thread's own
-    // state: its path buffer and the time of its next menu pass.
+    // state: its path buffer and when a message it shows may go (0: none shown).
     std::mutex startFileMutex;
     std::string startFileArgument;  // guarded by startFileMutex
     std::string bootPathBuffer;
-    uint64_t nextPassMs = 0;
+    uint64_t bootPauseUntilMs = 0;
     // The BASIC interpreter that BASIC tapes boot first, and where that stands.
     std::mutex interpreterMutex;
     std::string interpreterPath;  // guarded by interpreterMutex

@@ -1,25 +1,25 @@
 #include "machine/processor_hold.h"
 
+#include <chrono>
+
 #include "cpu/pacing.h"
 #include "cpu/processor.h"
-#include "host/platform.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
 
 namespace {
 
-constexpr int parkWaitLimitMs = 1000;
+// A processor that does not park within this is left running (it may be
+// unpaced, or no thread may answer); the command goes on as before.
+constexpr std::chrono::milliseconds parkWaitLimit{1000};
 
 }  // namespace
 
-void waitForProcessorParked(MachineContext& m) {
-    for (int waited = 0; waited < parkWaitLimitMs && !processorParked(m.cpu); ++waited) platform().sleepMs(1);
-}
+void waitForProcessorParked(MachineContext& m) { waitUntilParked(m.cpu, parkWaitLimit); }
 
 void holdProcessor(MachineContext& m) {
     m.processorHeld.store(1);
-    platform().sleepMs(holdWaitMs);
     waitForProcessorParked(m);
 }
 

@@ -1,17 +1,16 @@
 // Holding the processor while a command changes memory and the port map
-// under it. The fixed waits go through platform().sleepMs.
+// under it. The hold takes effect where the processor next parks (the end
+// of its current 10 ms budget), and the caller waits for that, never for a
+// fixed time.
 #pragma once
 
 namespace vexo {
 
 struct MachineContext;
 
-// The fixed wait of a hold: lets the processor reach its next tick and stop there.
-inline constexpr int holdWaitMs = 100;
-
-// Holds the processor: raises processorHeld, waits the fixed 100 ms, then
-// until the processor thread is parked at its tick wait (at most a second),
-// so the caller may change memory and the port map under it.
+// Holds the processor: raises processorHeld, then waits until the processor
+// thread is parked (at most a second; at once when no thread runs it), so
+// the caller may change memory and the port map under it.
 void holdProcessor(MachineContext& m);
 // The second half of holdProcessor, for callers that already hold it.
 void waitForProcessorParked(MachineContext& m);

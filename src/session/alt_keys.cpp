@@ -45,13 +45,10 @@ void enterFullScreenMode(Session& session) {
 void leaveFullScreenMode(Session& session, bool rebuildView) {
     {
         std::lock_guard lock(session.machine.video->viewMutex);
-        platform().sleepMs(100);
         platform().setFullScreen(false);  // the window comes back with its caption, menu and size
         platform().showCursor(true);
-        platform().sleepMs(100);
         requestFullRepaint(session.machine);
         session.fullScreen.store(0);
-        platform().sleepMs(100);
     }
     if (rebuildView) restartView(session.machine);
 }
@@ -82,7 +79,6 @@ bool saveSnapshotTo(Session& session, const std::string& path) {
     holdProcessor(session.machine);
     const bool saved = saveSnapshotFile(session, path);
     if (!saved) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
-    platform().sleepMs(100);
     // A paused machine stays paused after the save.
     m.processorHeld.store(m.paused.load() == 1 ? 1 : 0);
     return saved;

@@ -116,10 +116,7 @@ void loadCommand(Session& session) {
     const std::string path =
         platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(allLoadableFilter, loadFilters), "dat");
     bool loaded = false;
-    if (!path.empty())
-        loaded = loadChosenFile(session, path);
-    else
-        platform().sleepMs(holdWaitMs);
+    if (!path.empty()) loaded = loadChosenFile(session, path);
     // A recording that could not boot starts nothing and leaves the hold to us.
     if (!loaded || (!wasHeld && session.machine.processorHeld.load() == 1)) releaseUnlessPaused(session);
 }

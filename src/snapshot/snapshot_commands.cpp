@@ -17,7 +17,6 @@ void snapshotSaveCommand(MachineContext& m) {
     if (!saveSnapshot(m, saveBasePath(m) + snapshotExtension)) {
         reportDeviceEvent(m, {DeviceEventKind::snapshotNotSaved, snapshotSaveCaption, snapshotSaveErrorText});
     }
-    platform().sleepMs(holdWaitMs);
     m.processorHeld.store(0);
 }
 
@@ -26,7 +25,6 @@ std::string memoryDumpPath(MachineContext& m) { return saveBasePath(m) + memoryD
 FileWriteResult memoryDumpCommand(MachineContext& m) {
     const std::string path = memoryDumpPath(m);
     const uint32_t wasHeld = m.processorHeld.exchange(1);
-    if (!wasHeld) platform().sleepMs(holdWaitMs);
     waitForProcessorParked(m);
     const std::vector<uint8_t> ram(m.mainRam, m.mainRam + mainRamSize);
     m.processorHeld.store(wasHeld);

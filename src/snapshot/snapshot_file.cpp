@@ -84,7 +84,6 @@ void restoreSnapshotFile(MachineContext& m, const std::string& path, std::span<c
             m, {DeviceEventKind::snapshotNotLoaded, snapshotLoadCaption, snapshotTruncatedText, MessageIcon::warning});
     }
     if (tapeInserted(m)) closeTape(m);
-    platform().sleepMs(holdWaitMs);
 }
 
 bool loadSnapshot(MachineContext& m, const std::string& path) {
@@ -93,7 +92,6 @@ bool loadSnapshot(MachineContext& m, const std::string& path) {
     if (!bytes) {
         reportDeviceEvent(m, {DeviceEventKind::snapshotNotLoaded, snapshotLoadCaption, snapshotOpenErrorText});
         if (tapeInserted(m)) closeTape(m);
-        platform().sleepMs(holdWaitMs);
         return false;
     }
     restoreSnapshotFile(m, path, *bytes);

@@ -50,7 +50,6 @@ void coldStartMode(MachineContext& m, uint16_t mode) {
 void resetMachine(MachineContext& m) {
     holdProcessor(m);
     requestReset(m.cpu);
-    platform().sleepMs(holdWaitMs);
     installCurrentMode(m);
     resetMemoryMap(m);
     copyPaletteTemplate(m);

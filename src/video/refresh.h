@@ -36,5 +36,11 @@ enum class RefreshPass { idle, repaintPosted, copied };
 // One pass without sleeping: nothing (no refreshRequest), a repaint posted
 // (repaintRequest was set), or a partial copy.
 RefreshPass refreshPass(MachineContext& m);
+// How long the refresh thread pauses after a pass: 20 ms when idle, 40 ms
+// after posting a repaint (the window repaints meanwhile), none after a copy
+// (writes keep coming: copy again at once).
+constexpr int refreshPauseMs(RefreshPass pass) {
+    return pass == RefreshPass::idle ? 20 : pass == RefreshPass::repaintPosted ? 40 : 0;
+}
 
 }  // namespace vexo

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(LoaderTest, OnlyTheConfiguredSlotIsLoadedAndKnowsItsNumber) {
     configureBoards({{3, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
 
     EXPECT_EQ(presentSlots(), std::vector<int>{3});
     EXPECT_EQ(boardHost.opened, std::vector<std::string>{boardHost.folder + "A.so"});
@@ -40,7 +40,7 @@ TEST_F(LoaderTest, OnlyTheConfiguredSlotIsLoadedAndKnowsItsNumber) {
 }
 
 TEST_F(LoaderTest, NoConfigurationFileLoadsNothing) {
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_TRUE(presentSlots().empty());
     EXPECT_TRUE(boardHost.opened.empty());
 }
@@ -50,7 +50,7 @@ TEST_F(LoaderTest, NoConfigurationFileLoadsNothing) {
 TEST_F(LoaderTest, AConfigurationOver1MBLoadsNothingAndSaysSo) {
     const std::string board = "[extend_board]\r\nExtBoard1=" + linkBoard("TestBoardA", "A.so") + "\r\n";
     writeConfig(board + std::string(profileFileLimit, ';'));
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_TRUE(presentSlots().empty());
     ASSERT_EQ(boardHost.messages.size(), 1u);
     EXPECT_EQ(boardHost.messages[0], std::string(boardConfigFileName) + ": " + configPath() +
@@ -59,13 +59,13 @@ TEST_F(LoaderTest, AConfigurationOver1MBLoadsNothingAndSaysSo) {
     EXPECT_EQ(readProfileText("extend_board", "ExtBoard1", "none", configPath()), "none");
 
     writeConfig(board + std::string(profileFileLimit - board.size(), ';'));  // exactly 1 MB
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_EQ(presentSlots(), std::vector<int>{1});
 }
 
 TEST_F(LoaderTest, KeysAndSectionCompareWithoutCaseAndEmptyValuesAreSkipped) {
     writeConfig("[extend_board]\r\nextboard1=" + linkBoard("TestBoardA", "A.so") + "\r\nExtBoard2=\r\n");
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_EQ(presentSlots(), std::vector<int>{1});
     EXPECT_EQ(boardHost.opened.size(), 1u);
 }
@@ -76,7 +76,7 @@ TEST_F(LoaderTest, LibrariesThatCannotBeLoadedOrAreNoBoardsAreSkipped) {
     ASSERT_LT(notABoard.size(), 64u) << "temporary folder too deep for the 63-character library names";
     configureBoards(
         {{0, "Missing.so"}, {1, "/nonexistent/Missing.so"}, {2, notABoard}, {5, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
 
     EXPECT_EQ(presentSlots(), std::vector<int>{5});
     // A bare name is tried in the program folder, then by the system's search.
@@ -99,7 +99,7 @@ TEST_F(LoaderTest, LibrariesThatCannotBeLoadedOrAreNoBoardsAreSkipped) {
 TEST_F(LoaderTest, LibrariesThatCannotBeLoadedAreNamedInTheLogAndTheDialog) {
     std::filesystem::create_directory(folderPath / "Folder.so");
     configureBoards({{0, "/nonexistent/Missing.so"}, {3, "Folder.so"}, {5, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
     ASSERT_EQ(presentSlots(), std::vector<int>{5});
     const struct {
         int slot;
@@ -128,7 +128,7 @@ TEST_F(LoaderTest, LibrariesThatCannotBeLoadedAreNamedInTheLogAndTheDialog) {
 
     // A configuration that no longer names them forgets them.
     configureBoards({});
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_TRUE(boardDialogEntries().empty());
     EXPECT_EQ(boardLoadProblem(0), "");
 }
@@ -152,7 +152,7 @@ TEST_F(LoaderTest, RelativePathsWithAFolderOpenFromTheProgramFolder) {
     std::filesystem::create_directories(folderPath / "boards");
     linkBoard("TestBoardA", "boards/A.so");
     configureBoards({{0, "boards/A.so"}});
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_EQ(presentSlots(), std::vector<int>{0});
     EXPECT_EQ(boardHost.opened, std::vector<std::string>{boardHost.folder + "boards/A.so"});
 }
@@ -163,7 +163,7 @@ TEST_F(LoaderTest, NamesLongerThan63CharactersAreNotOpenedCutShort) {
     linkBoard("TestBoardA", longName);
     linkBoard("TestBoardA", tooLong);
     configureBoards({{0, longName}, {1, tooLong}});
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_EQ(presentSlots(), std::vector<int>{0});
     EXPECT_EQ(boardHost.opened, std::vector<std::string>{boardHost.folder + longName});
 }
@@ -171,13 +171,13 @@ TEST_F(LoaderTest, NamesLongerThan63CharactersAreNotOpenedCutShort) {
 TEST_F(LoaderTest, DecliningBoardsAreNeverInitialisedNorFinalised) {
     b.setup(1, 0, 1, 0xD0, 2, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, linkBoard("TestBoardB", "B.so")}});
-    loadBoardsm;
+    loadBoards(m);
 
     EXPECT_EQ(presentSlots(), std::vector<int>{0});
     EXPECT_EQ(b.infoCalls(), 1);
     EXPECT_EQ(b.initCalls(), 0);
     EXPECT_EQ(m.cpu.ports[0xD0].inHandler, nullptr);  // no ports for it
-    EXPECT_EQ(vexotrun_getCpuClock(1), 0);             // every service refuses it
+    EXPECT_EQ(vexotrun_getCpuClock(1), 0);            // every service refuses it
 
     unloadBoards();
     EXPECT_EQ(a.finalizeCalls(), 1);
@@ -190,14 +190,14 @@ TEST_F(LoaderTest, DecliningBoardsAreNeverInitialisedNorFinalised) {
 TEST_F(LoaderTest, AcceptanceWithoutARecordCountsAsDeclining) {
     a.setup(0, 1, 0, 0xC0, 2, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
     EXPECT_TRUE(presentSlots().empty());
     EXPECT_EQ(a.initCalls(), 0);
 }
 
 TEST_F(LoaderTest, InitialisationComesAfterAcceptanceAndBeforeThePorts) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
     // IntializeBoard could already use the services, and its port C0 still had no handler.
     EXPECT_EQ(a.initPortRead(), 0xFF);
     EXPECT_EQ(installedBoardPortIn(0xC0), boardTable[0].information->portIn);
@@ -206,7 +206,7 @@ TEST_F(LoaderTest, InitialisationComesAfterAcceptanceAndBeforeThePorts) {
 TEST_F(LoaderTest, MissingEntryPointsKeepTheirDefaults) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, linkBoard("TestBoardB", "B.so")}});
     b.setup(1, 1, 1, 0xD0, 2, allFlags);
-    loadBoardsm;
+    loadBoards(m);
     ASSERT_EQ(presentSlots(), (std::vector<int>{0, 1}));
 
     const BoardSlot& full = boardTable[0];
@@ -241,7 +241,7 @@ TEST_F(LoaderTest, FirstFourSoundBoardsGetChannelsOneToFour) {
         boards.push_back({s, linkBoard("TestBoardA", "A.so")});
     }
     configureBoards(boards);
-    loadBoardsm;
+    loadBoards(m);
 
     const int expectedFlag[] = {1, 1, 0, 1, 1, 0};
     const int expectedChannel[] = {1, 2, 0, 3, 4, 0};
@@ -255,7 +255,7 @@ TEST_F(LoaderTest, PortsWrapAroundAfterFF) {
     a.setup(0, 1, 1, 0xF0, 32, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
     const PortInHandler waveIn = m.cpu.ports[0x10].inHandler;
-    loadBoardsm;
+    loadBoards(m);
 
     const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
     for (int port = 0xF0; port <= 0x10F; ++port) {
@@ -273,7 +273,7 @@ TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
     a.setup(1, 1, 1, 0xC0, 2, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, linkBoard("TestBoardA", "A.so")}});
     const PortInHandler timerIn = m.cpu.ports[0xE4].inHandler;
-    loadBoardsm;
+    loadBoards(m);
     const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
 
     portOut(m.cpu, 0xE4, 0x3C);
@@ -293,7 +293,7 @@ TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
 
 TEST_F(LoaderTest, ABoardAnswersInAndOutFromAProgram) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
     loadProgram({
         0x3E, 0x42,        // ld a,42h
         0xD3, 0xC0,        // out (0C0h),a
@@ -310,7 +310,7 @@ TEST_F(LoaderTest, ABoardAnswersInAndOutFromAProgram) {
 
 TEST_F(LoaderTest, ABoardRaisesAnInterruptThatTheProgramTakes) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
     std::vector<uint8_t> code(0x40, 0x00);
     const uint8_t main[] = {
         0xED, 0x56,  // im 1
@@ -335,7 +335,7 @@ TEST_F(LoaderTest, ABoardRaisesAnInterruptThatTheProgramTakes) {
 TEST_F(LoaderTest, ABoardKeepsItsValuesInItsOwnSection) {
     writeConfig("; boards\r\n[EXTEND_BOARD]\r\nExtBoard2=" + linkBoard("TestBoardA", "A.so") +
                 "\r\n\r\n[TestBoardA-2]\r\nValue=17\r\n");
-    loadBoardsm;
+    loadBoards(m);
     loadProgram({
         0x3E, 0x06,        // ld a,6
         0xD3, 0xC1,        // out (0C1h),a: read "Value" into the latch
@@ -354,7 +354,7 @@ TEST_F(LoaderTest, ABoardKeepsItsValuesInItsOwnSection) {
 
 TEST_F(LoaderTest, ABoardInjectsKeysAndReplacesAPage) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
+    loadBoards(m);
 
     a.command(0, 2, 0x41);  // press A: row 4 bit 1
     EXPECT_EQ(keyRow(m, 4), 0xFD);
@@ -374,7 +374,7 @@ TEST_F(LoaderTest, SettingsDialogOnlyForPresentBoardsWithBit31) {
     a.setup(1, 1, 1, 0xC4, 2, VEXOTRUN_FLAG_INTERRUPT);
     a.setup(2, 0, 1, 0xC8, 2, VEXOTRUN_FLAG_SETTINGS_DIALOG);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, "A.so"}, {2, "A.so"}});
-    loadBoardsm;
+    loadBoards(m);
     int parent = 0;
 
     const int slots[] = {1, 2, 3, -1, 16};
@@ -388,8 +388,8 @@ TEST_F(LoaderTest, SettingsDialogOnlyForPresentBoardsWithBit31) {
 
 TEST_F(LoaderTest, LoadingAgainUnloadsTheBoardsFirst) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoardsm;
-    loadBoardsm;
+    loadBoards(m);
+    loadBoards(m);
     EXPECT_EQ(a.finalizeCalls(), 1);
     EXPECT_EQ(a.initCalls(), 2);
     EXPECT_EQ(presentSlots(), std::vector<int>{0});

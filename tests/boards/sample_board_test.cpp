@@ -32,7 +32,7 @@ protected:
         cardPath = folderPath / "cards" / "program.card";
         if (withCard) std::filesystem::copy_file(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card", cardPath);
         writeConfig("[EXTEND_BOARD]\r\nExtBoard0=MZ1R12.so\r\n\r\n[MZ-1R12]\r\nCardFile=cards/program.card\r\n");
-        loadBoardsm;
+        loadBoards(m);
     }
 
     std::vector<uint8_t> sampleCard() const { return readFile(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card"); }
@@ -154,18 +154,18 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     m.iplMenuActive.store(1);
     m.processorHeld.store(1);
 
-    ASSERT_TRUE(bootMenuPassm);  // state 0: the menu
+    ASSERT_TRUE(bootMenuPass(m));  // state 0: the menu
     keyEvent(m, {vkSlash, KeyAction::press});
-    ASSERT_TRUE(bootMenuPassm);  // state 1: "/" alone
+    ASSERT_TRUE(bootMenuPass(m));  // state 1: "/" alone
     keyEvent(m, {vkSlash, KeyAction::release});
     EXPECT_EQ(m.bootMenuState.load(), 40u);
-    ASSERT_TRUE(bootMenuPassm);  // state 40: the board answers
+    ASSERT_TRUE(bootMenuPass(m));  // state 40: the board answers
     EXPECT_EQ(m.bootMenuState.load(), 41u);
-    ASSERT_TRUE(bootMenuPassm);  // state 41: 32 KB into main RAM
-    ASSERT_TRUE(bootMenuPassm);  // state 42: start
+    ASSERT_TRUE(bootMenuPass(m));  // state 41: 32 KB into main RAM
+    ASSERT_TRUE(bootMenuPass(m));  // state 42: start
     EXPECT_EQ(m.iplMenuActive.load(), 0u);
     EXPECT_EQ(m.processorHeld.load(), 0u);
-    EXPECT_FALSE(bootMenuPassm);
+    EXPECT_FALSE(bootMenuPass(m));
 
     const std::vector<uint8_t> card = sampleCard();
     EXPECT_TRUE(std::equal(card.begin(), card.end(), m.mainRam));
@@ -179,11 +179,11 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
 TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
     resetBootMenu(m);
     m.iplMenuActive.store(1);
-    ASSERT_TRUE(bootMenuPassm);
+    ASSERT_TRUE(bootMenuPass(m));
     keyEvent(m, {vkSlash, KeyAction::press});
-    ASSERT_TRUE(bootMenuPassm);
+    ASSERT_TRUE(bootMenuPass(m));
     keyEvent(m, {vkSlash, KeyAction::release});
-    ASSERT_TRUE(bootMenuPassm);  // state 40: port F9 reads FF
+    ASSERT_TRUE(bootMenuPass(m));  // state 40: port F9 reads FF
     EXPECT_EQ(m.bootMenuState.load(), 0u);
     EXPECT_EQ(m.iplMenuActive.load(), 1u);
 }

@@ -31,7 +31,7 @@ protected:
 
     void SetUp() override {
         BoardsFixture::SetUp();
-        loadBoardsm;  // no configuration file: sets the file's path, loads nothing
+        loadBoards(m);  // no configuration file: sets the file's path, loads nothing
     }
 
     void place(int slot, uint32_t flags, const char* section = nullptr) {

@@ -1,10 +1,7 @@
 // The boot menu: stepped pass by pass with keys held in the key matrix and
-// dialog answers from the test platform; and the boot thread's start-up.
-#include <sys/stat.h>
-
+// dialog answers from the test platform.
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "disk_helpers.h"
 #include "formats/tape_recording.h"
@@ -28,9 +25,13 @@ protected:
     void release() {
         for (auto& row : m.keyMatrix) row.store(0xFF);
     }
-    // Runs passes until the state is reached (or a limit).
+    // Runs passes a pass time apart, as the host's boot thread does, until
+    // the state is reached (or a limit).
     void stepTo(unsigned state, int limit = 20) {
-        for (int i = 0; i < limit && m.bootMenuState.load() != state; ++i) ASSERT_TRUE(bootMenuPass(m));
+        for (int i = 0; i < limit && m.bootMenuState.load() != state; ++i) {
+            host.sleepMs(bootPassMs);
+            ASSERT_TRUE(bootMenuPass(m));
+        }
         ASSERT_EQ(m.bootMenuState.load(), state);
     }
     // C on the main menu, up to the pass that answers the file dialog.
@@ -125,9 +126,19 @@ TEST_F(BootMenu, CassettePathLoadsTheChosenTapeFile) {
     EXPECT_EQ(textAt(textSelectCmt.offset, std::strlen(textSelectCmt.text)), textSelectCmt.text);
     stepTo(50);
     EXPECT_EQ(host.dialogs.at(0).title, "MZ-2000 TAPE File");
-    host.sleeps.clear();
+    // "Looking" and "Let's fun" stay up half a second each while the passes go on.
+    ASSERT_TRUE(bootMenuPass(m));
+    ASSERT_EQ(m.bootMenuState.load(), 51u);
+    const uint64_t looking = host.monotonicMs();
+    stepTo(60);
+    EXPECT_GE(host.monotonicMs() - looking, 500u) << "state 51 pauses";
+    EXPECT_LE(host.monotonicMs() - looking, 600u);
+    ASSERT_TRUE(bootMenuPass(m));
+    ASSERT_EQ(m.bootMenuState.load(), 61u);
+    const uint64_t letsFun = host.monotonicMs();
     stepTo(99);
-    EXPECT_EQ(host.sleeps, (std::vector<int>{500, 500})) << "states 51 and 61 pause";
+    EXPECT_GE(host.monotonicMs() - letsFun, 500u) << "state 61 pauses";
+    EXPECT_EQ(host.sleeps, std::vector<int>(host.sleeps.size(), bootPassMs)) << "the menu itself never sleeps";
     ASSERT_TRUE(bootMenuPass(m));
     EXPECT_EQ(m.iplMenuActive.load(), 0u);
     runUntilHalt();
@@ -291,122 +302,6 @@ TEST_F(BootMenu, Mz1r12BoardProgramIsReadAndStarted) {
     EXPECT_EQ(m.processorHeld.load(), 0u);
     setPortHandlers(m.cpu, 0xF8, nullptr, nullptr);
     setPortHandlers(m.cpu, 0xF9, nullptr, nullptr);
-}
-
-// ---- the thread ----
-
-class BootThread : public MediaFixture {
-protected:
-    std::thread thread;
-    void start(const std::string& startFile) {
-        setStartFileArgument(m, startFile);
-        thread = std::thread([this] { bootThreadMain(m, [](MachineContext&) { return uint64_t{50000}; }); });
-    }
-    void stop() {
-        stopBootThread(m);
-        thread.join();
-        EXPECT_EQ(m.bootStopFlag.load(), 0) << "cleared when the thread ends";
-    }
-    // A test that failed half-way stops the thread before its machine goes.
-    void TearDown() override {
-        if (thread.joinable()) stop();
-        MediaFixture::TearDown();
-    }
-    template <typename Condition>
-    bool waitUntil(Condition condition) {
-        for (int i = 0; i < 5000; ++i) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-};
-
-TEST_F(BootThread, StartFilesThatAreNotProgramsShowTheMenu) {
-    for (const std::string& startFile :
-         {std::string(), file("t.mti", {1}), file("x.bin", {1}), file("bad.wav", {'R', 'I', 'F', 'F'})}) {
-        host.posted.clear();
-        start(startFile);
-        ASSERT_TRUE(waitUntil([&] {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            return !host.posted.empty();
-        }));
-        EXPECT_EQ(host.posted, std::vector<int>{commandIplSw}) << startFile;
-        EXPECT_EQ(m.maxClockCount.load(), 50000u);
-        EXPECT_FALSE(tapeInserted(m)) << "a start tape image is not inserted";
-        stop();
-    }
-}
-
-TEST_F(BootThread, StartFilesThatCannotBeStartedAreReported) {
-    const std::string missing = file("gone.mzt", {1});
-    std::remove(missing.c_str());
-    // Only regular files are opened: a named pipe would block the thread for good.
-    const std::string folder = (dir / "folder.mzt").string();
-    std::filesystem::create_directory(folder);
-    const std::string pipe = (dir / "pipe.mzt").string();
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const std::string bad = file("bad.d88", std::vector<uint8_t>(10, 0x41));
-    const struct {
-        std::string path;
-        std::string message;
-        std::string caption = "Prog";
-    } cases[] = {
-        {missing, "File not found: " + missing},
-        {file("x.bin", {1}), "Not a loadable file: " + file("x.bin", {1})},
-        {file("t.mti", {1}), ""},
-        {folder, folder + " is a folder"},
-        {pipe, pipe + " is not a regular file"},
-        {bad, "Disk image \"" + bad + "\" cannot be used: D88 header truncated: 10 bytes, the track table needs 368",
-         "DISK UNIT"}};
-    for (const auto& c : cases) {
-        host.posted.clear();
-        host.messages.clear();
-        start(c.path);
-        ASSERT_TRUE(waitUntil([&] {
-            std::lock_guard<std::mutex> lock(host.mutex);
-            return !host.posted.empty();
-        }));
-        stop();
-        std::lock_guard<std::mutex> lock(host.mutex);
-        EXPECT_EQ(host.posted, std::vector<int>{commandIplSw}) << c.path;
-        if (c.message.empty()) {
-            EXPECT_TRUE(host.messages.empty()) << c.path;
-        } else {
-            ASSERT_EQ(host.messages.size(), 1u) << c.path;
-            EXPECT_EQ(host.messages[0].caption, c.caption);
-            EXPECT_EQ(host.messages[0].text, c.message);
-        }
-    }
-}
-
-TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
-    start(file("p.dat", {0x76, 0x55}));
-    ASSERT_TRUE(waitUntil([&] { return m.mainRam[1] == 0x55; }));
-    EXPECT_EQ(m.iplMenuActive.load(), 0u);
-    {
-        std::lock_guard<std::mutex> lock(host.mutex);
-        EXPECT_EQ(std::count(host.posted.begin(), host.posted.end(), commandIplSw), 0) << "no menu";
-    }
-    // IPL SW. without a disk: the menu appears.
-    m.iplMenuActive = 1;
-    wakeBootMenu(m, 0);
-    ASSERT_TRUE(waitUntil([&] { return m.bootMenuState.load() == 1; }));
-    EXPECT_EQ(textAt(textPress.offset, std::strlen(textPress.text)), textPress.text);
-    // C, a tape file from the dialog, and the machine starts it.
-    std::vector<uint8_t> tape = tapeHeaderBytes(0, 2, 0, 0);
-    tape.push_back(0x76);
-    tape.push_back(0x99);
-    {
-        std::lock_guard<std::mutex> lock(host.mutex);
-        host.dialogAnswers.push_back(file("menu.mzt", tape));
-    }
-    m.keyMatrix[4].store(0xF7);
-    ASSERT_TRUE(waitUntil([&] { return m.bootMenuState.load() >= 11; }));
-    m.keyMatrix[4].store(0xFF);
-    ASSERT_TRUE(waitUntil([&] { return m.iplMenuActive.load() == 0; }));
-    EXPECT_EQ(m.mainRam[1], 0x99);
-    stop();
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ protected:
 
     void SetUp() override {
         initProcessor(cpu, 4000);
-        resetPacing();
         cpu.busContext = &cpu;
         for (auto& b : ram) b = 0;
         for (int p = 0; p < 16; ++p) setMemoryPage(cpu, p, ram + p * 4096, nullptr, nullptr);

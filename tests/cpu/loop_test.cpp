@@ -240,30 +240,5 @@ TEST_F(LoopTest, FreeRunningModeNeverWaits) {
     requestStop(cpu);
     processor.join();
 }
-
-TEST_F(LoopTest, MeasureHostSpeedReleasesOneSliceAndRestoresTheClock) {
-    load(0, {0x18, 0xFE});
-    std::thread processor([this] {
-        runUntilStopped(cpu);
-        runUntilStopped(cpu);
-    });
-    while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    const uint64_t count =
-        measureHostSpeed(cpu, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-    EXPECT_GT(count, 0u);
-    EXPECT_LE(count, 1000000u + 23u);
-    EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
-    // The first run ends at its next budget (the stop request); the second
-    // begins with a reset, which clears the request, and waits. A slow build
-    // may still be in the measuring budget here, so tick until then.
-    while (cpu.stopRequest.load() != 0 || cpu.waitingForTick.load() == 0) {
-        pacingTick(cpu);
-        std::this_thread::yield();
-    }
-    requestStop(cpu);
-    pacingTick(cpu);
-    processor.join();
-}
-
 }  // namespace
 }  // namespace vexo::test

@@ -1,8 +1,10 @@
 // Creation, port maps, record images and the RESET / IPL SW. / mode-switch sequences.
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cpu/pacing.h"
 #include "machine/boot_request.h"
 #include "machine/bus_handlers.h"
 #include "machine/machine_context.h"
@@ -47,25 +49,6 @@ TEST_F(ContextTest, ColdMachineHasItsStartValues) {
     EXPECT_EQ(l.latchE3, 0x82);
     EXPECT_EQ(l.latchE8, 0xD3);
     EXPECT_EQ(l.latchF5, 7);
-}
-
-// The process's machine of the hosts is created once and returned to its cold state in place.
-TEST_F(ContextTest, RecreationKeepsBufferAddressesAndClearsThem) {
-    MachineContext& first = createMachineState(4000);
-    EXPECT_EQ(&first, machinePointer());
-    uint8_t* ram = first.mainRam;
-    uint8_t* text = first.textVram;
-    ram[0x1234] = 0x56;
-    text[7] = 0x41;
-    first.machineMode.store(1);
-    MachineContext& again = createMachineState(8000);
-    EXPECT_EQ(&again, &first);
-    EXPECT_EQ(again.mainRam, ram);
-    EXPECT_EQ(again.textVram, text);
-    EXPECT_EQ(ram[0x1234], 0);
-    EXPECT_EQ(text[7], 0);
-    EXPECT_EQ(again.machineMode.load(), 0);
-    EXPECT_EQ(again.cpuClockKhz.load(), 8000);
 }
 
 struct ConstantPort {
@@ -164,6 +147,24 @@ TEST_F(ContextTest, LatchImageIs28BytesInFieldOrder) {
     EXPECT_EQ(l.scanAllRows.load(), 0u);
 }
 
+// A hold waits for the running processor to finish its budget and park, and
+// no longer: the caller may then change memory under it.
+TEST_F(ContextTest, HoldReturnsOnceTheRunningProcessorHasParked) {
+    m.mainRam[0] = 0x18;  // JR $
+    m.mainRam[1] = 0xFE;
+    std::thread processor([this] { runUntilStopped(m.cpu); });
+    while (m.cpu.waitingForTick.load() == 0) std::this_thread::yield();
+    pacingTick(m.cpu);  // one budget of 40000 T-states
+    holdProcessor(m);
+    EXPECT_TRUE(processorParked(m.cpu));
+    EXPECT_EQ(m.cpu.waitingForTick.load(), 1u) << "parked at its next tick wait";
+    EXPECT_GE(getTotalTStates(m.cpu), 40000u) << "the budget ran to its end";
+    EXPECT_TRUE(host.sleeps.empty());
+    requestStop(m.cpu);
+    pacingTick(m.cpu);
+    processor.join();
+}
+
 TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {
     m.mainRam[0x0100] = 0xAA;
     m.textVram[5] = 0x41;
@@ -174,7 +175,7 @@ TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {
     m.paused.store(1);
     m.cpu.pendingRequests.store(0);
     resetMachine(m);
-    EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
+    EXPECT_TRUE(host.sleeps.empty()) << "no fixed waits: the hold waits for the processor to park";
     EXPECT_TRUE(m.cpu.pendingRequests.load() & requestResetBit);
     EXPECT_EQ(m.mainRam[0x0100], 0xAA);
     EXPECT_EQ(m.textVram[5], 0x41);

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/desktop_runner.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"

@@ -227,12 +227,12 @@ TEST_F(Commands, ResetLeavesPause) {
     EXPECT_EQ(m->processorHeld.load(), 0u);
 }
 
-TEST_F(Commands, CancelledLoadReleasesTheProcessorAfterAWait) {
+TEST_F(Commands, CancelledLoadReleasesTheProcessorAtOnce) {
     runCommand(session, commandLoad);
     ASSERT_EQ(host.fileDialogTitles.size(), 1u);
     EXPECT_EQ(host.fileDialogTitles[0], "MZ-2000 OBJECT File");
     EXPECT_EQ(m->processorHeld.load(), 0u);
-    EXPECT_EQ(host.sleptMs, 200);
+    EXPECT_EQ(host.sleptMs, 0);
 }
 
 TEST_F(Commands, CancelledLoadKeepsAPausedMachinePaused) {

@@ -63,7 +63,7 @@ TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailur
         host.sleeps.clear();
         snapshotSaveCommand(*m);
         EXPECT_EQ(std::filesystem::exists(c.currentFile + ".vexo"), c.written);
-        EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
+        EXPECT_TRUE(host.sleeps.empty()) << "the hold waits for the processor to park, not for a fixed time";
         EXPECT_EQ(m->processorHeld.load(), 0u);  // released whatever happened
         if (c.written) {
             EXPECT_TRUE(host.messages.empty());
@@ -150,7 +150,7 @@ TEST_F(SnapshotFileTest, MissingFileReportsDatOpenError) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Prog");
     EXPECT_EQ(host.messages[0].text, "DAT Open Error");
-    EXPECT_EQ(host.sleeps, std::vector<int>{100});
+    EXPECT_TRUE(host.sleeps.empty()) << "no fixed wait after the failure";
     EXPECT_EQ(m->cpu.pendingRequests.load() & requestResetBit, requestResetBit);
     // A folder cannot be read as a snapshot either.
     host.messages.clear();

@@ -381,7 +381,7 @@ TEST_F(SnapshotFormatTest, RoundTripRestoresTheMachineInEitherMode) {
         EXPECT_EQ(m->cpu.halted.load(), 1u);  // a halted processor stays halted
         EXPECT_EQ(m->processorHeld.load(), 1u);
         EXPECT_TRUE(host.messages.empty());
-        EXPECT_EQ(host.sleeps, (std::vector<int>{100, 100}));
+        EXPECT_TRUE(host.sleeps.empty()) << "no fixed waits around the load";
         EXPECT_EQ(m->machineMode.load(), c.savedMode);
         EXPECT_EQ(m->colourMonitor.load(), 1u);
         // The title and the marks are the session's, set from the restored state.

@@ -16,6 +16,7 @@
 #include "media/floppy_controller.h"
 #include "media/wave_port.h"
 #include "session/application.h"
+#include "session/session.h"
 #include "system/machine_setup.h"
 #include "system/port_tables.h"
 #include "system/ppi8255.h"
@@ -80,13 +81,12 @@ void expectConnections(MachineContext& m, const Connection (&rows)[N], const cha
 
 using Wiring = MachineTest<QuietPlatform>;
 
-// The program's own start-up (the machine part of startApplication), on the
-// process's machine that it prepares.
+// The program's own start-up (the machine part of startApplication), on a
+// machine the way the hosts make theirs.
 TEST_F(Wiring, NoConnectionIsLeftAtItsDefaultAfterStartUp) {
-    MachineContext& process = createMachine(4000);
-    process.videoWriteNotices = {};
-    EXPECT_FALSE(machineWired(process));
-    prepareMachine();
+    MachineContext& process = m;
+    Session session(process);
+    prepareMachine(session);
     EXPECT_TRUE(machineWired(process));
     expectConnections(process, commonConnections, "MZ-2000");
     expectConnections(process, mz2000Connections, "MZ-2000");

@@ -62,16 +62,18 @@ TEST_F(VideoFixture, RefreshPassServesTheRequests) {
     EXPECT_EQ(refreshPass(m), RefreshPass::idle);
 }
 
-TEST_F(VideoFixture, RefreshLoopSleepsAndStops) {
+TEST_F(VideoFixture, RefreshPausesAfterARepaintAndWhenIdleOnly) {
     m.refreshRequest = 1;
     m.repaintRequest = 1;
-    host.onSleep = [&](int) {
-        if (host.sleeps.size() == 2) m.video->refreshStop = 1;
-    };
-    runRefreshLoop(m);
-    EXPECT_EQ(host.sleeps, (std::vector<int>{40, 20}));
+    const RefreshPass first = refreshPass(m);
+    EXPECT_EQ(first, RefreshPass::repaintPosted);
+    EXPECT_EQ(refreshPauseMs(first), 40);
+    const RefreshPass second = refreshPass(m);
+    EXPECT_EQ(second, RefreshPass::idle);
+    EXPECT_EQ(refreshPauseMs(second), 20);
+    EXPECT_EQ(refreshPauseMs(RefreshPass::copied), 0) << "writes keep coming: copy again at once";
     EXPECT_EQ(host.repaints, 1);
-    EXPECT_EQ(m.video->refreshStop.load(), 0u);  // lowered on the way out
+    EXPECT_TRUE(host.sleeps.empty()) << "a pass never sleeps; the host's refresh thread does";
 }
 
 TEST_F(VideoFixture, PaintRunsPendingRedrawsAndShowsTheFrame) {

@@ -12,27 +12,78 @@ namespace vexo {
 
 namespace {
 
-// The refresh thread's pauses: when nothing was drawn, and after posting a
-// full repaint (the window repaints meanwhile).
-constexpr int idleRefreshMs = 20;
-constexpr int afterRepaintMs = 40;
+// The boot thread's pause before it measures (the processor thread starts
+// meanwhile) and between failed measurements.
+constexpr int measureRetryMs = 100;
 
 void refreshBody(MachineContext& m) {
     while (m.video->refreshStop.load() == 0) {
-        switch (refreshPass(m)) {
-            case RefreshPass::idle:
-                platform().sleepMs(idleRefreshMs);
-                break;
-            case RefreshPass::repaintPosted:
-                platform().sleepMs(afterRepaintMs);
-                break;
-            case RefreshPass::copied:
-                break;  // writes keep coming: copy again at once
-        }
+        if (const int pause = refreshPauseMs(refreshPass(m))) platform().sleepMs(pause);
     }
 }
 
+// Waits for the next menu pass on a bootPassMs grid of the platform's clock;
+// a late pass starts a new grid instead of hurrying to catch up.
+void waitForPass(uint64_t& nextPassMs) {
+    Platform& host = platform();
+    nextPassMs += bootPassMs;
+    const uint64_t now = host.monotonicMs();
+    if (now < nextPassMs) {
+        host.sleepMs(static_cast<int>(nextPassMs - now));
+    } else {
+        if (now - nextPassMs >= bootPassMs) nextPassMs = now;
+        host.sleepMs(0);
+    }
+}
+
+uint64_t measureWithPlatformSleep(MachineContext& m) {
+    return measureHostSpeed(m.cpu, [](int ms) { platform().sleepMs(ms); });
+}
+
 }  // namespace
+
+uint64_t measureHostSpeed(Z80State& cpu, void (*sleepMs)(int)) {
+    // A few tries, then 0 so that the caller can look whether it should end.
+    for (int tries = 0; tries < 5; ++tries) {
+        // The stop that ended a failed try must not cancel this one: the
+        // processor may still have been waiting for its tick when it came.
+        {
+            std::lock_guard<std::mutex> lock(cpu.requestMutex);
+            cpu.stopRequest.store(0);
+        }
+        requestReset(cpu);
+        setClock(cpu, 100000);
+        pacingTick(cpu);
+        sleepMs(10);
+        const uint64_t count = getTotalTStates(cpu);
+        requestStop(cpu);
+        setClock(cpu, 4000);
+        if (count != 0) return count;
+        sleepMs(100);
+    }
+    return 0;
+}
+
+void runBootProgram(MachineContext& m, HostSpeedMeasure measure) {
+    Platform& host = platform();
+    host.sleepMs(measureRetryMs);
+    m.bootEvent.reset();
+    uint64_t speed = measure(m);
+    while (speed == 0 && m.bootStopFlag.load() == 0) {
+        host.sleepMs(measureRetryMs);
+        speed = measure(m);
+    }
+    bootStartUp(m, speed);
+    for (;;) {
+        if (m.bootStopFlag.load() == 1) break;  // a stop that came before the wait
+        m.bootEvent.wait();
+        if (!bootMenuWoken(m)) break;
+        uint64_t nextPassMs = host.monotonicMs();
+        do waitForPass(nextPassMs);
+        while (bootMenuPass(m));
+    }
+    m.bootStopFlag = 0;
+}
 
 MachineThreads::~MachineThreads() {
     stopWorkers();
@@ -53,7 +104,7 @@ void MachineThreads::start(MachineContext& m, const std::string& startFile) {
     m.video->refreshStop.store(0);
     refresh_ = std::thread([&m] { refreshBody(m); });
     setStartFileArgument(m, startFile);
-    boot_ = std::thread([&m] { bootThreadMain(m); });
+    boot_ = std::thread([&m] { runBootProgram(m, measureWithPlatformSleep); });
 }
 
 void MachineThreads::stopWorkers() {

@@ -4,12 +4,26 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 
+#include "cpu/processor.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
+
+// Measures T-states the host runs in 10 ms of real time (sleepMs is the
+// platform's sleep); 0 after a few failed tries.
+uint64_t measureHostSpeed(Z80State& cpu, void (*sleepMs)(int));
+
+// The host's speed for the boot program (tests pass a fixed answer).
+using HostSpeedMeasure = uint64_t (*)(MachineContext& m);
+
+// The boot thread's body: measures the host's speed, starts the machine
+// (bootStartUp), then runs the menu's passes each time the menu is woken,
+// until stopBootThread.
+void runBootProgram(MachineContext& m, HostSpeedMeasure measure);
 
 class MachineThreads {
 public:
