@@ -10,10 +10,10 @@
 #include "session/commands.h"
 #include "session/host_keys.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "snapshot/snapshot_commands.h"
 #include "snapshot/snapshot_file.h"
+#include "sound/sound.h"
 #include "video/colour_table.h"
 #include "video/frame_render.h"
 
@@ -27,7 +27,7 @@ constexpr int32_t maxClockKhz = 100000;
 void applyClock(Session& session, int32_t khz) {
     session.machine.cpuClockKhz.store(khz);
     setClock(session.machine.cpu, khz);
-    soundClockChanged(session, khz);
+    soundSetClock(session.machine, khz);
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ void dumpMainMemory(Session& session) {
 bool saveSnapshotTo(Session& session, const std::string& path) {
     MachineContext& m = session.machine;
     holdProcessor(session.machine);
-    const bool saved = saveSnapshotFile(session, path);
+    const bool saved = saveSnapshot(session.machine, path);
     if (!saved) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
     // A paused machine stays paused after the save.
     m.processorHeld.store(m.paused.load() == 1 ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "boards/board_table.h"
 #include "boot/tape_media.h"
 #include "cpu/pacing.h"
 #include "host/platform.h"
@@ -12,10 +13,10 @@
 #include "session/host_keys.h"
 #include "session/recent_files.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
 #include "session/turbo.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
+#include "sound/sound.h"
 #include "system/machine_setup.h"
 #include "video/colour_table.h"
 #include "video/font.h"
@@ -36,8 +37,6 @@ void pacingTimerTick(Session& session) {
     pacingTick(session.machine.cpu);
 }
 
-void soundTimerTickCallback(Session& session) { soundTimerTick(session); }
-
 void createWindowState(Session& session) {
     MachineContext& m = session.machine;
     createFrame(session.machine);
@@ -47,15 +46,15 @@ void createWindowState(Session& session) {
     m.physicalView.store(0);
     selectRenderer2000(session.machine, m.physicalView.load(), 1);
     setInitialMenuState(session);
-    soundStartOutput(session);
+    if (soundOpen(m) != 0) soundStart(m);  // no device: sound stays off silently
     platform().startTimers([&session] {
         pacingTimerTick(session);
-        soundTimerTickCallback(session);
+        soundFeed(session.machine);
     });
     installKeyboardHook(session);
     platform().acceptDroppedFiles(true);
     enterProgramFolder(session);
-    startBoards(session);
+    loadBoards(session.machine);
     m.iplMenuActive.store(1);
 }
 
@@ -105,8 +104,8 @@ void shutdownApplication(Session& session) {
     // stopped and released synchronously, and the host ends the refresh and
     // boot menu threads (the processor runs until finishApplication).
     p.stopTimers();
-    soundStopPlaying(session);
-    soundShutdown(session);
+    soundStop(session.machine);
+    soundClose(session.machine);
     if (session.stopWorkerThreads) session.stopWorkerThreads();
     removeKeyboardHook(session);
     if (session.fullScreen.load() == 1) {
@@ -116,7 +115,7 @@ void shutdownApplication(Session& session) {
     }
     destroyFrame(session.machine);
     enterProgramFolder(session);
-    stopBoards();
+    unloadBoards();
     session.running.store(false);
     p.quit(0);
 }

@@ -51,7 +51,6 @@ void finishApplication(Session& session);
 
 // The pacing timer's and the sound timer's work, run every 10 ms on the timer thread.
 void pacingTimerTick(Session& session);
-void soundTimerTickCallback(Session& session);
 
 // True between startApplication and shutdownApplication.
 bool applicationRunning(Session& session);

@@ -4,19 +4,21 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "boot/loader.h"
 #include "host/platform.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "machine/processor_hold.h"
+#include "media/disk_drives.h"
 #include "session/alt_keys.h"
 #include "session/dialog_models.h"
 #include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/recent_files.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
+#include "sound/sound.h"
 #include "system/machine_commands.h"
 #include "video/colour_table.h"
 
@@ -125,7 +127,7 @@ void loadCommand(Session& session) {
 void insertTapeRecordingCommand(Session& session) {
     const std::string path =
         platform().openFileDialog("MZ-2000 TAPE Recording", {{"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}}, "wav");
-    if (!path.empty()) insertTapeRecordingAt(session, path);
+    if (!path.empty()) insertTapeRecording(session.machine, path);
 }
 
 void aboutCommand(Session& session) {
@@ -146,7 +148,7 @@ void clockCommand(Session& session) {
     m.modalDialogOpen.store(1);
     ClockDialogModel clock(session);
     if (platform().runDialog(clock) == 1) setClock(session.machine.cpu, m.cpuClockKhz.load());
-    soundClockChanged(session, m.cpuClockKhz.load());
+    soundSetClock(session.machine, m.cpuClockKhz.load());
     m.modalDialogOpen.store(0);
     installKeyboardHook(session);
 }
@@ -182,7 +184,7 @@ void insertCommand(Session& session, int drive) {
 
 void echoCommand(Session& session, int command) {
     session.echoLevel.store(command - commandEchoOff);
-    soundEchoChanged(session, session.echoLevel.load());
+    soundSetEchoLevel(session.machine, session.echoLevel.load());
 }
 
 void delayPlayCommand(Session& session) {
@@ -200,7 +202,7 @@ std::string driveDialogTitle(Session& session, int drive) {
 }
 
 bool loadChosenFile(Session& session, const std::string& path) {
-    const bool loaded = loadFileAt(session, path);
+    const bool loaded = loadFile(session.machine, path);
     if (loaded) noteFileLoaded(session, path);
     return loaded;
 }
@@ -229,9 +231,9 @@ void insertChosenImage(Session& session, int drive, const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == "d88" || ext == "d20") {
-        if (insertDiskImage(session, drive, path, true)) noteFileLoaded(session, path);
+        if (insertDisk(session.machine, drive, path, true)) noteFileLoaded(session, path);
     } else if (ext == "2d") {
-        if (insertDiskImage(session, drive, path, false)) noteFileLoaded(session, path);
+        if (insertDisk(session.machine, drive, path, false)) noteFileLoaded(session, path);
     } else
         platform().messageBox(defaultCaption, "Unknown extention filename", MessageIcon::warning);
 }
@@ -244,11 +246,11 @@ void commandBody(Session& session, int command) {
     if (command >= commandInsertDrive1 && command < commandInsertDrive1 + 4)
         return insertCommand(session, command - 400);
     if (command >= commandWriteBackDrive1 && command < commandWriteBackDrive1 + 4) {
-        writeBackDiskImage(session, command - commandWriteBackDrive1);
+        writeBackDisk(session.machine, command - commandWriteBackDrive1);
         return;
     }
     if (command >= commandEjectDrive1 && command < commandEjectDrive1 + 4)
-        return ejectDiskImage(session, command - 408);
+        return ejectDisk(session.machine, command - 408);
     if (command >= commandEchoOff && command <= commandEchoOff + 6) return echoCommand(session, command);
     switch (command) {
         case commandExit:
@@ -352,9 +354,9 @@ void setInitialMenuState(Session& session) {
 
 void updateDriveMenu(Session& session) {
     for (int d = 0; d < 4; ++d) {
-        const bool holds = driveHoldsImage(session, d);
+        const bool holds = driveHasImage(session.machine, d);
         platform().setMenuEnabled(commandInsertDrive1 + d, true);
-        platform().setMenuEnabled(commandWriteBackDrive1 + d, holds && driveIsModified(session, d));
+        platform().setMenuEnabled(commandWriteBackDrive1 + d, holds && driveModified(session.machine, d));
         platform().setMenuEnabled(commandEjectDrive1 + d, holds);
     }
 }

@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "boards/board_dialog.h"
 #include "machine/machine_context.h"
 #include "media/tape_deck.h"
 #include "session/commands.h"
 #include "session/session.h"
+#include "sound/sound.h"
 
 namespace vexo {
 
@@ -84,17 +86,37 @@ VolumeDialogModel::VolumeDialogModel(Session& owner) : session(owner), saved(ses
 void VolumeDialogModel::setPosition(int position) {
     sliderPosition = std::clamp(position, volumeMin, volumeMax);
     session.volumeSetting.store(sliderPosition);
-    soundVolumeChanged(session, sliderPosition);
+    soundSetVolume(session.machine, sliderPosition);
 }
 
 void VolumeDialogModel::ok() { session.volumeSetting.store(sliderPosition); }
 
 void VolumeDialogModel::cancel() {
     session.volumeSetting.store(saved);
-    soundVolumeChanged(session, saved);
+    soundSetVolume(session.machine, saved);
 }
 
 // ---- option cards ----
+
+std::vector<BoardListing> boardListings() {
+    std::vector<BoardListing> slots(boardSlotCount);
+    for (int s = 0; s < boardSlotCount; ++s) {
+        const std::optional<BoardDialogPage> page = boardDialogPage(s);
+        if (!page) continue;
+        BoardListing& b = slots[s];
+        b.present = true;
+        b.libraryName = page->dllName;
+        b.boardName = page->boardName;
+        b.comment = page->comment;
+        b.portAddress = page->portAddress;
+        b.copyright = page->copyright;
+        b.url = page->url;
+        b.mail = page->mail;
+        for (int i = 0; i < 32; ++i)
+            if (page->flags[i]) b.serviceFlags |= 1u << i;
+    }
+    return slots;
+}
 
 OptionCardDialogModel::OptionCardDialogModel() : OptionCardDialogModel(boardListings()) {}
 

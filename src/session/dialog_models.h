@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "boards/board_table.h"
 #include "host/platform.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
 
 namespace vexo {
 
@@ -132,6 +132,15 @@ private:
     int sliderPosition = 0;
 };
 
+// One board slot as the option-card dialog shows it.
+struct BoardListing {
+    bool present = false;
+    std::string libraryName, boardName, comment, portAddress, copyright, url, mail;
+    uint32_t serviceFlags = 0;
+};
+// The 16 slots of the board table.
+std::vector<BoardListing> boardListings();
+
 // Dialog 106 "Vexo-Trun Option Cards": the boards of the 16 slots.
 class OptionCardDialogModel : public DialogModel {
 public:
@@ -172,7 +181,8 @@ public:
     static BoardView viewOf(const BoardListing& board);
 
     // Replaces the call of a board's own dialog (tests).
-    std::function<void(int slot)> openSettings = openBoardSettings;
+    // The board's dialog gets no parent window: the toolkit's window is not a handle a board could use.
+    std::function<void(int slot)> openSettings = [](int slot) { showBoardDialog(slot, nullptr); };
 
 private:
     std::vector<BoardListing> boards;

@@ -4,11 +4,11 @@
 
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
+#include "media/disk_drives.h"
 #include "media/floppy_controller.h"
 #include "media/tape_deck.h"
 #include "session/recent_files.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
 #include "session/turbo.h"
 
 namespace vexo {
@@ -72,8 +72,8 @@ StatusSnapshot StatusProbe::sample(Session& session, uint64_t nowMs) {
     for (int d = 0; d < 4; ++d) {
         const auto i = static_cast<size_t>(d);
         DriveStatus& drive = s.drives[i];
-        drive.loaded = driveHoldsImage(session, d);
-        if (drive.loaded) drive.imageName = fileNameOf(driveImageFile(session, d));
+        drive.loaded = driveHasImage(session.machine, d);
+        if (drive.loaded) drive.imageName = fileNameOf(driveImagePath(session.machine, d));
         const uint32_t count = fdcTransferCount(session.machine, d);
         if (count != lastCounts[i]) {
             lastCounts[i] = count;

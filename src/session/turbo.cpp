@@ -8,7 +8,7 @@
 #include "machine/machine_context.h"
 #include "session/commands.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
+#include "sound/sound.h"
 
 namespace vexo {
 
@@ -34,12 +34,12 @@ void setTurbo(Session& session, TurboSource source, bool on) {
     if (m == nullptr) return;
     if (after != 0) {
         if (const int khz = unpacedClockKhz(session); khz > 0) setClock(session.machine.cpu, khz);
-        soundVolumeChanged(session, 0);
+        soundSetVolume(session.machine, 0);
     } else {
         // The tape deck's boost may still want the processor unpaced.
         const int boost = unpacedClockKhz(session);
         setClock(session.machine.cpu, m->tapeBoost.load() != 0 && boost > 0 ? boost : m->cpuClockKhz.load());
-        soundVolumeChanged(session, session.volumeSetting.load());
+        soundSetVolume(session.machine, session.volumeSetting.load());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "host/platform.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
+#include "media/disk_drives.h"
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
@@ -10,7 +11,6 @@
 #include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
 #include "session/tape_saving.h"
 #include "video/refresh.h"
 
@@ -95,9 +95,9 @@ bool onClose(Session& session) {
     // (also Escape and the question's close box) leaves every disk as it was.
     bool writeBack[4] = {};
     for (int d = 0; d < 4; ++d) {
-        if (!driveHoldsImage(session, d) || !driveIsModified(session, d)) continue;
+        if (!driveHasImage(session.machine, d) || !driveModified(session.machine, d)) continue;
         const std::string question = "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" +
-                                     driveImageFile(session, d) + "\" ?";
+                                     driveImagePath(session.machine, d) + "\" ?";
         const MessageAnswer answer =
             platform().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNoCancel);
         if (answer == MessageAnswer::cancel) {
@@ -112,7 +112,7 @@ bool onClose(Session& session) {
         return false;
     }
     for (int d = 0; d < 4; ++d) {
-        if (writeBack[d] && !writeBackDiskImage(session, d)) {  // its message was shown; keep the program open
+        if (writeBack[d] && !writeBackDisk(session.machine, d)) {  // its message was shown; keep the program open
             checkMachineRequests(session);
             return false;
         }

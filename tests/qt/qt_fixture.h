@@ -21,7 +21,6 @@
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/host_keys.h"
-#include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "system/machine_setup.h"
 #include "video/colour_table.h"

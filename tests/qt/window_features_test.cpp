@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "../support/disk_helpers.h"
+#include "boot/loader.h"
 #include "boot/tape_media.h"
 #include "cpu/processor.h"
 #include "formats/tape_formats.h"

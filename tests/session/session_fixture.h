@@ -24,7 +24,6 @@
 #include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/session.h"
-#include "session/subsystem_calls.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
 #include "system/machine_setup.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <deque>
@@ -116,8 +117,9 @@ protected:
 
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("vexo_media_") + info->test_suite_name() + "_" + info->name());
+        // The process id keeps two test runs at once (two build trees) out of each other's files.
+        dir = std::filesystem::temp_directory_path() / (std::string("vexo_media_") + std::to_string(::getpid()) + "_" +
+                                                        info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }

@@ -32,7 +32,6 @@
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/key_typer.h"
-#include "session/subsystem_calls.h"
 #include "session/tape_saving.h"
 #include "session/ui_queue.h"
 #include "session/window_procedure.h"
@@ -139,7 +138,7 @@ private:
             const int32_t khz = o.clockMhz * 1000;
             m.cpuClockKhz.store(khz);
             setClock(machine().cpu, khz);
-            soundClockChanged(hostSession(), khz);
+            soundSetClock(hostSession().machine, khz);
         }
         rate = static_cast<uint64_t>(std::max(m.cpuClockKhz.load(), 1)) * 1000;
     }
@@ -171,7 +170,7 @@ private:
         if (out == nullptr) return;
         out->setPlayCursor(static_cast<int>(
             soundRingIndex(getTotalTStates(machine().cpu), soundState(machine()).tStatesPerHalf.load())));
-        soundTimerTickCallback(hostSession());
+        soundFeed(machine());
     }
 
     void typeDueKeys() {
@@ -381,13 +380,13 @@ void Driver::writeOutputs() {
         outputsOk &= writeFileReporting(o.snapshotPath, file);
     }
     for (int d = 0; d < 4; ++d) {
-        if (!driveHoldsImage(hostSession(), d) || !driveIsModified(hostSession(), d)) continue;
+        if (!driveHasImage(hostSession().machine, d) || !driveModified(hostSession().machine, d)) continue;
         if (!o.diskWriteBack) {
             std::fprintf(stderr, "vexotrun: drive %d: changes to %s dropped (--disk-write-back yes keeps them)\n",
-                         d + 1, driveImageFile(hostSession(), d).c_str());
-        } else if (!writeBackDiskImage(hostSession(), d)) {
+                         d + 1, driveImagePath(hostSession().machine, d).c_str());
+        } else if (!writeBackDisk(hostSession().machine, d)) {
             std::fprintf(stderr, "vexotrun: drive %d: cannot write back %s\n", d + 1,
-                         driveImageFile(hostSession(), d).c_str());
+                         driveImagePath(hostSession().machine, d).c_str());
             outputsOk = false;
         }
     }

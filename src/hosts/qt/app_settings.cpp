@@ -12,8 +12,8 @@
 #include "session/commands.h"
 #include "session/dialog_models.h"
 #include "session/recent_files.h"
-#include "session/subsystem_calls.h"
 #include "session/window_procedure.h"
+#include "sound/sound.h"
 
 namespace vexo {
 
@@ -154,7 +154,7 @@ void AppSettings::applyToMachine(bool keepDisplay) const {
     if (physicalView != (m->physicalView.load() != 0)) onCommand(hostSession(), commandPhysical);
     if (soundMode != m->soundMode.load()) onCommand(hostSession(), commandSoundOff + soundMode);
     hostSession().volumeSetting.store(volume);
-    soundVolumeChanged(hostSession(), volume);
+    soundSetVolume(hostSession().machine, volume);
     m->tapePitch.store(static_cast<uint32_t>(tapePitch));
     m->tapeThreshold.store(static_cast<uint32_t>(tapeThreshold));
     std::vector<std::string> paths;
@@ -173,7 +173,7 @@ bool AppSettings::applyClock() const {
     const int khz = std::max(minClockKhz, std::min(clockKhz, top));
     m->cpuClockKhz.store(khz);
     setClock(machine().cpu, khz);
-    soundClockChanged(hostSession(), khz);
+    soundSetClock(hostSession().machine, khz);
     return true;
 }
 
