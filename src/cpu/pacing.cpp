@@ -14,6 +14,19 @@ namespace {
 bool parkedLocked(const Z80State& cpu) { return cpu.inRun.load() == 0 || cpu.waitingForTick.load() == 1; }
 }  // namespace
 
+bool pacingTickUnlessHeld(Z80State& cpu, const std::atomic<uint32_t>& held) {
+    std::lock_guard<std::mutex> lock(cpu.pacingMutex);
+    if (held.load() != 0 || cpu.waitingForTick.load() != 1) return false;
+    cpu.waitingForTick.store(0);
+    cpu.pacingTicks.release();
+    return true;
+}
+
+uint32_t raisePacingHold(Z80State& cpu, std::atomic<uint32_t>& held) {
+    std::lock_guard<std::mutex> lock(cpu.pacingMutex);
+    return held.exchange(1);
+}
+
 bool processorParked(Z80State& cpu) {
     std::lock_guard<std::mutex> lock(cpu.pacingMutex);
     return parkedLocked(cpu);
@@ -22,6 +35,11 @@ bool processorParked(Z80State& cpu) {
 bool waitUntilParked(Z80State& cpu, std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> lock(cpu.pacingMutex);
     return cpu.parked.wait_for(lock, limit, [&cpu] { return parkedLocked(cpu); });
+}
+
+bool waitUntilTickWait(Z80State& cpu, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(cpu.pacingMutex);
+    return cpu.parked.wait_for(lock, limit, [&cpu] { return cpu.waitingForTick.load() == 1; });
 }
 
 namespace {

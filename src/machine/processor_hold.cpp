@@ -18,9 +18,10 @@ constexpr std::chrono::milliseconds parkWaitLimit{1000};
 
 void waitForProcessorParked(MachineContext& m) { waitUntilParked(m.cpu, parkWaitLimit); }
 
-void holdProcessor(MachineContext& m) {
-    m.processorHeld.store(1);
+uint32_t holdProcessor(MachineContext& m) {
+    const uint32_t wasHeld = raisePacingHold(m.cpu, m.processorHeld);
     waitForProcessorParked(m);
+    return wasHeld;
 }
 
 }  // namespace vexo

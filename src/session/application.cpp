@@ -34,7 +34,7 @@ bool applicationRunning(Session& session) { return session.running.load(); }
 void pacingTimerTick(Session& session) {
     if (session.machine.processorHeld.load() != 0) return;
     keepTurboClock(session);
-    pacingTick(session.machine.cpu);
+    pacingTickUnlessHeld(session.machine.cpu, session.machine.processorHeld);
 }
 
 void createWindowState(Session& session) {

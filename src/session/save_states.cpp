@@ -33,8 +33,7 @@ uint32_t pathHash(const std::string& path) {
 // The machine's state as a snapshot file's bytes, taken with the processor
 // held as a save from the menu would be.
 std::vector<uint8_t> takeState(MachineContext& m) {
-    const uint32_t wasHeld = m.processorHeld.exchange(1);
-    waitForProcessorParked(m);
+    const uint32_t wasHeld = holdProcessor(m);
     std::vector<uint8_t> bytes = buildSnapshot(m);
     m.processorHeld.store(wasHeld);
     return bytes;

@@ -24,8 +24,7 @@ std::string memoryDumpPath(MachineContext& m) { return saveBasePath(m) + memoryD
 
 FileWriteResult memoryDumpCommand(MachineContext& m) {
     const std::string path = memoryDumpPath(m);
-    const uint32_t wasHeld = m.processorHeld.exchange(1);
-    waitForProcessorParked(m);
+    const uint32_t wasHeld = holdProcessor(m);
     const std::vector<uint8_t> ram(m.mainRam, m.mainRam + mainRamSize);
     m.processorHeld.store(wasHeld);
     return replaceFileBytes(path, ram);

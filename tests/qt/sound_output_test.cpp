@@ -234,8 +234,10 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
                 QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, " ");
                 QCoreApplication::sendEvent(&host.window(), &e);
             };
-            // Half a second after the demo started, a key held for 200 ms starts the tune.
-            if (pressedAt < 0 && started && polls >= 10) {
+            // Once the demo runs and the sound server has recorded for a second
+            // and a half (it starts with the window), a key held for 200 ms
+            // starts the tune.
+            if (pressedAt < 0 && started && polls >= 30) {
                 pressedAt = polls;
                 pressedTStates = getTotalTStates(machine().cpu);
                 key(QEvent::KeyPress);

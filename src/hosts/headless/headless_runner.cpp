@@ -154,7 +154,7 @@ private:
         if (m.processorHeld.load() == 1) return 0;
         const uint64_t before = getTotalTStates(machine().cpu);
         machine().cpu.tStatesPerTick.store(static_cast<int32_t>(std::clamp<uint64_t>(length, 1, 0x7FFFFFFF)));
-        pacingTick(machine().cpu);
+        if (!pacingTickUnlessHeld(machine().cpu, m.processorHeld)) return 0;
         for (int spins = 0; machine().cpu.waitingForTick.load() != 1; ++spins) {
             if (spins > 200)
                 std::this_thread::sleep_for(std::chrono::microseconds(50));

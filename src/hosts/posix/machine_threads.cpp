@@ -15,6 +15,7 @@ namespace {
 // The boot thread's pause before it measures (the processor thread starts
 // meanwhile) and between failed measurements.
 constexpr int measureRetryMs = 100;
+constexpr int startAfterMeasureMs = 200;
 
 void refreshBody(MachineContext& m) {
     while (m.video->refreshStop.load() == 0) {
@@ -37,7 +38,12 @@ void waitForPass(uint64_t& nextPassMs) {
 }
 
 uint64_t measureWithPlatformSleep(MachineContext& m) {
-    return measureHostSpeed(m.cpu, [](int ms) { platform().sleepMs(ms); });
+    const uint64_t speed = measureHostSpeed(m.cpu, [](int ms) { platform().sleepMs(ms); });
+    // The measurement ended the processor's run with a stop; the processor
+    // thread enters it again (with a reset of its own) before anything is
+    // loaded under it.
+    waitUntilTickWait(m.cpu, std::chrono::seconds(1));
+    return speed;
 }
 
 }  // namespace
@@ -73,6 +79,10 @@ void runBootProgram(MachineContext& m, HostSpeedMeasure measure) {
         host.sleepMs(measureRetryMs);
         speed = measure(m);
     }
+    // The machine starts one sound half after the measurement, as it always
+    // has: the sound feed's copies of the sample ring keep that phase to the
+    // output, and started at once the first notes of a tune can go unheard.
+    host.sleepMs(startAfterMeasureMs);
     bootStartUp(m, speed);
     for (;;) {
         if (m.bootStopFlag.load() == 1) break;  // a stop that came before the wait
