@@ -6,6 +6,7 @@
 
 #include "boards/board_table.h"
 #include "boards/profile_file.h"
+#include "fuzz_machine.h"
 #include "fuzz_platform.h"
 
 using namespace vexo;
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size != 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
     host.librariesAsked.clear();
-    loadBoards();
+    loadBoards(fuzz::fuzzMachine());
     for (const BoardSlot& slot : boardTable) {
         if (slot.present.load() != 0) __builtin_trap();  // no library ever loads here
     }

@@ -46,15 +46,15 @@ void showMainMenu(MachineContext& m) {
 unsigned mainMenuChoice(MachineContext& m) {
     switch (keyRow(m, 4)) {
         case 0xBF:
-            return 20;  // F
+            return bootDiskChosen;  // F
         case 0xDF:
-            return 30;  // E
+            return bootVexoFileChosen;  // E
         case 0xF7:
-            return 10;  // C
+            return bootCassetteChosen;  // C
         case 0xFE:
-            return 40;  // the key at row 4 bit 0 ("/")
+            return bootProbeBoard;  // the key at row 4 bit 0 ("/")
         default:
-            return 1;
+            return bootMainMenuChoice;
     }
 }
 
@@ -69,16 +69,16 @@ std::string startFileProblem(const std::string& path) {
 // Digit keys 1-4 on the main keys (row 8) or the keypad (row 2); BREAK alone goes back.
 unsigned driveChoice(MachineContext& m) {
     static constexpr uint8_t patterns[4] = {0xFD, 0xFB, 0xF7, 0xEF};
-    unsigned next = 22;
+    unsigned next = bootDriveChoice;
     for (int drive = 0; drive < 4; ++drive) {
         for (int row : {8, 2}) {
             if (keyRow(m, row) == patterns[drive]) {
                 m.diskDrives->selectedDrive = drive;
-                next = 23;
+                next = bootChooseDiskFile;
             }
         }
     }
-    if (keyRow(m, 3) == 0x7F) next = 0;
+    if (keyRow(m, 3) == 0x7F) next = bootDrawMainMenu;
     return next;
 }
 
@@ -90,11 +90,11 @@ void leaveFullScreen() { platform().sendCommand(commandLeaveFullScreen); }
 unsigned probeBoard(MachineContext& m) {
     portOut(m.cpu, 0xF8, 0);
     portOut(m.cpu, 0xF9, 0);
-    if (portIn(m.cpu, 0xF9) == 0xFF) return 0;
+    if (portIn(m.cpu, 0xF9) == 0xFF) return bootDrawMainMenu;
     clearText(m);
     writeText(m, textExtendBoard);
     writeText(m, textMz1r12);
-    return 41;
+    return bootReadBoard;
 }
 
 void readBoard(MachineContext& m) {
@@ -110,14 +110,14 @@ unsigned loadChosen(MachineContext& m) {
     switch (loadFileChecked(m, m.bootPathBuffer)) {
         case LoadResult::notLoadable:
             platform().messageBox(loaderCaption, startFileProblem(m.bootPathBuffer), MessageIcon::warning);
-            return 0;
+            return bootDrawMainMenu;
         case LoadResult::refused:
-            return 0;  // the loader said why; the machine is as it was
+            return bootDrawMainMenu;  // the loader said why; the machine is as it was
         case LoadResult::loaded:
             platform().postCommand(commandMachineStateChanged);  // the title names the medium now
             break;
     }
-    return m.iplMenuActive.load() ? 0 : 99;
+    return m.iplMenuActive.load() ? bootDrawMainMenu : bootLoadChosen;
 }
 
 // A message stays on the screen for messagePauseMs of the platform's clock,
@@ -132,56 +132,56 @@ bool messageShown(MachineContext& m) {
 
 unsigned runState(MachineContext& m, unsigned state) {
     switch (state) {
-        case 0:
+        case bootDrawMainMenu:
             showMainMenu(m);
-            return 1;
-        case 1:
+            return bootMainMenuChoice;
+        case bootMainMenuChoice:
             return mainMenuChoice(m);
-        case 10:
-        case 20:
-        case 30:
+        case bootCassetteChosen:
+        case bootDiskChosen:
+        case bootVexoFileChosen:
             leaveFullScreen();
             return state + 1;
-        case 11:
+        case bootShowSelectCmt:
             clearText(m);
             writeText(m, textSelectCmt);
-            return 12;
-        case 12:
-            return chooseTapeFile(m.bootPathBuffer) ? 50 : 0;
-        case 21:
+            return bootChooseTapeFile;
+        case bootChooseTapeFile:
+            return chooseTapeFile(m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
+        case bootShowSelectDrive:
             clearText(m);
             writeText(m, textSelectDrive);
-            return 22;
-        case 22:
+            return bootDriveChoice;
+        case bootDriveChoice:
             return driveChoice(m);
-        case 23:
-            return chooseDiskFile(m.bootPathBuffer) ? 50 : 0;
-        case 31:
+        case bootChooseDiskFile:
+            return chooseDiskFile(m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
+        case bootShowSelectVexo:
             clearText(m);
             writeText(m, textSelectVexo);
-            return 32;
-        case 32:
-            return chooseSnapshotFile(m.bootPathBuffer) ? 50 : 0;
-        case 40:
+            return bootChooseSnapshotFile;
+        case bootChooseSnapshotFile:
+            return chooseSnapshotFile(m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
+        case bootProbeBoard:
             return probeBoard(m);
-        case 41:
+        case bootReadBoard:
             readBoard(m);
-            return 42;
-        case 42:
+            return bootStartBoardProgram;
+        case bootStartBoardProgram:
             startLoadedProgram(m);
-            return 42;
-        case 50:
+            return bootStartBoardProgram;
+        case bootShowLooking:
             clearText(m);
             writeText(m, textLooking);
-            return 51;
-        case 51:
-            return messageShown(m) ? 60 : 51;
-        case 60:
+            return bootLookingPause;
+        case bootLookingPause:
+            return messageShown(m) ? bootShowLetsFun : bootLookingPause;
+        case bootShowLetsFun:
             writeText(m, textLetsFun);
-            return 61;
-        case 61:
-            return messageShown(m) ? 99 : 61;
-        case 99:
+            return bootLetsFunPause;
+        case bootLetsFunPause:
+            return messageShown(m) ? bootLoadChosen : bootLetsFunPause;
+        case bootLoadChosen:
             return loadChosen(m);
         default:
             return state;
@@ -207,13 +207,13 @@ bool bootMenuPass(MachineContext& m) {
     // starts the menu again from its first state, which draws it anew.
     if (m.bootEvent.isSet()) {
         m.bootEvent.reset();
-        m.bootMenuState = 0;
+        m.bootMenuState = bootDrawMainMenu;
         m.bootPauseUntilMs = 0;
     }
     if (m.modeChanged.exchange(0) == 1) {
-        m.bootMenuState = 0;
+        m.bootMenuState = bootDrawMainMenu;
         m.bootPauseUntilMs = 0;
-    } else if (m.bootMenuState.load() >= 100) {
+    } else if (m.bootMenuState.load() >= bootMenuDone) {
         requestRedraw(m);
         return true;
     }
@@ -223,7 +223,7 @@ bool bootMenuPass(MachineContext& m) {
 }
 
 void resetBootMenu(MachineContext& m) {
-    m.bootMenuState = 0;
+    m.bootMenuState = bootDrawMainMenu;
     m.bootPauseUntilMs = 0;
     m.bootStopFlag = 0;
     m.modeChanged = 0;
@@ -260,7 +260,7 @@ void bootStartUp(MachineContext& m, uint64_t hostSpeed) {
 bool bootMenuWoken(MachineContext& m) {
     m.bootPathBuffer.clear();
     m.bootEvent.reset();
-    m.bootMenuState = 0;
+    m.bootMenuState = bootDrawMainMenu;
     m.bootPauseUntilMs = 0;
     return m.bootStopFlag.load() == 0;
 }

@@ -21,6 +21,32 @@ namespace vexo {
 
 struct MachineContext;
 
+// The menu's states, kept in m.bootMenuState. From bootLoadChosen on, a
+// state of bootMenuDone or more only redraws the screen.
+enum BootMenuState : unsigned {
+    bootDrawMainMenu = 0,
+    bootMainMenuChoice = 1,  // F, C, E or "/"
+    bootCassetteChosen = 10,
+    bootShowSelectCmt = 11,
+    bootChooseTapeFile = 12,
+    bootDiskChosen = 20,
+    bootShowSelectDrive = 21,
+    bootDriveChoice = 22,  // 1-4, or BREAK back to the menu
+    bootChooseDiskFile = 23,
+    bootVexoFileChosen = 30,
+    bootShowSelectVexo = 31,
+    bootChooseSnapshotFile = 32,
+    bootProbeBoard = 40,  // the MZ-1R12 memory board on ports F8/F9
+    bootReadBoard = 41,
+    bootStartBoardProgram = 42,
+    bootShowLooking = 50,
+    bootLookingPause = 51,
+    bootShowLetsFun = 60,
+    bootLetsFunPause = 61,
+    bootLoadChosen = 99,
+    bootMenuDone = 100,
+};
+
 // The menu's passes come this often.
 inline constexpr int bootPassMs = 100;
 

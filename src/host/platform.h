@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/ui_commands.h"
+
 namespace vexo {
 
 enum class MessageIcon { none, information, warning, error, question };
@@ -69,11 +71,11 @@ public:
     }
 
     // Commands to the UI thread.
-    virtual void postCommand(int command) = 0;
-    virtual void sendCommand(int command) = 0;  // blocks until the UI thread ran it
+    virtual void postCommand(Command command) = 0;
+    virtual void sendCommand(Command command) = 0;  // blocks until the UI thread ran it
     virtual void setWindowTitle(const std::string& title) = 0;
-    virtual void setMenuChecked(int command, bool checked) = 0;
-    virtual void setMenuEnabled(int command, bool enabled) = 0;
+    virtual void setMenuChecked(Command command, bool checked) = 0;
+    virtual void setMenuEnabled(Command command, bool enabled) = 0;
     virtual void setFullScreen(bool on) = 0;
     virtual void showCursor(bool show) = 0;
     // The main window: shown once at start-up; dropped files accepted or not;

@@ -17,11 +17,11 @@ public:
     std::string openFileDialog(const std::string&, const std::vector<FileFilter>&, const std::string&) override {
         return {};
     }
-    void postCommand(int) override {}
-    void sendCommand(int) override {}
+    void postCommand(Command) override {}
+    void sendCommand(Command) override {}
     void setWindowTitle(const std::string&) override {}
-    void setMenuChecked(int, bool) override {}
-    void setMenuEnabled(int, bool) override {}
+    void setMenuChecked(Command, bool) override {}
+    void setMenuEnabled(Command, bool) override {}
     void setFullScreen(bool) override {}
     void showCursor(bool) override {}
     void showFrame(const uint8_t*, const uint32_t*) override {}

@@ -122,11 +122,8 @@ struct MachineContext {
     std::atomic<uint8_t> plane2Shown{0};
     std::atomic<uint8_t> plane3Shown{0};
     std::atomic<uint8_t> physicalView{0};
-    std::atomic<uint8_t> volumeDialogOpen{0};
-    std::atomic<uint8_t> boardsDialogOpen{0};
 
     // Processor control.
-    std::atomic<uint32_t> modalDialogOpen{0};
     std::atomic<int32_t> cpuClockKhz{4000};
     std::atomic<uint32_t> processorHeld{1};
     std::atomic<uint8_t> pioVector{0};  // read by the key-event thread too
@@ -138,7 +135,6 @@ struct MachineContext {
     // Tape, speed, font, colours, options.
     std::atomic<uint32_t> tapePitch{60};
     std::atomic<uint32_t> tapeThreshold{138};
-    std::atomic<uint32_t> tapeDialogOpen{0};
     std::atomic<uint32_t> tapeBoost{0};
     // 1 while a tape file is set in the deck; the deck keeps it (not stored in snapshots).
     std::atomic<uint32_t> tapeSet{0};

@@ -61,16 +61,18 @@ void visitMachineRecord(SnapshotVisitor& v, MachineContext& m) {
     v.at(atPlane2Shown).u8(m.plane2Shown);
     v.at(atPlane3Shown).u8(m.plane3Shown);
     v.at(atPhysicalView).writeOnlyU8(m.physicalView.load());
-    v.at(atVolumeDialogOpen).writeOnlyU8(m.volumeDialogOpen.load());
-    v.at(atBoardsDialogOpen).writeOnlyU8(m.boardsDialogOpen.load());
-    v.at(atModalDialogOpen).writeOnlyU32(m.modalDialogOpen.load());
+    // The dialog flags are the window's (the session's), and no dialog is
+    // open while a snapshot is taken: their bytes are 0, as they always were.
+    v.at(atVolumeDialogOpen).writeOnlyU8(0);
+    v.at(atBoardsDialogOpen).writeOnlyU8(0);
+    v.at(atModalDialogOpen).writeOnlyU32(0);
     v.at(atCpuClockKhz).writeOnlyI32(m.cpuClockKhz.load());
     v.at(atProcessorHeld).writeOnlyU32(m.processorHeld.load());
     v.at(atPioVector).u8(m.pioVector);
     v.at(atPioMonitorBits).u8(m.pioMonitorBits);
     v.at(atTapePitch).writeOnlyU32(m.tapePitch.load());
     v.at(atTapeThreshold).writeOnlyU32(m.tapeThreshold.load());
-    v.at(atTapeDialogOpen).writeOnlyU32(m.tapeDialogOpen.load());
+    v.at(atTapeDialogOpen).writeOnlyU32(0);
     v.at(atTapeBoost).writeOnlyU32(m.tapeBoost.load());
     v.at(atMaxClockCount).writeOnlyU64(m.maxClockCount.load());
     v.at(atFont400).writeOnlyU32(m.font400);

@@ -8,7 +8,6 @@
 #include "machine/processor_hold.h"
 #include "session/application.h"
 #include "session/commands.h"
-#include "session/host_keys.h"
 #include "session/session.h"
 #include "session/ui_queue.h"
 #include "snapshot/snapshot_commands.h"
@@ -124,7 +123,7 @@ bool onAltKey(Session& session, const HostKeyEvent& event) {
         case vkF1 + 2: {
             const uint8_t mode = static_cast<uint8_t>((m.soundMode.load() + 1) % 3);
             m.soundMode.store(mode);
-            session.uiQueue.postCommand(commandSoundOff + mode);
+            session.uiQueue.postCommand(commandAt(commandSoundOff, mode));
             return true;
         }
         case vkF1 + 3:

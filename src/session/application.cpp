@@ -10,12 +10,11 @@
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
-#include "session/host_keys.h"
 #include "session/recent_files.h"
 #include "session/session.h"
 #include "session/turbo.h"
 #include "session/ui_queue.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 #include "sound/sound.h"
 #include "system/machine_setup.h"
 #include "video/colour_table.h"
@@ -51,7 +50,7 @@ void createWindowState(Session& session) {
         pacingTimerTick(session);
         soundFeed(session.machine);
     });
-    installKeyboardHook(session);
+    session.keysToMachine.store(true);
     platform().acceptDroppedFiles(true);
     enterProgramFolder(session);
     loadBoards(session.machine);
@@ -64,7 +63,7 @@ void prepareMachine(Session& session) {
     m.colourMonitor.store(0);
     m.graphicsFront = 0;
     m.processorHeld.store(1);
-    m.modalDialogOpen.store(0);
+    session.modalDialogOpen.store(0);
     initIntervalTimer(session.machine);
 }
 
@@ -107,7 +106,7 @@ void shutdownApplication(Session& session) {
     soundStop(session.machine);
     soundClose(session.machine);
     if (session.stopWorkerThreads) session.stopWorkerThreads();
-    removeKeyboardHook(session);
+    session.keysToMachine.store(false);
     if (session.fullScreen.load() == 1) {
         p.setFullScreen(false);
         p.showCursor(true);

@@ -13,7 +13,6 @@
 #include "media/disk_drives.h"
 #include "session/alt_keys.h"
 #include "session/dialog_models.h"
-#include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/recent_files.h"
 #include "session/session.h"
@@ -37,12 +36,12 @@ const std::array<MenuItem, 42> menuItems = {{
     {"SOUND/ON", "MUSIC Mode", commandMusicMode, false},
     {"SOUND/ON", "PWM Mode", commandPwmMode, false},
     {"SOUND/ON/Echo Sound", "Echo off", commandEchoOff, false},
-    {"SOUND/ON/Echo Sound", "Level6", commandEchoOff + 1, false},
-    {"SOUND/ON/Echo Sound", "Level5", commandEchoOff + 2, false},
-    {"SOUND/ON/Echo Sound", "Level4", commandEchoOff + 3, false},
-    {"SOUND/ON/Echo Sound", "Level3", commandEchoOff + 4, false},
-    {"SOUND/ON/Echo Sound", "Level2", commandEchoOff + 5, false},
-    {"SOUND/ON/Echo Sound", "Level1", commandEchoOff + 6, false},
+    {"SOUND/ON/Echo Sound", "Level6", commandAt(commandEchoOff, 1), false},
+    {"SOUND/ON/Echo Sound", "Level5", commandAt(commandEchoOff, 2), false},
+    {"SOUND/ON/Echo Sound", "Level4", commandAt(commandEchoOff, 3), false},
+    {"SOUND/ON/Echo Sound", "Level3", commandAt(commandEchoOff, 4), false},
+    {"SOUND/ON/Echo Sound", "Level2", commandAt(commandEchoOff, 5), false},
+    {"SOUND/ON/Echo Sound", "Level1", commandAt(commandEchoOff, 6), false},
     {"SOUND", "Delay Play", commandDelayPlay, true},
     {"SOUND", "VOLUME", commandVolume, false},
     {"Tape", "Setting", commandTapeSetting, false},
@@ -50,15 +49,15 @@ const std::array<MenuItem, 42> menuItems = {{
     {"DISK/DRIVE 1", "Insert/Change", commandInsertDrive1, false},
     {"DISK/DRIVE 1", "WriteBack", commandWriteBackDrive1, false},
     {"DISK/DRIVE 1", "EJECT", commandEjectDrive1, false},
-    {"DISK/DRIVE 2", "Insert/Change", commandInsertDrive1 + 1, false},
-    {"DISK/DRIVE 2", "WriteBack", commandWriteBackDrive1 + 1, false},
-    {"DISK/DRIVE 2", "EJECT", commandEjectDrive1 + 1, false},
-    {"DISK/DRIVE 3", "Insert/Change", commandInsertDrive1 + 2, false},
-    {"DISK/DRIVE 3", "WriteBack", commandWriteBackDrive1 + 2, false},
-    {"DISK/DRIVE 3", "EJECT", commandEjectDrive1 + 2, false},
-    {"DISK/DRIVE 4", "Insert/Change", commandInsertDrive1 + 3, false},
-    {"DISK/DRIVE 4", "WriteBack", commandWriteBackDrive1 + 3, false},
-    {"DISK/DRIVE 4", "EJECT", commandEjectDrive1 + 3, false},
+    {"DISK/DRIVE 2", "Insert/Change", commandAt(commandInsertDrive1, 1), false},
+    {"DISK/DRIVE 2", "WriteBack", commandAt(commandWriteBackDrive1, 1), false},
+    {"DISK/DRIVE 2", "EJECT", commandAt(commandEjectDrive1, 1), false},
+    {"DISK/DRIVE 3", "Insert/Change", commandAt(commandInsertDrive1, 2), false},
+    {"DISK/DRIVE 3", "WriteBack", commandAt(commandWriteBackDrive1, 2), false},
+    {"DISK/DRIVE 3", "EJECT", commandAt(commandEjectDrive1, 2), false},
+    {"DISK/DRIVE 4", "Insert/Change", commandAt(commandInsertDrive1, 3), false},
+    {"DISK/DRIVE 4", "WriteBack", commandAt(commandWriteBackDrive1, 3), false},
+    {"DISK/DRIVE 4", "EJECT", commandAt(commandEjectDrive1, 3), false},
     {"Display", "Green", commandGreenDisplay, false},
     {"Display", "Color", commandColourDisplay, false},
     {"Display", "Phisical View", commandPhysical, false},
@@ -131,26 +130,25 @@ void insertTapeRecordingCommand(Session& session) {
 }
 
 void aboutCommand(Session& session) {
-    MachineContext& m = session.machine;
-    if (m.modalDialogOpen.load() == 1) return;
-    removeKeyboardHook(session);
-    m.modalDialogOpen.store(1);
+    if (session.modalDialogOpen.load() == 1) return;
+    session.keysToMachine.store(false);
+    session.modalDialogOpen.store(1);
     AboutDialogModel about;
     platform().runDialog(about);
-    m.modalDialogOpen.store(0);
-    installKeyboardHook(session);
+    session.modalDialogOpen.store(0);
+    session.keysToMachine.store(true);
 }
 
 void clockCommand(Session& session) {
     MachineContext& m = session.machine;
-    if (m.modalDialogOpen.load() == 1) return;
-    removeKeyboardHook(session);
-    m.modalDialogOpen.store(1);
+    if (session.modalDialogOpen.load() == 1) return;
+    session.keysToMachine.store(false);
+    session.modalDialogOpen.store(1);
     ClockDialogModel clock(session);
     if (platform().runDialog(clock) == 1) setClock(session.machine.cpu, m.cpuClockKhz.load());
     soundSetClock(session.machine, m.cpuClockKhz.load());
-    m.modalDialogOpen.store(0);
-    installKeyboardHook(session);
+    session.modalDialogOpen.store(0);
+    session.keysToMachine.store(true);
 }
 
 void pauseCommand(Session& session) {
@@ -241,17 +239,17 @@ void insertChosenImage(Session& session, int drive, const std::string& path) {
 namespace {
 
 // The command's own work; runCommand sets the marks and title after it.
-void commandBody(Session& session, int command) {
+void commandBody(Session& session, Command command) {
     MachineContext& m = session.machine;
-    if (command >= commandInsertDrive1 && command < commandInsertDrive1 + 4)
+    if (command >= commandInsertDrive1 && command < commandAt(commandInsertDrive1, 4))
         return insertCommand(session, command - 400);
-    if (command >= commandWriteBackDrive1 && command < commandWriteBackDrive1 + 4) {
+    if (command >= commandWriteBackDrive1 && command < commandAt(commandWriteBackDrive1, 4)) {
         writeBackDisk(session.machine, command - commandWriteBackDrive1);
         return;
     }
-    if (command >= commandEjectDrive1 && command < commandEjectDrive1 + 4)
+    if (command >= commandEjectDrive1 && command < commandAt(commandEjectDrive1, 4))
         return ejectDisk(session.machine, command - 408);
-    if (command >= commandEchoOff && command <= commandEchoOff + 6) return echoCommand(session, command);
+    if (command >= commandEchoOff && command <= commandAt(commandEchoOff, 6)) return echoCommand(session, command);
     switch (command) {
         case commandExit:
             session.uiQueue.post({UiMessageKind::close, 0, {}});
@@ -285,7 +283,7 @@ void commandBody(Session& session, int command) {
             break;
         case commandTapeSetting: {
             TapeDialogModel tape(session);
-            guardedDialog(m.tapeDialogOpen, tape);
+            guardedDialog(session.tapeDialogOpen, tape);
             break;
         }
         case commandMz80b:
@@ -322,15 +320,15 @@ void commandBody(Session& session, int command) {
             if (fullScreenActive(session)) leaveFullScreenMode(session, false);
             break;
         case commandVolume: {
-            if (m.volumeDialogOpen.load() == 1) break;
+            if (session.volumeDialogOpen.load() == 1) break;
             VolumeDialogModel volume(session);
-            guardedDialog(m.volumeDialogOpen, volume);
+            guardedDialog(session.volumeDialogOpen, volume);
             break;
         }
         case commandOptionCards: {
-            if (m.boardsDialogOpen.load() == 1) break;
+            if (session.boardsDialogOpen.load() == 1) break;
             OptionCardDialogModel cards;
-            guardedDialog(m.boardsDialogOpen, cards);
+            guardedDialog(session.boardsDialogOpen, cards);
             break;
         }
         default:
@@ -340,7 +338,7 @@ void commandBody(Session& session, int command) {
 
 }  // namespace
 
-void runCommand(Session& session, int command) {
+void runCommand(Session& session, Command command) {
     commandBody(session, command);
     refreshMenuState(session);
 }
@@ -355,9 +353,9 @@ void setInitialMenuState(Session& session) {
 void updateDriveMenu(Session& session) {
     for (int d = 0; d < 4; ++d) {
         const bool holds = driveHasImage(session.machine, d);
-        platform().setMenuEnabled(commandInsertDrive1 + d, true);
-        platform().setMenuEnabled(commandWriteBackDrive1 + d, holds && driveModified(session.machine, d));
-        platform().setMenuEnabled(commandEjectDrive1 + d, holds);
+        platform().setMenuEnabled(commandAt(commandInsertDrive1, d), true);
+        platform().setMenuEnabled(commandAt(commandWriteBackDrive1, d), holds && driveModified(session.machine, d));
+        platform().setMenuEnabled(commandAt(commandEjectDrive1, d), holds);
     }
 }
 

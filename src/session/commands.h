@@ -13,46 +13,19 @@
 #include <cstdint>
 #include <string>
 
-#include "host/ui_commands.h"  // commandIplSw, commandLeaveFullScreen
+#include "host/ui_commands.h"
 
 namespace vexo {
 
 struct Session;
 
-// Command numbers (the menu resource's identifiers).
-constexpr int commandExit = 100;
-constexpr int commandLoad = 200;
-constexpr int commandAbout = 300;
-constexpr int commandInsertDrive1 = 400;     // 400-403
-constexpr int commandWriteBackDrive1 = 404;  // 404-407
-constexpr int commandEjectDrive1 = 408;      // 408-411
-constexpr int commandColourDisplay = 40003;
-constexpr int commandGreenDisplay = 40004;
-constexpr int commandResetSwitch = 40005;
-constexpr int commandClock = 40006;
-constexpr int commandPause = 40007;
-constexpr int commandTapeSetting = 40009;
-constexpr int commandInsertTapeRecording = 40050;  // a recording into the deck, without a reset
-constexpr int commandMz80b = 40010;
-constexpr int commandMz2000 = 40011;
-constexpr int commandSoundOff = 40012;
-constexpr int commandMusicMode = 40013;
-constexpr int commandPwmMode = 40014;
-constexpr int commandKeyCursor2468 = 40015;
-constexpr int commandKeyCursor00135 = 40016;
-constexpr int commandKeyTenKey0 = 40017;
-constexpr int commandDelayPlay = 40018;
-constexpr int commandPhysical = 40021;
-constexpr int commandVolume = 40026;
-constexpr int commandOptionCards = 40027;
-constexpr int commandEchoOff = 40029;  // 40029 echo off, 40030 Level6 ... 40035 Level1
-// 40008 (commandIplSw) and 40022 (commandLeaveFullScreen) are in host/ui_commands.h.
+// The command numbers are in host/ui_commands.h (Command).
 
 // One menu item: popup path (outermost first, "/" between levels), text, command.
 struct MenuItem {
     const char* popup;
     const char* text;
-    int command;
+    Command command;
     bool grayed;
 };
 
@@ -81,7 +54,7 @@ int currentEchoLevel(Session& session);
 
 // Runs one command (UI thread), then sets the check marks and the title from
 // the machine's state. Unknown numbers change nothing.
-void runCommand(Session& session, int command);
+void runCommand(Session& session, Command command);
 
 // Check marks, title and grayed items of a new window: every mark is set,
 // whatever was set before.

@@ -39,7 +39,7 @@ std::vector<std::pair<int, bool>> wantedMarks(Session& session, const MachineCon
         {commandKeyTenKey0, (keys & 4) != 0},
     };
     const int echo = currentEchoLevel(session);
-    for (int level = 0; level <= 6; ++level) marks.emplace_back(commandEchoOff + level, level == echo);
+    for (int level = 0; level <= 6; ++level) marks.emplace_back(commandAt(commandEchoOff, level), level == echo);
     return marks;
 }
 
@@ -69,7 +69,7 @@ void refreshMenuState(Session& session) {
     // The platform is called outside the lock: a host may run other UI work meanwhile.
     Platform& p = platform();
     if (titleChanged) p.setWindowTitle(title);
-    for (const auto& [command, checked] : changed) p.setMenuChecked(command, checked);
+    for (const auto& [command, checked] : changed) p.setMenuChecked(static_cast<Command>(command), checked);
 }
 
 void forgetMenuState(Session& session) {

@@ -50,8 +50,17 @@ struct Session {
     std::atomic<uint32_t> fullScreen{0};  // 1 while the full-screen display is active
     std::atomic<int> volumeSetting{16};   // the volume dialog's setting, 0..31
     std::atomic<int> echoLevel{0};        // the echo menu's level
-    std::atomic<bool> keyboardHook{false};
+    // True while the window's key events go to the machine's keys (set when
+    // the window is made, focused, activated or gets a key; cleared while the
+    // About and clock dialogs are open, on deactivation and at shutdown).
+    std::atomic<bool> keysToMachine{false};
     std::atomic<uint8_t> turboSources{0};  // TurboSource bits
+
+    // 1 while the dialog is open (a second open is refused meanwhile).
+    std::atomic<uint32_t> modalDialogOpen{0};  // the About and the clock dialog
+    std::atomic<uint32_t> tapeDialogOpen{0};
+    std::atomic<uint8_t> volumeDialogOpen{0};
+    std::atomic<uint8_t> boardsDialogOpen{0};
 
     // Set by the host: ends the refresh and the boot menu threads it runs
     // for the machine (the shutdown sequence calls it before the frame goes).

@@ -1,6 +1,6 @@
 // The UI thread's message queue: what other threads (and the UI thread
 // itself) ask the main window to do. A platform drains it on its UI thread;
-// the session's window procedure (session/window_procedure.h) runs each
+// the session's window events (session/window_events.h) run each
 // message.
 //
 // post() queues and returns; send() queues and blocks until the UI thread has
@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "host/ui_commands.h"
 
 namespace vexo {
 
@@ -41,10 +43,10 @@ class UiQueue {
 public:
     // Queues a message for the UI thread.
     void post(UiMessage message);
-    void postCommand(int command) { post({UiMessageKind::command, command, {}}); }
+    void postCommand(Command command) { post({UiMessageKind::command, command, {}}); }
     // Queues a message and waits until the UI thread ran it.
     void send(UiMessage message);
-    void sendCommand(int command) { send({UiMessageKind::command, command, {}}); }
+    void sendCommand(Command command) { send({UiMessageKind::command, command, {}}); }
 
     // Runs every queued message (and those queued meanwhile) on the calling
     // thread through handler; returns the exit code once a quit message was

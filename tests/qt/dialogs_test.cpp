@@ -57,8 +57,8 @@ TEST_F(QtDialogs, ClockOkSetsTheClockAndCancelKeepsIt) {
         EXPECT_EQ(high, 100);
         EXPECT_EQ(shown, 4);
         EXPECT_EQ(m->cpuClockKhz.load(), c.expectedKhz) << c.mhz << " " << c.button;
-        EXPECT_EQ(m->modalDialogOpen.load(), 0u);
-        EXPECT_TRUE(keyboardHookInstalled(hostSession()));
+        EXPECT_EQ(hostSession().modalDialogOpen.load(), 0u);
+        EXPECT_TRUE(hostSession().keysToMachine.load());
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(QtDialogs, TapeTrackbarsDefaultOkAndCancel) {
         EXPECT_EQ(afterThreshold.toInt(), c.pressDefault ? 138 : std::clamp(c.threshold, 20, 240));
         EXPECT_EQ(m->tapePitch.load(), c.expectedPitch);
         EXPECT_EQ(m->tapeThreshold.load(), c.expectedThreshold);
-        EXPECT_EQ(m->tapeDialogOpen.load(), 0u);
+        EXPECT_EQ(hostSession().tapeDialogOpen.load(), 0u);
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(QtDialogs, VolumeIsLiveAndCancelRestoresIt) {
         EXPECT_EQ(high, 32);
         EXPECT_EQ(live, c.position);
         EXPECT_EQ(hostSession().volumeSetting.load(), c.expected);
-        EXPECT_EQ(m->volumeDialogOpen.load(), 0);
+        EXPECT_EQ(hostSession().volumeDialogOpen.load(), 0);
     }
 }
 

@@ -22,7 +22,7 @@ TEST_F(QtKeyboardHelp, EveryMappedKeyIsDrawnOnce) {
     }
     // Each key a host key reaches, in every option state, has its place in the drawing.
     for (const int option : {commandKeyCursor2468, commandKeyCursor00135, commandKeyTenKey0}) {
-        runCommand(hostSession(), option);
+        runCommand(hostSession(), static_cast<Command>(option));
         for (int vk = 1; vk < 256; ++vk) {
             const KeyEntry& e = machine().keyTable[vk];
             if (e.row >= machineKeyRows) continue;

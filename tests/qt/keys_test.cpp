@@ -171,7 +171,7 @@ TEST_F(QtKeys, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
         EXPECT_EQ(keyRow(machine(), 11), 0xFF) << c.name;
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&window(), &activate);
-        EXPECT_TRUE(keyboardHookInstalled(hostSession()));
+        EXPECT_TRUE(hostSession().keysToMachine.load());
         // The held key's late repeat and release change nothing; its next press is a press again.
         press(Qt::Key_D, Qt::NoModifier, true);
         release(Qt::Key_D);

@@ -66,7 +66,7 @@ TEST_F(QtMenu, EveryItemHasItsTextPopupAndCommand) {
     EXPECT_EQ(sound, (QStringList{"OFF", "ON", "Delay Play", "VOLUME"}));
     // Echo items 40029..40035 in order.
     const QStringList levels = {"Echo off", "Level6", "Level5", "Level4", "Level3", "Level2", "Level1"};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(window().action(commandEchoOff + i)->text(), levels[i]);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(window().action(commandAt(commandEchoOff, i))->text(), levels[i]);
 }
 
 TEST_F(QtMenu, InitialMarksAndGrayedItems) {
@@ -74,10 +74,11 @@ TEST_F(QtMenu, InitialMarksAndGrayedItems) {
         int command;
         bool checked;
     };
-    const Mark marks[] = {{commandMz2000, true},         {commandMz80b, false},    {commandGreenDisplay, true},
-                          {commandColourDisplay, false}, {commandMusicMode, true}, {commandPwmMode, false},
-                          {commandSoundOff, false},      {commandEchoOff, true},   {commandEchoOff + 3, false},
-                          {commandPhysical, false}};
+    const Mark marks[] = {
+        {commandMz2000, true},         {commandMz80b, false},    {commandGreenDisplay, true},
+        {commandColourDisplay, false}, {commandMusicMode, true}, {commandPwmMode, false},
+        {commandSoundOff, false},      {commandEchoOff, true},   {commandAt(commandEchoOff, 3), false},
+        {commandPhysical, false}};
     for (const Mark& k : marks) EXPECT_EQ(window().action(k.command)->isChecked(), k.checked) << k.command;
     EXPECT_FALSE(window().action(commandDelayPlay)->isEnabled());
     EXPECT_TRUE(window().action(commandLoad)->isEnabled());
@@ -91,8 +92,8 @@ TEST_F(QtMenu, ChoosingItemsRunsTheirCommandsAndMarksFollow) {
     EXPECT_FALSE(window().action(commandGreenDisplay)->isChecked());
     EXPECT_EQ(m->colourMonitor.load(), 1u);
 
-    window().action(commandEchoOff + 4)->trigger();  // Level3
-    EXPECT_TRUE(window().action(commandEchoOff + 4)->isChecked());
+    window().action(commandAt(commandEchoOff, 4))->trigger();  // Level3
+    EXPECT_TRUE(window().action(commandAt(commandEchoOff, 4))->isChecked());
     EXPECT_FALSE(window().action(commandEchoOff)->isChecked());
 
     window().action(commandPwmMode)->trigger();
@@ -103,15 +104,15 @@ TEST_F(QtMenu, ChoosingItemsRunsTheirCommandsAndMarksFollow) {
 
 TEST_F(QtMenu, DiskPopupFollowsTheDrives) {
     for (int d = 0; d < 4; ++d) {
-        window().setItemEnabled(commandWriteBackDrive1 + d, true);
-        window().setItemEnabled(commandEjectDrive1 + d, true);
-        window().setItemEnabled(commandInsertDrive1 + d, false);
+        window().setItemEnabled(commandAt(commandWriteBackDrive1, d), true);
+        window().setItemEnabled(commandAt(commandEjectDrive1, d), true);
+        window().setItemEnabled(commandAt(commandInsertDrive1, d), false);
     }
     Q_EMIT window().popups()[diskPopupPosition]->aboutToShow();
     for (int d = 0; d < 4; ++d) {
-        EXPECT_TRUE(window().action(commandInsertDrive1 + d)->isEnabled()) << d;
-        EXPECT_FALSE(window().action(commandWriteBackDrive1 + d)->isEnabled()) << d;  // no image
-        EXPECT_FALSE(window().action(commandEjectDrive1 + d)->isEnabled()) << d;
+        EXPECT_TRUE(window().action(commandAt(commandInsertDrive1, d))->isEnabled()) << d;
+        EXPECT_FALSE(window().action(commandAt(commandWriteBackDrive1, d))->isEnabled()) << d;  // no image
+        EXPECT_FALSE(window().action(commandAt(commandEjectDrive1, d))->isEnabled()) << d;
     }
 }
 

@@ -20,7 +20,6 @@
 #include "machine/memory_map.h"
 #include "session/application.h"
 #include "session/commands.h"
-#include "session/host_keys.h"
 #include "session/ui_queue.h"
 #include "system/machine_setup.h"
 #include "video/colour_table.h"
@@ -44,7 +43,7 @@ protected:
         // The window's part of start-up without the host's services (sound, timers, boards).
         createFrame(*m);
         setInitialMenuState(session);
-        installKeyboardHook(session);
+        session.keysToMachine.store(true);
         m->processorHeld.store(0);
         m->iplMenuActive.store(0);
         m->maxClockCount.store(10'000'000);  // a host fast enough for 100 MHz

@@ -78,8 +78,8 @@ TEST_F(AltKeys, AltF3CyclesTheSoundModeThroughTheMenu) {
     const uint8_t start = m->soundMode.load();
     for (int i = 0; i < 3; ++i) {
         onAltKey(session, altPress(vkF1 + 2));
-        for (int command : postedCommands()) onCommand(session, command);
-        EXPECT_TRUE(host.checks[commandSoundOff + m->soundMode.load()]);
+        for (int command : postedCommands()) onCommand(session, static_cast<Command>(command));
+        EXPECT_TRUE(host.checks[commandAt(commandSoundOff, m->soundMode.load())]);
     }
     EXPECT_EQ(m->soundMode.load(), start);
     EXPECT_TRUE(host.checks[commandMusicMode]);
@@ -119,17 +119,18 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
     }
 }
 
-TEST_F(AltKeys, HookGetsKeysWithoutAltOnly) {
+TEST_F(AltKeys, MachineGetsKeysWithoutAltOnly) {
     onHostKey(session, keyOf(0x43, KeyAction::press, false));  // C pressed
     EXPECT_EQ(keyRow((*m), 4), 0xF7);
     onHostKey(session, keyOf(0x43, KeyAction::release, false));
     EXPECT_EQ(keyRow((*m), 4), 0xFF);
     onHostKey(session, altPress(0x43));  // with Alt: a command key, not the matrix's
     EXPECT_EQ(keyRow((*m), 4), 0xFF);
-    removeKeyboardHook(session);
-    onHostKey(session, keyOf(0x43, KeyAction::press, false));  // no hook: the matrix misses it...
+    session.keysToMachine.store(false);
+    onHostKey(session,
+              keyOf(0x43, KeyAction::press, false));  // keys not routed to the machine: the matrix misses it...
     EXPECT_EQ(keyRow((*m), 4), 0xFF);
-    EXPECT_TRUE(keyboardHookInstalled(session));  // ...and the key message installs it again
+    EXPECT_TRUE(session.keysToMachine.load());  // ...and the key message routes them again
 }
 
 TEST_F(AltKeys, FullScreenToggleAndLeaveCommand) {

@@ -25,7 +25,7 @@ TEST_F(Commands, InitialMarksFollowTheStartState) {
     const std::map<int, bool> expected = {
         {commandMz80b, false},          {commandMz2000, true},      {commandGreenDisplay, true},
         {commandColourDisplay, false},  {commandMusicMode, true},   {commandPwmMode, false},
-        {commandSoundOff, false},       {commandEchoOff, true},     {commandEchoOff + 4, false},
+        {commandSoundOff, false},       {commandEchoOff, true},     {commandAt(commandEchoOff, 4), false},
         {commandPhysical, false},       {commandDelayPlay, false},  {commandKeyCursor2468, false},
         {commandKeyCursor00135, false}, {commandKeyTenKey0, false},
     };
@@ -53,11 +53,11 @@ TEST_F(Commands, OnlyChangedMarksReachThePlatform) {
     EXPECT_EQ(host.checks, (std::map<int, bool>{{commandColourDisplay, true}, {commandGreenDisplay, false}}));
     host.checks.clear();
     for (int command : {commandPause, commandPause, commandColourDisplay, commandTapeSetting})
-        runCommand(session, command);
+        runCommand(session, static_cast<Command>(command));
     EXPECT_TRUE(host.checks.empty());
     EXPECT_TRUE(host.titles.empty());
-    runCommand(session, commandEchoOff + 2);
-    EXPECT_EQ(host.checks, (std::map<int, bool>{{commandEchoOff, false}, {commandEchoOff + 2, true}}));
+    runCommand(session, commandAt(commandEchoOff, 2));
+    EXPECT_EQ(host.checks, (std::map<int, bool>{{commandEchoOff, false}, {commandAt(commandEchoOff, 2), true}}));
 }
 
 TEST_F(Commands, SoundModeMarksAreExclusive) {
@@ -66,7 +66,7 @@ TEST_F(Commands, SoundModeMarksAreExclusive) {
         uint8_t mode;
     };
     for (const Case c : {Case{commandPwmMode, 2}, Case{commandSoundOff, 0}, Case{commandMusicMode, 1}}) {
-        runCommand(session, c.command);
+        runCommand(session, static_cast<Command>(c.command));
         EXPECT_EQ(m->soundMode.load(), c.mode);
         EXPECT_EQ(host.checks[commandSoundOff], c.mode == 0);
         EXPECT_EQ(host.checks[commandMusicMode], c.mode == 1);
@@ -75,14 +75,14 @@ TEST_F(Commands, SoundModeMarksAreExclusive) {
 }
 
 TEST_F(Commands, EchoLevelMovesTheMarkAndReachesTheSound) {
-    runCommand(session, commandEchoOff + 4);  // "Level3"
+    runCommand(session, commandAt(commandEchoOff, 4));  // "Level3"
     EXPECT_EQ(currentEchoLevel(session), 4);
     EXPECT_FALSE(host.checks[commandEchoOff]);
-    EXPECT_TRUE(host.checks[commandEchoOff + 4]);
+    EXPECT_TRUE(host.checks[commandAt(commandEchoOff, 4)]);
     EXPECT_EQ(soundState((*m)).echoLevel.load(), 4);
-    runCommand(session, commandEchoOff + 6);  // "Level1"
-    EXPECT_FALSE(host.checks[commandEchoOff + 4]);
-    EXPECT_TRUE(host.checks[commandEchoOff + 6]);
+    runCommand(session, commandAt(commandEchoOff, 6));  // "Level1"
+    EXPECT_FALSE(host.checks[commandAt(commandEchoOff, 4)]);
+    EXPECT_TRUE(host.checks[commandAt(commandEchoOff, 6)]);
     EXPECT_EQ(currentEchoLevel(session), 6);
 }
 
@@ -128,7 +128,7 @@ TEST_F(Commands, KeyOptionMarksFollowTheOptions) {
         m->keyOptions.store(0);
         applyKeyOptions((*m));
         setInitialMenuState(session);
-        for (int command : c.commands) runCommand(session, command);
+        for (int command : c.commands) runCommand(session, static_cast<Command>(command));
         EXPECT_EQ(m->keyOptions.load(), c.options);
         EXPECT_EQ(host.checks.at(commandKeyCursor2468), (c.options & 1) != 0) << int(c.options);
         EXPECT_EQ(host.checks.at(commandKeyCursor00135), (c.options & 2) != 0) << int(c.options);
@@ -272,7 +272,8 @@ TEST_F(Commands, RecordingsFromLoadAndTheTapeMenu) {
 }
 
 TEST_F(Commands, UnknownCommandsAreIgnored) {
-    for (int command : {0, 101, 412, 40000, 40019, 40028, 40036, 65535}) runCommand(session, command);
+    for (int command : {0, 101, 412, 40000, 40019, 40028, 40036, 65535})
+        runCommand(session, static_cast<Command>(command));
     EXPECT_TRUE(host.checks.empty());
     EXPECT_TRUE(host.dialogs.empty());
     EXPECT_TRUE(host.messages.empty());
@@ -289,34 +290,34 @@ TEST_F(Commands, DialogsAreNotOpenedTwice) {
         host.dialogs.clear();
         host.duringDialog = [&] {
             host.duringDialog = nullptr;
-            runCommand(session, c.command);  // the same command while its dialog is open
+            runCommand(session, static_cast<Command>(c.command));  // the same command while its dialog is open
         };
-        runCommand(session, c.command);
+        runCommand(session, static_cast<Command>(c.command));
         EXPECT_EQ(host.dialogs, std::vector<int>{c.dialog}) << c.command;
-        runCommand(session, c.command);  // closed again: opens
+        runCommand(session, static_cast<Command>(c.command));  // closed again: opens
         EXPECT_EQ(host.dialogs.size(), 2u) << c.command;
     }
-    EXPECT_EQ(m->modalDialogOpen.load(), 0u);
-    EXPECT_EQ(m->tapeDialogOpen.load(), 0u);
-    EXPECT_EQ(m->volumeDialogOpen.load(), 0);
-    EXPECT_EQ(m->boardsDialogOpen.load(), 0);
+    EXPECT_EQ(session.modalDialogOpen.load(), 0u);
+    EXPECT_EQ(session.tapeDialogOpen.load(), 0u);
+    EXPECT_EQ(session.volumeDialogOpen.load(), 0);
+    EXPECT_EQ(session.boardsDialogOpen.load(), 0);
 }
 
-TEST_F(Commands, AboutAndClockShareOneGuardAndRemoveTheHook) {
-    bool hookDuring = true;
+TEST_F(Commands, AboutAndClockShareOneGuardAndTakeTheKeysFromTheMachine) {
+    bool keysDuring = true;
     host.duringDialog = [&] {
-        hookDuring = keyboardHookInstalled(session);
+        keysDuring = session.keysToMachine.load();
         host.duringDialog = nullptr;
         runCommand(session, commandClock);  // the About box is open
     };
     runCommand(session, commandAbout);
-    EXPECT_FALSE(hookDuring);
+    EXPECT_FALSE(keysDuring);
     EXPECT_EQ(host.dialogs, std::vector<int>{dialogAbout});
-    EXPECT_TRUE(keyboardHookInstalled(session));
+    EXPECT_TRUE(session.keysToMachine.load());
 
-    host.duringDialog = [&] { hookDuring = keyboardHookInstalled(session); };
-    runCommand(session, commandTapeSetting);  // the tape dialog keeps the hook
-    EXPECT_TRUE(hookDuring);
+    host.duringDialog = [&] { keysDuring = session.keysToMachine.load(); };
+    runCommand(session, commandTapeSetting);  // the tape dialog leaves the keys with the machine
+    EXPECT_TRUE(keysDuring);
 }
 
 TEST_F(Commands, ClockDialogAppliesOnOkAndTellsTheSoundAlways) {
@@ -359,7 +360,7 @@ TEST_F(Commands, DriveImageExtensions) {
     for (const Case& c : cases) {
         host.messages.clear();
         host.fileAnswers = {c.path};
-        runCommand(session, commandInsertDrive1 + 2);
+        runCommand(session, commandAt(commandInsertDrive1, 2));
         EXPECT_EQ(host.fileDialogTitles.back(), "Drive 3 image file (MZ-2000)");
         ASSERT_EQ(host.messages.size(), 1u) << c.path;
         EXPECT_EQ(host.messages[0], c.message) << c.path;
@@ -370,21 +371,21 @@ TEST_F(Commands, DriveImageExtensions) {
 }
 
 TEST_F(Commands, DriveMenuFollowsTheDrives) {
-    onInitMenuPopup(session, diskPopupPosition);
+    onMenuOpening(session, diskPopupPosition);
     for (int d = 0; d < 4; ++d) {
-        EXPECT_TRUE(host.enables.at(commandInsertDrive1 + d));
-        EXPECT_FALSE(host.enables.at(commandWriteBackDrive1 + d));
-        EXPECT_FALSE(host.enables.at(commandEjectDrive1 + d));
+        EXPECT_TRUE(host.enables.at(commandAt(commandInsertDrive1, d)));
+        EXPECT_FALSE(host.enables.at(commandAt(commandWriteBackDrive1, d)));
+        EXPECT_FALSE(host.enables.at(commandAt(commandEjectDrive1, d)));
     }
     host.enables.clear();
-    onInitMenuPopup(session, 4);  // another popup is not touched
+    onMenuOpening(session, 4);  // another popup is not touched
     EXPECT_TRUE(host.enables.empty());
 }
 
 TEST_F(Commands, RequestCheckPostsResetThenIpl) {
     m->resetRequest.store(1);
     m->iplRequest.store(1);
-    onCommand(session, 0);  // any handled message ends with the check
+    onCommand(session, static_cast<Command>(0));  // any handled message ends with the check
     EXPECT_EQ(postedCommands(), (std::vector<int>{commandResetSwitch, commandIplSw}));
     EXPECT_EQ(m->resetRequest.load(), 0);
     EXPECT_EQ(m->iplRequest.load(), 0u);
@@ -422,8 +423,8 @@ TEST_F(Commands, MenuTableHoldsEveryCommandOnce) {
     std::set<int> seen;
     for (const MenuItem& item : menuItems) EXPECT_TRUE(seen.insert(item.command).second) << item.text;
     EXPECT_EQ(seen.count(commandExit), 1u);
-    EXPECT_EQ(seen.count(commandEchoOff + 6), 1u);
-    EXPECT_EQ(seen.count(commandEjectDrive1 + 3), 1u);
+    EXPECT_EQ(seen.count(commandAt(commandEchoOff, 6)), 1u);
+    EXPECT_EQ(seen.count(commandAt(commandEjectDrive1, 3)), 1u);
     EXPECT_EQ(std::string(menuItems[1].text), "終了");
     EXPECT_EQ(loadFilters[4].text, std::string("State Save Data(*.vexo)"));
 }

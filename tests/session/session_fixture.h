@@ -21,11 +21,10 @@
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/dialog_models.h"
-#include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/session.h"
 #include "session/ui_queue.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 #include "system/machine_setup.h"
 #include "video/colour_table.h"
 
@@ -82,11 +81,11 @@ public:
         if (duringDialog) duringDialog();
         return dialogScript(model);
     }
-    void postCommand(int command) override { queue().postCommand(command); }
-    void sendCommand(int command) override { queue().sendCommand(command); }
+    void postCommand(Command command) override { queue().postCommand(command); }
+    void sendCommand(Command command) override { queue().sendCommand(command); }
     void setWindowTitle(const std::string& t) override { titles.push_back(t); }
-    void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
-    void setMenuEnabled(int command, bool enabled) override { enables[command] = enabled; }
+    void setMenuChecked(Command command, bool checked) override { checks[command] = checked; }
+    void setMenuEnabled(Command command, bool enabled) override { enables[command] = enabled; }
     void setFullScreen(bool on) override { full = on; }
     void showCursor(bool show) override { cursor = show; }
     void quit(int) override { ++quits; }
@@ -108,7 +107,7 @@ protected:
         // The window's part of start-up without the host's services (sound, timers, boards).
         createFrame(*m);
         setInitialMenuState(session);
-        installKeyboardHook(session);
+        session.keysToMachine.store(true);
         m->processorHeld.store(0);
         m->iplMenuActive.store(0);
         host.checks.clear();

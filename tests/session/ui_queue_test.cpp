@@ -13,9 +13,9 @@ namespace {
 
 TEST(UiQueue, DrainsInOrderAndStopsAtQuit) {
     UiQueue q;
-    for (int c : {1, 2, 3}) q.postCommand(c);
+    for (int c : {1, 2, 3}) q.postCommand(static_cast<Command>(c));
     q.post({UiMessageKind::quit, 7, {}});
-    q.postCommand(4);
+    q.postCommand(static_cast<Command>(4));
     std::vector<int> seen;
     const auto code = q.drain([&](const UiMessage& m) { seen.push_back(m.value); });
     EXPECT_EQ(code, 7);
@@ -28,7 +28,7 @@ TEST(UiQueue, SendBlocksUntilTheUiThreadRanIt) {
     q.setUiThread();
     std::atomic<bool> ran{false}, returned{false};
     std::thread other([&] {
-        q.sendCommand(40022);
+        q.sendCommand(static_cast<Command>(40022));
         EXPECT_TRUE(ran.load());
         returned.store(true);
     });
@@ -48,7 +48,7 @@ TEST(UiQueue, SendOnTheUiThreadRunsAtOnce) {
     std::vector<int> seen;
     q.setHandler([&](const UiMessage& m) { seen.push_back(m.value); });
     q.setUiThread();
-    q.sendCommand(5);
+    q.sendCommand(static_cast<Command>(5));
     EXPECT_EQ(seen, std::vector<int>{5});
     EXPECT_EQ(q.pending(), 0u);
 }
@@ -57,9 +57,9 @@ TEST(UiQueue, PostWakesThePlatform) {
     UiQueue q;
     std::atomic<int> wakes{0};
     q.setWake([&] { wakes.fetch_add(1); });
-    std::thread t([&] { q.postCommand(1); });
+    std::thread t([&] { q.postCommand(static_cast<Command>(1)); });
     t.join();
-    q.postCommand(2);
+    q.postCommand(static_cast<Command>(2));
     EXPECT_EQ(wakes.load(), 2);
     EXPECT_FALSE(q.waitAndDrain([](const UiMessage&) {}, 1).has_value());
     EXPECT_EQ(q.pending(), 0u);
@@ -67,7 +67,7 @@ TEST(UiQueue, PostWakesThePlatform) {
 
 TEST(UiQueue, ClearReleasesWaitingSenders) {
     UiQueue q;
-    std::thread t([&] { q.sendCommand(1); });
+    std::thread t([&] { q.sendCommand(static_cast<Command>(1)); });
     while (q.pending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     q.clear();
     t.join();  // returns although nothing ran it

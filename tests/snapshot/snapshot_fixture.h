@@ -46,7 +46,7 @@ public:
     }
     int runDialog(DialogModel&) override { return 0; }
     void setWindowTitle(const std::string& title) override { titles.push_back(title); }
-    void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
+    void setMenuChecked(Command command, bool checked) override { checks[command] = checked; }
     void sleepMs(int ms) override { sleeps.push_back(ms); }
 };
 

@@ -33,7 +33,7 @@ public:
         return MessageAnswer::ok;
     }
     void setWindowTitle(const std::string& title) override { titles.push_back(title); }
-    void setMenuChecked(int command, bool checked) override { checks[command] = checked; }
+    void setMenuChecked(Command command, bool checked) override { checks[command] = checked; }
     void requestRepaint() override { ++repaints; }
     void sleepMs(int ms) override { sleeps.push_back(ms); }
 };

@@ -80,11 +80,11 @@ public:
         dialogAnswers.pop_front();
         return path;
     }
-    void postCommand(int command) override {
+    void postCommand(Command command) override {
         std::lock_guard<std::mutex> lock(mutex);
         posted.push_back(command);
     }
-    void sendCommand(int command) override {
+    void sendCommand(Command command) override {
         std::lock_guard<std::mutex> lock(mutex);
         sent.push_back(command);
     }

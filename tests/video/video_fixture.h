@@ -47,7 +47,7 @@ public:
     }
     std::string debugText;
     void debugLog(const std::string& text) override { debugText += text; }
-    void setMenuChecked(int command, bool checked) override { menuChecks[command] = checked; }
+    void setMenuChecked(Command command, bool checked) override { menuChecks[command] = checked; }
     void showFrame(const uint8_t*, const uint32_t* colourTable) override {
         ++fullFrames;
         std::copy(colourTable, colourTable + 256, lastColourTable.begin());

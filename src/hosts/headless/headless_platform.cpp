@@ -6,7 +6,7 @@
 #include "hosts/headless/headless_sound.h"
 #include "hosts/posix/host_session.h"
 #include "session/ui_queue.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 
 namespace vexo {
 
@@ -63,13 +63,13 @@ int HeadlessPlatform::runDialog(DialogModel& model) {
     return 1;
 }
 
-void HeadlessPlatform::postCommand(int command) { hostSession().uiQueue.postCommand(command); }
-void HeadlessPlatform::sendCommand(int command) { hostSession().uiQueue.sendCommand(command); }
+void HeadlessPlatform::postCommand(Command command) { hostSession().uiQueue.postCommand(command); }
+void HeadlessPlatform::sendCommand(Command command) { hostSession().uiQueue.sendCommand(command); }
 
 // Nothing shows a title, menu or cursor here.
 void HeadlessPlatform::setWindowTitle(const std::string&) {}
-void HeadlessPlatform::setMenuChecked(int, bool) {}
-void HeadlessPlatform::setMenuEnabled(int, bool) {}
+void HeadlessPlatform::setMenuChecked(Command, bool) {}
+void HeadlessPlatform::setMenuEnabled(Command, bool) {}
 void HeadlessPlatform::setFullScreen(bool) {}
 void HeadlessPlatform::showCursor(bool) {}
 void HeadlessPlatform::showWindow() {}

@@ -34,7 +34,7 @@
 #include "session/key_typer.h"
 #include "session/tape_saving.h"
 #include "session/ui_queue.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 #include "snapshot/snapshot_format.h"
 #include "sound/sound.h"
 #include "video/frame_render.h"

@@ -12,7 +12,7 @@
 #include "session/commands.h"
 #include "session/dialog_models.h"
 #include "session/recent_files.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 #include "sound/sound.h"
 
 namespace vexo {
@@ -152,7 +152,7 @@ void AppSettings::applyToMachine(bool keepDisplay) const {
     if (!keepDisplay && colourDisplay != (m->colourMonitor.load() != 0))
         onCommand(hostSession(), colourDisplay ? commandColourDisplay : commandGreenDisplay);
     if (physicalView != (m->physicalView.load() != 0)) onCommand(hostSession(), commandPhysical);
-    if (soundMode != m->soundMode.load()) onCommand(hostSession(), commandSoundOff + soundMode);
+    if (soundMode != m->soundMode.load()) onCommand(hostSession(), commandAt(commandSoundOff, soundMode));
     hostSession().volumeSetting.store(volume);
     soundSetVolume(hostSession().machine, volume);
     m->tapePitch.store(static_cast<uint32_t>(tapePitch));

@@ -19,7 +19,7 @@
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "session/commands.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 
 namespace vexo {
 

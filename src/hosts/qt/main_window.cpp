@@ -21,9 +21,8 @@
 #include "hosts/qt/view_settings.h"
 #include "session/commands.h"
 #include "session/drop_plan.h"
-#include "session/host_keys.h"
 #include "session/ui_queue.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 
 namespace vexo {
 
@@ -101,7 +100,7 @@ QMenu* MainWindow::popupFor(const QString& path) {
         trackTitle(menu, path.toUtf8().constData());
         const int position = static_cast<int>(topLevel.size());
         topLevel.push_back(menu);
-        connect(menu, &QMenu::aboutToShow, this, [position] { onInitMenuPopup(hostSession(), position); });
+        connect(menu, &QMenu::aboutToShow, this, [position] { onMenuOpening(hostSession(), position); });
     } else {
         menu = popupFor(path.left(slash))->addMenu(QString());
         trackTitle(menu, path.mid(slash + 1).toUtf8().constData());
@@ -116,7 +115,7 @@ void MainWindow::buildMenus() {
         trackText(a, item.text);
         a->setData(item.command);
         a->setEnabled(!item.grayed);
-        const int command = item.command;
+        const Command command = item.command;
         connect(a, &QAction::triggered, this, [command] { onCommand(hostSession(), command); });
         actions[command] = a;
     }

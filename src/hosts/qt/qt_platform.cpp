@@ -179,8 +179,8 @@ int QtPlatform::runDialog(DialogModel& model) {
     return result;
 }
 
-void QtPlatform::postCommand(int command) { hostSession().uiQueue.postCommand(command); }
-void QtPlatform::sendCommand(int command) { hostSession().uiQueue.sendCommand(command); }
+void QtPlatform::postCommand(Command command) { hostSession().uiQueue.postCommand(command); }
+void QtPlatform::sendCommand(Command command) { hostSession().uiQueue.sendCommand(command); }
 
 void QtPlatform::showStatusMessage(const std::string& text) {
     onUiThreadLater([this, t = QString::fromStdString(text)] { windowFeatures->statusBar().showMessage(t, 10000); });
@@ -190,11 +190,11 @@ void QtPlatform::setWindowTitle(const std::string& title) {
     onUiThreadLater([this, t = QString::fromStdString(title)] { mainWindow->setWindowTitle(t); });
 }
 
-void QtPlatform::setMenuChecked(int command, bool checked) {
+void QtPlatform::setMenuChecked(Command command, bool checked) {
     onUiThreadLater([this, command, checked] { mainWindow->setChecked(command, checked); });
 }
 
-void QtPlatform::setMenuEnabled(int command, bool enabled) {
+void QtPlatform::setMenuEnabled(Command command, bool enabled) {
     onUiThreadLater([this, command, enabled] { mainWindow->setItemEnabled(command, enabled); });
 }
 

@@ -55,12 +55,12 @@ public:
                                const std::string& defaultExtension) override;
     int runDialog(DialogModel& model) override;
 
-    void postCommand(int command) override;
-    void sendCommand(int command) override;
+    void postCommand(Command command) override;
+    void sendCommand(Command command) override;
     void setWindowTitle(const std::string& title) override;
     void showStatusMessage(const std::string& text) override;
-    void setMenuChecked(int command, bool checked) override;
-    void setMenuEnabled(int command, bool enabled) override;
+    void setMenuChecked(Command command, bool checked) override;
+    void setMenuEnabled(Command command, bool enabled) override;
     void setFullScreen(bool on) override;
     void showCursor(bool show) override;
     void showWindow() override;

@@ -5,7 +5,7 @@
 #include "hosts/posix/host_session.h"
 #include "session/commands.h"
 #include "session/recent_files.h"
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 
 namespace vexo {
 

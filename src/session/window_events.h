@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/key_event.h"
+#include "host/ui_commands.h"
 #include "session/ui_queue.h"
 
 namespace vexo {
@@ -27,8 +28,8 @@ void onActivate(Session& session, bool active);
 // focus moved away): the releases of the keys held now would go elsewhere,
 // so every emulated key is released.
 void onKeyboardLost(Session& session);
-void onCommand(Session& session, int command);
-void onInitMenuPopup(Session& session, int position);
+void onCommand(Session& session, Command command);
+void onMenuOpening(Session& session, int position);
 // Files dropped on the window, in the order given (session/drop_plan.h).
 void onDropFiles(Session& session, const std::vector<std::string>& paths);
 // The user closes the window (close box, "終了"): asks Yes / No / Cancel for
@@ -36,7 +37,7 @@ void onDropFiles(Session& session, const std::vector<std::string>& paths);
 // window. False when a question was cancelled or a write-back failed.
 bool onClose(Session& session);
 
-// A host key event. Runs the keyboard hook while it is installed, then the
+// A host key event. It reaches the machine's keys while keysToMachine holds, then the
 // window's key handling (Alt-key commands on a key-down with Alt held).
 // Returns true when the host should discard the event.
 bool onHostKey(Session& session, const HostKeyEvent& event);

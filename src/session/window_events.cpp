@@ -1,4 +1,4 @@
-#include "session/window_procedure.h"
+#include "session/window_events.h"
 
 #include "host/platform.h"
 #include "machine/keyboard.h"
@@ -8,7 +8,6 @@
 #include "session/application.h"
 #include "session/commands.h"
 #include "session/drop_plan.h"
-#include "session/host_keys.h"
 #include "session/menu_state.h"
 #include "session/session.h"
 #include "session/tape_saving.h"
@@ -43,16 +42,16 @@ void onPaint(Session& session) {
 }
 
 void onFocusGained(Session& session) {
-    installKeyboardHook(session);
+    session.keysToMachine.store(true);
     handleFocusGained(session.machine);
     checkMachineRequests(session);
 }
 
 void onActivate(Session& session, bool active) {
     if (active) {
-        installKeyboardHook(session);
+        session.keysToMachine.store(true);
     } else {
-        removeKeyboardHook(session);
+        session.keysToMachine.store(false);
         releaseAllKeys(session.machine);
     }
     checkMachineRequests(session);
@@ -63,12 +62,12 @@ void onKeyboardLost(Session& session) {
     checkMachineRequests(session);
 }
 
-void onCommand(Session& session, int command) {
+void onCommand(Session& session, Command command) {
     runCommand(session, command);
     checkMachineRequests(session);
 }
 
-void onInitMenuPopup(Session& session, int position) {
+void onMenuOpening(Session& session, int position) {
     if (position == diskPopupPosition) updateDriveMenu(session);
     checkMachineRequests(session);
 }
@@ -122,11 +121,11 @@ bool onClose(Session& session) {
 }
 
 bool onHostKey(Session& session, const HostKeyEvent& event) {
-    if (keyboardHookInstalled(session) && keyEvent(session.machine, event)) return true;
+    if (session.keysToMachine.load() && keyEvent(session.machine, event)) return true;
     if (event.action != KeyAction::release && event.alt) {
         onAltKey(session, event);  // never passed on: Alt+F4 and the menu key stay ours
     } else {
-        installKeyboardHook(session);
+        session.keysToMachine.store(true);
     }
     checkMachineRequests(session);
     return false;
@@ -135,7 +134,7 @@ bool onHostKey(Session& session, const HostKeyEvent& event) {
 void dispatchUiMessage(Session& session, const UiMessage& message) {
     switch (message.kind) {
         case UiMessageKind::command:
-            onCommand(session, message.value);
+            onCommand(session, static_cast<Command>(message.value));
             break;
         case UiMessageKind::paint:
             onPaint(session);
