@@ -15,7 +15,7 @@ namespace {
 // The boot thread's pause before it measures (the processor thread starts
 // meanwhile) and between failed measurements.
 constexpr int measureRetryMs = 100;
-constexpr int startAfterMeasureMs = 200;
+constexpr int startAfterMeasureMs = 400;
 
 void refreshBody(MachineContext& m) {
     while (m.video->refreshStop.load() == 0) {
@@ -79,9 +79,10 @@ void runBootProgram(MachineContext& m, HostSpeedMeasure measure) {
         host.sleepMs(measureRetryMs);
         speed = measure(m);
     }
-    // The machine starts one sound half after the measurement, as it always
-    // has: the sound feed's copies of the sample ring keep that phase to the
-    // output, and started at once the first notes of a tune can go unheard.
+    // The machine starts 400 ms after the measurement, about when the old
+    // fixed waits let it start: started at once (within about 100 ms), the
+    // first notes of a tune played later could go unheard through a real
+    // sound server. Why the sound output needs that time is not yet known.
     host.sleepMs(startAfterMeasureMs);
     bootStartUp(m, speed);
     for (;;) {
