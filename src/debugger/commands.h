@@ -23,7 +23,7 @@ struct CommandResult {
     bool quit = false;
 };
 
-// Runs one command line on debugEngine(). Bad commands answer "error: ...".
+// Runs one command line on engine and its machine m. Bad commands answer "error: ...".
 // Relative file names (symbols, trace) are taken in folder when one is given.
 CommandResult runDebugCommand(DebugEngine& engine, MachineContext& m, std::string_view line,
                               const std::string& folder = {});

@@ -1,5 +1,5 @@
 // The machine's RESET, IPL SW. and mode-switch commands. They run on the UI
-// thread; the fixed waits go through platform().sleepMs. They change the
+// thread; a hold waits for the processor to park, never for a fixed time. They change the
 // machine's state only: the session sets the menu marks and the window
 // title from it afterwards.
 #pragma once
