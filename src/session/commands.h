@@ -50,8 +50,6 @@ std::string driveDialogTitle(Session& session, int drive);
 // The echo level the menu shows (0 echo off, 1 Level6 ... 6 Level1).
 int currentEchoLevel(Session& session);
 
-// The process-wide volume setting of the volume dialog, 0-32, starting at 16.
-
 // Runs one command (UI thread), then sets the check marks and the title from
 // the machine's state. Unknown numbers change nothing.
 void runCommand(Session& session, Command command);

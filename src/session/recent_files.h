@@ -1,6 +1,6 @@
 // The files loaded last (any kind: programs, tapes, disks, snapshots), newest
 // first, as the FILE menu lists them. Loading a file that is listed moves it
-// to the top; the list keeps at most ten. The commands add to the process-wide
+// to the top; the list keeps at most ten. The commands add to the session's
 // list from the UI thread or the boot thread, so it is guarded by a mutex.
 #pragma once
 

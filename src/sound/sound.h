@@ -55,7 +55,7 @@ struct SoundState {
     uint8_t halfCopy[sampleHalfSize] = {};
 };
 
-// The process-wide sound state.
+// The machine's sound state.
 SoundState& soundState(MachineContext& m);
 
 // Opens the sound device as a looping 19200-byte output filled with silence.
