@@ -1,5 +1,6 @@
 // The execution loop: budget, overshoot, halted steps, stop and pacing.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -229,6 +230,29 @@ TEST_F(LoopTest, PacedThreadRunsOneTickPerReleaseAndRestartsAfterStop) {
     pacingTick(cpu);
     processor.join();  // the run ends at the stop request once the budget is spent
     EXPECT_EQ(cpu.stopRequest.load(), 1u);
+}
+
+// A hold raised under the pacing mutex and the timer's tick exclude each
+// other: once the hold is up, no tick gives the waiting run another budget.
+TEST_F(LoopTest, TickGivesNoBudgetOnceAHoldIsRaised) {
+    setClock(cpu, 4000);
+    load(0, {0x18, 0xFE});
+    std::atomic<uint32_t> held{0};
+    std::thread processor([this] { runUntilStopped(cpu); });
+    while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
+    EXPECT_EQ(raisePacingHold(cpu, held), 0u);
+    EXPECT_FALSE(pacingTickUnlessHeld(cpu, held));
+    EXPECT_TRUE(processorParked(cpu));
+    EXPECT_EQ(getTotalTStates(cpu), 0u) << "no budget ran";
+    held.store(0);
+    EXPECT_TRUE(pacingTickUnlessHeld(cpu, held));
+    EXPECT_TRUE(waitUntilTickWait(cpu, std::chrono::seconds(5)));
+    EXPECT_GE(getTotalTStates(cpu), 40000u) << "released, one budget ran";
+    EXPECT_EQ(raisePacingHold(cpu, held), 0u);
+    EXPECT_EQ(raisePacingHold(cpu, held), 1u) << "returns the hold as it was";
+    requestStop(cpu);
+    pacingTick(cpu);
+    processor.join();
 }
 
 TEST_F(LoopTest, FreeRunningModeNeverWaits) {
