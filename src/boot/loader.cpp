@@ -146,6 +146,8 @@ std::string prepare(MachineContext& m, const std::string& path, PreparedFile& fi
 
 namespace loading {
 
+constexpr int programLoadWaitMs = 100;
+
 void report(const std::string& text) { platform().messageBox(loaderCaption, text, MessageIcon::none); }
 
 // Places a tape program as its header says; machine-code programs loaded
@@ -253,6 +255,10 @@ void rememberCurrentFile(MachineContext& m, const std::string& path) {
 // video cleared, the mode's ports and an all-RAM map installed.
 void resetForProgram(MachineContext& m) {
     holdProcessor(m);
+    // The load still waits one 100 ms slice here, as it always has: without
+    // it the first notes of a tune played later went unheard in about a
+    // third of the runs through a real sound server (cause not yet found).
+    platform().sleepMs(programLoadWaitMs);
     requestReset(m.cpu);
     clearVideoState(m);
     updateColourTable(m);

@@ -37,7 +37,7 @@ TEST_F(Loader, MemoryImageResetsClearsLoadsAndStarts) {
     EXPECT_EQ(m.tapePitch.load(), 60u);
     EXPECT_EQ(std::string(m.currentFile), path);
     EXPECT_TRUE(m.cpu.pendingRequests.load() & requestResetBit);
-    EXPECT_TRUE(host.sleeps.empty()) << "the hold waits for the processor to park, not for a fixed time";
+    EXPECT_EQ(host.sleeps, std::vector<int>{100}) << "the load waits one slice";
     EXPECT_EQ(m.cpu.tStatesPerTick.load(), 40000);
     runUntilHalt();
     EXPECT_EQ(m.cpu.A, 0x42);
