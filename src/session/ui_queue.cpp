@@ -12,8 +12,11 @@ void UiQueue::post(UiMessage message) {
         std::lock_guard lock(mutex);
         queue.push_back({std::move(message), nullptr});
         w = wake;
+        // Told under the lock: the UI thread may end the session (and this
+        // queue) as soon as it has the message, so nothing of the queue is
+        // touched after the lock is released.
+        changed.notify_all();
     }
-    changed.notify_all();
     if (w) w();
 }
 
