@@ -78,11 +78,10 @@ int main(int argc, char** argv) {
     }
 
     BenchPlatform host;
-    setPlatform(&host);
     std::vector<double> seconds;
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
-        const std::unique_ptr<MachineContext> owned = makeMachine(4000);  // a fresh machine for each run
+        const std::unique_ptr<MachineContext> owned = makeMachine(host, 4000);  // a fresh machine for each run
         MachineContext& m = *owned;
         m.maxClockCount = 20'000'000;
         // Timed: from opening the tape file to the routine's HALT.

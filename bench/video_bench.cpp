@@ -40,8 +40,7 @@ double medianNs(int samples, int batch, Op op) {
 
 int main() {
     NullPlatform host;
-    setPlatform(&host);
-    const std::unique_ptr<MachineContext> owned = makeMachine(4000);
+    const std::unique_ptr<MachineContext> owned = makeMachine(host, 4000);
     MachineContext& m = *owned;
     createFrame(m);
     for (int c = 0; c < 256; ++c)

@@ -8,6 +8,7 @@
 #include "boards/profile_file.h"
 #include "fuzz_machine.h"
 #include "fuzz_platform.h"
+#include "machine/machine_context.h"
 
 using namespace vexo;
 
@@ -67,10 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size != 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
     host.librariesAsked.clear();
-    loadBoards(fuzz::fuzzMachine());
-    for (const BoardSlot& slot : boardTable) {
+    BoardRack& rack = *fuzz::fuzzMachine().boards;
+    loadBoards(rack);
+    for (const BoardSlot& slot : rack.slots) {
         if (slot.present.load() != 0) __builtin_trap();  // no library ever loads here
     }
-    unloadBoards();
+    unloadBoards(rack);
     return 0;
 }

@@ -20,8 +20,7 @@ namespace vexo::fuzz {
 
 inline MachineContext& fuzzMachine() {
     static const std::unique_ptr<MachineContext> m = [] {
-        fuzzPlatform();
-        std::unique_ptr<MachineContext> made = makeMachine(4000);
+        std::unique_ptr<MachineContext> made = makeMachine(fuzzPlatform(), 4000);
         made->videoWriteNotices = {};  // no frame to render into
         return made;
     }();

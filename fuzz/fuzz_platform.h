@@ -34,7 +34,7 @@ public:
     std::string programFolder() override { return folder; }
 };
 
-// The process's platform and scratch folder (in memory when /dev/shm exists).
+// The fuzz targets' platform and scratch folder (in memory when /dev/shm exists).
 inline FuzzPlatform& fuzzPlatform() {
     static FuzzPlatform* host = [] {
         auto* p = new FuzzPlatform;
@@ -44,7 +44,6 @@ inline FuzzPlatform& fuzzPlatform() {
         const auto dir = base / ("vexo-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir, error);
         p->folder = dir.string() + "/";
-        setPlatform(p);
         return p;
     }();
     return *host;

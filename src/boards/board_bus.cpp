@@ -10,47 +10,45 @@ namespace vexo {
 
 namespace {
 
-std::array<std::atomic<VexoBoardPortIn>, 256> portIns{};
-std::array<std::atomic<VexoBoardPortOut>, 256> portOuts{};
+// The rack the contextless board interface reaches.
+std::atomic<BoardRack*> servedRack{nullptr};
 
-uint8_t boardIn(void*, uint8_t port) {
-    const VexoBoardPortIn in = portIns[port].load();
+BoardRack& rackOf(void* machine) { return *static_cast<MachineContext*>(machine)->boards; }
+
+uint8_t boardIn(void* machine, uint8_t port) {
+    const VexoBoardPortIn in = rackOf(machine).portIns[port].load();
     return in ? in(port) : 0xFF;
 }
-void boardOut(void*, uint8_t port, uint8_t value) {
-    if (const VexoBoardPortOut out = portOuts[port].load()) out(port, value);
+void boardOut(void* machine, uint8_t port, uint8_t value) {
+    if (const VexoBoardPortOut out = rackOf(machine).portOuts[port].load()) out(port, value);
 }
 
-// The handlers a page had when a board was given them, and the board's own
-// handlers for the pages it took.
-struct PageSlot {
-    std::atomic<PageReadHandler> machineRead{nullptr};
-    std::atomic<PageWriteHandler> machineWrite{nullptr};
-    std::atomic<void*> machineContext{nullptr};
-    std::atomic<VexoPageRead> boardRead{nullptr};
-    std::atomic<VexoPageWrite> boardWrite{nullptr};
-};
-std::array<PageSlot, 16> pageSlots;
-
+// The machine's page handlers as boards get them: they take no context, so
+// they serve the served rack's machine.
 template <int Page>
 uint8_t machineReadThrough(uint16_t address) {
-    const PageSlot& s = pageSlots[Page];
+    const BoardRack* rack = servedRack.load();
+    if (rack == nullptr) return 0xFF;
+    const BoardPageSlot& s = rack->pages[Page];
     const PageReadHandler h = s.machineRead.load();
     return h ? h(s.machineContext.load(), address) : 0xFF;
 }
 template <int Page>
 void machineWriteThrough(uint16_t address, uint8_t value) {
-    const PageSlot& s = pageSlots[Page];
+    const BoardRack* rack = servedRack.load();
+    if (rack == nullptr) return;
+    const BoardPageSlot& s = rack->pages[Page];
     if (const PageWriteHandler h = s.machineWrite.load()) h(s.machineContext.load(), address, value);
 }
+// A board's page handlers as the processor calls them.
 template <int Page>
-uint8_t boardReadThrough(void*, uint16_t address) {
-    const VexoPageRead h = pageSlots[Page].boardRead.load();
+uint8_t boardReadThrough(void* machine, uint16_t address) {
+    const VexoPageRead h = rackOf(machine).pages[Page].boardRead.load();
     return h ? h(address) : 0xFF;
 }
 template <int Page>
-void boardWriteThrough(void*, uint16_t address, uint8_t value) {
-    if (const VexoPageWrite h = pageSlots[Page].boardWrite.load()) h(address, value);
+void boardWriteThrough(void* machine, uint16_t address, uint8_t value) {
+    if (const VexoPageWrite h = rackOf(machine).pages[Page].boardWrite.load()) h(address, value);
 }
 
 template <std::size_t... P>
@@ -66,73 +64,64 @@ constexpr auto tables(std::index_sequence<P...>) {
 }
 constexpr auto through = tables(std::make_index_sequence<16>{});
 
-// The machine the boards are plugged into: the board interface carries no
-// context, so the loaded boards serve one machine at a time.
-std::atomic<MachineContext*> servedMachine{nullptr};
-
 }  // namespace
 
-void plugBoardsInto(MachineContext* m) { servedMachine.store(m); }
-MachineContext* boardsMachine() { return servedMachine.load(); }
+void serveBoardInterface(BoardRack* rack) { servedRack.store(rack); }
+void stopServingBoardInterface(BoardRack& rack) {
+    BoardRack* expected = &rack;
+    servedRack.compare_exchange_strong(expected, nullptr);
+}
+BoardRack* servedBoardRack() { return servedRack.load(); }
 
-void installBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out) {
-    MachineContext* m = servedMachine.load();
-    if (m == nullptr) return;
+void installBoardPort(BoardRack& rack, int port, VexoBoardPortIn in, VexoBoardPortOut out) {
     port &= 0xFF;
-    portIns[port].store(in);
-    portOuts[port].store(out);
-    setPortHandlers(m->cpu, port, in ? boardIn : nullptr, out ? boardOut : nullptr);
+    rack.portIns[port].store(in);
+    rack.portOuts[port].store(out);
+    setPortHandlers(rack.machine.cpu, port, in ? boardIn : nullptr, out ? boardOut : nullptr);
 }
 
-void removeBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out) {
-    MachineContext* m = servedMachine.load();
-    if (m == nullptr) return;
+void removeBoardPort(BoardRack& rack, int port, VexoBoardPortIn in, VexoBoardPortOut out) {
     port &= 0xFF;
-    const PortEntry& entry = m->cpu.ports[port];
-    const bool boardsIn = entry.inHandler == boardIn && portIns[port].load() == in;
-    const bool boardsOut = entry.outHandler == boardOut && portOuts[port].load() == out;
+    Z80State& cpu = rack.machine.cpu;
+    const PortEntry& entry = cpu.ports[port];
+    const bool boardsIn = entry.inHandler == boardIn && rack.portIns[port].load() == in;
+    const bool boardsOut = entry.outHandler == boardOut && rack.portOuts[port].load() == out;
     if (!boardsIn && !boardsOut) return;
-    if (boardsIn) portIns[port].store(nullptr);
-    if (boardsOut) portOuts[port].store(nullptr);
-    setPortHandlers(m->cpu, port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
+    if (boardsIn) rack.portIns[port].store(nullptr);
+    if (boardsOut) rack.portOuts[port].store(nullptr);
+    setPortHandlers(cpu, port, boardsIn ? nullptr : entry.inHandler, boardsOut ? nullptr : entry.outHandler);
 }
 
-VexoBoardPortIn installedBoardPortIn(int port) {
-    MachineContext* m = servedMachine.load();
-    if (m == nullptr) return nullptr;
+VexoBoardPortIn installedBoardPortIn(BoardRack& rack, int port) {
     port &= 0xFF;
-    return m->cpu.ports[port].inHandler == boardIn ? portIns[port].load() : nullptr;
+    return rack.machine.cpu.ports[port].inHandler == boardIn ? rack.portIns[port].load() : nullptr;
 }
 
-VexoPageRead boardPageRead(int page) {
-    MachineContext* m = servedMachine.load();
-    if (m == nullptr) return nullptr;
+VexoPageRead boardPageRead(BoardRack& rack, int page) {
     page &= 15;
-    const MemoryPage& p = m->cpu.pages[page];
+    const Z80State& cpu = rack.machine.cpu;
+    const MemoryPage& p = cpu.pages[page];
     if (!p.readHandler) return nullptr;
-    if (p.readHandler == through.boardRead[page]) return pageSlots[page].boardRead.load();
-    pageSlots[page].machineRead.store(p.readHandler);
-    pageSlots[page].machineContext.store(m->cpu.busContext);
+    if (p.readHandler == through.boardRead[page]) return rack.pages[page].boardRead.load();
+    rack.pages[page].machineRead.store(p.readHandler);
+    rack.pages[page].machineContext.store(cpu.busContext);
     return through.machineRead[page];
 }
 
-VexoPageWrite boardPageWrite(int page) {
-    MachineContext* m = servedMachine.load();
-    if (m == nullptr) return nullptr;
+VexoPageWrite boardPageWrite(BoardRack& rack, int page) {
     page &= 15;
-    const MemoryPage& p = m->cpu.pages[page];
+    const Z80State& cpu = rack.machine.cpu;
+    const MemoryPage& p = cpu.pages[page];
     if (!p.writeHandler) return nullptr;
-    if (p.writeHandler == through.boardWrite[page]) return pageSlots[page].boardWrite.load();
-    pageSlots[page].machineWrite.store(p.writeHandler);
-    pageSlots[page].machineContext.store(m->cpu.busContext);
+    if (p.writeHandler == through.boardWrite[page]) return rack.pages[page].boardWrite.load();
+    rack.pages[page].machineWrite.store(p.writeHandler);
+    rack.pages[page].machineContext.store(cpu.busContext);
     return through.machineWrite[page];
 }
 
-void installBoardPage(int page, uint8_t* memory, VexoPageRead read, VexoPageWrite write) {
-    MachineContext* m = servedMachine.load();
-    if (m == nullptr) return;
+void installBoardPage(BoardRack& rack, int page, uint8_t* memory, VexoPageRead read, VexoPageWrite write) {
     page &= 15;
-    PageSlot& s = pageSlots[page];
+    BoardPageSlot& s = rack.pages[page];
     // A handler the board was given goes back as the machine's own.
     PageReadHandler r = nullptr;
     if (read == through.machineRead[page])
@@ -148,7 +137,7 @@ void installBoardPage(int page, uint8_t* memory, VexoPageRead read, VexoPageWrit
         s.boardWrite.store(write);
         w = through.boardWrite[page];
     }
-    setMemoryPage(m->cpu, page, memory, r, w);
+    setMemoryPage(rack.machine.cpu, page, memory, r, w);
 }
 
 }  // namespace vexo

@@ -1,35 +1,35 @@
-// The boards' view of the bus. Board libraries speak a C interface without a
-// context argument, so the handlers they install and the ones they are given
-// pass through adapters here: one set per process, since a loaded library is
-// one per process too.
+// The boards' view of the bus: the handlers a board installs on the ports
+// and pages of its rack's machine, and the machine's page handlers handed
+// out to boards. Board handlers take no context, so the processor's handlers
+// here find them in the rack of the machine they are called for.
 #pragma once
 
 #include <cstdint>
 
-#include "cpu/processor.h"
+#include "boards/board_table.h"
 #include "vexotrun/board.h"
 
 namespace vexo {
 
-struct MachineContext;
-
-// The machine the loaded boards are plugged into (null: none; the calls
-// below then do nothing). loadBoards plugs them in, unloadBoards out.
-void plugBoardsInto(MachineContext* m);
-MachineContext* boardsMachine();
+// The rack the board interface serves (null: none; the calls below then do
+// nothing): loadBoards makes it its rack, unloading clears it again.
+void serveBoardInterface(BoardRack* rack);
+// Clears the route when it still leads to rack.
+void stopServingBoardInterface(BoardRack& rack);
+BoardRack* servedBoardRack();
 
 // Installs a board's handlers on one port; null leaves that direction empty.
-void installBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out);
+void installBoardPort(BoardRack& rack, int port, VexoBoardPortIn in, VexoBoardPortOut out);
 // Removes whichever of the board's handlers the port still holds.
-void removeBoardPort(int port, VexoBoardPortIn in, VexoBoardPortOut out);
+void removeBoardPort(BoardRack& rack, int port, VexoBoardPortIn in, VexoBoardPortOut out);
 
 // The board handler that serves reads of port now (null: none does).
-VexoBoardPortIn installedBoardPortIn(int port);
+VexoBoardPortIn installedBoardPortIn(BoardRack& rack, int port);
 
 // A page's handlers as the board interface gives them out, and a board's
 // handlers made into the processor's.
-VexoPageRead boardPageRead(int page);
-VexoPageWrite boardPageWrite(int page);
-void installBoardPage(int page, uint8_t* memory, VexoPageRead read, VexoPageWrite write);
+VexoPageRead boardPageRead(BoardRack& rack, int page);
+VexoPageWrite boardPageWrite(BoardRack& rack, int page);
+void installBoardPage(BoardRack& rack, int page, uint8_t* memory, VexoPageRead read, VexoPageWrite write);
 
 }  // namespace vexo

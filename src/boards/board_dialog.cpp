@@ -1,4 +1,4 @@
-// The option-card dialog's data, read from the board table.
+// The option-card dialog's data, read from a machine's board rack.
 #include "boards/board_dialog.h"
 
 #include <cstdio>
@@ -18,10 +18,10 @@ std::string fieldText(const char (&field)[N]) {
 
 }  // namespace
 
-std::vector<BoardDialogEntry> boardDialogEntries() {
+std::vector<BoardDialogEntry> boardDialogEntries(const BoardRack& rack) {
     std::vector<BoardDialogEntry> entries;
     for (int s = 0; s < boardSlotCount; ++s) {
-        if (presentBoard(s) == nullptr && boardLoadProblem(s).empty()) continue;
+        if (presentBoard(rack, s) == nullptr && boardLoadProblem(rack, s).empty()) continue;
         char label[16];
         std::snprintf(label, sizeof label, "%02d/%02d", s + 1, boardSlotCount);
         entries.push_back({label, s});
@@ -29,15 +29,15 @@ std::vector<BoardDialogEntry> boardDialogEntries() {
     return entries;
 }
 
-std::optional<BoardDialogPage> boardDialogPage(int slot) {
-    const BoardSlot* board = presentBoard(slot);
+std::optional<BoardDialogPage> boardDialogPage(const BoardRack& rack, int slot) {
+    const BoardSlot* board = presentBoard(rack, slot);
     if (board == nullptr) {
         // A library named in the configuration that could not be loaded is
         // listed with the reason, so that it is not missed without a word.
-        const std::string problem = boardLoadProblem(slot);
+        const std::string problem = boardLoadProblem(rack, slot);
         if (problem.empty()) return std::nullopt;
         BoardDialogPage page;
-        page.dllName = fieldText(boardTable[slot].libraryName);
+        page.dllName = fieldText(rack.slots[slot].libraryName);
         page.boardName = notLoadedBoardName;
         page.comment = problem;
         page.portAddress = boardPortAddressText(0, 0);

@@ -12,6 +12,8 @@
 
 namespace vexo {
 
+struct BoardRack;
+
 // One entry of the card list: "%02d/%02d" with slot + 1 and 16 ("01/16").
 struct BoardDialogEntry {
     std::string label;
@@ -37,12 +39,12 @@ inline constexpr const char* notLoadedBoardName = "(not loaded)";
 
 // The present boards in slot order, and the slots whose library could not
 // be loaded; empty when there are none.
-std::vector<BoardDialogEntry> boardDialogEntries();
+std::vector<BoardDialogEntry> boardDialogEntries(const BoardRack& rack);
 
 // The page of a present board, or of a slot whose library could not be
 // loaded (boardName "(not loaded)", the reason as comment, no ports);
 // nothing for an empty slot or one out of range.
-std::optional<BoardDialogPage> boardDialogPage(int slot);
+std::optional<BoardDialogPage> boardDialogPage(const BoardRack& rack, int slot);
 
 // "Not Present." for no ports, "$%02X" for one, "$%02X - $%02X" for more
 // (first and last port, the last wrapping past FF).

@@ -13,14 +13,11 @@
 #include "boards/profile_file.h"
 #include "cpu/processor.h"
 #include "host/platform.h"
+#include "machine/machine_context.h"
 
 namespace vexo {
 
-std::array<BoardSlot, boardSlotCount> boardTable;
-
 namespace {
-
-std::string configFile;
 
 // The entry points of a library that exports none: the board is absent.
 int defaultInfomationService(BoardInformation** information, int) {
@@ -42,52 +39,51 @@ int defaultOnBreakPoint(intptr_t) { return 0; }
 
 // Stores the library's entry point of that name when it exports one.
 template <typename Proc>
-void lookUp(void* library, const char* name, Proc& entry) {
-    if (void* symbol = platform().findSymbol(library, name)) entry = reinterpret_cast<Proc>(symbol);
+void lookUp(Platform& host, void* library, const char* name, Proc& entry) {
+    if (void* symbol = host.findSymbol(library, name)) entry = reinterpret_cast<Proc>(symbol);
 }
 
 // Why the library a slot names was not loaded, for the debug log and the
-// board dialog; empty when nothing went wrong.
-std::mutex problemMutex;
-std::array<std::string, boardSlotCount> loadProblems;
-
-void noteLoadProblem(int s, const std::string& name, const std::string& reason) {
+// board dialog.
+void noteLoadProblem(BoardRack& rack, int s, const std::string& name, const std::string& reason) {
     char key[16];
     std::snprintf(key, sizeof key, "ExtBoard%d", s);
     const std::string text = "Board library \"" + name + "\" (" + key + ") was not loaded: " + reason;
-    platform().debugLog(text + "\n");
-    std::lock_guard<std::mutex> lock(problemMutex);
-    loadProblems[s] = text;
+    rack.machine.host().debugLog(text + "\n");
+    std::lock_guard<std::mutex> lock(rack.problemMutex);
+    rack.loadProblems[s] = text;
 }
 
 bool isBareName(const std::string& name) { return name.find('/') == std::string::npos; }
 
-void* openBoardLibrary(const std::string& name, const std::string& folder) {
-    if (void* library = platform().openLibrary(boardLibraryPath(name, folder))) return library;
+void* openBoardLibrary(Platform& host, const std::string& name, const std::string& folder) {
+    if (void* library = host.openLibrary(boardLibraryPath(name, folder))) return library;
     // A bare name missing from the program folder: the system's own search.
-    if (isBareName(name)) return platform().openLibrary(name);
+    if (isBareName(name)) return host.openLibrary(name);
     return nullptr;
 }
 
-void installBoardPorts(BoardSlot& slot) {
+void installBoardPorts(BoardRack& rack, BoardSlot& slot) {
     const BoardInformation& info = *slot.information;
     slot.installedFirstPort = info.firstPort;
     slot.installedPortCount = info.portCount;
     slot.installedIn = info.portIn;
     slot.installedOut = info.portOut;
-    for (int k = 0; k < info.portCount; ++k) installBoardPort((info.firstPort + k) % 256, info.portIn, info.portOut);
+    for (int k = 0; k < info.portCount; ++k)
+        installBoardPort(rack, (info.firstPort + k) % 256, info.portIn, info.portOut);
 }
 
 // Clears the board's handlers from the ports that still hold them, so that no
 // port points into an unloaded library.
-void removeBoardPorts(const BoardSlot& slot) {
+void removeBoardPorts(BoardRack& rack, const BoardSlot& slot) {
     for (int k = 0; k < slot.installedPortCount; ++k)
-        removeBoardPort((slot.installedFirstPort + k) % 256, slot.installedIn, slot.installedOut);
+        removeBoardPort(rack, (slot.installedFirstPort + k) % 256, slot.installedIn, slot.installedOut);
 }
 
 // Fills slot `s` from the configuration text; true when a library was opened.
-bool loadSlot(int s, const std::string& folder, std::string_view configText, int& nextSoundChannel) {
-    BoardSlot& slot = boardTable[s];
+bool loadSlot(BoardRack& rack, int s, const std::string& folder, std::string_view configText, int& nextSoundChannel) {
+    Platform& host = rack.machine.host();
+    BoardSlot& slot = rack.slots[s];
     clearBoardSlot(slot);
 
     char key[16];
@@ -96,31 +92,31 @@ bool loadSlot(int s, const std::string& folder, std::string_view configText, int
     if (name.empty()) return false;
     // A name that does not fit the table would be opened cut short: a different file.
     if (name.size() >= sizeof slot.libraryName) {
-        noteLoadProblem(s, name,
+        noteLoadProblem(rack, s, name,
                         "the name is longer than " + std::to_string(sizeof slot.libraryName - 1) + " characters");
         return false;
     }
     std::memcpy(slot.libraryName, name.c_str(), name.size() + 1);
 
-    void* library = openBoardLibrary(name, folder);
+    void* library = openBoardLibrary(host, name, folder);
     if (library == nullptr) {
         const std::string path = boardLibraryPath(name, folder);
         const std::string problem = fileTypeProblem(path);
-        noteLoadProblem(s, name, problem.empty() ? path + " is not a board library that can be loaded" : problem);
+        noteLoadProblem(rack, s, name, problem.empty() ? path + " is not a board library that can be loaded" : problem);
         return false;
     }
     slot.libraryHandle = library;
 
-    lookUp(library, "IntializeBoard", slot.intializeBoard);
-    lookUp(library, "ReIntializeBoard", slot.reIntializeBoard);
-    lookUp(library, "FinalizeBoard", slot.finalizeBoard);
-    lookUp(library, "InfomationDialog", slot.infomationDialog);
-    lookUp(library, "ReportCpuClock", slot.reportCpuClock);
-    lookUp(library, "BoardInfomationService", slot.boardInfomationService);
-    lookUp(library, "SoundDataUpload", slot.soundDataUpload);
-    lookUp(library, "StateSaveInputData", slot.stateSaveInputData);
-    lookUp(library, "StateSaveOutputData", slot.stateSaveOutputData);
-    lookUp(library, "OnBreakPoint", slot.onBreakPoint);
+    lookUp(host, library, "IntializeBoard", slot.intializeBoard);
+    lookUp(host, library, "ReIntializeBoard", slot.reIntializeBoard);
+    lookUp(host, library, "FinalizeBoard", slot.finalizeBoard);
+    lookUp(host, library, "InfomationDialog", slot.infomationDialog);
+    lookUp(host, library, "ReportCpuClock", slot.reportCpuClock);
+    lookUp(host, library, "BoardInfomationService", slot.boardInfomationService);
+    lookUp(host, library, "SoundDataUpload", slot.soundDataUpload);
+    lookUp(host, library, "StateSaveInputData", slot.stateSaveInputData);
+    lookUp(host, library, "StateSaveOutputData", slot.stateSaveOutputData);
+    lookUp(host, library, "OnBreakPoint", slot.onBreakPoint);
 
     // A declining library stays loaded (it may have started work of its own)
     // but its slot is never used. An accepted board without a record has
@@ -136,18 +132,22 @@ bool loadSlot(int s, const std::string& folder, std::string_view configText, int
     }
 
     slot.intializeBoard();
-    if (slot.information->portCount != 0) installBoardPorts(slot);
+    if (slot.information->portCount != 0) installBoardPorts(rack, slot);
     return true;
 }
 
 }  // namespace
 
-const std::string& boardConfigFile() { return configFile; }
+BoardRack::BoardRack(MachineContext& m) : machine(m) {
+    for (BoardSlot& slot : slots) clearBoardSlot(slot);
+}
 
-std::string boardLoadProblem(int slot) {
+BoardRack::~BoardRack() { unloadBoards(*this); }
+
+std::string boardLoadProblem(const BoardRack& rack, int slot) {
     if (slot < 0 || slot >= boardSlotCount) return {};
-    std::lock_guard<std::mutex> lock(problemMutex);
-    return loadProblems[slot];
+    std::lock_guard<std::mutex> lock(rack.problemMutex);
+    return rack.loadProblems[slot];
 }
 
 std::string boardLibraryPath(const std::string& name, const std::string& programFolder) {
@@ -179,58 +179,64 @@ void clearBoardSlot(BoardSlot& slot) {
     slot.installedOut = nullptr;
 }
 
-void loadBoards(MachineContext& m) {
+void loadBoards(BoardRack& rack) {
     // Boards link against the services by name: keep them in the executable.
     if (hostServices().empty()) return;
-    unloadBoards();
-    plugBoardsInto(&m);
-    const std::string folder = platform().programFolder();
-    configFile = folder + boardConfigFileName;
+    unloadBoards(rack);
+    serveBoardInterface(&rack);
+    Platform& host = rack.machine.host();
+    const std::string folder = host.programFolder();
+    const std::string configFile = folder + boardConfigFileName;
+    rack.configFile = configFile;
     {
-        std::lock_guard<std::mutex> lock(problemMutex);
-        for (std::string& problem : loadProblems) problem.clear();
+        std::lock_guard<std::mutex> lock(rack.problemMutex);
+        for (std::string& problem : rack.loadProblems) problem.clear();
     }
     std::error_code error;
     if (const auto size = std::filesystem::file_size(configFile, error); !error && size > profileFileLimit) {
-        platform().messageBox(boardConfigFileName,
-                              configFile +
-                                  " is larger than 1 MB, more than a board configuration holds; no board was "
-                                  "loaded",
-                              MessageIcon::warning);
+        host.messageBox(boardConfigFileName,
+                        configFile +
+                            " is larger than 1 MB, more than a board configuration holds; no board was "
+                            "loaded",
+                        MessageIcon::warning);
         return;
     }
     int nextSoundChannel = 1;
     // Read once, and again after each board library ran its code, since it may edit the file.
     std::string configText = readProfileFileText(configFile);
     for (int s = 0; s < boardSlotCount; ++s) {
-        if (loadSlot(s, folder, configText, nextSoundChannel)) configText = readProfileFileText(configFile);
+        if (loadSlot(rack, s, folder, configText, nextSoundChannel)) configText = readProfileFileText(configFile);
     }
 }
 
-void unloadBoards() {
-    for (BoardSlot& slot : boardTable) {
+void unloadBoards(BoardRack& rack) {
+    for (BoardSlot& slot : rack.slots) {
         if (slot.present.load() != 1) continue;
         // The board may still use the services while it finalises.
         slot.finalizeBoard();
-        removeBoardPorts(slot);
-        if (slot.libraryHandle != nullptr) platform().closeLibrary(slot.libraryHandle);
+        removeBoardPorts(rack, slot);
+        if (slot.libraryHandle != nullptr) rack.machine.host().closeLibrary(slot.libraryHandle);
         clearBoardSlot(slot);
     }
-    plugBoardsInto(nullptr);
+    stopServingBoardInterface(rack);
 }
 
-void showBoardDialog(int slot, void* parentWindow) {
-    BoardSlot* board = presentBoard(slot);
+void showBoardDialog(BoardRack& rack, int slot, void* parentWindow) {
+    BoardSlot* board = presentBoard(rack, slot);
     if (board == nullptr) return;
     if ((board->information->serviceFlags & VEXOTRUN_FLAG_SETTINGS_DIALOG) == 0) return;
     board->infomationDialog(parentWindow);
 }
 
-BoardSlot* presentBoard(int slot) {
+const BoardSlot* presentBoard(const BoardRack& rack, int slot) {
     if (slot < 0 || slot >= boardSlotCount) return nullptr;
-    BoardSlot& board = boardTable[slot];
+    const BoardSlot& board = rack.slots[slot];
     if (board.present.load() != 1 || board.information == nullptr) return nullptr;
     return &board;
+}
+
+BoardSlot* presentBoard(BoardRack& rack, int slot) {
+    return const_cast<BoardSlot*>(presentBoard(static_cast<const BoardRack&>(rack), slot));
 }
 
 }  // namespace vexo

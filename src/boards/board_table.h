@@ -3,7 +3,7 @@
 // finalised at shutdown.
 //
 // Threads: loadBoards and unloadBoards run on the UI thread while no
-// processor slice runs; the services (host_services.cpp) read the table from
+// processor slice runs; the services (host_services.cpp) read the rack from
 // any thread, so the fields they read after loading are atomics or are
 // written only before the slot becomes present.
 #pragma once
@@ -11,8 +11,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
+#include "cpu/processor.h"
 #include "vexotrun/board.h"
 
 namespace vexo {
@@ -51,44 +53,70 @@ struct BoardSlot {
     VexoBoardPortOut installedOut = nullptr;
 };
 
-// The process-wide table.
-extern std::array<BoardSlot, boardSlotCount> boardTable;
+// The handlers a page had when a board was given them, and the board's own
+// handlers for the pages it took (board_bus.cpp).
+struct BoardPageSlot {
+    std::atomic<PageReadHandler> machineRead{nullptr};
+    std::atomic<PageWriteHandler> machineWrite{nullptr};
+    std::atomic<void*> machineContext{nullptr};
+    std::atomic<VexoPageRead> boardRead{nullptr};
+    std::atomic<VexoPageWrite> boardWrite{nullptr};
+};
 
-// A board's port handlers take no context: the ports it claims hold these,
-// which call the board's handler for that port.
-uint8_t boardPortIn(void* context, uint8_t port);
-void boardPortOut(void* context, uint8_t port, uint8_t value);
-// The board handlers port calls through them; none where the port holds another handler.
-VexoBoardPortIn boardPortInAt(int port);
-VexoBoardPortOut boardPortOutAt(int port);
+// A machine's extension boards: the 16 slots, the board handlers its ports
+// and pages were given, and where the configuration was read. The machine
+// owns it (MachineContext::boards); its ports' handlers find it there.
+//
+// Board libraries speak a C interface without a context argument, and a
+// library is loaded once per process: the rack that loadBoards filled last
+// serves the board services (host_services.cpp) and the page handlers handed
+// out to boards, until it is unloaded or destroyed.
+struct BoardRack {
+    explicit BoardRack(MachineContext& m);
+    ~BoardRack();  // finalises and unloads its boards
+    BoardRack(const BoardRack&) = delete;
+    BoardRack& operator=(const BoardRack&) = delete;
 
-// Path of the configuration file: the program folder and "VexoTrunIoBox.INI".
-// Set by loadBoards.
-const std::string& boardConfigFile();
+    MachineContext& machine;
+    std::array<BoardSlot, boardSlotCount> slots;
+
+    std::array<std::atomic<VexoBoardPortIn>, 256> portIns{};
+    std::array<std::atomic<VexoBoardPortOut>, 256> portOuts{};
+    std::array<BoardPageSlot, 16> pages;
+
+    std::string configFile;  // set by loadBoards
+    // Why the library a slot names was not loaded; empty when nothing went wrong.
+    mutable std::mutex problemMutex;
+    std::array<std::string, boardSlotCount> loadProblems;
+    // Profile writes read, edit and replace the whole file: boards calling
+    // from several threads must not interleave them.
+    std::mutex profileMutex;
+};
 
 // Loads the boards listed in the configuration file in the program folder
-// (platform().programFolder()) and plugs them into m. Boards already loaded
-// are unloaded first.
+// (the machine's host's programFolder()) into the rack, whose machine they
+// then serve. Boards already loaded are unloaded first.
 // A slot whose library cannot be loaded, or that declines, stays empty; a
 // library that cannot be loaded is named in the debug log and in
 // boardLoadProblem (the board dialog shows it).
-void loadBoards(MachineContext& m);
+void loadBoards(BoardRack& rack);
 
 // Why the library slot names was not loaded by the last loadBoards ("Board
 // library "NAME" (ExtBoardN) was not loaded: REASON"); empty when it was, or
 // when the slot names none.
-std::string boardLoadProblem(int slot);
+std::string boardLoadProblem(const BoardRack& rack, int slot);
 
 // Finalises and unloads every present board, taking its ports back first.
-void unloadBoards();
+void unloadBoards(BoardRack& rack);
 
 // Opens slot's settings dialog (InfomationDialog) with parentWindow as parent,
 // when the slot is present and its board has VEXOTRUN_FLAG_SETTINGS_DIALOG.
 // Anything else, including a slot outside 0-15, does nothing.
-void showBoardDialog(int slot, void* parentWindow);
+void showBoardDialog(BoardRack& rack, int slot, void* parentWindow);
 
 // The slot's board when slot is 0-15 and present, else null.
-BoardSlot* presentBoard(int slot);
+BoardSlot* presentBoard(BoardRack& rack, int slot);
+const BoardSlot* presentBoard(const BoardRack& rack, int slot);
 
 // The library path the loader opens for a configured name: a bare name is
 // looked for in programFolder, a relative path is taken from programFolder, an

@@ -26,22 +26,35 @@ namespace vexo {
 
 namespace {
 
-// Profile writes read, edit and replace the whole file: boards calling from
-// several threads must not interleave them.
-std::mutex profileMutex;
+// The caller's board: its slot in the served rack, when it is present and,
+// when flag is not 0, has that bit; otherwise board is null.
+struct Caller {
+    BoardRack* rack = nullptr;
+    BoardSlot* board = nullptr;
+    explicit operator bool() const { return board != nullptr; }
+};
 
-// The board in slot when it is present and, when flag is not 0, has that bit.
-const BoardSlot* boardFor(int slot, uint32_t flag = 0) {
-    const BoardSlot* board = presentBoard(slot);
-    if (board == nullptr) return nullptr;
-    if (flag != 0 && (board->information->serviceFlags & flag) == 0) return nullptr;
-    return board;
+Caller callerFor(int slot, uint32_t flag = 0) {
+    BoardRack* rack = servedBoardRack();
+    if (rack == nullptr) return {};
+    BoardSlot* board = presentBoard(*rack, slot);
+    if (board == nullptr) return {};
+    if (flag != 0 && (board->information->serviceFlags & flag) == 0) return {};
+    return {rack, board};
 }
 
 MachineContext* machineFor(int slot, uint32_t flag = 0) {
-    if (boardFor(slot, flag) == nullptr) return nullptr;
-    return boardsMachine();
+    const Caller caller = callerFor(slot, flag);
+    return caller ? &caller.rack->machine : nullptr;
 }
+
+// The rack's configuration file, under its lock.
+struct ProfileAccess {
+    explicit ProfileAccess(BoardRack& r) : rack(r) {}
+    BoardRack& rack;
+    std::lock_guard<std::mutex> lock{rack.profileMutex};
+    const std::string& file() const { return rack.configFile; }
+};
 
 // The board's section name, read no further than its field.
 std::string sectionOf(const BoardSlot& board) {
@@ -73,9 +86,10 @@ uint64_t vexotrun_getCpuInternalClock(int slot) {
 }
 
 int vexotrun_getCurrentDirectory(int slot, char* buffer) {
-    if (boardFor(slot) == nullptr) return slot;
+    const MachineContext* m = machineFor(slot);
+    if (m == nullptr) return slot;
     if (buffer == nullptr) return -1;
-    const std::string folder = platform().programFolder();
+    const std::string folder = m->host().programFolder();
     if (folder.size() >= VEXOTRUN_PATH_BUFFER_SIZE) {
         buffer[0] = '\0';
         return -1;
@@ -138,40 +152,41 @@ void vexotrun_outputPort(int slot, uint32_t port, uint32_t value) {
 }
 
 uint32_t vexotrun_readProfileDword(int slot, const char* key) {
-    const BoardSlot* board = boardFor(slot);
-    if (board == nullptr) return 0;
-    const std::string section = sectionOf(*board);
-    std::lock_guard<std::mutex> lock(profileMutex);
-    return readProfileInt(section.c_str(), key, 0, boardConfigFile());
+    const Caller caller = callerFor(slot);
+    if (!caller) return 0;
+    const std::string section = sectionOf(*caller.board);
+    const ProfileAccess profile(*caller.rack);
+    return readProfileInt(section.c_str(), key, 0, profile.file());
 }
 
 uint32_t vexotrun_readProgileString(int slot, const char* key, char* buffer, uint32_t size) {
-    const BoardSlot* board = boardFor(slot);
-    if (board == nullptr || buffer == nullptr || size == 0) return 0;
-    const std::string section = sectionOf(*board);
-    std::lock_guard<std::mutex> lock(profileMutex);
-    return readProfileString(section.c_str(), key, "", buffer, size, boardConfigFile());
+    const Caller caller = callerFor(slot);
+    if (!caller || buffer == nullptr || size == 0) return 0;
+    const std::string section = sectionOf(*caller.board);
+    const ProfileAccess profile(*caller.rack);
+    return readProfileString(section.c_str(), key, "", buffer, size, profile.file());
 }
 
 int vexotrun_writeProfileDword(int slot, const char* key, int32_t value) {
-    const BoardSlot* board = boardFor(slot);
-    if (board == nullptr || key == nullptr) return 0;
-    const std::string section = sectionOf(*board);
-    std::lock_guard<std::mutex> lock(profileMutex);
-    return writeProfileInt(section.c_str(), key, value, boardConfigFile()) != 0 ? 1 : 0;
+    const Caller caller = callerFor(slot);
+    if (!caller || key == nullptr) return 0;
+    const std::string section = sectionOf(*caller.board);
+    const ProfileAccess profile(*caller.rack);
+    return writeProfileInt(section.c_str(), key, value, profile.file()) != 0 ? 1 : 0;
 }
 
 int vexotrun_writeProgileString(int slot, const char* key, const char* text) {
-    const BoardSlot* board = boardFor(slot);
-    if (board == nullptr || key == nullptr) return 0;
-    const std::string section = sectionOf(*board);
-    std::lock_guard<std::mutex> lock(profileMutex);
-    return writeProfileString(section.c_str(), key, text, boardConfigFile()) != 0 ? 1 : 0;
+    const Caller caller = callerFor(slot);
+    if (!caller || key == nullptr) return 0;
+    const std::string section = sectionOf(*caller.board);
+    const ProfileAccess profile(*caller.rack);
+    return writeProfileString(section.c_str(), key, text, profile.file()) != 0 ? 1 : 0;
 }
 
 int vexotrun_replaceFile(int slot, const char* path, const uint8_t* data, uint32_t size) {
-    const BoardSlot* board = boardFor(slot);
-    if (board == nullptr || path == nullptr || (data == nullptr && size != 0)) return 0;
+    const Caller caller = callerFor(slot);
+    const BoardSlot* board = caller.board;
+    if (!caller || path == nullptr || (data == nullptr && size != 0)) return 0;
     const std::span<const uint8_t> bytes(data, data == nullptr ? 0 : size);
     const FileWriteResult result = replaceFileBytes(path, bytes);
     if (result == FileWriteResult::ok) return 1;
@@ -183,8 +198,9 @@ int vexotrun_replaceFile(int slot, const char* path, const uint8_t* data, uint32
                                    ? "it cannot be created there (a read-only or missing folder)"
                                    : "writing failed (the disk may be full)";
     const std::string text = "The file \"" + std::string(path) + "\" could not be saved: " + reason + ".";
-    platform().debugLog(boardName + ": " + text + "\n");
-    platform().messageBox(boardName, text, MessageIcon::warning);
+    Platform& host = caller.rack->machine.host();
+    host.debugLog(boardName + ": " + text + "\n");
+    host.messageBox(boardName, text, MessageIcon::warning);
     return 0;
 }
 
@@ -194,8 +210,8 @@ int vexotrun_getMemorySegmentInfo(int slot, MemorySegmentInfo* entries) {
     for (uint32_t page = 0; page < 16; ++page) {
         entries[page].pageNumber = page;
         entries[page].memory = m->cpu.pages[page].memory;
-        entries[page].readHandler = boardPageRead(static_cast<int>(page));
-        entries[page].writeHandler = boardPageWrite(static_cast<int>(page));
+        entries[page].readHandler = boardPageRead(*m->boards, static_cast<int>(page));
+        entries[page].writeHandler = boardPageWrite(*m->boards, static_cast<int>(page));
     }
     return 1;
 }
@@ -206,16 +222,16 @@ int vexotrun_setMemorySegmentInfo(int slot, const MemorySegmentInfo* entries) {
     for (int i = 0; i < 16; ++i) {
         const int page = static_cast<int>(entries[i].pageNumber & 15);
         if (page == 0) break;
-        installBoardPage(page, entries[i].memory, entries[i].readHandler, entries[i].writeHandler);
+        installBoardPage(*m->boards, page, entries[i].memory, entries[i].readHandler, entries[i].writeHandler);
     }
     return 1;
 }
 
 int vexotrun_ext_Sound_Create(int slot, int32_t channel) {
-    if (boardFor(slot, VEXOTRUN_FLAG_SOUND) == nullptr) return 0;
-    BoardSlot& board = boardTable[slot];
-    board.soundFlag.store(1);
-    board.soundChannel.store(channel);
+    BoardSlot* board = callerFor(slot, VEXOTRUN_FLAG_SOUND).board;
+    if (board == nullptr) return 0;
+    board->soundFlag.store(1);
+    board->soundChannel.store(channel);
     return 0;
 }
 

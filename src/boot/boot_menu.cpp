@@ -84,7 +84,7 @@ unsigned driveChoice(MachineContext& m) {
 
 // The window leaves full screen before a file dialog opens; a window that is
 // not full screen ignores the command.
-void leaveFullScreen() { platform().sendCommand(commandLeaveFullScreen); }
+void leaveFullScreen(MachineContext& m) { m.host().sendCommand(commandLeaveFullScreen); }
 
 // States 40/41: the MZ-1R12 board answers on ports F8/F9 while the processor is held.
 unsigned probeBoard(MachineContext& m) {
@@ -109,12 +109,12 @@ void readBoard(MachineContext& m) {
 unsigned loadChosen(MachineContext& m) {
     switch (loadFileChecked(m, m.bootPathBuffer)) {
         case LoadResult::notLoadable:
-            platform().messageBox(loaderCaption, startFileProblem(m.bootPathBuffer), MessageIcon::warning);
+            m.host().messageBox(loaderCaption, startFileProblem(m.bootPathBuffer), MessageIcon::warning);
             return bootDrawMainMenu;
         case LoadResult::refused:
             return bootDrawMainMenu;  // the loader said why; the machine is as it was
         case LoadResult::loaded:
-            platform().postCommand(commandMachineStateChanged);  // the title names the medium now
+            m.host().postCommand(commandMachineStateChanged);  // the title names the medium now
             break;
     }
     return m.iplMenuActive.load() ? bootDrawMainMenu : bootLoadChosen;
@@ -123,7 +123,7 @@ unsigned loadChosen(MachineContext& m) {
 // A message stays on the screen for messagePauseMs of the platform's clock,
 // counted from the first pass that shows it; the passes go on meanwhile.
 bool messageShown(MachineContext& m) {
-    const uint64_t now = platform().monotonicMs();
+    const uint64_t now = m.host().monotonicMs();
     if (m.bootPauseUntilMs == 0) m.bootPauseUntilMs = now + messagePauseMs;
     if (now < m.bootPauseUntilMs) return false;
     m.bootPauseUntilMs = 0;
@@ -140,14 +140,14 @@ unsigned runState(MachineContext& m, unsigned state) {
         case bootCassetteChosen:
         case bootDiskChosen:
         case bootVexoFileChosen:
-            leaveFullScreen();
+            leaveFullScreen(m);
             return state + 1;
         case bootShowSelectCmt:
             clearText(m);
             writeText(m, textSelectCmt);
             return bootChooseTapeFile;
         case bootChooseTapeFile:
-            return chooseTapeFile(m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
+            return chooseTapeFile(m, m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
         case bootShowSelectDrive:
             clearText(m);
             writeText(m, textSelectDrive);
@@ -155,13 +155,13 @@ unsigned runState(MachineContext& m, unsigned state) {
         case bootDriveChoice:
             return driveChoice(m);
         case bootChooseDiskFile:
-            return chooseDiskFile(m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
+            return chooseDiskFile(m, m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
         case bootShowSelectVexo:
             clearText(m);
             writeText(m, textSelectVexo);
             return bootChooseSnapshotFile;
         case bootChooseSnapshotFile:
-            return chooseSnapshotFile(m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
+            return chooseSnapshotFile(m, m.bootPathBuffer) ? bootShowLooking : bootDrawMainMenu;
         case bootProbeBoard:
             return probeBoard(m);
         case bootReadBoard:
@@ -244,16 +244,16 @@ void bootStartUp(MachineContext& m, uint64_t hostSpeed) {
     // a file the loader refuses shows its message, and the menu follows.
     const FileKind kind = startFile.empty() ? FileKind::notLoadable : detectFileKind(startFile);
     if (kind == FileKind::notLoadable && !startFile.empty()) {
-        platform().messageBox(loaderCaption, startFileProblem(startFile), MessageIcon::warning);
+        m.host().messageBox(loaderCaption, startFileProblem(startFile), MessageIcon::warning);
     }
     const bool recording = kind != FileKind::notLoadable && isTapeRecording(startFile);
     // A direct tape image starts nothing by itself, and a refused file has
     // shown its message: the menu follows.
     if (kind == FileKind::notLoadable || (kind == FileKind::directTapeImage && !recording) ||
         loadFileChecked(m, startFile) != LoadResult::loaded) {
-        platform().postCommand(commandIplSw);
+        m.host().postCommand(commandIplSw);
     } else {
-        platform().postCommand(commandMachineStateChanged);  // the title names the medium now
+        m.host().postCommand(commandMachineStateChanged);  // the title names the medium now
     }
 }
 

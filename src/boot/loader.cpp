@@ -148,7 +148,7 @@ namespace loading {
 
 constexpr int programLoadWaitMs = 100;
 
-void report(const std::string& text) { platform().messageBox(loaderCaption, text, MessageIcon::none); }
+void report(MachineContext& m, const std::string& text) { m.host().messageBox(loaderCaption, text, MessageIcon::none); }
 
 // Places a tape program as its header says; machine-code programs loaded
 // above 0x0002 with an execution address get a jump to it at 0x0000.
@@ -170,7 +170,7 @@ void placeTapeProgram(MachineContext& m, const TapeProgram& tape, const char* ki
             std::snprintf(text, sizeof text, "%s file ends early: %u of %u program bytes loaded", kindName,
                           static_cast<unsigned>(tape.program.size()), static_cast<unsigned>(tape.header.programSize));
         }
-        report(text);
+        report(m, text);
     }
 }
 
@@ -182,19 +182,19 @@ void storeHex(MachineContext& m, const IntelHexImage& image) {
     const HexDiagnostic* first = nullptr;
     for (std::size_t i = 0; i < image.diagnostics.size(); ++i) {
         const HexDiagnostic& d = image.diagnostics[i];
-        if (i < listedDiagnostics) platform().debugLog("HEX " + hexDiagnosticText(d) + "\n");
+        if (i < listedDiagnostics) m.host().debugLog("HEX " + hexDiagnosticText(d) + "\n");
         if (d.problem == HexProblem::malformedRecord || d.problem == HexProblem::truncatedRecord) {
             if (!first) first = &d;
             ++skipped;
         }
     }
     if (image.diagnostics.size() > listedDiagnostics) {
-        platform().debugLog("HEX " + std::to_string(image.diagnostics.size() - listedDiagnostics) +
-                            " more diagnostics not listed\n");
+        m.host().debugLog("HEX " + std::to_string(image.diagnostics.size() - listedDiagnostics) +
+                          " more diagnostics not listed\n");
     }
     if (first) {
-        report("HEX file: " + std::to_string(skipped) + " damaged record(s) not loaded (" + hexDiagnosticText(*first) +
-               ")");
+        report(m, "HEX file: " + std::to_string(skipped) + " damaged record(s) not loaded (" +
+                      hexDiagnosticText(*first) + ")");
     }
 }
 
@@ -225,7 +225,7 @@ void place(MachineContext& m, const std::string& path, PreparedFile& file) {
             break;
         case FileKind::snapshot:
             restoreSnapshotFile(m, path, file.bytes);  // reports a short file itself
-            platform().postCommand(commandMachineStateChanged);
+            m.host().postCommand(commandMachineStateChanged);
             closeTape(m);
             break;
         case FileKind::intelHex:
@@ -258,7 +258,7 @@ void resetForProgram(MachineContext& m) {
     // The load still waits one 100 ms slice here, as it always has: without
     // it the first notes of a tune played later went unheard in about a
     // third of the runs through a real sound server (cause not yet found).
-    platform().sleepMs(programLoadWaitMs);
+    m.host().sleepMs(programLoadWaitMs);
     requestReset(m.cpu);
     clearVideoState(m);
     updateColourTable(m);
@@ -304,7 +304,7 @@ LoadResult loadFileChecked(MachineContext& m, const std::string& path) {
     file.kind = kind;
     if (const std::string problem = prepare(m, path, file); !problem.empty()) {
         const bool disk = kind == FileKind::d88DiskImage || kind == FileKind::raw2dDiskImage;
-        platform().messageBox(disk ? diskCaption : loaderCaption, problem, MessageIcon::warning);
+        m.host().messageBox(disk ? diskCaption : loaderCaption, problem, MessageIcon::warning);
         return LoadResult::refused;
     }
     // A modified image in the target drive is written back (or dropped) as the user says.
@@ -338,25 +338,25 @@ LoadResult loadFileChecked(MachineContext& m, const std::string& path) {
 
 bool loadFile(MachineContext& m, const std::string& path) { return loadFileChecked(m, path) == LoadResult::loaded; }
 
-bool chooseTapeFile(std::string& path) {
-    path = platform().openFileDialog("MZ-2000 TAPE File",
-                                     {{"memory DATa(*.dat)", "*.dat"},
-                                      {"MZ Tape(*.mzt)", "*.mzt"},
-                                      {"Mz Tape with Wave(*.mtw)", "*.mtw"},
-                                      {"Intel Hex(*.hex)", "*.hex"},
-                                      {"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}},
-                                     "dat");
+bool chooseTapeFile(MachineContext& m, std::string& path) {
+    path = m.host().openFileDialog("MZ-2000 TAPE File",
+                                   {{"memory DATa(*.dat)", "*.dat"},
+                                    {"MZ Tape(*.mzt)", "*.mzt"},
+                                    {"Mz Tape with Wave(*.mtw)", "*.mtw"},
+                                    {"Intel Hex(*.hex)", "*.hex"},
+                                    {"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}},
+                                   "dat");
     return !path.empty();
 }
 
-bool chooseDiskFile(std::string& path) {
-    path = platform().openFileDialog(
+bool chooseDiskFile(MachineContext& m, std::string& path) {
+    path = m.host().openFileDialog(
         "MZ-2000 FD File", {{"Disk Image(*.d88 *.D20)", "*.d88;*.D20"}, {"Disk Image 2D(*.2D)", "*.2D"}}, "dat");
     return !path.empty();
 }
 
-bool chooseSnapshotFile(std::string& path) {
-    path = platform().openFileDialog("MZ-2000 State Save File", {{"State Save Data(*.vexo)", "*.vexo"}}, "dat");
+bool chooseSnapshotFile(MachineContext& m, std::string& path) {
+    path = m.host().openFileDialog("MZ-2000 State Save File", {{"State Save Data(*.vexo)", "*.vexo"}}, "dat");
     return !path.empty();
 }
 

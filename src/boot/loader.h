@@ -55,8 +55,8 @@ bool loadFile(MachineContext& m, const std::string& path);
 void startLoadedProgram(MachineContext& m);
 
 // The boot menu's open-file dialogs; true with the path when a file was chosen.
-bool chooseTapeFile(std::string& path);
-bool chooseDiskFile(std::string& path);
-bool chooseSnapshotFile(std::string& path);
+bool chooseTapeFile(MachineContext& m, std::string& path);
+bool chooseDiskFile(MachineContext& m, std::string& path);
+bool chooseSnapshotFile(MachineContext& m, std::string& path);
 
 }  // namespace vexo

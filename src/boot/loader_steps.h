@@ -9,7 +9,7 @@
 namespace vexo::loading {
 
 // One message captioned "Prog".
-void report(const std::string& text);
+void report(MachineContext& m, const std::string& text);
 // Places a tape program as its header says (a jump to its start at 0x0000
 // when it loads elsewhere); a short program loads with a message.
 void placeTapeProgram(MachineContext& m, const TapeProgram& tape, const char* kindName);

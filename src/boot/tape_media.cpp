@@ -45,29 +45,29 @@ std::string baseName(const std::string& path) { return std::filesystem::path(pat
 
 // Booting needs a decoded file; a plain insertion takes any readable recording
 // (a program may read blocks of its own format from it).
-std::optional<Recording> readRecording(const std::string& path, bool needFiles = true) {
+std::optional<Recording> readRecording(MachineContext& m, const std::string& path, bool needFiles = true) {
     Recording recording;
     recording.name = baseName(path);
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (!error && size > recordingMaxFileSize) {
-        report(recording.name + ": recording too large (over 1 GB)");
+        report(m, recording.name + ": recording too large (over 1 GB)");
         return std::nullopt;
     }
     const auto bytes = readFileBytes(path, recordingMaxFileSize);
     if (!bytes) {
-        report("WAV Open Error");
+        report(m, "WAV Open Error");
         return std::nullopt;
     }
     auto reading = readTapeRecording(*bytes);
     if (!reading) {
-        report(recording.name + ": " + reading.error().message);
+        report(m, recording.name + ": " + reading.error().message);
         return std::nullopt;
     }
     recording.decoded = std::move(reading->decoded);
     recording.deck = std::move(reading->deck);
     if (needFiles && recording.decoded.files.empty()) {
-        report("no MZ tape signal found in " + recording.name);
+        report(m, "no MZ tape signal found in " + recording.name);
         return std::nullopt;
     }
     return recording;
@@ -106,13 +106,13 @@ bool startBasicProgram(MachineContext& m, const std::string& path, Recording& re
     if (interpreter.empty() || m.bootingInterpreter.load()) {
         // No interpreter, or the interpreter's own tape begins with BASIC text.
         insertRecording(m, recording, 0);
-        report(m.bootingInterpreter.load()
-                   ? recording.name + ": \"" + fileName + "\" is BASIC text, not a BASIC interpreter that boots"
-                   : basicHelpText(recording.name, fileName));
+        report(m, m.bootingInterpreter.load()
+                      ? recording.name + ": \"" + fileName + "\" is BASIC text, not a BASIC interpreter that boots"
+                      : basicHelpText(recording.name, fileName));
         return false;
     }
     if (sameFile(interpreter, path)) {
-        report(recording.name + ": the BASIC interpreter named is this program's own tape");
+        report(m, recording.name + ": the BASIC interpreter named is this program's own tape");
         return false;
     }
     m.bootingInterpreter.store(true);
@@ -127,27 +127,27 @@ bool startBasicProgram(MachineContext& m, const std::string& path, Recording& re
 }
 
 // A tape file's files as the standard recording of them, ready for the deck.
-std::optional<Recording> recordingOfTapeFile(const std::string& path) {
+std::optional<Recording> recordingOfTapeFile(MachineContext& m, const std::string& path) {
     const std::string name = baseName(path);
     const auto bytes = readFileBytes(path, tapeFileMaxSize + 1);
     if (!bytes) {
-        report("MZT Open Error");
+        report(m, "MZT Open Error");
         return std::nullopt;
     }
     if (bytes->size() > tapeFileMaxSize) {
-        report(name + ": tape file too large (over 16 MB)");
+        report(m, name + ": tape file too large (over 16 MB)");
         return std::nullopt;
     }
     const auto wav = encodeTapeRecording(*bytes);
     if (!wav) {
-        report(name + ": " + wav.error().message);
+        report(m, name + ": " + wav.error().message);
         return std::nullopt;
     }
     Recording recording;
     recording.name = name;
     auto reading = readTapeRecording(*wav);
     if (!reading || reading->decoded.files.empty()) {
-        report(name + ": no complete tape file in it");
+        report(m, name + ": no complete tape file in it");
         return std::nullopt;
     }
     recording.decoded = std::move(reading->decoded);
@@ -158,11 +158,11 @@ std::optional<Recording> recordingOfTapeFile(const std::string& path) {
 // Boots a recording as the boot ROM boots a tape: its first file is placed and
 // started, and the tape stays in the deck behind that file.
 bool startRecording(MachineContext& m, const std::string& path) {
-    auto recording = readRecording(path);
+    auto recording = readRecording(m, path);
     if (!recording) return false;
     const DecodedTapeFile& first = recording->decoded.files.front();
     if (!first.headerBlock.ok) {
-        report(failedBlockText(*recording, "header", first.headerBlock.seconds));
+        report(m, failedBlockText(*recording, "header", first.headerBlock.seconds));
         return false;
     }
     const std::string fileName = tapeFileName(first.header);
@@ -173,17 +173,17 @@ bool startRecording(MachineContext& m, const std::string& path) {
                       "%s: \"%s\" (attribute %02X) is not a machine-code program. The tape is inserted at its start.",
                       recording->name.c_str(), fileName.c_str(), first.header.attribute);
         insertRecording(m, *recording, 0);
-        report(text);
+        report(m, text);
         return false;
     }
     if (!first.dataBlock.ok) {
-        report(failedBlockText(*recording, "data", first.dataBlock.seconds));
+        report(m, failedBlockText(*recording, "data", first.dataBlock.seconds));
         return false;
     }
     const std::vector<uint8_t> mzt = first.mztBytes();
     const auto program = parseTapeFile(mzt);
     if (!program) {
-        report(recording->name + ": " + program.error().message);
+        report(m, recording->name + ": " + program.error().message);
         return false;
     }
     rememberCurrentFile(m, path);
@@ -208,7 +208,7 @@ bool isTapeRecording(const std::string& path) {
 bool bootTapeRecording(MachineContext& m, const std::string& path) { return startRecording(m, path); }
 
 bool insertTapeRecording(MachineContext& m, const std::string& path) {
-    auto recording = readRecording(path, false);
+    auto recording = readRecording(m, path, false);
     if (!recording) return false;
     insertRecording(m, *recording, 0);
     return true;
@@ -217,7 +217,7 @@ bool insertTapeRecording(MachineContext& m, const std::string& path) {
 bool insertTapeMedium(MachineContext& m, const std::string& path) {
     const std::string name = baseName(path);
     if (isTapeRecording(path)) {
-        auto recording = readRecording(path, false);
+        auto recording = readRecording(m, path, false);
         if (!recording) return false;
         stopDeck(m);
         insertRecording(m, *recording, 0);
@@ -225,7 +225,7 @@ bool insertTapeMedium(MachineContext& m, const std::string& path) {
     }
     switch (detectFileKind(path)) {
         case FileKind::tapeFile: {
-            auto recording = recordingOfTapeFile(path);
+            auto recording = recordingOfTapeFile(m, path);
             if (!recording) return false;
             stopDeck(m);
             insertRecording(m, *recording, 0);
@@ -236,7 +236,7 @@ bool insertTapeMedium(MachineContext& m, const std::string& path) {
             const bool withWave = detectFileKind(path) == FileKind::tapeFileWithWave;
             std::FILE* file = openRegularFile(path);
             if (!file) {
-                report(withWave ? "MTW Open Error" : "MTI Open Error");
+                report(m, withWave ? "MTW Open Error" : "MTI Open Error");
                 return false;
             }
             const std::vector<uint8_t> head = readBytes(file, tapeHeaderSize + 0x10000);
@@ -246,7 +246,7 @@ bool insertTapeMedium(MachineContext& m, const std::string& path) {
                 const auto tape = parseTapeFileWithWave(head);
                 if (!tape) {
                     std::fclose(file);
-                    report("MTW file unusable: " + tape.error().message);
+                    report(m, "MTW file unusable: " + tape.error().message);
                     return false;
                 }
                 start = static_cast<long>(tape->tapeOffset);
@@ -256,7 +256,7 @@ bool insertTapeMedium(MachineContext& m, const std::string& path) {
             }
             if (std::fseek(file, start, SEEK_SET) != 0) {
                 std::fclose(file);
-                report(withWave ? "MTW Open Error" : "MTI Open Error");
+                report(m, withWave ? "MTW Open Error" : "MTI Open Error");
                 return false;
             }
             stopDeck(m);
@@ -268,13 +268,13 @@ bool insertTapeMedium(MachineContext& m, const std::string& path) {
             return true;
         }
         default:
-            report(name + ": not a tape (a .wav recording, .mzt, .mtw or .mti file)");
+            report(m, name + ": not a tape (a .wav recording, .mzt, .mtw or .mti file)");
             return false;
     }
 }
 
 bool startBasicTapeFile(MachineContext& m, const std::string& path) {
-    auto recording = recordingOfTapeFile(path);
+    auto recording = recordingOfTapeFile(m, path);
     if (!recording) return false;
     return startBasicProgram(m, path, *recording);
 }

@@ -1,7 +1,8 @@
 // The host behind one interface. The core (everything below app/ and
 // hosts/) reaches the window, dialogs, sound device, timers, dynamic
 // libraries and clock only through this class; hosts/qt and hosts/headless
-// implement it.
+// implement it. A machine is made on a platform (makeMachine) and reaches it
+// as m.host(); a session reaches it as session.host().
 #pragma once
 
 #include <cstdint>
@@ -116,9 +117,5 @@ public:
     // Debug log (OutputDebugStringA); off unless asked for.
     virtual void debugLog(const std::string& text) = 0;
 };
-
-// The process-wide platform; set once by main() before the machine is created.
-Platform& platform();
-void setPlatform(Platform* p);
 
 }  // namespace vexo

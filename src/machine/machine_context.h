@@ -25,6 +25,8 @@
 
 namespace vexo {
 
+class Platform;
+
 // Device records the machine owns, defined by their devices.
 struct VideoState;
 namespace tape_deck_detail {
@@ -33,6 +35,7 @@ struct TapeDeck;
 struct DiskDrives;
 struct WavePort;
 struct SoundState;
+struct BoardRack;
 
 // Last values of the interface and display-control ports (28-byte image).
 // Written by the processor thread, read by the UI and refresh threads.
@@ -202,6 +205,11 @@ struct MachineContext {
     // Who is told what the devices report (the session, once wired).
     std::atomic<DeviceEventHandler> deviceEvents{nullptr};
 
+    // The host the machine shows its frame on, plays its sound through and
+    // logs to; given at creation and outliving the machine.
+    Platform* hostPlatform = nullptr;
+    Platform& host() const { return *hostPlatform; }
+
     // Who hears of video-memory writes (the renderers, once wired).
     VideoWriteNotices videoWriteNotices;
 
@@ -209,12 +217,15 @@ struct MachineContext {
     MachineMemory memoryBlock;
     std::unique_ptr<IoLatches> latchBlock;
 
-    // Device records (created with the machine by createMachine).
+    // Device records (created with the machine by makeMachine).
     std::shared_ptr<VideoState> video;
     std::shared_ptr<tape_deck_detail::TapeDeck> tapeDeck;
     std::shared_ptr<DiskDrives> diskDrives;
     std::shared_ptr<WavePort> wavePort;
     std::shared_ptr<SoundState> sound;
+    // The extension boards; last, so that they are unloaded while the rest
+    // of the machine still stands.
+    std::shared_ptr<BoardRack> boards;
 };
 
 // Asks the refresh thread for a full repaint of the frame.

@@ -154,7 +154,7 @@ void writeFdcCommand(MachineContext& m, uint8_t value) {
         default: {
             char text[64];
             std::snprintf(text, sizeof text, "??? ... Unsupported FDC command %02x\n", c);
-            platform().debugLog(text);
+            m.host().debugLog(text);
             drive.phase = 0;
             clearLowStatus(m);
             return;

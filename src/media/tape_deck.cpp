@@ -328,7 +328,7 @@ uint8_t deckPortB(MachineContext& m, uint8_t portB) {
         stopDeck(m);
         // Modal on the processor thread: the machine waits until it is closed.
         reportDeviceEvent(m, {DeviceEventKind::tapeEnded, tapeEndCaption, tapeEndText});
-        platform().debugLog("File End\n");
+        m.host().debugLog("File End\n");
     }
     // Bit 5: 0 while a cassette is in the deck; bit 4: 0 when it may be written on.
     if (inserted)

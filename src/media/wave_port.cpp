@@ -20,7 +20,7 @@ void closeLocked(MachineContext& m) {
 }
 
 std::string pathLocked(MachineContext& m) {
-    return m.wavePort->configuredPath.empty() ? platform().programFolder() + defaultWaveFileName
+    return m.wavePort->configuredPath.empty() ? m.host().programFolder() + defaultWaveFileName
                                               : m.wavePort->configuredPath;
 }
 

@@ -35,8 +35,8 @@ bool fullScreenActive(Session& session) { return session.fullScreen.load() == 1;
 
 void enterFullScreenMode(Session& session) {
     std::lock_guard lock(session.machine.video->viewMutex);
-    platform().showCursor(false);
-    platform().setFullScreen(true);
+    session.host().showCursor(false);
+    session.host().setFullScreen(true);
     requestFullRepaint(session.machine);
     session.fullScreen.store(1);
 }
@@ -44,8 +44,8 @@ void enterFullScreenMode(Session& session) {
 void leaveFullScreenMode(Session& session, bool rebuildView) {
     {
         std::lock_guard lock(session.machine.video->viewMutex);
-        platform().setFullScreen(false);  // the window comes back with its caption, menu and size
-        platform().showCursor(true);
+        session.host().setFullScreen(false);  // the window comes back with its caption, menu and size
+        session.host().showCursor(true);
         requestFullRepaint(session.machine);
         session.fullScreen.store(0);
     }
@@ -64,20 +64,20 @@ void dumpMainMemory(Session& session) {
     // that name that is no dump of ours is only replaced when they say so.
     const std::string path = memoryDumpPath(session.machine);
     if (!mayReplaceSaveFile(session.machine, path, isMemoryDump, "a memory dump of Vexo-Trun")) {
-        platform().showStatusMessage("Memory dump not written: " + path + " was kept");
+        session.host().showStatusMessage("Memory dump not written: " + path + " was kept");
         return;
     }
     const FileWriteResult result = memoryDumpCommand(session.machine);
-    platform().showStatusMessage(result == FileWriteResult::ok
-                                     ? "Memory dump written: " + path
-                                     : "Memory dump not written: " + path + ": " + fileWriteProblem(result));
+    session.host().showStatusMessage(result == FileWriteResult::ok
+                                         ? "Memory dump written: " + path
+                                         : "Memory dump not written: " + path + ": " + fileWriteProblem(result));
 }
 
 bool saveSnapshotTo(Session& session, const std::string& path) {
     MachineContext& m = session.machine;
     holdProcessor(session.machine);
     const bool saved = saveSnapshot(session.machine, path);
-    if (!saved) platform().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
+    if (!saved) session.host().messageBox("Vexo-Trun", "State Save Error", MessageIcon::none);
     // A paused machine stays paused after the save.
     m.processorHeld.store(m.paused.load() == 1 ? 1 : 0);
     return saved;
@@ -86,10 +86,10 @@ bool saveSnapshotTo(Session& session, const std::string& path) {
 void saveSnapshotCommand(Session& session) {
     const std::string path = saveBasePath(session.machine) + snapshotExtension;
     if (!mayReplaceSaveFile(session.machine, path, isSnapshotFile, "a state save file of Vexo-Trun")) {
-        platform().showStatusMessage("State not saved: " + path + " was kept");
+        session.host().showStatusMessage("State not saved: " + path + " was kept");
         return;
     }
-    if (saveSnapshotTo(session, path)) platform().showStatusMessage("State saved: " + path);
+    if (saveSnapshotTo(session, path)) session.host().showStatusMessage("State saved: " + path);
 }
 
 void clockStepDown(Session& session) {

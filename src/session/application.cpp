@@ -46,14 +46,14 @@ void createWindowState(Session& session) {
     selectRenderer2000(session.machine, m.physicalView.load(), 1);
     setInitialMenuState(session);
     if (soundOpen(m) != 0) soundStart(m);  // no device: sound stays off silently
-    platform().startTimers([&session] {
+    session.host().startTimers([&session] {
         pacingTimerTick(session);
         soundFeed(session.machine);
     });
     session.keysToMachine.store(true);
-    platform().acceptDroppedFiles(true);
+    session.host().acceptDroppedFiles(true);
     enterProgramFolder(session);
-    loadBoards(session.machine);
+    loadBoards(*session.machine.boards);
     m.iplMenuActive.store(1);
 }
 
@@ -69,7 +69,7 @@ void prepareMachine(Session& session) {
 
 void startApplication(Session& session, const StartOptions& options) {
     session.shutDown.store(false);
-    session.programFolder = platform().programFolder();
+    session.programFolder = session.host().programFolder();
     enterProgramFolder(session);
 
     prepareMachine(session);
@@ -79,7 +79,7 @@ void startApplication(Session& session, const StartOptions& options) {
     session.uiQueue.setUiThread();
     session.uiQueue.setHandler([&session](const UiMessage& message) { dispatchUiMessage(session, message); });
     createWindowState(session);
-    platform().showWindow();
+    session.host().showWindow();
 
     // Start-up choices of the command line, as the menu commands would make them.
     if (options.colourDisplay) runCommand(session, commandColourDisplay);
@@ -96,7 +96,7 @@ void startApplication(Session& session, const StartOptions& options) {
 
 void shutdownApplication(Session& session) {
     if (session.shutDown.exchange(true)) return;  // the sequence runs once
-    Platform& p = platform();
+    Platform& p = session.host();
     // Each step waits for what it depends on, never for a fixed time, so the
     // window closes at once: stopTimers returns once no tick runs any more
     // (no feed touches the sound output after it), the sound output is
@@ -114,7 +114,7 @@ void shutdownApplication(Session& session) {
     }
     destroyFrame(session.machine);
     enterProgramFolder(session);
-    unloadBoards();
+    unloadBoards(*session.machine.boards);
     session.running.store(false);
     p.quit(0);
 }

@@ -2,8 +2,8 @@
 // the shutdown sequence. The host owns the session, its machine and the
 // machine's threads.
 //
-// Use (a host's main): setPlatform(p); make a Session for a fresh machine and
-// set its stopWorkerThreads; startApplication(session, options); start the
+// Use (a host's main): make a Session for a fresh machine on the host's
+// platform and set its stopWorkerThreads; startApplication(session, options); start the
 // machine's threads; run the UI loop, draining session.uiQueue until it
 // returns an exit code; finishApplication(session); stop the processor
 // thread. Closing the window posts a close message; the shutdown sequence

@@ -115,7 +115,7 @@ void loadCommand(Session& session) {
     const bool wasHeld = session.machine.processorHeld.load() == 1;
     holdProcessor(session.machine);
     const std::string path =
-        platform().openFileDialog("MZ-2000 OBJECT File", filtersOf(allLoadableFilter, loadFilters), "dat");
+        session.host().openFileDialog("MZ-2000 OBJECT File", filtersOf(allLoadableFilter, loadFilters), "dat");
     bool loaded = false;
     if (!path.empty()) loaded = loadChosenFile(session, path);
     // A recording that could not boot starts nothing and leaves the hold to us.
@@ -124,8 +124,8 @@ void loadCommand(Session& session) {
 
 // Puts a recording into the deck while the program runs on.
 void insertTapeRecordingCommand(Session& session) {
-    const std::string path =
-        platform().openFileDialog("MZ-2000 TAPE Recording", {{"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}}, "wav");
+    const std::string path = session.host().openFileDialog("MZ-2000 TAPE Recording",
+                                                           {{"Tape Recording(*.wav *.mti)", "*.wav;*.mti"}}, "wav");
     if (!path.empty()) insertTapeRecording(session.machine, path);
 }
 
@@ -134,7 +134,7 @@ void aboutCommand(Session& session) {
     session.keysToMachine.store(false);
     session.modalDialogOpen.store(1);
     AboutDialogModel about;
-    platform().runDialog(about);
+    session.host().runDialog(about);
     session.modalDialogOpen.store(0);
     session.keysToMachine.store(true);
 }
@@ -145,7 +145,7 @@ void clockCommand(Session& session) {
     session.keysToMachine.store(false);
     session.modalDialogOpen.store(1);
     ClockDialogModel clock(session);
-    if (platform().runDialog(clock) == 1) setClock(session.machine.cpu, m.cpuClockKhz.load());
+    if (session.host().runDialog(clock) == 1) setClock(session.machine.cpu, m.cpuClockKhz.load());
     soundSetClock(session.machine, m.cpuClockKhz.load());
     session.modalDialogOpen.store(0);
     session.keysToMachine.store(true);
@@ -166,16 +166,16 @@ void pauseCommand(Session& session) {
 }
 
 template <typename Flag>
-void guardedDialog(Flag& open, DialogModel& model) {
+void guardedDialog(Session& session, Flag& open, DialogModel& model) {
     if (open.load() == 1) return;
     open.store(1);
-    platform().runDialog(model);
+    session.host().runDialog(model);
     open.store(0);
 }
 
 void insertCommand(Session& session, int drive) {
     const std::string title = driveDialogTitle(session, drive);
-    const std::string path = platform().openFileDialog(title, filtersOf(allDiskImagesFilter, driveFilters), "d88");
+    const std::string path = session.host().openFileDialog(title, filtersOf(allDiskImagesFilter, driveFilters), "d88");
     if (path.empty()) return;
     insertChosenImage(session, drive, path);
 }
@@ -209,8 +209,8 @@ bool openRecentFile(Session& session, const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         session.recentFiles.remove(path);
-        platform().messageBox(recentFileCaption, "\"" + path + "\" no longer exists and is removed from the list.",
-                              MessageIcon::warning);
+        session.host().messageBox(recentFileCaption, "\"" + path + "\" no longer exists and is removed from the list.",
+                                  MessageIcon::warning);
         return false;
     }
     const bool loaded = loadChosenFile(session, path);
@@ -223,7 +223,7 @@ void insertChosenImage(Session& session, int drive, const std::string& path) {
     const size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart) {
-        platform().messageBox(defaultCaption, "No extention filename", MessageIcon::warning);
+        session.host().messageBox(defaultCaption, "No extention filename", MessageIcon::warning);
         return;
     }
     std::string ext = path.substr(dot + 1);
@@ -233,7 +233,7 @@ void insertChosenImage(Session& session, int drive, const std::string& path) {
     } else if (ext == "2d") {
         if (insertDisk(session.machine, drive, path, false)) noteFileLoaded(session, path);
     } else
-        platform().messageBox(defaultCaption, "Unknown extention filename", MessageIcon::warning);
+        session.host().messageBox(defaultCaption, "Unknown extention filename", MessageIcon::warning);
 }
 
 namespace {
@@ -283,7 +283,7 @@ void commandBody(Session& session, Command command) {
             break;
         case commandTapeSetting: {
             TapeDialogModel tape(session);
-            guardedDialog(session.tapeDialogOpen, tape);
+            guardedDialog(session, session.tapeDialogOpen, tape);
             break;
         }
         case commandMz80b:
@@ -322,13 +322,13 @@ void commandBody(Session& session, Command command) {
         case commandVolume: {
             if (session.volumeDialogOpen.load() == 1) break;
             VolumeDialogModel volume(session);
-            guardedDialog(session.volumeDialogOpen, volume);
+            guardedDialog(session, session.volumeDialogOpen, volume);
             break;
         }
         case commandOptionCards: {
             if (session.boardsDialogOpen.load() == 1) break;
-            OptionCardDialogModel cards;
-            guardedDialog(session.boardsDialogOpen, cards);
+            OptionCardDialogModel cards(*session.machine.boards);
+            guardedDialog(session, session.boardsDialogOpen, cards);
             break;
         }
         default:
@@ -347,15 +347,15 @@ void setInitialMenuState(Session& session) {
     session.echoLevel.store(0);
     forgetMenuState(session);
     refreshMenuState(session);
-    platform().setMenuEnabled(commandDelayPlay, false);  // grayed in the menu; nothing enables it
+    session.host().setMenuEnabled(commandDelayPlay, false);  // grayed in the menu; nothing enables it
 }
 
 void updateDriveMenu(Session& session) {
     for (int d = 0; d < 4; ++d) {
         const bool holds = driveHasImage(session.machine, d);
-        platform().setMenuEnabled(commandAt(commandInsertDrive1, d), true);
-        platform().setMenuEnabled(commandAt(commandWriteBackDrive1, d), holds && driveModified(session.machine, d));
-        platform().setMenuEnabled(commandAt(commandEjectDrive1, d), holds);
+        session.host().setMenuEnabled(commandAt(commandInsertDrive1, d), true);
+        session.host().setMenuEnabled(commandAt(commandWriteBackDrive1, d), holds && driveModified(session.machine, d));
+        session.host().setMenuEnabled(commandAt(commandEjectDrive1, d), holds);
     }
 }
 

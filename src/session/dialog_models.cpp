@@ -98,10 +98,10 @@ void VolumeDialogModel::cancel() {
 
 // ---- option cards ----
 
-std::vector<BoardListing> boardListings() {
+std::vector<BoardListing> boardListings(const BoardRack& rack) {
     std::vector<BoardListing> slots(boardSlotCount);
     for (int s = 0; s < boardSlotCount; ++s) {
-        const std::optional<BoardDialogPage> page = boardDialogPage(s);
+        const std::optional<BoardDialogPage> page = boardDialogPage(rack, s);
         if (!page) continue;
         BoardListing& b = slots[s];
         b.present = true;
@@ -118,7 +118,9 @@ std::vector<BoardListing> boardListings() {
     return slots;
 }
 
-OptionCardDialogModel::OptionCardDialogModel() : OptionCardDialogModel(boardListings()) {}
+OptionCardDialogModel::OptionCardDialogModel(BoardRack& rack) : OptionCardDialogModel(boardListings(rack)) {
+    openSettings = [&rack](int slot) { showBoardDialog(rack, slot, nullptr); };
+}
 
 OptionCardDialogModel::OptionCardDialogModel(std::vector<BoardListing> slots) : boards(std::move(slots)) {
     boards.resize(slotCount);

@@ -4,7 +4,7 @@
 // Each model is opened from the machine's settings when constructed, follows
 // its controls through the setters, and applies its result on ok() or
 // cancel(). The commands (session/commands.h) open them through
-// platform().runDialog, which returns 1 for OK and 0 for cancel after calling
+// the host's runDialog, which returns 1 for OK and 0 for cancel after calling
 // ok() or cancel() itself.
 #pragma once
 
@@ -138,8 +138,8 @@ struct BoardListing {
     std::string libraryName, boardName, comment, portAddress, copyright, url, mail;
     uint32_t serviceFlags = 0;
 };
-// The 16 slots of the board table.
-std::vector<BoardListing> boardListings();
+// The 16 slots of a board rack.
+std::vector<BoardListing> boardListings(const BoardRack& rack);
 
 // Dialog 106 "Vexo-Trun Option Cards": the boards of the 16 slots.
 class OptionCardDialogModel : public DialogModel {
@@ -161,8 +161,8 @@ public:
 
     // Lists the present boards of slots (16 entries; missing ones count as absent).
     explicit OptionCardDialogModel(std::vector<BoardListing> slots);
-    // Lists the board table.
-    OptionCardDialogModel();
+    // Lists the rack's boards; "Custom Setting" opens their own dialogs.
+    explicit OptionCardDialogModel(BoardRack& rack);
     int dialogId() const override { return dialogOptionCards; }
 
     const std::vector<Entry>& entries() const { return list; }
@@ -180,9 +180,9 @@ public:
 
     static BoardView viewOf(const BoardListing& board);
 
-    // Replaces the call of a board's own dialog (tests).
+    // Opens a board's own dialog (tests replace it; listings alone open none).
     // The board's dialog gets no parent window: the toolkit's window is not a handle a board could use.
-    std::function<void(int slot)> openSettings = [](int slot) { showBoardDialog(slot, nullptr); };
+    std::function<void(int slot)> openSettings = [](int) {};
 
 private:
     std::vector<BoardListing> boards;

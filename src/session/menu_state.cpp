@@ -67,7 +67,7 @@ void refreshMenuState(Session& session) {
         s.title = title;
     }
     // The platform is called outside the lock: a host may run other UI work meanwhile.
-    Platform& p = platform();
+    Platform& p = session.host();
     if (titleChanged) p.setWindowTitle(title);
     for (const auto& [command, checked] : changed) p.setMenuChecked(static_cast<Command>(command), checked);
 }

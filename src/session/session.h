@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "host/platform.h"
 #include "machine/machine_context.h"
 #include "session/recent_files.h"
 #include "session/ui_queue.h"
@@ -33,6 +34,8 @@ struct Session {
     Session& operator=(const Session&) = delete;
 
     MachineContext& machine;
+    // The window, dialogs and timers: the machine's host.
+    Platform& host() const { return machine.host(); }
 
     UiQueue uiQueue;
     RecentFiles recentFiles;

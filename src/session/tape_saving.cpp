@@ -61,20 +61,20 @@ TapeSaveResult saveTapeAs(Session& session, const std::string& path) {
 }
 
 bool saveTapeWithDialog(Session& session) {
-    const std::string path = platform().saveFileDialog(
+    const std::string path = session.host().saveFileDialog(
         "Save Tape As", {{"Tape Recording(*.wav)", "*.wav"}, {"MZ Tape(*.mzt)", "*.mzt"}}, "wav");
     if (path.empty()) return false;
     const TapeSaveResult result = saveTapeAs(session, path);
-    platform().messageBox(tapeEndCaption, result.message,
-                          result.written ? MessageIcon::information : MessageIcon::warning);
+    session.host().messageBox(tapeEndCaption, result.message,
+                              result.written ? MessageIcon::information : MessageIcon::warning);
     return result.written;
 }
 
 bool offerToSaveTape(Session& session) {
     if (!tapeHasUnsavedRecording(session.machine)) return true;
     const MessageAnswer answer =
-        platform().messageBox(tapeEndCaption, "The tape holds a recording that was not saved. Save it?",
-                              MessageIcon::question, MessageButtons::yesNoCancel);
+        session.host().messageBox(tapeEndCaption, "The tape holds a recording that was not saved. Save it?",
+                                  MessageIcon::question, MessageButtons::yesNoCancel);
     if (answer == MessageAnswer::cancel) return false;
     if (answer == MessageAnswer::no) return true;
     return saveTapeWithDialog(session);

@@ -98,7 +98,7 @@ bool onClose(Session& session) {
         const std::string question = "Drive " + std::to_string(d + 1) + " image is modified. Write back to \"" +
                                      driveImagePath(session.machine, d) + "\" ?";
         const MessageAnswer answer =
-            platform().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNoCancel);
+            session.host().messageBox("DISK UNIT", question, MessageIcon::question, MessageButtons::yesNoCancel);
         if (answer == MessageAnswer::cancel) {
             checkMachineRequests(session);
             return false;

@@ -30,14 +30,14 @@ int64_t soundRingIndex(uint64_t t, int64_t tStatesPerHalf) {
 int soundOpen(MachineContext& m) {
     m.sound->tStatesPerHalf.store(800000);
     m.sound->writeSkip.store(0);
-    SoundOutput* device = platform().openSoundOutput(sampleRingSize, soundSampleRate);
+    SoundOutput* device = m.host().openSoundOutput(sampleRingSize, soundSampleRate);
     if (!device) {
         m.sound->available.store(0);
         return 0;
     }
     if (device->bufferSize() != sampleRingSize) {
         // The halves are fixed at 9600 bytes; another size cannot be fed.
-        platform().closeSoundOutput(device);
+        m.host().closeSoundOutput(device);
         m.sound->available.store(0);
         return 0;
     }
@@ -73,7 +73,7 @@ void soundClose(MachineContext& m) {
     m.sound->available.store(0);
     if (SoundOutput* output = m.sound->output.exchange(nullptr)) {
         if (m.sound->playing.exchange(false)) output->stop();
-        platform().closeSoundOutput(output);  // returns once the output is released
+        m.host().closeSoundOutput(output);  // returns once the output is released
     }
     fillRing(m, silenceLevel);
 }
@@ -153,7 +153,7 @@ void soundFeed(const MachineContext& m) {
 
     char trace[48];
     std::snprintf(trace, sizeof trace, "pc:%d   NP:%d\n", p > sampleHalfSize ? 1 : 0, m.sound->writePosition);
-    platform().debugLog(trace);
+    m.host().debugLog(trace);
 
     // The half just copied is cleared, or kept shrunk as the echo heard 400 ms later.
     const int32_t echo = m.sound->echoLevel.load(relaxed);
@@ -185,7 +185,7 @@ void soundSetVolume(MachineContext& m, int volume) {
 void soundSetEchoLevel(MachineContext& m, int level) { m.sound->echoLevel.store(std::clamp(level, 0, 6)); }
 
 void resetSoundState(MachineContext& m) {
-    if (SoundOutput* output = m.sound->output.exchange(nullptr)) platform().closeSoundOutput(output);
+    if (SoundOutput* output = m.sound->output.exchange(nullptr)) m.host().closeSoundOutput(output);
     m.sound->playing.store(false);
     m.sound->available.store(0);
     fillRing(m, silenceLevel);

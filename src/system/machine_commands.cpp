@@ -77,7 +77,7 @@ void iplSwitch(MachineContext& m) {
         wakeBootMenu(m, 0);
     }
     blackOutFrame(m);
-    platform().requestRepaint();
+    m.host().requestRepaint();
 }
 
 void switchToMz80b(MachineContext& m) {

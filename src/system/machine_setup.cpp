@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "boards/board_table.h"
 #include "host/platform.h"
 #include "machine/device_events.h"
 #include "machine/lifecycle.h"
@@ -35,8 +36,8 @@ namespace {
 
 // Until the session says otherwise, what a device reports is shown as a
 // message box with the device's own caption and words.
-MessageAnswer showDeviceEvent(MachineContext&, const DeviceEvent& event) {
-    return platform().messageBox(event.caption, event.text, event.icon, event.buttons);
+MessageAnswer showDeviceEvent(MachineContext& m, const DeviceEvent& event) {
+    return m.host().messageBox(event.caption, event.text, event.icon, event.buttons);
 }
 
 // What both kinds of creation add to the record: the device records, the
@@ -47,6 +48,7 @@ void setUpDevices(MachineContext& m) {
     if (!m.diskDrives) m.diskDrives = std::make_shared<DiskDrives>();
     if (!m.wavePort) m.wavePort = std::make_shared<WavePort>();
     if (!m.sound) m.sound = std::make_shared<SoundState>();
+    if (!m.boards) m.boards = std::make_shared<BoardRack>(m);
     if (!m.deviceEvents.load()) m.deviceEvents.store(showDeviceEvent);
     installMz2000PortsAndLatches(m);
     clearWindArmed(m);
@@ -58,12 +60,13 @@ void setUpDevices(MachineContext& m) {
 
 }  // namespace
 
-std::unique_ptr<MachineContext> makeMachine(int clockKhz) {
+std::unique_ptr<MachineContext> makeMachine(Platform& host, int clockKhz) {
     std::unique_ptr<MachineContext> m(new (std::nothrow) MachineContext);
     if (!m) {
         std::fputs("No enough memory (memory)\n", stderr);
         std::exit(1);
     }
+    m->hostPlatform = &host;
     initMachineState(*m, clockKhz);
     setUpDevices(*m);
     wireMachine(*m);

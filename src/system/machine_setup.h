@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/platform.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
@@ -18,12 +19,13 @@ void wireMachine(MachineContext& m);
 // map's do-nothing defaults).
 bool machineWired(MachineContext& m);
 
-// A machine of the caller's own, independent of every other, in its cold
+// A machine of the caller's own, shown, heard and logged through host
+// (which must outlive it), independent of every other, in its cold
 // state and wired: the record, the processor, the MZ-2000 port map and
 // latches, the deck's wind state, empty drives, zeroed memories, the frame
 // map and the colour table; a reset is requested. Several can run side by
 // side, each on one thread at a time. Lack of memory ends the process with
 // exit code 1 after a message on stderr.
-std::unique_ptr<MachineContext> makeMachine(int clockKhz);
+std::unique_ptr<MachineContext> makeMachine(Platform& host, int clockKhz);
 
 }  // namespace vexo

@@ -212,7 +212,7 @@ void restartView(MachineContext& m) {
     else
         selectRenderer2000(m, m.physicalView.load(), 1);
     m.plane3Dirty = m.plane2Dirty = m.plane1Dirty = m.textDirty = 1;
-    platform().requestRepaint();
+    m.host().requestRepaint();
     m.repaintRequest = 1;
     m.refreshRequest = 1;
 }

@@ -48,7 +48,7 @@ int loadFont400(MachineContext& m, const std::string& folder) {
     const std::string problem = loadFontFile(m, folder, font400FileName, font400ReadLimit, 16);
     // A missing 400-line font is the usual case; one that is there but cannot be used is logged.
     if (!problem.empty() && fileTypeOf(folder + font400FileName) != FileType::missing) {
-        platform().debugLog("Font: " + problem + "; the 200-line font is used\n");
+        m.host().debugLog("Font: " + problem + "; the 200-line font is used\n");
     }
     return problem.empty() ? 1 : 0;
 }
@@ -57,7 +57,7 @@ int loadFont200(MachineContext& m, const std::string& folder) {
     const std::string problem = loadFontFile(m, folder, font200FileName, font200ReadLimit, 8);
     if (problem.empty()) return 1;
     std::memset(m.fontGlyphs, 0, sizeof(m.fontGlyphs));
-    platform().debugLog("Font: " + problem + "\n");
+    m.host().debugLog("Font: " + problem + "\n");
     // A file that is there but unusable is named; a missing one keeps the plain message.
     const bool present = fileTypeOf(folder + font200FileName) != FileType::missing;
     reportDeviceEvent(m, {DeviceEventKind::fontNotLoaded, "Vexo-Trun",

@@ -43,7 +43,7 @@ void paintWindow(MachineContext& m) {
     else
         redrawGraphics2000(m);
     if (m.frameChanged.load() == 1) {
-        platform().showFrame(m.frameImage, frameColourTable(m));
+        m.host().showFrame(m.frameImage, frameColourTable(m));
         m.frameChanged = 0;
     }
 }
@@ -61,7 +61,7 @@ void blitDirtyWindow(MachineContext& m) {
     const int left = static_cast<int>(std::min<uint32_t>(x0, frameWidth));
     const int top = static_cast<int>(std::min<uint32_t>(y0, frameHeight));
     if (left < right && top < bottom)
-        platform().showFrameRect(m.frameImage, frameColourTable(m), left, top, right, bottom);
+        m.host().showFrameRect(m.frameImage, frameColourTable(m), left, top, right, bottom);
     m.frameChanged = 0;
 }
 
@@ -71,7 +71,7 @@ RefreshPass refreshPass(MachineContext& m) {
     m.refreshRequest = 0;
     if (repaint == 1) {
         m.repaintRequest = 0;
-        platform().requestRepaint();
+        m.host().requestRepaint();
         return RefreshPass::repaintPosted;
     }
     blitDirtyWindow(m);

@@ -96,13 +96,13 @@ protected:
         std::filesystem::remove_all(folderPath);
         std::filesystem::create_directories(folderPath);
         boardHost.folder = folderPath.string() + "/";
-        setPlatform(&boardHost);
-        for (BoardSlot& slot : boardTable) clearBoardSlot(slot);
+        m.hostPlatform = &boardHost;  // the boards' libraries, folder and messages
     }
 
+    BoardRack& rack() { return *m.boards; }
+
     void TearDown() override {
-        unloadBoards();
-        for (BoardSlot& slot : boardTable) clearBoardSlot(slot);
+        unloadBoards(rack());
         std::error_code ignored;
         std::filesystem::remove_all(folderPath, ignored);
         MachineFixture::TearDown();
@@ -138,7 +138,7 @@ protected:
     std::vector<int> presentSlots() const {
         std::vector<int> slots;
         for (int s = 0; s < boardSlotCount; ++s)
-            if (presentBoard(s) != nullptr) slots.push_back(s);
+            if (presentBoard(*m.boards, s) != nullptr) slots.push_back(s);
         return slots;
     }
 };

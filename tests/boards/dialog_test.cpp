@@ -18,9 +18,9 @@ protected:
         std::snprintf(r.copyright, sizeof r.copyright, "copyright %d", slot);
         std::snprintf(r.url, sizeof r.url, "url %d", slot);
         std::snprintf(r.mail, sizeof r.mail, "mail %d", slot);
-        std::snprintf(boardTable[slot].libraryName, sizeof boardTable[slot].libraryName, "%s", library);
-        boardTable[slot].information = &r;
-        boardTable[slot].present.store(1);
+        std::snprintf(rack().slots[slot].libraryName, sizeof rack().slots[slot].libraryName, "%s", library);
+        rack().slots[slot].information = &r;
+        rack().slots[slot].present.store(1);
         return r;
     }
 };
@@ -38,8 +38,8 @@ TEST_F(DialogTest, PortAddressTexts) {
 }
 
 TEST_F(DialogTest, NoBoardsGiveAnEmptyList) {
-    EXPECT_TRUE(boardDialogEntries().empty());
-    for (int s : {-1, 0, 15, 16}) EXPECT_FALSE(boardDialogPage(s).has_value()) << s;
+    EXPECT_TRUE(boardDialogEntries(rack()).empty());
+    for (int s : {-1, 0, 15, 16}) EXPECT_FALSE(boardDialogPage(rack(), s).has_value()) << s;
 }
 
 TEST_F(DialogTest, ListsPresentSlotsOnlyNumberedFromOne) {
@@ -47,14 +47,14 @@ TEST_F(DialogTest, ListsPresentSlotsOnlyNumberedFromOne) {
     place(2, "c.so");
     place(15, "p.so");
     // A board that declined: loaded, record stored, not present.
-    boardTable[5].information = &records[5];
-    const auto entries = boardDialogEntries();
+    rack().slots[5].information = &records[5];
+    const auto entries = boardDialogEntries(rack());
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].label, "01/16");
     EXPECT_EQ(entries[1].label, "03/16");
     EXPECT_EQ(entries[1].slot, 2);
     EXPECT_EQ(entries[2].label, "16/16");
-    EXPECT_FALSE(boardDialogPage(5).has_value());
+    EXPECT_FALSE(boardDialogPage(rack(), 5).has_value());
 }
 
 TEST_F(DialogTest, PageShowsTheChosenBoard) {
@@ -64,7 +64,7 @@ TEST_F(DialogTest, PageShowsTheChosenBoard) {
     r.portCount = 16;
     r.serviceFlags = 0x80000021u;
 
-    const auto page = boardDialogPage(2);
+    const auto page = boardDialogPage(rack(), 2);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->dllName, "c.so");
     EXPECT_EQ(page->boardName, "Board 2");
@@ -76,15 +76,15 @@ TEST_F(DialogTest, PageShowsTheChosenBoard) {
     for (int i = 0; i < 32; ++i) EXPECT_EQ(page->flags[i], i == 0 || i == 5 || i == 31) << i;
     EXPECT_TRUE(page->useInterrupt);
     EXPECT_TRUE(page->customSettingEnabled);
-    EXPECT_FALSE(boardDialogPage(0)->customSettingEnabled);
-    EXPECT_EQ(boardDialogPage(0)->portAddress, "Not Present.");
+    EXPECT_FALSE(boardDialogPage(rack(), 0)->customSettingEnabled);
+    EXPECT_EQ(boardDialogPage(rack(), 0)->portAddress, "Not Present.");
 }
 
 TEST_F(DialogTest, TextsWithoutTerminatorStopAtTheirField) {
     BoardInformation& r = place(1, "b.so");
     std::memset(r.mail, 'm', sizeof r.mail);  // the mail text may fill all 132 bytes
     std::memset(r.boardName, 'n', sizeof r.boardName);
-    const auto page = boardDialogPage(1);
+    const auto page = boardDialogPage(rack(), 1);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->mail, std::string(132, 'm'));
     EXPECT_EQ(page->boardName, std::string(128, 'n'));

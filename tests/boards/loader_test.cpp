@@ -26,21 +26,21 @@ protected:
 
 TEST_F(LoaderTest, OnlyTheConfiguredSlotIsLoadedAndKnowsItsNumber) {
     configureBoards({{3, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
 
     EXPECT_EQ(presentSlots(), std::vector<int>{3});
     EXPECT_EQ(boardHost.opened, std::vector<std::string>{boardHost.folder + "A.so"});
-    EXPECT_STREQ(boardTable[3].libraryName, "A.so");
-    EXPECT_STREQ(boardTable[3].information->sectionName, "TestBoardA-3");
+    EXPECT_STREQ(rack().slots[3].libraryName, "A.so");
+    EXPECT_STREQ(rack().slots[3].information->sectionName, "TestBoardA-3");
     EXPECT_EQ(a.infoCalls(), 1);
     EXPECT_EQ(a.initCalls(), 1);
     EXPECT_EQ(vexotrun_getCpuClock(3), 4000);
     EXPECT_EQ(vexotrun_getCpuClock(0), 0);
-    EXPECT_EQ(boardConfigFile(), configPath());
+    EXPECT_EQ(rack().configFile, configPath());
 }
 
 TEST_F(LoaderTest, NoConfigurationFileLoadsNothing) {
-    loadBoards(m);
+    loadBoards(rack());
     EXPECT_TRUE(presentSlots().empty());
     EXPECT_TRUE(boardHost.opened.empty());
 }
@@ -50,7 +50,7 @@ TEST_F(LoaderTest, NoConfigurationFileLoadsNothing) {
 TEST_F(LoaderTest, AConfigurationOver1MBLoadsNothingAndSaysSo) {
     const std::string board = "[extend_board]\r\nExtBoard1=" + linkBoard("TestBoardA", "A.so") + "\r\n";
     writeConfig(board + std::string(profileFileLimit, ';'));
-    loadBoards(m);
+    loadBoards(rack());
     EXPECT_TRUE(presentSlots().empty());
     ASSERT_EQ(boardHost.messages.size(), 1u);
     EXPECT_EQ(boardHost.messages[0], std::string(boardConfigFileName) + ": " + configPath() +
@@ -59,13 +59,13 @@ TEST_F(LoaderTest, AConfigurationOver1MBLoadsNothingAndSaysSo) {
     EXPECT_EQ(readProfileText("extend_board", "ExtBoard1", "none", configPath()), "none");
 
     writeConfig(board + std::string(profileFileLimit - board.size(), ';'));  // exactly 1 MB
-    loadBoards(m);
+    loadBoards(rack());
     EXPECT_EQ(presentSlots(), std::vector<int>{1});
 }
 
 TEST_F(LoaderTest, KeysAndSectionCompareWithoutCaseAndEmptyValuesAreSkipped) {
     writeConfig("[extend_board]\r\nextboard1=" + linkBoard("TestBoardA", "A.so") + "\r\nExtBoard2=\r\n");
-    loadBoards(m);
+    loadBoards(rack());
     EXPECT_EQ(presentSlots(), std::vector<int>{1});
     EXPECT_EQ(boardHost.opened.size(), 1u);
 }
@@ -76,17 +76,17 @@ TEST_F(LoaderTest, LibrariesThatCannotBeLoadedOrAreNoBoardsAreSkipped) {
     ASSERT_LT(notABoard.size(), 64u) << "temporary folder too deep for the 63-character library names";
     configureBoards(
         {{0, "Missing.so"}, {1, "/nonexistent/Missing.so"}, {2, notABoard}, {5, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
 
     EXPECT_EQ(presentSlots(), std::vector<int>{5});
     // A bare name is tried in the program folder, then by the system's search.
     EXPECT_EQ(boardHost.opened,
               (std::vector<std::string>{boardHost.folder + "Missing.so", "Missing.so", "/nonexistent/Missing.so",
                                         notABoard, boardHost.folder + "A.so"}));
-    EXPECT_EQ(boardTable[0].libraryHandle, nullptr);
-    EXPECT_NE(boardTable[2].libraryHandle, nullptr);  // loaded, but never used
+    EXPECT_EQ(rack().slots[0].libraryHandle, nullptr);
+    EXPECT_NE(rack().slots[2].libraryHandle, nullptr);  // loaded, but never used
 
-    unloadBoards();
+    unloadBoards(rack());
     EXPECT_EQ(boardHost.closed, 1);
     void* library = dlopen(notABoard.c_str(), RTLD_NOW);
     ASSERT_NE(library, nullptr);
@@ -99,7 +99,7 @@ TEST_F(LoaderTest, LibrariesThatCannotBeLoadedOrAreNoBoardsAreSkipped) {
 TEST_F(LoaderTest, LibrariesThatCannotBeLoadedAreNamedInTheLogAndTheDialog) {
     std::filesystem::create_directory(folderPath / "Folder.so");
     configureBoards({{0, "/nonexistent/Missing.so"}, {3, "Folder.so"}, {5, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
     ASSERT_EQ(presentSlots(), std::vector<int>{5});
     const struct {
         int slot;
@@ -113,24 +113,24 @@ TEST_F(LoaderTest, LibrariesThatCannotBeLoadedAreNamedInTheLogAndTheDialog) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
-        EXPECT_EQ(boardLoadProblem(c.slot), c.problem);
+        EXPECT_EQ(boardLoadProblem(rack(), c.slot), c.problem);
         if (c.problem.empty()) continue;
         EXPECT_NE(boardHost.debugText.find(c.problem + "\n"), std::string::npos) << boardHost.debugText;
-        const auto page = boardDialogPage(c.slot);
+        const auto page = boardDialogPage(rack(), c.slot);
         ASSERT_TRUE(page.has_value());
         EXPECT_EQ(page->boardName, notLoadedBoardName);
         EXPECT_EQ(page->comment, c.problem);
         EXPECT_FALSE(page->customSettingEnabled);
     }
     std::vector<int> listed;
-    for (const BoardDialogEntry& e : boardDialogEntries()) listed.push_back(e.slot);
+    for (const BoardDialogEntry& e : boardDialogEntries(rack())) listed.push_back(e.slot);
     EXPECT_EQ(listed, (std::vector<int>{0, 3, 5}));
 
     // A configuration that no longer names them forgets them.
     configureBoards({});
-    loadBoards(m);
-    EXPECT_TRUE(boardDialogEntries().empty());
-    EXPECT_EQ(boardLoadProblem(0), "");
+    loadBoards(rack());
+    EXPECT_TRUE(boardDialogEntries(rack()).empty());
+    EXPECT_EQ(boardLoadProblem(rack(), 0), "");
 }
 
 TEST_F(LoaderTest, LibraryPathsResolveAgainstTheProgramFolder) {
@@ -152,7 +152,7 @@ TEST_F(LoaderTest, RelativePathsWithAFolderOpenFromTheProgramFolder) {
     std::filesystem::create_directories(folderPath / "boards");
     linkBoard("TestBoardA", "boards/A.so");
     configureBoards({{0, "boards/A.so"}});
-    loadBoards(m);
+    loadBoards(rack());
     EXPECT_EQ(presentSlots(), std::vector<int>{0});
     EXPECT_EQ(boardHost.opened, std::vector<std::string>{boardHost.folder + "boards/A.so"});
 }
@@ -163,7 +163,7 @@ TEST_F(LoaderTest, NamesLongerThan63CharactersAreNotOpenedCutShort) {
     linkBoard("TestBoardA", longName);
     linkBoard("TestBoardA", tooLong);
     configureBoards({{0, longName}, {1, tooLong}});
-    loadBoards(m);
+    loadBoards(rack());
     EXPECT_EQ(presentSlots(), std::vector<int>{0});
     EXPECT_EQ(boardHost.opened, std::vector<std::string>{boardHost.folder + longName});
 }
@@ -171,7 +171,7 @@ TEST_F(LoaderTest, NamesLongerThan63CharactersAreNotOpenedCutShort) {
 TEST_F(LoaderTest, DecliningBoardsAreNeverInitialisedNorFinalised) {
     b.setup(1, 0, 1, 0xD0, 2, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, linkBoard("TestBoardB", "B.so")}});
-    loadBoards(m);
+    loadBoards(rack());
 
     EXPECT_EQ(presentSlots(), std::vector<int>{0});
     EXPECT_EQ(b.infoCalls(), 1);
@@ -179,38 +179,38 @@ TEST_F(LoaderTest, DecliningBoardsAreNeverInitialisedNorFinalised) {
     EXPECT_EQ(m.cpu.ports[0xD0].inHandler, nullptr);  // no ports for it
     EXPECT_EQ(vexotrun_getCpuClock(1), 0);            // every service refuses it
 
-    unloadBoards();
+    unloadBoards(rack());
     EXPECT_EQ(a.finalizeCalls(), 1);
     EXPECT_EQ(b.finalizeCalls(), 0);
     EXPECT_EQ(boardHost.closed, 1);
-    unloadBoards();  // nothing left to finalise
+    unloadBoards(rack());  // nothing left to finalise
     EXPECT_EQ(a.finalizeCalls(), 1);
 }
 
 TEST_F(LoaderTest, AcceptanceWithoutARecordCountsAsDeclining) {
     a.setup(0, 1, 0, 0xC0, 2, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
     EXPECT_TRUE(presentSlots().empty());
     EXPECT_EQ(a.initCalls(), 0);
 }
 
 TEST_F(LoaderTest, InitialisationComesAfterAcceptanceAndBeforeThePorts) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
     // IntializeBoard could already use the services, and its port C0 still had no handler.
     EXPECT_EQ(a.initPortRead(), 0xFF);
-    EXPECT_EQ(installedBoardPortIn(0xC0), boardTable[0].information->portIn);
+    EXPECT_EQ(installedBoardPortIn(rack(), 0xC0), rack().slots[0].information->portIn);
 }
 
 TEST_F(LoaderTest, MissingEntryPointsKeepTheirDefaults) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, linkBoard("TestBoardB", "B.so")}});
     b.setup(1, 1, 1, 0xD0, 2, allFlags);
-    loadBoards(m);
+    loadBoards(rack());
     ASSERT_EQ(presentSlots(), (std::vector<int>{0, 1}));
 
-    const BoardSlot& full = boardTable[0];
-    const BoardSlot& minimal = boardTable[1];
+    const BoardSlot& full = rack().slots[0];
+    const BoardSlot& minimal = rack().slots[1];
     intptr_t stored = 99;
     EXPECT_EQ(full.stateSaveOutputData(&stored, 4), 12);
     EXPECT_EQ(stored, 5);
@@ -241,13 +241,13 @@ TEST_F(LoaderTest, FirstFourSoundBoardsGetChannelsOneToFour) {
         boards.push_back({s, linkBoard("TestBoardA", "A.so")});
     }
     configureBoards(boards);
-    loadBoards(m);
+    loadBoards(rack());
 
     const int expectedFlag[] = {1, 1, 0, 1, 1, 0};
     const int expectedChannel[] = {1, 2, 0, 3, 4, 0};
     for (int s = 0; s < 6; ++s) {
-        EXPECT_EQ(boardTable[s].soundFlag.load(), static_cast<uint32_t>(expectedFlag[s])) << s;
-        EXPECT_EQ(boardTable[s].soundChannel.load(), expectedChannel[s]) << s;
+        EXPECT_EQ(rack().slots[s].soundFlag.load(), static_cast<uint32_t>(expectedFlag[s])) << s;
+        EXPECT_EQ(rack().slots[s].soundChannel.load(), expectedChannel[s]) << s;
     }
 }
 
@@ -255,15 +255,15 @@ TEST_F(LoaderTest, PortsWrapAroundAfterFF) {
     a.setup(0, 1, 1, 0xF0, 32, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
     const PortInHandler waveIn = m.cpu.ports[0x10].inHandler;
-    loadBoards(m);
+    loadBoards(rack());
 
-    const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
+    const VexoBoardPortIn boardIn = rack().slots[0].information->portIn;
     for (int port = 0xF0; port <= 0x10F; ++port) {
         const bool claimed = port < 0x110;
-        EXPECT_EQ(installedBoardPortIn(port & 0xFF) == boardIn, claimed) << std::hex << port;
+        EXPECT_EQ(installedBoardPortIn(rack(), port & 0xFF) == boardIn, claimed) << std::hex << port;
     }
     EXPECT_EQ(m.cpu.ports[0x10].inHandler, waveIn);
-    EXPECT_EQ(installedBoardPortIn(0xEF) == boardIn, false);
+    EXPECT_EQ(installedBoardPortIn(rack(), 0xEF) == boardIn, false);
     portOut(m.cpu, 0x05, 0x66);
     EXPECT_EQ(portIn(m.cpu, 0x05), 0x66);
 }
@@ -273,19 +273,19 @@ TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
     a.setup(1, 1, 1, 0xC0, 2, allFlags);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, linkBoard("TestBoardA", "A.so")}});
     const PortInHandler timerIn = m.cpu.ports[0xE4].inHandler;
-    loadBoards(m);
-    const VexoBoardPortIn boardIn = boardTable[0].information->portIn;
+    loadBoards(rack());
+    const VexoBoardPortIn boardIn = rack().slots[0].information->portIn;
 
     portOut(m.cpu, 0xE4, 0x3C);
     EXPECT_EQ(portIn(m.cpu, 0xE4), 0x3C);  // the board's latch, not the timer
-    EXPECT_EQ(installedBoardPortIn(0xE4), boardIn);
+    EXPECT_EQ(installedBoardPortIn(rack(), 0xE4), boardIn);
 
     installCurrentMode(m);
     EXPECT_EQ(m.cpu.ports[0xE4].inHandler, timerIn);
-    EXPECT_EQ(installedBoardPortIn(0xC0), boardTable[1].information->portIn);  // not a machine port: stays
+    EXPECT_EQ(installedBoardPortIn(rack(), 0xC0), rack().slots[1].information->portIn);  // not a machine port: stays
 
     // Unloading takes back only the ports still pointing into the library.
-    unloadBoards();
+    unloadBoards(rack());
     EXPECT_EQ(m.cpu.ports[0xE4].inHandler, timerIn);
     EXPECT_EQ(m.cpu.ports[0xC0].inHandler, nullptr);
     EXPECT_EQ(m.cpu.ports[0xC1].outHandler, nullptr);
@@ -293,7 +293,7 @@ TEST_F(LoaderTest, ABoardOnAMachinePortLosesItAtTheNextModeInstall) {
 
 TEST_F(LoaderTest, ABoardAnswersInAndOutFromAProgram) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
     loadProgram({
         0x3E, 0x42,        // ld a,42h
         0xD3, 0xC0,        // out (0C0h),a
@@ -310,7 +310,7 @@ TEST_F(LoaderTest, ABoardAnswersInAndOutFromAProgram) {
 
 TEST_F(LoaderTest, ABoardRaisesAnInterruptThatTheProgramTakes) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
     std::vector<uint8_t> code(0x40, 0x00);
     const uint8_t main[] = {
         0xED, 0x56,  // im 1
@@ -335,7 +335,7 @@ TEST_F(LoaderTest, ABoardRaisesAnInterruptThatTheProgramTakes) {
 TEST_F(LoaderTest, ABoardKeepsItsValuesInItsOwnSection) {
     writeConfig("; boards\r\n[EXTEND_BOARD]\r\nExtBoard2=" + linkBoard("TestBoardA", "A.so") +
                 "\r\n\r\n[TestBoardA-2]\r\nValue=17\r\n");
-    loadBoards(m);
+    loadBoards(rack());
     loadProgram({
         0x3E, 0x06,        // ld a,6
         0xD3, 0xC1,        // out (0C1h),a: read "Value" into the latch
@@ -354,7 +354,7 @@ TEST_F(LoaderTest, ABoardKeepsItsValuesInItsOwnSection) {
 
 TEST_F(LoaderTest, ABoardInjectsKeysAndReplacesAPage) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
+    loadBoards(rack());
 
     a.command(0, 2, 0x41);  // press A: row 4 bit 1
     EXPECT_EQ(keyRow(m, 4), 0xFD);
@@ -374,22 +374,22 @@ TEST_F(LoaderTest, SettingsDialogOnlyForPresentBoardsWithBit31) {
     a.setup(1, 1, 1, 0xC4, 2, VEXOTRUN_FLAG_INTERRUPT);
     a.setup(2, 0, 1, 0xC8, 2, VEXOTRUN_FLAG_SETTINGS_DIALOG);
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}, {1, "A.so"}, {2, "A.so"}});
-    loadBoards(m);
+    loadBoards(rack());
     int parent = 0;
 
     const int slots[] = {1, 2, 3, -1, 16};
-    for (int s : slots) showBoardDialog(s, &parent);
+    for (int s : slots) showBoardDialog(rack(), s, &parent);
     EXPECT_EQ(a.dialogCalls(), 0);
 
-    showBoardDialog(0, &parent);
+    showBoardDialog(rack(), 0, &parent);
     EXPECT_EQ(a.dialogCalls(), 1);
     EXPECT_EQ(testBoardFunction<void* (*)()>("TestBoardA", "testBoardDialogParent")(), &parent);
 }
 
 TEST_F(LoaderTest, LoadingAgainUnloadsTheBoardsFirst) {
     configureBoards({{0, linkBoard("TestBoardA", "A.so")}});
-    loadBoards(m);
-    loadBoards(m);
+    loadBoards(rack());
+    loadBoards(rack());
     EXPECT_EQ(a.finalizeCalls(), 1);
     EXPECT_EQ(a.initCalls(), 2);
     EXPECT_EQ(presentSlots(), std::vector<int>{0});

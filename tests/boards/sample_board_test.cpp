@@ -32,7 +32,7 @@ protected:
         cardPath = folderPath / "cards" / "program.card";
         if (withCard) std::filesystem::copy_file(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card", cardPath);
         writeConfig("[EXTEND_BOARD]\r\nExtBoard0=MZ1R12.so\r\n\r\n[MZ-1R12]\r\nCardFile=cards/program.card\r\n");
-        loadBoards(m);
+        loadBoards(rack());
     }
 
     std::vector<uint8_t> sampleCard() const { return readFile(std::string(SAMPLE_BOARD_DIR) + "/MZ1R12.card"); }
@@ -41,14 +41,14 @@ protected:
 TEST_F(SampleBoardTest, LoadsWithEveryTextAndPortsF8ToFA) {
     install();
     ASSERT_EQ(presentSlots(), std::vector<int>{0});
-    const auto page = boardDialogPage(0);
+    const auto page = boardDialogPage(rack(), 0);
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->dllName, "MZ1R12.so");
     EXPECT_EQ(page->portAddress, "$F8 - $FA");
     for (const std::string* text : {&page->boardName, &page->comment, &page->copyright, &page->url, &page->mail})
         EXPECT_FALSE(text->empty());
-    EXPECT_STREQ(boardTable[0].information->sectionName, "MZ-1R12");
-    EXPECT_EQ(boardTable[0].information->serviceFlags, 0u);  // it needs none of the flagged services
+    EXPECT_STREQ(rack().slots[0].information->sectionName, "MZ-1R12");
+    EXPECT_EQ(rack().slots[0].information->serviceFlags, 0u);  // it needs none of the flagged services
 }
 
 // A card "file" that is a named pipe would hold the machine until a writer
@@ -86,7 +86,7 @@ TEST_F(SampleBoardTest, WrittenCardGoesBackToItsFileAtShutdown) {
     portOut(m.cpu, 0xF9, 0x34);
     portOut(m.cpu, 0xFA, 0x77);
     portOut(m.cpu, 0xFA, 0x78);
-    unloadBoards();
+    unloadBoards(rack());
 
     const std::vector<uint8_t> saved = readFile(cardPath);
     ASSERT_EQ(saved.size(), 32768u);
@@ -118,7 +118,7 @@ TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
         portOut(m.cpu, 0xFA, 0x55);
         if (c.folderGone) std::filesystem::remove_all(folderPath / "cards");
         setFileWriteFaultAfter(c.fault);
-        unloadBoards();
+        unloadBoards(rack());
         setFileWriteFaultAfter(-1);
         const std::string text =
             "The file \"" + boardHost.folder + "cards/program.card\" could not be saved: " + c.reason + ".";
@@ -135,7 +135,7 @@ TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
 TEST_F(SampleBoardTest, UnwrittenCardIsNotRewritten) {
     install();
     for (int i = 0; i < 100; ++i) portIn(m.cpu, 0xF9);
-    unloadBoards();
+    unloadBoards(rack());
     EXPECT_EQ(readFile(cardPath), sampleCard());
 }
 
@@ -144,7 +144,7 @@ TEST_F(SampleBoardTest, MissingCardFileReadsEmptyAndIsCreatedOnlyWhenWritten) {
     portOut(m.cpu, 0xF8, 0);
     portOut(m.cpu, 0xF9, 0);
     EXPECT_EQ(portIn(m.cpu, 0xF9), 0x00);
-    unloadBoards();
+    unloadBoards(rack());
     EXPECT_FALSE(std::filesystem::exists(cardPath));
 }
 

@@ -6,6 +6,7 @@
 #include "boards/host_services.h"
 #include "boards_fixture.h"
 #include "machine/machine_context.h"
+#include "system/machine_setup.h"
 
 namespace vexo::test {
 namespace {
@@ -31,15 +32,15 @@ protected:
 
     void SetUp() override {
         BoardsFixture::SetUp();
-        loadBoards(m);  // no configuration file: sets the file's path, loads nothing
+        loadBoards(rack());  // no configuration file: sets the file's path, loads nothing
     }
 
     void place(int slot, uint32_t flags, const char* section = nullptr) {
         BoardInformation& r = records[slot];
         std::snprintf(r.sectionName, sizeof r.sectionName, "%s", section ? section : "Board");
         r.serviceFlags = flags;
-        boardTable[slot].information = &r;
-        boardTable[slot].present.store(1);
+        rack().slots[slot].information = &r;
+        rack().slots[slot].present.store(1);
     }
 };
 
@@ -100,8 +101,8 @@ TEST_F(ServicesTest, EveryServiceRefusesAbsentSlotsAndMissingFlags) {
         {"setMemorySegmentInfo", VEXOTRUN_FLAG_MEMORY_SEGMENT,
          [&](int s) { return static_cast<int64_t>(vexotrun_setMemorySegmentInfo(s, entries)); }, 0},
         {"ext_Sound_Create", VEXOTRUN_FLAG_SOUND,
-         [](int s) {
-             return vexotrun_ext_Sound_Create(s, 3) + (s >= 0 && s < 16 ? boardTable[s].soundChannel.load() : 0);
+         [this](int s) {
+             return vexotrun_ext_Sound_Create(s, 3) + (s >= 0 && s < 16 ? rack().slots[s].soundChannel.load() : 0);
          },
          0},
     };
@@ -156,6 +157,26 @@ TEST_F(ServicesTest, MachineStateGetters) {
     EXPECT_EQ(vexotrun_getTextVramPointer(0), nullptr);
     EXPECT_EQ(vexotrun_getMainMemoryPointer(1), m.mainRam);
     EXPECT_EQ(vexotrun_getTextVramPointer(1), m.textVram);
+}
+
+// The board interface carries no machine: it serves the rack loaded last,
+// and a machine that goes away takes its boards' route with it.
+TEST_F(ServicesTest, ServicesReachTheMachineLoadedLastAndNoneOnceItIsGone) {
+    place(0, 0);
+    m.cpuClockKhz.store(4000);
+    auto other = makeMachine(boardHost, 8000);
+    other->cpuClockKhz.store(8000);
+    other->boards->slots[0].information = &records[0];
+    other->boards->slots[0].present.store(1);
+    EXPECT_EQ(vexotrun_getCpuClock(0), 4000);
+
+    loadBoards(*other->boards);  // no configuration file: its rack serves, with the slot placed again
+    other->boards->slots[0].information = &records[0];
+    other->boards->slots[0].present.store(1);
+    EXPECT_EQ(vexotrun_getCpuClock(0), 8000);
+
+    other.reset();
+    EXPECT_EQ(vexotrun_getCpuClock(0), 0);  // refused, not read from the destroyed machine
 }
 
 TEST_F(ServicesTest, CurrentDirectoryFitsOrIsNotCopied) {
@@ -330,8 +351,8 @@ TEST_F(ServicesTest, SixteenNonZeroEntriesAreAllTakenAndNoMore) {
 TEST_F(ServicesTest, SoundCreateRecordsTheChannel) {
     place(0, VEXOTRUN_FLAG_SOUND);
     EXPECT_EQ(vexotrun_ext_Sound_Create(0, 7), 0);
-    EXPECT_EQ(boardTable[0].soundFlag.load(), 1u);
-    EXPECT_EQ(boardTable[0].soundChannel.load(), 7);
+    EXPECT_EQ(rack().slots[0].soundFlag.load(), 1u);
+    EXPECT_EQ(rack().slots[0].soundChannel.load(), 7);
 }
 
 TEST_F(ServicesTest, PlaceholdersChangeNothingAndReturnZero) {

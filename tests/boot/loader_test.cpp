@@ -267,10 +267,10 @@ TEST_F(Loader, UnusableFilesLeaveTheRunningMachineAsItWas) {
 TEST_F(Loader, DialogsUseTheirTitlesAndFilters) {
     std::string path;
     host.dialogAnswers = {"a.mzt", "", "c.vexo"};
-    EXPECT_TRUE(chooseTapeFile(path));
+    EXPECT_TRUE(chooseTapeFile(m, path));
     EXPECT_EQ(path, "a.mzt");
-    EXPECT_FALSE(chooseDiskFile(path));
-    EXPECT_TRUE(chooseSnapshotFile(path));
+    EXPECT_FALSE(chooseDiskFile(m, path));
+    EXPECT_TRUE(chooseSnapshotFile(m, path));
     ASSERT_EQ(host.dialogs.size(), 3u);
     EXPECT_EQ(host.dialogs[0].title, "MZ-2000 TAPE File");
     EXPECT_EQ(host.dialogs[0].filters, (std::vector<FileFilter>{{"memory DATa(*.dat)", "*.dat"},

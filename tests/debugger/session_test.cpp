@@ -13,6 +13,7 @@
 
 #include "debugger/commands.h"
 #include "debugger/engine.h"
+#include "host/quiet_platform.h"
 #include "machine/machine_context.h"
 #include "system/machine_setup.h"
 
@@ -37,7 +38,8 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 TEST(DebugCommands, BadCommandsAnswerWithAnErrorLine) {
-    const auto owned = makeMachine(4000);
+    QuietPlatform host;
+    const auto owned = makeMachine(host, 4000);
     DebugEngine engine(owned->cpu);
     struct Case {
         const char* command;
@@ -77,7 +79,8 @@ TEST(DebugCommands, BadCommandsAnswerWithAnErrorLine) {
 }
 
 TEST(DebugCommands, RelativeFileNamesAreTakenInTheStartingFolder) {
-    const auto owned = makeMachine(4000);
+    QuietPlatform host;
+    const auto owned = makeMachine(host, 4000);
     DebugEngine engine(owned->cpu);
     const auto dir = std::filesystem::temp_directory_path() / ("vexo-debug-folder-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disk_helpers.h"
+#include "host/quiet_platform.h"
 #include "machine/machine_context.h"
 #include "media/disk_image.h"
 #include "system/machine_setup.h"
@@ -46,7 +47,8 @@ TEST_P(HostileD88, IsAnErrorAndLookupsStayInBounds) {
         }
     }
     // ...and in a drive, where the image track 0 lookups of the sample must fail.
-    const std::unique_ptr<MachineContext> m = makeMachine(4000);
+    QuietPlatform host;
+    const std::unique_ptr<MachineContext> m = makeMachine(host, 4000);
     auto drive = driveWith(bytes, DiskImageKind::d88);
     for (int s = 1; s <= 3; ++s) {
         const int found = findSector(*m, *drive, 1, s);

@@ -13,6 +13,7 @@
 #include "boot/boot_menu.h"
 #include "cpu/pacing.h"
 #include "disk_helpers.h"
+#include "host/quiet_platform.h"
 #include "host/ui_commands.h"
 #include "machine/machine_context.h"
 #include "media_fixture.h"
@@ -136,7 +137,8 @@ TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
 }
 
 TEST(HostSpeed, MeasureReleasesOneSliceAndRestoresTheClock) {
-    const auto owned = makeMachine(4000);
+    QuietPlatform host;
+    const auto owned = makeMachine(host, 4000);
     Z80State& cpu = owned->cpu;
     owned->mainRam[0] = 0x18;  // JR $
     owned->mainRam[1] = 0xFE;

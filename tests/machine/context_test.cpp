@@ -118,7 +118,7 @@ TEST_F(ContextTest, RecordImagePutsFieldsAtTheirOffsets) {
     for (int pointerField : {4, 8, 12, 16, 20, 72, 196, 4624, 4628}) EXPECT_EQ(image[pointerField], 0);
 
     // Restoring into a cold machine brings back the snapshot fields, not the others.
-    const std::unique_ptr<MachineContext> cold = makeMachine(4000);
+    const std::unique_ptr<MachineContext> cold = makeMachine(host, 4000);
     cold->cpuClockKhz.store(2000);
     loadMachineImage(*cold, image.data());
     EXPECT_EQ(cold->machineMode.load(), 1);

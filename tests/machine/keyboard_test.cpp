@@ -103,7 +103,7 @@ TEST_F(KeyboardTest, OptionTogglesRewriteCursorAndPadZero) {
     };
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(c.toggles);
-        const std::unique_ptr<MachineContext> fresh = makeMachine(4000);  // for this case alone
+        const std::unique_ptr<MachineContext> fresh = makeMachine(host, 4000);  // for this case alone
         MachineContext& m = *fresh;
         host.checks.clear();
         for (const char* t = c.toggles; *t != 0; ++t) {

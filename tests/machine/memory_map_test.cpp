@@ -59,7 +59,7 @@ TEST_F(MemoryMapTest, AddressesReachTheBufferTheMapSelects) {
     };
     for (const MapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::unique_ptr<MachineContext> fresh = makeMachine(4000);  // for this case alone
+        const std::unique_ptr<MachineContext> fresh = makeMachine(host, 4000);  // for this case alone
         MachineContext& m = *fresh;
         if (c.mode == 1) {
             m.machineMode.store(1);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disk_helpers.h"
+#include "host/quiet_platform.h"
 #include "machine/machine_context.h"
 #include "system/machine_setup.h"
 
@@ -16,7 +17,8 @@ namespace {
 // A machine of the tests' own: the sector lookup draws its random sectors
 // from the machine's drives.
 MachineContext& drivesMachine() {
-    static const std::unique_ptr<MachineContext> m = makeMachine(4000);
+    static QuietPlatform host;
+    static const std::unique_ptr<MachineContext> m = makeMachine(host, 4000);
     return *m;
 }
 

@@ -28,14 +28,14 @@ namespace vexo::test {
 
 class QtFixture : public ::testing::Test {
 protected:
-    std::unique_ptr<HostSession> parts;  // a fresh machine and session for each test
     std::unique_ptr<QtPlatform> host;
+    std::unique_ptr<HostSession> parts;  // a fresh machine and session for each test
     MachineContext* m = nullptr;
 
     void SetUp() override {
-        parts = std::make_unique<HostSession>();
         host = std::make_unique<QtPlatform>();
-        setPlatform(host.get());
+        parts = std::make_unique<HostSession>(*host);
+        host->buildWindow();
         Session& session = hostSession();
         session.uiQueue.setUiThread();
         prepareMachine(session);
@@ -51,9 +51,9 @@ protected:
 
     void TearDown() override {
         destroyFrame(*m);
-        setPlatform(nullptr);
-        host.reset();
+        host->destroyWindow();
         parts.reset();
+        host.reset();
     }
 
     MainWindow& window() { return host->window(); }

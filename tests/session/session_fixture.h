@@ -96,12 +96,11 @@ public:
 class SessionFixture : public ::testing::Test {
 protected:
     RecordingPlatform host;
-    std::unique_ptr<MachineContext> owned = makeMachine(4000);
+    std::unique_ptr<MachineContext> owned = makeMachine(host, 4000);
     MachineContext* m = owned.get();
     Session session{*owned};
 
     void SetUp() override {
-        setPlatform(&host);
         host.sessionQueue = &session.uiQueue;
         prepareMachine(session);
         // The window's part of start-up without the host's services (sound, timers, boards).
@@ -114,10 +113,7 @@ protected:
         host.titles.clear();
     }
 
-    void TearDown() override {
-        destroyFrame(*m);
-        setPlatform(nullptr);
-    }
+    void TearDown() override { destroyFrame(*m); }
 
     // The command numbers now queued for the UI thread, in order (the queue is emptied).
     std::vector<int> postedCommands() {

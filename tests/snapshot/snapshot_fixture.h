@@ -80,7 +80,7 @@ protected:
 
     // Replaces the test's machine with a fresh one.
     void freshMachine() {
-        owned = makeMachine(4000);
+        owned = makeMachine(host, 4000);
         m = owned.get();
     }
 

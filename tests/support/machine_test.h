@@ -1,5 +1,5 @@
-// A test that owns its machine: the test's platform becomes the process's,
-// then a fresh, wired machine is made for the test alone and destroyed with it.
+// A test that owns its machine: a fresh, wired machine on the test's
+// platform, made for the test alone and destroyed with it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,9 @@
 
 namespace vexo::test {
 
-// Makes host the process's platform (the machine reports through it from
-// its creation on), then a fresh machine at 4 MHz.
-inline std::unique_ptr<MachineContext> machineFor(Platform& host) {
-    setPlatform(&host);
-    return makeMachine(4000);
-}
+// A fresh machine at 4 MHz on host (it reports through host from its
+// creation on).
+inline std::unique_ptr<MachineContext> machineFor(Platform& host) { return makeMachine(host, 4000); }
 
 // The host is declared first, so that it outlives the machine.
 template <typename HostPlatform>

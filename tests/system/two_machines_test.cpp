@@ -45,8 +45,8 @@ uint64_t frameHash(const MachineContext& m) {
 
 // The demo from its tape file: past its title on one key, then the keys
 // typed into its echo, then a second of emulated time.
-uint64_t runDemo(const std::string& keys) {
-    std::unique_ptr<MachineContext> m = makeMachine(4000);
+uint64_t runDemo(Platform& host, const std::string& keys) {
+    std::unique_ptr<MachineContext> m = makeMachine(host, 4000);
     createFrame(*m);
     if (!loadFile(*m, VEXO_SAMPLES_DIR "/demo.mzt")) return 0;
     m->processorHeld.store(0);
@@ -60,16 +60,15 @@ uint64_t runDemo(const std::string& keys) {
 
 TEST(TwoMachines, EachShowsTheFrameItShowsAlone) {
     QuietPlatform host;
-    setPlatform(&host);
     const std::string keysA = "MZ\n2000", keysB = "80B\nHELLO";
-    const uint64_t aloneA = runDemo(keysA);
-    const uint64_t aloneB = runDemo(keysB);
+    const uint64_t aloneA = runDemo(host, keysA);
+    const uint64_t aloneB = runDemo(host, keysB);
     ASSERT_NE(aloneA, 0u) << "the demo did not load";
     ASSERT_NE(aloneA, aloneB) << "the keys typed must show on the screen";
 
     uint64_t sideA = 0, sideB = 0;
-    std::thread a([&] { sideA = runDemo(keysA); });
-    std::thread b([&] { sideB = runDemo(keysB); });
+    std::thread a([&] { sideA = runDemo(host, keysA); });
+    std::thread b([&] { sideB = runDemo(host, keysB); });
     a.join();
     b.join();
     EXPECT_EQ(sideA, aloneA);

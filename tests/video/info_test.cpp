@@ -80,7 +80,7 @@ TEST_F(VideoFixture, PageRowsFollowTheState) {
          "            F7     CE    58    D3    00    07    0A    00"},
     };
     for (const Case& c : cases) {
-        const std::unique_ptr<MachineContext> fresh = makeMachine(4000);
+        const std::unique_ptr<MachineContext> fresh = makeMachine(host, 4000);
         c.set(*fresh);
         composeInfoText(*fresh);
         EXPECT_EQ(infoRow(*fresh, c.row), c.text);

@@ -435,11 +435,10 @@ int runHeadless(const HeadlessOptions& options) {
     HeadlessPlatform host;
     host.setRecordWav(options.wavPath);
     host.setDebugLog(options.debugLog);
-    setPlatform(&host);
     activePlatform = &host;
     uiLoopEnded.store(false);
-    installStopSignals();  // main() did so already; a runner started elsewhere (tests) does it here
-    HostSession parts;     // this run's machine, with its session, debugger and threads
+    installStopSignals();     // main() did so already; a runner started elsewhere (tests) does it here
+    HostSession parts(host);  // this run's machine, with its session, debugger and threads
     Session& session = parts.session();
     session.stopWorkerThreads = [&parts] { parts.threads().stopWorkers(); };
 
@@ -466,7 +465,6 @@ int runHeadless(const HeadlessOptions& options) {
     parts.threads().stopProcessor();
     if (!host.soundRecordingHealthy()) driver.outputFailed();
     activePlatform = nullptr;
-    setPlatform(nullptr);
     const int code = driver.exitCode();
     return code != exitOk ? code : loopCode;
 }

@@ -12,8 +12,8 @@ std::atomic<HostSession*> openSession{nullptr};
 
 }  // namespace
 
-HostSession::HostSession()
-    : machine_(makeMachine(4000)),
+HostSession::HostSession(Platform& host)
+    : machine_(makeMachine(host, 4000)),
       session_(std::make_unique<Session>(*machine_)),
       debugger_(std::make_unique<DebugEngine>(machine_->cpu)) {
     openSession = this;

@@ -15,8 +15,8 @@ namespace vexo {
 
 class HostSession {
 public:
-    // A fresh machine at 4000 kHz with its session; becomes hostSession().
-    HostSession();
+    // A fresh machine at 4000 kHz on host, with its session; becomes hostSession().
+    explicit HostSession(Platform& host);
     // Stops the threads (if still running) and forgets the machine.
     ~HostSession();
     HostSession(const HostSession&) = delete;

@@ -1,6 +1,7 @@
 #include "hosts/posix/machine_threads.h"
 
 #include <chrono>
+#include <functional>
 
 #include "boot/boot_menu.h"
 #include "cpu/pacing.h"
@@ -19,14 +20,13 @@ constexpr int startAfterMeasureMs = 400;
 
 void refreshBody(MachineContext& m) {
     while (m.video->refreshStop.load() == 0) {
-        if (const int pause = refreshPauseMs(refreshPass(m))) platform().sleepMs(pause);
+        if (const int pause = refreshPauseMs(refreshPass(m))) m.host().sleepMs(pause);
     }
 }
 
 // Waits for the next menu pass on a bootPassMs grid of the platform's clock;
 // a late pass starts a new grid instead of hurrying to catch up.
-void waitForPass(uint64_t& nextPassMs) {
-    Platform& host = platform();
+void waitForPass(Platform& host, uint64_t& nextPassMs) {
     nextPassMs += bootPassMs;
     const uint64_t now = host.monotonicMs();
     if (now < nextPassMs) {
@@ -38,7 +38,7 @@ void waitForPass(uint64_t& nextPassMs) {
 }
 
 uint64_t measureWithPlatformSleep(MachineContext& m) {
-    const uint64_t speed = measureHostSpeed(m.cpu, [](int ms) { platform().sleepMs(ms); });
+    const uint64_t speed = measureHostSpeed(m.cpu, [&m](int ms) { m.host().sleepMs(ms); });
     // The measurement ended the processor's run with a stop; the processor
     // thread enters it again (with a reset of its own) before anything is
     // loaded under it.
@@ -48,7 +48,7 @@ uint64_t measureWithPlatformSleep(MachineContext& m) {
 
 }  // namespace
 
-uint64_t measureHostSpeed(Z80State& cpu, void (*sleepMs)(int)) {
+uint64_t measureHostSpeed(Z80State& cpu, const std::function<void(int)>& sleepMs) {
     // A few tries, then 0 so that the caller can look whether it should end.
     for (int tries = 0; tries < 5; ++tries) {
         // The stop that ended a failed try must not cancel this one: the
@@ -71,7 +71,7 @@ uint64_t measureHostSpeed(Z80State& cpu, void (*sleepMs)(int)) {
 }
 
 void runBootProgram(MachineContext& m, HostSpeedMeasure measure) {
-    Platform& host = platform();
+    Platform& host = m.host();
     host.sleepMs(measureRetryMs);
     m.bootEvent.reset();
     uint64_t speed = measure(m);
@@ -90,7 +90,7 @@ void runBootProgram(MachineContext& m, HostSpeedMeasure measure) {
         m.bootEvent.wait();
         if (!bootMenuWoken(m)) break;
         uint64_t nextPassMs = host.monotonicMs();
-        do waitForPass(nextPassMs);
+        do waitForPass(host, nextPassMs);
         while (bootMenuPass(m));
     }
     m.bootStopFlag = 0;
@@ -106,7 +106,7 @@ void MachineThreads::start(MachineContext& m, const std::string& startFile) {
     processorExit_.store(false);
     processorDone_.store(false);
     processor_ = std::thread([this, &m] {
-        platform().raiseThreadPriority();
+        m.host().raiseThreadPriority();
         // The run ends at each stop request; the boot menu's speed
         // measurement stops it once, so it is entered again until the end.
         while (!processorExit_.load()) runUntilStopped(m.cpu);

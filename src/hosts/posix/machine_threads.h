@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -15,7 +16,7 @@ namespace vexo {
 
 // Measures T-states the host runs in 10 ms of real time (sleepMs is the
 // platform's sleep); 0 after a few failed tries.
-uint64_t measureHostSpeed(Z80State& cpu, void (*sleepMs)(int));
+uint64_t measureHostSpeed(Z80State& cpu, const std::function<void(int)>& sleepMs);
 
 // The host's speed for the boot program (tests pass a fixed answer).
 using HostSpeedMeasure = uint64_t (*)(MachineContext& m);

@@ -30,11 +30,11 @@ void drainUiQueue() {
 }
 
 int runDesktopSession(const DesktopOptions& options, const std::function<void(QtPlatform&)>& started) {
-    HostSession parts;  // this run's machine, with its session, debugger and threads (the window uses them)
-    Session& session = parts.session();
     QtPlatform host;
     host.setDebugLog(options.debugLog);
-    setPlatform(&host);
+    HostSession parts(host);  // this run's machine, with its session, debugger and threads (the window uses them)
+    Session& session = parts.session();
+    host.buildWindow();
     session.stopWorkerThreads = [&parts] { parts.threads().stopWorkers(); };
     // Every post (from any thread) becomes a queued call that drains on the UI thread.
     QCoreApplication* app = QCoreApplication::instance();
@@ -54,7 +54,7 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     parts.threads().stopWorkers();  // when the loop ended without the shutdown sequence
     parts.threads().stopProcessor();
     host.window().hide();
-    setPlatform(nullptr);
+    host.destroyWindow();
     return exitCode;
 }
 

@@ -49,19 +49,33 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
 
 }  // namespace
 
-QtPlatform::QtPlatform()
-    : mainWindow(std::make_unique<MainWindow>()),
-      windowFeatures(new WindowFeatures(*mainWindow)),
-      tapeControls(new TapeControls(*mainWindow, windowFeatures->statusBar())),
-      onScreen(new ScreenMessage(mainWindow->frameView())),
-      stateMenu(new StateMenu(*mainWindow, windowFeatures->statusBar(),
-                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/states")),
-      textTyping(new TextTyping(*mainWindow, windowFeatures->statusBar())),
-      desktopExtras(new DesktopExtras(*mainWindow, windowFeatures->statusBar())),
-      recordingSound(new SoundRecording(*mainWindow, windowFeatures->statusBar())) {
+QtPlatform::QtPlatform() = default;
+
+void QtPlatform::buildWindow() {
+    mainWindow = std::make_unique<MainWindow>();
+    windowFeatures = new WindowFeatures(*mainWindow);
+    tapeControls = new TapeControls(*mainWindow, windowFeatures->statusBar());
+    onScreen = new ScreenMessage(mainWindow->frameView());
+    stateMenu = new StateMenu(*mainWindow, windowFeatures->statusBar(),
+                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/states");
+    textTyping = new TextTyping(*mainWindow, windowFeatures->statusBar());
+    desktopExtras = new DesktopExtras(*mainWindow, windowFeatures->statusBar());
+    recordingSound = new SoundRecording(*mainWindow, windowFeatures->statusBar());
     QObject::connect(&windowFeatures->statusBar(), &QStatusBar::messageChanged, onScreen,
                      [this](const QString& text) { onScreen->showText(text); });
     installDebugMenu(*mainWindow);
+}
+
+void QtPlatform::destroyWindow() {
+    stopTimers();
+    windowFeatures = nullptr;
+    tapeControls = nullptr;
+    onScreen = nullptr;
+    stateMenu = nullptr;
+    textTyping = nullptr;
+    desktopExtras = nullptr;
+    recordingSound = nullptr;
+    mainWindow.reset();
 }
 
 QtPlatform::~QtPlatform() { stopTimers(); }

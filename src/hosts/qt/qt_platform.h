@@ -28,8 +28,15 @@ class WindowFeatures;
 
 class QtPlatform : public PosixHost {
 public:
+    // The platform comes first, the window after the session it shows:
+    // the machine is made on the platform, and the window's menus read the
+    // session as they are built.
     QtPlatform();
     ~QtPlatform() override;
+    // Builds the main window and its parts, once the host session is open.
+    void buildWindow();
+    // Takes the window down while the session still stands.
+    void destroyWindow();
 
     MainWindow& window() { return *mainWindow; }
     // Status bar, recent files, turbo, screenshots, dialog folders and settings.
@@ -84,13 +91,13 @@ private:
     void onUiThreadLater(std::function<void()> f);
 
     std::unique_ptr<MainWindow> mainWindow;
-    WindowFeatures* windowFeatures;  // owned by the window
-    TapeControls* tapeControls;      // owned by the window
-    ScreenMessage* onScreen;         // owned by the frame view
-    StateMenu* stateMenu;            // owned by the window
-    TextTyping* textTyping;          // owned by the window
-    DesktopExtras* desktopExtras;    // owned by the window
-    SoundRecording* recordingSound;  // owned by the window
+    WindowFeatures* windowFeatures = nullptr;  // owned by the window
+    TapeControls* tapeControls = nullptr;      // owned by the window
+    ScreenMessage* onScreen = nullptr;         // owned by the frame view
+    StateMenu* stateMenu = nullptr;            // owned by the window
+    TextTyping* textTyping = nullptr;          // owned by the window
+    DesktopExtras* desktopExtras = nullptr;    // owned by the window
+    SoundRecording* recordingSound = nullptr;  // owned by the window
 };
 
 }  // namespace vexo
