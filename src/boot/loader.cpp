@@ -255,10 +255,10 @@ void rememberCurrentFile(MachineContext& m, const std::string& path) {
 // video cleared, the mode's ports and an all-RAM map installed.
 void resetForProgram(MachineContext& m) {
     holdProcessor(m);
-    // The load still waits one 100 ms slice here, as it always has: without
-    // it the first notes of a tune played later went unheard in about a
-    // third of the runs through a real sound server (cause not yet found).
-    m.host().sleepMs(programLoadWaitMs);
+    // The loaded program starts one 100 ms slice later, as it always has:
+    // without it the first notes of a tune played later went unheard in
+    // about a third of the runs through a real sound server.
+    m.runNotBeforeMs.store(m.host().monotonicMs() + programLoadWaitMs);
     requestReset(m.cpu);
     clearVideoState(m);
     updateColourTable(m);

@@ -193,6 +193,9 @@ struct MachineContext {
     std::string startFileArgument;  // guarded by startFileMutex
     std::string bootPathBuffer;
     uint64_t bootPauseUntilMs = 0;
+    // The host's pacing gives the processor no budget before this time of
+    // the platform's clock (a program load's settling time).
+    std::atomic<uint64_t> runNotBeforeMs{0};
     // The BASIC interpreter that BASIC tapes boot first, and where that stands.
     std::mutex interpreterMutex;
     std::string interpreterPath;  // guarded by interpreterMutex

@@ -32,6 +32,7 @@ bool applicationRunning(Session& session) { return session.running.load(); }
 
 void pacingTimerTick(Session& session) {
     if (session.machine.processorHeld.load() != 0) return;
+    if (session.host().monotonicMs() < session.machine.runNotBeforeMs.load()) return;
     keepTurboClock(session);
     pacingTickUnlessHeld(session.machine.cpu, session.machine.processorHeld);
 }

@@ -37,7 +37,8 @@ TEST_F(Loader, MemoryImageResetsClearsLoadsAndStarts) {
     EXPECT_EQ(m.tapePitch.load(), 60u);
     EXPECT_EQ(std::string(m.currentFile), path);
     EXPECT_TRUE(m.cpu.pendingRequests.load() & requestResetBit);
-    EXPECT_EQ(host.sleeps, std::vector<int>{100}) << "the load waits one slice";
+    EXPECT_TRUE(host.sleeps.empty()) << "the load never sleeps";
+    EXPECT_EQ(m.runNotBeforeMs.load(), host.clockMs + 100) << "the program starts one slice later";
     EXPECT_EQ(m.cpu.tStatesPerTick.load(), 40000);
     runUntilHalt();
     EXPECT_EQ(m.cpu.A, 0x42);

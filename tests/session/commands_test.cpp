@@ -11,6 +11,7 @@
 #include "formats/tape_recording.h"
 #include "machine/machine_context.h"
 #include "media/tape_deck.h"
+#include "session/application.h"
 #include "session_fixture.h"
 #include "snapshot/snapshot_file.h"
 #include "sound/sound.h"
@@ -19,6 +20,19 @@ namespace vexo::test {
 namespace {
 
 using Commands = SessionFixture;
+
+// A loaded program starts one 100 ms slice after its load: the timer's tick
+// gives the waiting processor no budget before that time, and does from it on.
+TEST_F(SessionFixture, TheTickGivesALoadedProgramItsFirstBudgetOneSliceLater) {
+    m->cpu.waitingForTick.store(1);  // the processor waits at its tick
+    m->runNotBeforeMs.store(host.monotonicMs() + 10);
+    pacingTimerTick(session);
+    EXPECT_EQ(m->cpu.waitingForTick.load(), 1u) << "no budget before the time";
+    m->runNotBeforeMs.store(host.monotonicMs());
+    pacingTimerTick(session);
+    EXPECT_EQ(m->cpu.waitingForTick.load(), 0u) << "the budget went out";
+    EXPECT_TRUE(m->cpu.pacingTicks.try_acquire());
+}
 
 TEST_F(Commands, InitialMarksFollowTheStartState) {
     setInitialMenuState(session);
