@@ -78,7 +78,7 @@ enum class MzKey : uint8_t {
     z,
     caret,
     backslash,
-    question,
+    question,  // the key right of "/"
     period,
     comma,
     // row 8
