@@ -219,10 +219,11 @@ VEXOTRUN_SERVICE uint8_t* vexotrun_getTextVramPointer(int slot);
 VEXOTRUN_SERVICE void vexotrun_getGraphicRamPointers(int slot, intptr_t first, intptr_t second, intptr_t third);
 /* Asks for a complete redraw and repaint of the display. VEXOTRUN_FLAG_VIEW_CHANGE. */
 VEXOTRUN_SERVICE void vexotrun_setViewChange(int slot);
-/* upDown 0: key press, 1: key release of virtual key (low 8 bits of
- * virtualKey), as a host key event; returns the keyboard's result. Other
+/* upDown 0: key press, 1: key release of the PC key numbered by the low 8
+ * bits of pcKey (the numbers of the Windows virtual keys, which the key table
+ * is indexed by), as a host key event; returns the keyboard's result. Other
  * upDown values do nothing. VEXOTRUN_FLAG_KEY_MESSAGE. [0] */
-VEXOTRUN_SERVICE int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown);
+VEXOTRUN_SERVICE int vexotrun_sendKeyMessage(int slot, uint32_t pcKey, uint32_t upDown);
 /* Raises a maskable interrupt; dataByte (low 8 bits) is the byte the device
  * puts on the data bus. VEXOTRUN_FLAG_INTERRUPT. */
 VEXOTRUN_SERVICE void vexotrun_signalInterrupt(int slot, uint32_t dataByte);

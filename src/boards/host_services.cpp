@@ -118,11 +118,11 @@ void vexotrun_setViewChange(int slot) {
     m->textDirty.store(1);
 }
 
-int vexotrun_sendKeyMessage(int slot, uint32_t virtualKey, uint32_t upDown) {
+int vexotrun_sendKeyMessage(int slot, uint32_t pcKey, uint32_t upDown) {
     MachineContext* m = machineFor(slot, VEXOTRUN_FLAG_KEY_MESSAGE);
     if (m == nullptr) return 0;
     // upDown 0 presses the key, 1 releases it; Alt is never held.
-    const uint8_t key = static_cast<uint8_t>(virtualKey & 0xFF);
+    const PcKey key = static_cast<PcKey>(pcKey & 0xFF);
     switch (upDown & 0xFF) {
         case 0:
             return keyEvent(*m, {key, KeyAction::press, false}) ? 1 : 0;

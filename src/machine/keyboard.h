@@ -1,6 +1,7 @@
 // The emulated keyboard: a 16-row, active-low key matrix (rows 0-11 are the
-// machine's), fed by host key events through a 256-entry table indexed by
-// Windows virtual-key codes (host/key_event.h).
+// machine's keys, machine/mz_keys.h), fed by host key events through a
+// 256-entry table indexed by PcKey (host/key_event.h) that says which
+// machine key each PC key is.
 //
 // A press or a release moves the key in the matrix; a repeat moves only the
 // one-shot key; an event with Alt held leaves the matrix alone (the front
@@ -12,6 +13,7 @@
 #include <cstdint>
 
 #include "host/key_event.h"
+#include "machine/mz_keys.h"
 
 namespace vexo {
 
@@ -19,8 +21,9 @@ constexpr int keyMatrixRows = 16;
 constexpr int machineKeyRows = 12;
 constexpr uint8_t noWatchedRow = 255;
 
+// One entry of the key table, as a snapshot stores it.
 struct KeyEntry {
-    uint32_t keyCode = 0;  // the index for mapped keys, 0 otherwise (never consulted)
+    uint32_t keyCode = 0;  // the PcKey of a mapped key (its index), 0 otherwise (never consulted)
     uint8_t row = 15;
     uint8_t mask = 0xFF;  // all ones except the key's bit
     uint8_t reserved[2] = {};
@@ -31,6 +34,14 @@ using KeyWatchCallback = void (*)(MachineContext& m, uint8_t keyBits);
 
 // The standard key table (the machine's own keys at their places).
 std::array<KeyEntry, 256> standardKeyTable();
+// The table entry that makes pc press the machine's key.
+KeyEntry keyEntryFor(PcKey pc, MzKey key);
+// Whether a table entry presses the machine's key (and that key alone).
+bool entryPresses(const KeyEntry& entry, MzKey key);
+
+// Presses (down) or releases one machine key in the matrix. A press of a key
+// of the watched row calls the watch callback.
+void setMzKey(MachineContext& m, MzKey key, bool down);
 
 // Reads one matrix row (0-15).
 uint8_t keyRow(const MachineContext& m, int row);

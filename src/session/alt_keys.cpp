@@ -107,47 +107,47 @@ void clockStepUp(Session& session) {
 }
 
 bool onAltKey(Session& session, const HostKeyEvent& event) {
-    if (event.key == vkAlt || event.action != KeyAction::press || !event.alt || event.extended) return false;
+    if (event.key == PcKey::alt || event.action != KeyAction::press || !event.alt || event.extended) return false;
     MachineContext& m = session.machine;
     switch (event.key) {
-        case vkReturn:
+        case PcKey::enter:
             toggleFullScreen(session);
             return true;
-        case vkF1:
+        case PcKey::f1:
             session.uiQueue.postCommand(commandPause);
             return true;
-        case vkF1 + 1:
+        case PcKey::f2:
             m.infoScreen.store(1 - m.infoScreen.load());
             requestFullRepaint(m);
             return true;
-        case vkF1 + 2: {
+        case PcKey::f3: {
             const uint8_t mode = static_cast<uint8_t>((m.soundMode.load() + 1) % 3);
             m.soundMode.store(mode);
             session.uiQueue.postCommand(commandAt(commandSoundOff, mode));
             return true;
         }
-        case vkF1 + 3:
+        case PcKey::f4:
             dumpMainMemory(session);
             return true;
-        case vkF1 + 4:
+        case PcKey::f5:
             session.uiQueue.postCommand(commandIplSw);
             return true;
-        case vkF1 + 5:
+        case PcKey::f6:
             session.uiQueue.postCommand(commandInsertTapeRecording);
             return true;
-        case vkF1 + 7:
+        case PcKey::f8:
             saveSnapshotCommand(session);
             return true;
-        case vkF1 + 8:
+        case PcKey::f9:
             clockStepDown(session);
             return true;
-        case vkF1 + 9:
+        case PcKey::f10:
             clockStepUp(session);
             return true;
-        case vkF1 + 10:
+        case PcKey::f11:
             session.uiQueue.postCommand(m.colourMonitor.load() == 0 ? commandColourDisplay : commandGreenDisplay);
             return true;
-        case vkF1 + 11:
+        case PcKey::f12:
             session.uiQueue.postCommand(commandResetSwitch);
             return true;
         default:

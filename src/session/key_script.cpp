@@ -13,68 +13,81 @@ namespace {
 
 struct CharKey {
     char c;
-    uint8_t vk;
+    MzKey key;
     bool shift;
 };
 
-// The machine's keyboard follows the JIS layout of the host table: the
-// symbols over the digits and over ": ; - ^ @ [ ] \ , . /" need SHIFT.
+// The machine's keys of the characters: the symbols over the digits and over
+// ": ; - ^ @ [ ] \ , . /" need SHIFT.
 constexpr CharKey charKeys[] = {
-    {' ', 0x20, false}, {'/', 0xBF, false},  {'.', 0xBE, false}, {',', 0xBC, false}, {'-', 0xBD, false},
-    {':', 0xBA, false}, {';', 0xBB, false},  {'@', 0xC0, false}, {'[', 0xDB, false}, {']', 0xDD, false},
-    {'^', 0xDE, false}, {'\\', 0xDC, false}, {'_', 0xE2, false}, {'!', 0x31, true},  {'"', 0x32, true},
-    {'#', 0x33, true},  {'$', 0x34, true},   {'%', 0x35, true},  {'&', 0x36, true},  {'\'', 0x37, true},
-    {'(', 0x38, true},  {')', 0x39, true},   {'=', 0xBD, true},  {'~', 0xDE, true},  {'|', 0xDC, true},
-    {'`', 0xC0, true},  {'{', 0xDB, true},   {'}', 0xDD, true},  {'+', 0xBB, true},  {'*', 0xBA, true},
-    {'<', 0xBC, true},  {'>', 0xBE, true},   {'?', 0xBF, true},
+    {' ', MzKey::space, false},        {'/', MzKey::slash, false},    {'.', MzKey::period, false},
+    {',', MzKey::comma, false},        {'-', MzKey::minus, false},    {':', MzKey::colon, false},
+    {';', MzKey::semicolon, false},    {'@', MzKey::at, false},       {'[', MzKey::leftBracket, false},
+    {']', MzKey::rightBracket, false}, {'^', MzKey::caret, false},    {'\\', MzKey::backslash, false},
+    {'_', MzKey::question, false},     {'!', MzKey::digit1, true},    {'"', MzKey::digit2, true},
+    {'#', MzKey::digit3, true},        {'$', MzKey::digit4, true},    {'%', MzKey::digit5, true},
+    {'&', MzKey::digit6, true},        {'\'', MzKey::digit7, true},   {'(', MzKey::digit8, true},
+    {')', MzKey::digit9, true},        {'=', MzKey::minus, true},     {'~', MzKey::caret, true},
+    {'|', MzKey::backslash, true},     {'`', MzKey::at, true},        {'{', MzKey::leftBracket, true},
+    {'}', MzKey::rightBracket, true},  {'+', MzKey::semicolon, true}, {'*', MzKey::colon, true},
+    {'<', MzKey::comma, true},         {'>', MzKey::period, true},    {'?', MzKey::slash, true},
 };
 
 struct NamedKey {
     const char* name;
-    uint8_t vk;
+    MzKey key;
     bool shift;
 };
 
-// Host keys of the named machine keys. GRPH (row 11 bit 3), KANA (row 11
-// bit 1) and TAB (row 3 bit 0) are reached through the host keys the key
-// table gives those places; the keyboard window names them the same way.
+// The named machine keys; INS is SHIFT with INST DEL.
 constexpr NamedKey namedKeys[] = {
-    {"ENTER", 0x0D, false}, {"BREAK", 0x13, false}, {"SHIFT", 0x10, false}, {"CTRL", 0x11, false},
-    {"UP", 0x26, false},    {"DOWN", 0x28, false},  {"LEFT", 0x25, false},  {"RIGHT", 0x27, false},
-    {"HOME", 0x24, false},  {"DEL", 0x2E, false},   {"INS", 0x2D, true},    {"GRPH", 0x91, false},
-    {"KANA", 0x14, false},  {"SPACE", 0x20, false}, {"TAB", 0x1D, false},   {"F1", 0x70, false},
-    {"F2", 0x71, false},    {"F3", 0x72, false},    {"F4", 0x73, false},    {"F5", 0x74, false},
-    {"F6", 0x75, false},    {"F7", 0x76, false},    {"F8", 0x77, false},    {"F9", 0x78, false},
-    {"F10", 0x79, false},
+    {"ENTER", MzKey::cr, false},    {"BREAK", MzKey::breakKey, false}, {"SHIFT", MzKey::shift, false},
+    {"CTRL", MzKey::ctrl, false},   {"UP", MzKey::up, false},          {"DOWN", MzKey::down, false},
+    {"LEFT", MzKey::left, false},   {"RIGHT", MzKey::right, false},    {"HOME", MzKey::clrHome, false},
+    {"DEL", MzKey::instDel, false}, {"INS", MzKey::instDel, true},     {"GRPH", MzKey::grph, false},
+    {"KANA", MzKey::kana, false},   {"SPACE", MzKey::space, false},    {"TAB", MzKey::tab, false},
+    {"F1", MzKey::f1, false},       {"F2", MzKey::f2, false},          {"F3", MzKey::f3, false},
+    {"F4", MzKey::f4, false},       {"F5", MzKey::f5, false},          {"F6", MzKey::f6, false},
+    {"F7", MzKey::f7, false},       {"F8", MzKey::f8, false},          {"F9", MzKey::f9, false},
+    {"F10", MzKey::f10, false},
 };
 
 // The window's Alt commands a script may give: pause, information screen,
 // sound mode, IPL SW., colour/green and RESET.
 struct AltKey {
     const char* name;
-    uint8_t vk;
+    PcKey key;
 };
-constexpr AltKey altKeys[] = {{"F1", 0x70}, {"F2", 0x71}, {"F3", 0x72}, {"F5", 0x74}, {"F11", 0x7A}, {"F12", 0x7B}};
+constexpr AltKey altKeys[] = {{"F1", PcKey::f1}, {"F2", PcKey::f2},   {"F3", PcKey::f3},
+                              {"F5", PcKey::f5}, {"F11", PcKey::f11}, {"F12", PcKey::f12}};
 
-constexpr NamedKey modifiers[] = {{"SHIFT", 0x10, false}, {"CTRL", 0x11, false}, {"GRPH", 0x91, false}};
+constexpr NamedKey modifiers[] = {
+    {"SHIFT", MzKey::shift, false}, {"CTRL", MzKey::ctrl, false}, {"GRPH", MzKey::grph, false}};
+
+// The letters and the digits each lie in one run of the matrix.
+static_assert(static_cast<int>(MzKey::z) - static_cast<int>(MzKey::a) == 25);
+static_assert(static_cast<int>(MzKey::digit9) - static_cast<int>(MzKey::digit0) == 9);
+
+MzKey offsetKey(MzKey first, int offset) { return static_cast<MzKey>(static_cast<int>(first) + offset); }
 
 // The keys of one character, or nothing when it has no key.
-std::optional<std::vector<uint8_t>> keysOfChar(char c) {
-    if (c >= 'a' && c <= 'z') return std::vector<uint8_t>{static_cast<uint8_t>(c - 'a' + 'A')};
-    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return std::vector<uint8_t>{static_cast<uint8_t>(c)};
+std::optional<std::vector<MzKey>> keysOfChar(char c) {
+    if (c >= 'a' && c <= 'z') return std::vector<MzKey>{offsetKey(MzKey::a, c - 'a')};
+    if (c >= 'A' && c <= 'Z') return std::vector<MzKey>{offsetKey(MzKey::a, c - 'A')};
+    if (c >= '0' && c <= '9') return std::vector<MzKey>{offsetKey(MzKey::digit0, c - '0')};
     for (const CharKey& k : charKeys) {
         if (k.c != c) continue;
-        if (k.shift) return std::vector<uint8_t>{vkScriptShift, k.vk};
-        return std::vector<uint8_t>{k.vk};
+        if (k.shift) return std::vector<MzKey>{MzKey::shift, k.key};
+        return std::vector<MzKey>{k.key};
     }
     return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> keysOfName(const std::string& name) {
+std::optional<std::vector<MzKey>> keysOfName(const std::string& name) {
     for (const NamedKey& k : namedKeys) {
         if (name != k.name) continue;
-        if (k.shift) return std::vector<uint8_t>{vkScriptShift, k.vk};
-        return std::vector<uint8_t>{k.vk};
+        if (k.shift) return std::vector<MzKey>{MzKey::shift, k.key};
+        return std::vector<MzKey>{k.key};
     }
     if (name.size() == 1) return keysOfChar(name[0]);
     return std::nullopt;
@@ -122,7 +135,7 @@ private:
         return false;
     }
 
-    static KeyStep keyStep(std::vector<uint8_t> keys) {
+    static KeyStep keyStep(std::vector<MzKey> keys) {
         KeyStep s;
         s.keys = std::move(keys);
         return s;
@@ -133,8 +146,8 @@ private:
     bool addAltKey(size_t at, const std::string& name, std::vector<KeyStep>& steps) {
         for (const AltKey& k : altKeys) {
             if (name != k.name) continue;
-            KeyStep s = keyStep({k.vk});
-            s.alt = true;
+            KeyStep s;
+            s.altKey = k.key;
             steps.push_back(s);
             return true;
         }
@@ -149,7 +162,7 @@ private:
             return next(steps);
         }
         if (c == '\n') {
-            steps.push_back(keyStep({vkScriptEnter}));
+            steps.push_back(keyStep({MzKey::cr}));
             ++pos;
             ++line;
             lineStart = pos;
@@ -160,7 +173,7 @@ private:
             const char e = text[pos + 1];
             pos += 2;
             if (e == 'n') {
-                steps.push_back(keyStep({vkScriptEnter}));
+                steps.push_back(keyStep({MzKey::cr}));
             } else if (e == '\\' || e == '{' || e == '}') {
                 steps.push_back(keyStep(*keysOfChar(e)));
             } else {
@@ -170,7 +183,7 @@ private:
         }
         if (c == '{') return braces(steps);
         if (c == '}') return fail(at, "a } without its { (write \\} for the } key)");
-        const std::optional<std::vector<uint8_t>> keys = keysOfChar(c);
+        const std::optional<std::vector<MzKey>> keys = keysOfChar(c);
         if (!keys) {
             const unsigned char u = static_cast<unsigned char>(c);
             if (u < 0x20 || u >= 0x7F) {
@@ -228,7 +241,7 @@ private:
         }
         if (space != std::string::npos) return fail(at, "unknown key {" + inner + "}");
         // MOD+KEY: the modifier is held with the key.
-        std::vector<uint8_t> keys;
+        std::vector<MzKey> keys;
         std::string name = inner;
         const size_t plus = inner.find('+');
         if (plus != std::string::npos && plus > 0 && plus + 1 < inner.size()) {
@@ -237,17 +250,17 @@ private:
             bool known = false;
             for (const NamedKey& m : modifiers) {
                 if (mod == m.name) {
-                    keys.push_back(m.vk);
+                    keys.push_back(m.key);
                     known = true;
                 }
             }
             if (!known) return fail(at, "unknown modifier " + mod + " (SHIFT, CTRL, GRPH and ALT are known)");
             name = inner.substr(plus + 1);
         }
-        const std::optional<std::vector<uint8_t>> key = keysOfName(name.size() == 1 ? name : upper(name));
+        const std::optional<std::vector<MzKey>> key = keysOfName(name.size() == 1 ? name : upper(name));
         if (!key) return fail(at, "unknown key {" + inner + "}");
-        for (uint8_t vk : *key)
-            if (keys.empty() || keys.front() != vk) keys.push_back(vk);
+        for (MzKey k : *key)
+            if (keys.empty() || keys.front() != k) keys.push_back(k);
         steps.push_back(keyStep(keys));
         return true;
     }

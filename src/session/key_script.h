@@ -23,14 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "host/key_event.h"
+#include "machine/mz_keys.h"
+
 namespace vexo {
 
 struct KeyStep {
     // waitTapeIdle: until the deck has played and then stood still for `seconds`.
     enum class Kind { keys, wait, waitText, tape, blankTape, waitTapeIdle } kind = Kind::keys;
-    // Kind::keys: virtual-key codes pressed together (modifiers first) and released together.
-    std::vector<uint8_t> keys;
-    bool alt = false;    // Kind::keys: one key given with Alt, a command of the window
+    // Kind::keys: the machine's keys pressed together (modifiers first) and released together.
+    std::vector<MzKey> keys;
+    // Kind::keys without keys: the PC key given with Alt, a command of the window.
+    PcKey altKey = PcKey::none;
     double seconds = 0;  // Kind::wait, waitTapeIdle; for waitText a time limit (0: none)
     std::string text;    // Kind::waitText: the text; Kind::tape: the path
     bool operator==(const KeyStep&) const = default;
@@ -50,10 +54,5 @@ struct KeyScript {
 };
 
 KeyScript parseKeyScript(const std::string& text);
-
-// Virtual-key codes the script uses for the keys it names.
-constexpr uint8_t vkScriptShift = 0x10;
-constexpr uint8_t vkScriptCtrl = 0x11;
-constexpr uint8_t vkScriptEnter = 0x0D;
 
 }  // namespace vexo

@@ -41,7 +41,7 @@ void KeyTyper::stop() {
 }
 
 void KeyTyper::releaseHeld() {
-    for (auto k = held_.rbegin(); k != held_.rend(); ++k) keyEvent(m_, {*k, KeyAction::release, false});
+    for (auto k = held_.rbegin(); k != held_.rend(); ++k) setMzKey(m_, *k, false);
     held_.clear();
 }
 
@@ -94,10 +94,10 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
         }
         switch (step.kind) {
             case KeyStep::Kind::keys:
-                if (step.alt) {
+                if (step.altKey != PcKey::none) {
                     // A command of the window: it changes state or posts to
                     // the UI queue, as the window's Alt key does.
-                    onAltKey(session, {step.keys.back(), KeyAction::press, true, false});
+                    onAltKey(session, {step.altKey, KeyAction::press, true, false});
                     due_ = now + ticks(keyGap, rate);
                     ++index_;
                     continue;
@@ -107,13 +107,13 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                     // scan that reads the modifier row before the key's row
                     // then sees both.
                     held_.assign(step.keys.begin(), step.keys.end() - 1);
-                    for (uint8_t k : held_) keyEvent(m_, {k, KeyAction::press, false});
+                    for (MzKey k : held_) setMzKey(m_, k, true);
                     phase_ = Phase::modifiersDown;
                     due_ = now + ticks(modifierLead, rate);
                     return;
                 }
                 held_.push_back(step.keys.back());
-                keyEvent(m_, {step.keys.back(), KeyAction::press, false});
+                setMzKey(m_, step.keys.back(), true);
                 phase_ = Phase::allDown;
                 due_ = now + ticks(menuHeld ? menuKeyHold : keyHold, rate);
                 break;

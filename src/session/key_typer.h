@@ -2,8 +2,10 @@
 // drive it (the headless runner between slices, the window from a timer), so
 // --keys, a BASIC program's LOAD and RUN, and pasted text all type the same way.
 //
-// Keys are held long enough for a program's key scan and released before
-// auto-repeat starts; modifiers go down a little before the key they change.
+// The script's keys are the machine's own, pressed in the matrix as they are:
+// the key table and its KEY menu options are for the PC's keys. Keys are held
+// long enough for a program's key scan and released before auto-repeat
+// starts; modifiers go down a little before the key they change.
 // {TAPE PATH} puts a tape into the deck there and then ({BLANKTAPE} a blank
 // one); a tape that cannot be used stops the typing with its message (failure()).
 #pragma once
@@ -54,7 +56,7 @@ private:
     std::vector<KeyStep> steps_;
     std::size_t index_ = 0;
     enum class Phase { none, modifiersDown, allDown } phase_ = Phase::none;
-    std::vector<uint8_t> held_;
+    std::vector<MzKey> held_;
     uint64_t due_ = 0;
     bool dueSet_ = false;  // due_ was set by this typer (else the first step is due at once)
     // A step that waits: when it began, and for the tape, what it has seen.

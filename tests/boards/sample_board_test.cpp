@@ -13,7 +13,7 @@
 namespace vexo::test {
 namespace {
 
-constexpr uint32_t vkSlash = 0xBF;  // VK_OEM_2: row 4 bit 0
+constexpr PcKey pcSlash = PcKey::slash;  // row 4 bit 0
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -155,9 +155,9 @@ TEST_F(SampleBoardTest, BootMenuSlashChoiceStartsTheProgramOnTheCard) {
     m.processorHeld.store(1);
 
     ASSERT_TRUE(bootMenuPass(m));  // state 0: the menu
-    keyEvent(m, {vkSlash, KeyAction::press});
+    keyEvent(m, {pcSlash, KeyAction::press});
     ASSERT_TRUE(bootMenuPass(m));  // state 1: "/" alone
-    keyEvent(m, {vkSlash, KeyAction::release});
+    keyEvent(m, {pcSlash, KeyAction::release});
     EXPECT_EQ(m.bootMenuState.load(), 40u);
     ASSERT_TRUE(bootMenuPass(m));  // state 40: the board answers
     EXPECT_EQ(m.bootMenuState.load(), 41u);
@@ -180,9 +180,9 @@ TEST_F(SampleBoardTest, BootMenuWithoutTheBoardGoesBackToTheMenu) {
     resetBootMenu(m);
     m.iplMenuActive.store(1);
     ASSERT_TRUE(bootMenuPass(m));
-    keyEvent(m, {vkSlash, KeyAction::press});
+    keyEvent(m, {pcSlash, KeyAction::press});
     ASSERT_TRUE(bootMenuPass(m));
-    keyEvent(m, {vkSlash, KeyAction::release});
+    keyEvent(m, {pcSlash, KeyAction::release});
     ASSERT_TRUE(bootMenuPass(m));  // state 40: port F9 reads FF
     EXPECT_EQ(m.bootMenuState.load(), 0u);
     EXPECT_EQ(m.iplMenuActive.load(), 1u);

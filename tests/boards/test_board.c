@@ -8,7 +8,7 @@
  * written. Writing the port after the first one runs a command with the
  * first port's latch as its operand:
  *   1 raise an interrupt with the operand as data byte
- *   2 / 3 press / release the key with the operand as virtual-key code
+ *   2 / 3 press / release the key with the operand as PC key number
  *   4 put the board's memory page at page (operand)
  *   5 write the operand as profile value "Value"; 6 read "Value" into the latch
  *   7 ask for a display refresh

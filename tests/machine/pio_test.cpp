@@ -11,7 +11,8 @@ namespace {
 
 using PioTest = MachineFixture;
 
-constexpr uint32_t keyA = 0x41, keyB = 0x42, keySpace = 0x20, key0 = 0x30, key1 = 0x31, keyF1 = 0x70;
+constexpr PcKey keyA = PcKey::a, keyB = PcKey::b, keySpace = PcKey::space, key0 = PcKey::digit0, key1 = PcKey::digit1,
+                keyF1 = PcKey::f1;
 
 TEST_F(PioTest, KeyboardPortReadsTheSelectedRow) {
     keyEvent(m, {keySpace, KeyAction::press});  // row 3 bit 1
@@ -64,7 +65,7 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
     for (uint8_t b : {0x03, 0x40, 0x97, 0xFE}) portOut(m.cpu, 0xEB, b);
     portOut(m.cpu, 0xE8, 0x14);  // the watched row stays 8
     struct Case {
-        uint8_t key;
+        PcKey key;
         KeyAction action;
         bool interrupts;
     };
@@ -77,7 +78,8 @@ TEST_F(PioTest, WatchedKeyRequestsTheInterruptWithTheVector) {
     for (const Case& c : cases) {
         m.cpu.pendingRequests.store(0);
         keyEvent(m, {c.key, c.action});
-        EXPECT_EQ((m.cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts) << std::hex << +c.key;
+        EXPECT_EQ((m.cpu.pendingRequests.load() & requestInterruptBit) != 0, c.interrupts)
+            << std::hex << +static_cast<uint8_t>(c.key);
     }
     EXPECT_EQ(m.cpu.dataBusByte.load(), 0x40u);
 

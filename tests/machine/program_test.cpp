@@ -53,9 +53,9 @@ TEST_F(ProgramTest, Mz80bMapPutsTextAndPlaneWherePortE8Says) {
 }
 
 TEST_F(ProgramTest, ReadsKeyRowsThroughPortEA) {
-    keyEvent(m, {0x20, KeyAction::press});  // space: row 3 bit 1
-    keyEvent(m, {0x41, KeyAction::press});  // A: row 4 bit 1
-    keyEvent(m, {0x10, KeyAction::press});  // shift: row 11 bit 2
+    keyEvent(m, {PcKey::space, KeyAction::press});  // space: row 3 bit 1
+    keyEvent(m, {PcKey::a, KeyAction::press});      // A: row 4 bit 1
+    keyEvent(m, {PcKey::shift, KeyAction::press});  // shift: row 11 bit 2
     run("keyrow");
     EXPECT_EQ(results(3), (std::vector<uint8_t>{0xFD, 0xF9, 0xFF}));
 }
@@ -64,14 +64,14 @@ TEST_F(ProgramTest, KeyInterruptInInterruptMode2) {
     run("keyint");
     ASSERT_TRUE(m.cpu.halted.load());
     EXPECT_EQ(m.pioVector.load(), 0x40);
-    keyEvent(m, {0x31, KeyAction::press});  // key 1: row 8 bit 1, not watched
+    keyEvent(m, {PcKey::digit1, KeyAction::press});  // key 1: row 8 bit 1, not watched
     runUntilHalt();
     EXPECT_EQ(m.mainRam[0x8100], 0);
-    keyEvent(m, {0x30, KeyAction::press});  // key 0: row 8 bit 0
+    keyEvent(m, {PcKey::digit0, KeyAction::press});  // key 0: row 8 bit 0
     runUntilHalt();
     EXPECT_EQ(m.mainRam[0x8100], 1);
-    keyEvent(m, {0x30, KeyAction::release});
-    keyEvent(m, {0x30, KeyAction::press});
+    keyEvent(m, {PcKey::digit0, KeyAction::release});
+    keyEvent(m, {PcKey::digit0, KeyAction::press});
     runUntilHalt();
     EXPECT_EQ(m.mainRam[0x8100], 2);
 }

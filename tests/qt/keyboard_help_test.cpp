@@ -17,18 +17,18 @@ using QtKeyboardHelp = QtFixture;
 TEST_F(QtKeyboardHelp, EveryMappedKeyIsDrawnOnce) {
     std::set<std::pair<int, int>> drawn;
     for (const EmulatedKey& k : emulatedKeyboard) {
-        EXPECT_TRUE(drawn.insert({k.row, k.bit}).second) << k.caption;
-        EXPECT_LT(k.row, machineKeyRows) << k.caption;
+        EXPECT_TRUE(drawn.insert({mzKeyRow(k.key), mzKeyBit(k.key)}).second) << k.caption;
+        EXPECT_LT(mzKeyRow(k.key), machineKeyRows) << k.caption;
     }
     // Each key a host key reaches, in every option state, has its place in the drawing.
     for (const int option : {commandKeyCursor2468, commandKeyCursor00135, commandKeyTenKey0}) {
         runCommand(hostSession(), static_cast<Command>(option));
-        for (int vk = 1; vk < 256; ++vk) {
-            const KeyEntry& e = machine().keyTable[vk];
+        for (int pc = 1; pc < 256; ++pc) {
+            const KeyEntry& e = machine().keyTable[pc];
             if (e.row >= machineKeyRows) continue;
             int bit = 0;
             while (bit < 8 && ((~e.mask >> bit) & 1) == 0) ++bit;
-            EXPECT_TRUE(drawn.count({e.row, bit}) == 1) << "vk " << vk << " row " << int(e.row) << " bit " << bit;
+            EXPECT_TRUE(drawn.count({e.row, bit}) == 1) << "PC key " << pc << " row " << int(e.row) << " bit " << bit;
         }
     }
 }
@@ -46,11 +46,13 @@ TEST_F(QtKeyboardHelp, HostKeysFollowTheKeyTableAndItsOptions) {
         {0, 0, {"F1"}, {"F1"}},
         {3, 7, {"Backspace", "Pause"}, {"Backspace", "Pause"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(hostKeysFor(c.row, c.bit), c.standard) << int(c.row) << "," << int(c.bit);
+    for (const Case& c : cases)
+        EXPECT_EQ(hostKeysFor(mzKeyAt(c.row, c.bit)), c.standard) << int(c.row) << "," << int(c.bit);
     KeyboardHelp help(nullptr);
     EXPECT_TRUE(help.heading().contains("MZ-2000"));
     runCommand(hostSession(), commandKeyCursor2468);
-    for (const Case& c : cases) EXPECT_EQ(hostKeysFor(c.row, c.bit), c.cursorAs2468) << int(c.row) << "," << int(c.bit);
+    for (const Case& c : cases)
+        EXPECT_EQ(hostKeysFor(mzKeyAt(c.row, c.bit)), c.cursorAs2468) << int(c.row) << "," << int(c.bit);
     EXPECT_TRUE(help.heading().contains(QString::fromUtf8("方向キーは2468"))) << help.heading().toStdString();
     runCommand(hostSession(), commandKeyCursor2468);
 }

@@ -16,49 +16,49 @@
 namespace vexo::test {
 namespace {
 
-TEST(QtKeyMap, QtKeysBecomeWindowsCodes) {
+TEST(QtKeyMap, QtKeysBecomePcKeys) {
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;
-        uint8_t vk;
+        PcKey pc;
         bool extended;
     };
     const Case cases[] = {
-        {Qt::Key_A, Qt::NoModifier, 0x41, false},
-        {Qt::Key_Z, Qt::ShiftModifier, 0x5A, false},
-        {Qt::Key_0, Qt::NoModifier, 0x30, false},
-        {Qt::Key_Exclam, Qt::ShiftModifier, 0x31, false},
-        {Qt::Key_ParenRight, Qt::ShiftModifier, 0x30, false},
-        {Qt::Key_0, Qt::KeypadModifier, 0x60, false},
-        {Qt::Key_9, Qt::KeypadModifier, 0x69, false},
-        {Qt::Key_Plus, Qt::KeypadModifier, 0x6B, false},
-        {Qt::Key_Plus, Qt::ShiftModifier, 0xBB, false},
-        {Qt::Key_Minus, Qt::KeypadModifier, 0x6D, false},
-        {Qt::Key_Minus, Qt::NoModifier, 0xBD, false},
-        {Qt::Key_Period, Qt::KeypadModifier, 0x6E, false},
-        {Qt::Key_Enter, Qt::KeypadModifier, 0x0D, true},
-        {Qt::Key_Return, Qt::NoModifier, 0x0D, false},
-        {Qt::Key_Up, Qt::NoModifier, 0x26, true},
-        {Qt::Key_Up, Qt::KeypadModifier, 0x26, false},
-        {Qt::Key_F1, Qt::NoModifier, 0x70, false},
-        {Qt::Key_F10, Qt::NoModifier, 0x79, false},
-        {Qt::Key_F12, Qt::AltModifier, 0x7B, false},
-        {Qt::Key_Shift, Qt::ShiftModifier, 0x10, false},
-        {Qt::Key_Control, Qt::NoModifier, 0x11, false},
-        {Qt::Key_Alt, Qt::AltModifier, 0x12, false},
-        {Qt::Key_Backspace, Qt::NoModifier, 0x08, false},
-        {Qt::Key_Pause, Qt::NoModifier, 0x13, false},
-        {Qt::Key_Slash, Qt::NoModifier, 0xBF, false},
-        {Qt::Key_Question, Qt::ShiftModifier, 0xBF, false},
-        {Qt::Key_Apostrophe, Qt::NoModifier, 0xDE, false},
-        {Qt::Key_Muhenkan, Qt::NoModifier, 0x1D, false},
-        {Qt::Key_Eisu_toggle, Qt::NoModifier, 0xF0, false},
-        {Qt::Key_Escape, Qt::NoModifier, 0x1B, false},
-        {Qt::Key_MediaPlay, Qt::NoModifier, 0, false},
+        {Qt::Key_A, Qt::NoModifier, PcKey::a, false},
+        {Qt::Key_Z, Qt::ShiftModifier, PcKey::z, false},
+        {Qt::Key_0, Qt::NoModifier, PcKey::digit0, false},
+        {Qt::Key_Exclam, Qt::ShiftModifier, PcKey::digit1, false},
+        {Qt::Key_ParenRight, Qt::ShiftModifier, PcKey::digit0, false},
+        {Qt::Key_0, Qt::KeypadModifier, PcKey::pad0, false},
+        {Qt::Key_9, Qt::KeypadModifier, PcKey::pad9, false},
+        {Qt::Key_Plus, Qt::KeypadModifier, PcKey::padPlus, false},
+        {Qt::Key_Plus, Qt::ShiftModifier, PcKey::equals, false},
+        {Qt::Key_Minus, Qt::KeypadModifier, PcKey::padMinus, false},
+        {Qt::Key_Minus, Qt::NoModifier, PcKey::minus, false},
+        {Qt::Key_Period, Qt::KeypadModifier, PcKey::padPoint, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, PcKey::enter, true},
+        {Qt::Key_Return, Qt::NoModifier, PcKey::enter, false},
+        {Qt::Key_Up, Qt::NoModifier, PcKey::up, true},
+        {Qt::Key_Up, Qt::KeypadModifier, PcKey::up, false},
+        {Qt::Key_F1, Qt::NoModifier, PcKey::f1, false},
+        {Qt::Key_F10, Qt::NoModifier, PcKey::f10, false},
+        {Qt::Key_F12, Qt::AltModifier, PcKey::f12, false},
+        {Qt::Key_Shift, Qt::ShiftModifier, PcKey::shift, false},
+        {Qt::Key_Control, Qt::NoModifier, PcKey::ctrl, false},
+        {Qt::Key_Alt, Qt::AltModifier, PcKey::alt, false},
+        {Qt::Key_Backspace, Qt::NoModifier, PcKey::backspace, false},
+        {Qt::Key_Pause, Qt::NoModifier, PcKey::pause, false},
+        {Qt::Key_Slash, Qt::NoModifier, PcKey::slash, false},
+        {Qt::Key_Question, Qt::ShiftModifier, PcKey::slash, false},
+        {Qt::Key_Apostrophe, Qt::NoModifier, PcKey::quote, false},
+        {Qt::Key_Muhenkan, Qt::NoModifier, PcKey::noConvert, false},
+        {Qt::Key_Eisu_toggle, Qt::NoModifier, PcKey::eisu, false},
+        {Qt::Key_Escape, Qt::NoModifier, PcKey::escape, false},
+        {Qt::Key_MediaPlay, Qt::NoModifier, PcKey::none, false},
     };
     for (const Case& c : cases) {
         const HostKey k = hostKeyFor(c.key, c.modifiers);
-        EXPECT_EQ(k.virtualKey, c.vk) << std::hex << c.key;
+        EXPECT_EQ(k.key, c.pc) << std::hex << c.key;
         EXPECT_EQ(k.extended, c.extended) << std::hex << c.key;
     }
 }

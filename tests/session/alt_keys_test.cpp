@@ -18,11 +18,11 @@ namespace {
 
 using AltKeys = SessionFixture;
 
-HostKeyEvent keyOf(int key, KeyAction action, bool alt, bool extended = false) {
-    return {static_cast<uint8_t>(key), action, alt, extended};
+HostKeyEvent keyOf(PcKey key, KeyAction action, bool alt, bool extended = false) {
+    return {key, action, alt, extended};
 }
 // A first press with Alt held.
-HostKeyEvent altPress(int key) { return keyOf(key, KeyAction::press, true); }
+HostKeyEvent altPress(PcKey key) { return keyOf(key, KeyAction::press, true); }
 
 TEST_F(AltKeys, OnlyAFirstPressWithAltCounts) {
     struct Case {
@@ -39,45 +39,45 @@ TEST_F(AltKeys, OnlyAFirstPressWithAltCounts) {
     };
     for (const Case& c : cases) {
         // Alt+F12 posts RESET.
-        EXPECT_EQ(onAltKey(session, keyOf(vkF1 + 11, c.action, c.alt, c.extended)), c.counts) << c.what;
+        EXPECT_EQ(onAltKey(session, keyOf(PcKey::f12, c.action, c.alt, c.extended)), c.counts) << c.what;
         EXPECT_EQ(postedCommands().size(), c.counts ? 1u : 0u) << c.what;
     }
-    EXPECT_FALSE(onAltKey(session, altPress(vkAlt)));
+    EXPECT_FALSE(onAltKey(session, altPress(PcKey::alt)));
 }
 
 TEST_F(AltKeys, HoldingAltF12ResetsOnce) {
-    onHostKey(session, altPress(vkF1 + 11));
-    for (int i = 0; i < 5; ++i) onHostKey(session, keyOf(vkF1 + 11, KeyAction::repeat, true));
+    onHostKey(session, altPress(PcKey::f12));
+    for (int i = 0; i < 5; ++i) onHostKey(session, keyOf(PcKey::f12, KeyAction::repeat, true));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandResetSwitch});
 }
 
 TEST_F(AltKeys, KeysPostTheirCommands) {
     struct Case {
-        uint32_t vk;
+        PcKey key;
         std::vector<int> posted;
     };
     const Case cases[] = {
-        {vkF1, {commandPause}},
-        {vkF1 + 4, {commandIplSw}},
-        {vkF1 + 10, {commandColourDisplay}},
-        {vkF1 + 11, {commandResetSwitch}},
-        {vkF1 + 5, {commandInsertTapeRecording}},
-        {vkF1 + 6, {}},  // Alt+F7 does nothing
-        {0x41, {}},
+        {PcKey::f1, {commandPause}},
+        {PcKey::f5, {commandIplSw}},
+        {PcKey::f11, {commandColourDisplay}},
+        {PcKey::f12, {commandResetSwitch}},
+        {PcKey::f6, {commandInsertTapeRecording}},
+        {PcKey::f7, {}},  // Alt+F7 does nothing
+        {PcKey::a, {}},
     };
     for (const Case& c : cases) {
-        onAltKey(session, altPress(c.vk));
-        EXPECT_EQ(postedCommands(), c.posted) << c.vk;
+        onAltKey(session, altPress(c.key));
+        EXPECT_EQ(postedCommands(), c.posted) << +static_cast<uint8_t>(c.key);
     }
     m->colourMonitor.store(1);
-    onAltKey(session, altPress(vkF1 + 10));
+    onAltKey(session, altPress(PcKey::f11));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandGreenDisplay});
 }
 
 TEST_F(AltKeys, AltF3CyclesTheSoundModeThroughTheMenu) {
     const uint8_t start = m->soundMode.load();
     for (int i = 0; i < 3; ++i) {
-        onAltKey(session, altPress(vkF1 + 2));
+        onAltKey(session, altPress(PcKey::f3));
         for (int command : postedCommands()) onCommand(session, static_cast<Command>(command));
         EXPECT_TRUE(host.checks[commandAt(commandSoundOff, m->soundMode.load())]);
     }
@@ -87,10 +87,10 @@ TEST_F(AltKeys, AltF3CyclesTheSoundModeThroughTheMenu) {
 }
 
 TEST_F(AltKeys, AltF2TogglesTheInformationScreen) {
-    onAltKey(session, altPress(vkF1 + 1));
+    onAltKey(session, altPress(PcKey::f2));
     EXPECT_EQ(m->infoScreen.load(), 1u);
     EXPECT_EQ(m->repaintRequest.load(), 1u);
-    onAltKey(session, altPress(vkF1 + 1));
+    onAltKey(session, altPress(PcKey::f2));
     EXPECT_EQ(m->infoScreen.load(), 0u);
 }
 
@@ -98,47 +98,47 @@ TEST_F(AltKeys, ClockStepsStayWithinTheLimits) {
     struct Case {
         int32_t clock;
         uint64_t maxCount;
-        uint32_t vk;
+        PcKey key;
         int32_t expected;
     };
     const Case cases[] = {
-        {4000, 1000000, vkF1 + 8, 3000},                                       // Alt+F9
-        {1000, 1000000, vkF1 + 8, 1000},                                       // already the lowest
-        {1500, 1000000, vkF1 + 8, 1000},     {4000, 1000000, vkF1 + 9, 5000},  // Alt+F10
-        {100000, 5000000, vkF1 + 9, 100000},                                   // the highest
-        {57000, 570000, vkF1 + 9, 57000},                                      // the measured top speed
-        {56500, 570000, vkF1 + 9, 57000},    {4000, 0, vkF1 + 9, 4000},        // not measured yet: unchanged
+        {4000, 1000000, PcKey::f9, 3000},                                          // Alt+F9
+        {1000, 1000000, PcKey::f9, 1000},                                          // already the lowest
+        {1500, 1000000, PcKey::f9, 1000},      {4000, 1000000, PcKey::f10, 5000},  // Alt+F10
+        {100000, 5000000, PcKey::f10, 100000},                                     // the highest
+        {57000, 570000, PcKey::f10, 57000},                                        // the measured top speed
+        {56500, 570000, PcKey::f10, 57000},    {4000, 0, PcKey::f10, 4000},        // not measured yet: unchanged
     };
     for (const Case& c : cases) {
         m->cpuClockKhz.store(c.clock);
         m->maxClockCount.store(c.maxCount);
-        onAltKey(session, altPress(c.vk));
-        EXPECT_EQ(m->cpuClockKhz.load(), c.expected) << c.clock << " " << c.vk;
+        onAltKey(session, altPress(c.key));
+        EXPECT_EQ(m->cpuClockKhz.load(), c.expected) << c.clock << " " << +static_cast<uint8_t>(c.key);
         EXPECT_EQ((*m).cpu.tStatesPerTick.load(), c.expected * 10);
         EXPECT_EQ(soundState((*m)).tStatesPerHalf.load(), int64_t{c.expected} * 200);
     }
 }
 
 TEST_F(AltKeys, MachineGetsKeysWithoutAltOnly) {
-    onHostKey(session, keyOf(0x43, KeyAction::press, false));  // C pressed
+    onHostKey(session, keyOf(PcKey::c, KeyAction::press, false));  // C pressed
     EXPECT_EQ(keyRow((*m), 4), 0xF7);
-    onHostKey(session, keyOf(0x43, KeyAction::release, false));
+    onHostKey(session, keyOf(PcKey::c, KeyAction::release, false));
     EXPECT_EQ(keyRow((*m), 4), 0xFF);
-    onHostKey(session, altPress(0x43));  // with Alt: a command key, not the matrix's
+    onHostKey(session, altPress(PcKey::c));  // with Alt: a command key, not the matrix's
     EXPECT_EQ(keyRow((*m), 4), 0xFF);
     session.keysToMachine.store(false);
     onHostKey(session,
-              keyOf(0x43, KeyAction::press, false));  // keys not routed to the machine: the matrix misses it...
+              keyOf(PcKey::c, KeyAction::press, false));  // keys not routed to the machine: the matrix misses it...
     EXPECT_EQ(keyRow((*m), 4), 0xFF);
     EXPECT_TRUE(session.keysToMachine.load());  // ...and the key message routes them again
 }
 
 TEST_F(AltKeys, FullScreenToggleAndLeaveCommand) {
-    onAltKey(session, altPress(vkReturn));
+    onAltKey(session, altPress(PcKey::enter));
     EXPECT_TRUE(fullScreenActive(session));
     EXPECT_TRUE(host.full);
     EXPECT_FALSE(host.cursor);
-    onAltKey(session, keyOf(vkReturn, KeyAction::press, true, true));  // keypad Enter: nothing
+    onAltKey(session, keyOf(PcKey::enter, KeyAction::press, true, true));  // keypad Enter: nothing
     EXPECT_TRUE(fullScreenActive(session));
     const int repaints = host.repaints;
     runCommand(session, commandLeaveFullScreen);
@@ -148,8 +148,8 @@ TEST_F(AltKeys, FullScreenToggleAndLeaveCommand) {
     EXPECT_EQ(host.repaints, repaints);           // 40022 does not rebuild the view
     runCommand(session, commandLeaveFullScreen);  // windowed already: nothing
     EXPECT_FALSE(host.full);
-    onAltKey(session, altPress(vkReturn));
-    onAltKey(session, altPress(vkReturn));  // leaving by the key rebuilds the view
+    onAltKey(session, altPress(PcKey::enter));
+    onAltKey(session, altPress(PcKey::enter));  // leaving by the key rebuilds the view
     EXPECT_GT(host.repaints, repaints);
 }
 
@@ -167,15 +167,15 @@ TEST_F(AltKeys, DumpAndStateSaveSayWhereAndAskBeforeReplacingOtherFiles) {
     };
     struct Kind {
         const char* name;
-        int key;
+        PcKey key;
         std::string path;
         std::string written;  // the status text after a write
         std::string kept;     // after No
     };
     const Kind kinds[] = {
-        {"memory dump", vkF1 + 3, medium + ".dat", "Memory dump written: " + medium + ".dat",
+        {"memory dump", PcKey::f4, medium + ".dat", "Memory dump written: " + medium + ".dat",
          "Memory dump not written: " + medium + ".dat was kept"},
-        {"state save", vkF1 + 7, medium + ".vexo", "State saved: " + medium + ".vexo",
+        {"state save", PcKey::f8, medium + ".vexo", "State saved: " + medium + ".vexo",
          "State not saved: " + medium + ".vexo was kept"},
     };
     const struct {

@@ -9,8 +9,8 @@
 namespace vexo::test {
 namespace {
 
-using Keys = std::vector<uint8_t>;
-constexpr uint8_t shift = 0x10;
+using Keys = std::vector<MzKey>;
+constexpr MzKey shift = MzKey::shift;
 
 Keys only(const std::string& script) {
     const KeyScript s = parseKeyScript(script);
@@ -26,54 +26,54 @@ TEST(KeyScript, CharactersTypeTheirKeys) {
         const char* script;
         Keys keys;
     } cases[] = {
-        {"a", {'A'}},
-        {"Z", {'Z'}},
-        {"7", {'7'}},
-        {" ", {0x20}},
-        {"\\n", {0x0D}},
-        {"\n", {0x0D}},
-        {"/", {0xBF}},
-        {".", {0xBE}},
-        {",", {0xBC}},
-        {"-", {0xBD}},
-        {":", {0xBA}},
-        {";", {0xBB}},
-        {"@", {0xC0}},
-        {"_", {0xE2}},
-        {"\\\\", {0xDC}},
-        {"\"", {shift, 0x32}},
-        {"!", {shift, 0x31}},
-        {"(", {shift, 0x38}},
-        {")", {shift, 0x39}},
-        {"=", {shift, 0xBD}},
-        {"+", {shift, 0xBB}},
-        {"*", {shift, 0xBA}},
-        {"?", {shift, 0xBF}},
-        {"<", {shift, 0xBC}},
-        {">", {shift, 0xBE}},
-        {"$", {shift, 0x34}},
-        {"'", {shift, 0x37}},
-        {"\\{", {shift, 0xDB}},
-        {"\\}", {shift, 0xDD}},
-        {"{ENTER}", {0x0D}},
-        {"{break}", {0x13}},
-        {"{F1}", {0x70}},
-        {"{F10}", {0x79}},
-        {"{UP}", {0x26}},
-        {"{DOWN}", {0x28}},
-        {"{LEFT}", {0x25}},
-        {"{RIGHT}", {0x27}},
-        {"{HOME}", {0x24}},
-        {"{DEL}", {0x2E}},
-        {"{INS}", {shift, 0x2D}},
+        {"a", {MzKey::a}},
+        {"Z", {MzKey::z}},
+        {"7", {MzKey::digit7}},
+        {" ", {MzKey::space}},
+        {"\\n", {MzKey::cr}},
+        {"\n", {MzKey::cr}},
+        {"/", {MzKey::slash}},
+        {".", {MzKey::period}},
+        {",", {MzKey::comma}},
+        {"-", {MzKey::minus}},
+        {":", {MzKey::colon}},
+        {";", {MzKey::semicolon}},
+        {"@", {MzKey::at}},
+        {"_", {MzKey::question}},
+        {"\\\\", {MzKey::backslash}},
+        {"\"", {shift, MzKey::digit2}},
+        {"!", {shift, MzKey::digit1}},
+        {"(", {shift, MzKey::digit8}},
+        {")", {shift, MzKey::digit9}},
+        {"=", {shift, MzKey::minus}},
+        {"+", {shift, MzKey::semicolon}},
+        {"*", {shift, MzKey::colon}},
+        {"?", {shift, MzKey::slash}},
+        {"<", {shift, MzKey::comma}},
+        {">", {shift, MzKey::period}},
+        {"$", {shift, MzKey::digit4}},
+        {"'", {shift, MzKey::digit7}},
+        {"\\{", {shift, MzKey::leftBracket}},
+        {"\\}", {shift, MzKey::rightBracket}},
+        {"{ENTER}", {MzKey::cr}},
+        {"{break}", {MzKey::breakKey}},
+        {"{F1}", {MzKey::f1}},
+        {"{F10}", {MzKey::f10}},
+        {"{UP}", {MzKey::up}},
+        {"{DOWN}", {MzKey::down}},
+        {"{LEFT}", {MzKey::left}},
+        {"{RIGHT}", {MzKey::right}},
+        {"{HOME}", {MzKey::clrHome}},
+        {"{DEL}", {MzKey::instDel}},
+        {"{INS}", {shift, MzKey::instDel}},
         {"{SHIFT}", {shift}},
-        {"{CTRL}", {0x11}},
-        {"{GRPH}", {0x91}},
-        {"{TAB}", {0x1D}},
-        {"{KANA}", {0x14}},
-        {"{CTRL+C}", {0x11, 'C'}},
-        {"{SHIFT+F2}", {shift, 0x71}},
-        {"{SHIFT++}", {shift, 0xBB}},
+        {"{CTRL}", {MzKey::ctrl}},
+        {"{GRPH}", {MzKey::grph}},
+        {"{TAB}", {MzKey::tab}},
+        {"{KANA}", {MzKey::kana}},
+        {"{CTRL+C}", {MzKey::ctrl, MzKey::c}},
+        {"{SHIFT+F2}", {shift, MzKey::f2}},
+        {"{SHIFT++}", {shift, MzKey::semicolon}},
     };
     for (const auto& c : cases) EXPECT_EQ(only(c.script), c.keys) << c.script;
 }
@@ -82,11 +82,11 @@ TEST(KeyScript, BasicLineIsOneStepPerCharacter) {
     const KeyScript s = parseKeyScript("10 PRINT \"A+B\";(2*3)\\n");
     ASSERT_FALSE(s.error);
     ASSERT_EQ(s.steps.size(), 21u);
-    EXPECT_EQ(s.steps[9].keys, (Keys{shift, 0x32}));   // "
-    EXPECT_EQ(s.steps[11].keys, (Keys{shift, 0xBB}));  // +
-    EXPECT_EQ(s.steps[14].keys, (Keys{0xBB}));         // ;
-    EXPECT_EQ(s.steps[17].keys, (Keys{shift, 0xBA}));  // *
-    EXPECT_EQ(s.steps.back().keys, (Keys{0x0D}));
+    EXPECT_EQ(s.steps[9].keys, (Keys{shift, MzKey::digit2}));      // "
+    EXPECT_EQ(s.steps[11].keys, (Keys{shift, MzKey::semicolon}));  // +
+    EXPECT_EQ(s.steps[14].keys, (Keys{MzKey::semicolon}));         // ;
+    EXPECT_EQ(s.steps[17].keys, (Keys{shift, MzKey::colon}));      // *
+    EXPECT_EQ(s.steps.back().keys, (Keys{MzKey::cr}));
 }
 
 TEST(KeyScript, WaitsAndWaitText) {
@@ -100,7 +100,7 @@ TEST(KeyScript, WaitsAndWaitText) {
     EXPECT_EQ(s.steps[0].text, "Ready");
     EXPECT_EQ(s.steps[4].kind, KeyStep::Kind::wait);
     EXPECT_DOUBLE_EQ(s.steps[4].seconds, 1.5);
-    EXPECT_EQ(s.steps[5].keys, (Keys{0x0D}));
+    EXPECT_EQ(s.steps[5].keys, (Keys{MzKey::cr}));
 }
 
 // Pasted text types as it stands: braces and backslashes are keys, CR LF
@@ -119,11 +119,13 @@ TEST(KeyScript, AltKeysAreTheWindowsCommands) {
     const KeyScript s = parseKeyScript("{ALT+F2}{alt+f12}{ALT+F1}{ALT+F3}{ALT+F5}{ALT+F11}A");
     ASSERT_FALSE(s.error) << s.error->message;
     ASSERT_EQ(s.steps.size(), 7u);
-    const Keys expected[] = {{0x71}, {0x7B}, {0x70}, {0x72}, {0x74}, {0x7A}, {'A'}};
-    for (size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(s.steps[i].keys, expected[i]) << i;
-        EXPECT_EQ(s.steps[i].alt, i < 6) << i;
+    const PcKey altKeys[] = {PcKey::f2, PcKey::f12, PcKey::f1, PcKey::f3, PcKey::f5, PcKey::f11};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(s.steps[i].altKey, altKeys[i]) << i;
+        EXPECT_TRUE(s.steps[i].keys.empty()) << i;
     }
+    EXPECT_EQ(s.steps[6].altKey, PcKey::none);
+    EXPECT_EQ(s.steps[6].keys, Keys{MzKey::a});
 }
 
 TEST(KeyScript, ErrorsNameTheirColumn) {

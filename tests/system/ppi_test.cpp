@@ -82,8 +82,8 @@ TEST_F(PpiTest, PortBBit0ReadsLowOnFourReadsInSixtyFour) {
 
 TEST_F(PpiTest, PortBShowsBreakKeyDeckAndFixedBits) {
     m.portBReads.store(10);
-    EXPECT_EQ(portIn(m.cpu, 0xE1), 0xFF);   // no tape, deck stopped, BREAK up
-    keyEvent(m, {0x13, KeyAction::press});  // BREAK (row 3 bit 7)
+    EXPECT_EQ(portIn(m.cpu, 0xE1), 0xFF);           // no tape, deck stopped, BREAK up
+    keyEvent(m, {PcKey::pause, KeyAction::press});  // BREAK (row 3 bit 7)
     EXPECT_EQ(portIn(m.cpu, 0xE1) & 0x80, 0);
     setTapeFile(m, std::tmpfile());  // the deck's bit 5: tape in
     const uint8_t b = portIn(m.cpu, 0xE1);

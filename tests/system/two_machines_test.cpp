@@ -26,11 +26,18 @@ void runFor(MachineContext& m, double seconds) {
     runBudget(m.cpu);
 }
 
-void typeKey(MachineContext& m, uint8_t key) {
+void typeKey(MachineContext& m, PcKey key) {
     keyEvent(m, {key, KeyAction::press});
     runFor(m, 0.08);
     keyEvent(m, {key, KeyAction::release});
     runFor(m, 0.08);
+}
+
+// The PC key of a capital letter, a digit, a space or a line end.
+PcKey pcKeyOf(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<PcKey>(static_cast<int>(PcKey::a) + (c - 'A'));
+    if (c >= '0' && c <= '9') return static_cast<PcKey>(static_cast<int>(PcKey::digit0) + (c - '0'));
+    return c == '\n' ? PcKey::enter : PcKey::space;
 }
 
 uint64_t frameHash(const MachineContext& m) {
@@ -51,9 +58,9 @@ uint64_t runDemo(Platform& host, const std::string& keys) {
     if (!loadFile(*m, VEXO_SAMPLES_DIR "/demo.mzt")) return 0;
     m->processorHeld.store(0);
     runFor(*m, 2.0);
-    typeKey(*m, ' ');
+    typeKey(*m, PcKey::space);
     runFor(*m, 1.0);
-    for (char c : keys) typeKey(*m, static_cast<uint8_t>(c == '\n' ? vkReturn : c));
+    for (char c : keys) typeKey(*m, pcKeyOf(c));
     runFor(*m, 1.0);
     return frameHash(*m);
 }

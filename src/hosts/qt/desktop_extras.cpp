@@ -54,7 +54,9 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
         view->addSeparator();
         QAction* full = view->addAction(tx("Full Screen") + "\tAlt+Enter");
         full->setObjectName("viewFullScreen");
-        connect(full, &QAction::triggered, this, [] { onHostKey(hostSession(), {vkReturn, KeyAction::press, true}); });
+        connect(full, &QAction::triggered, this, [] {
+            onHostKey(hostSession(), {PcKey::enter, KeyAction::press, true});
+        });
         scanlinesItem = view->addAction(tx("Scanlines"));
         scanlinesItem->setObjectName("viewScanlines");
         scanlinesItem->setCheckable(true);

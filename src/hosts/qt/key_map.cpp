@@ -8,132 +8,133 @@ namespace {
 
 struct KeyPair {
     int qtKey;
-    uint8_t virtualKey;
+    PcKey key;
     bool extended;
 };
 
 // Keys of the numeric pad (reported with Qt::KeypadModifier).
 constexpr KeyPair keypadKeys[] = {
-    {Qt::Key_0, 0x60, false},
-    {Qt::Key_1, 0x61, false},
-    {Qt::Key_2, 0x62, false},
-    {Qt::Key_3, 0x63, false},
-    {Qt::Key_4, 0x64, false},
-    {Qt::Key_5, 0x65, false},
-    {Qt::Key_6, 0x66, false},
-    {Qt::Key_7, 0x67, false},
-    {Qt::Key_8, 0x68, false},
-    {Qt::Key_9, 0x69, false},
-    {Qt::Key_Asterisk, 0x6A, false},
-    {Qt::Key_Plus, 0x6B, false},
-    {Qt::Key_Minus, 0x6D, false},
-    {Qt::Key_Period, 0x6E, false},
-    {Qt::Key_Comma, 0x6E, false},
-    {Qt::Key_Slash, 0x6F, true},
-    {Qt::Key_Enter, 0x0D, true},
-    {Qt::Key_Return, 0x0D, true},
+    {Qt::Key_0, PcKey::pad0, false},
+    {Qt::Key_1, PcKey::pad1, false},
+    {Qt::Key_2, PcKey::pad2, false},
+    {Qt::Key_3, PcKey::pad3, false},
+    {Qt::Key_4, PcKey::pad4, false},
+    {Qt::Key_5, PcKey::pad5, false},
+    {Qt::Key_6, PcKey::pad6, false},
+    {Qt::Key_7, PcKey::pad7, false},
+    {Qt::Key_8, PcKey::pad8, false},
+    {Qt::Key_9, PcKey::pad9, false},
+    {Qt::Key_Asterisk, PcKey::padMultiply, false},
+    {Qt::Key_Plus, PcKey::padPlus, false},
+    {Qt::Key_Minus, PcKey::padMinus, false},
+    {Qt::Key_Period, PcKey::padPoint, false},
+    {Qt::Key_Comma, PcKey::padPoint, false},
+    {Qt::Key_Slash, PcKey::padDivide, true},
+    {Qt::Key_Enter, PcKey::enter, true},
+    {Qt::Key_Return, PcKey::enter, true},
     // Num Lock off: the pad's navigation keys, not extended (the separate block's are).
-    {Qt::Key_Insert, 0x2D, false},
-    {Qt::Key_Delete, 0x2E, false},
-    {Qt::Key_Home, 0x24, false},
-    {Qt::Key_End, 0x23, false},
-    {Qt::Key_PageUp, 0x21, false},
-    {Qt::Key_PageDown, 0x22, false},
-    {Qt::Key_Left, 0x25, false},
-    {Qt::Key_Right, 0x27, false},
-    {Qt::Key_Up, 0x26, false},
-    {Qt::Key_Down, 0x28, false},
+    {Qt::Key_Insert, PcKey::insert, false},
+    {Qt::Key_Delete, PcKey::del, false},
+    {Qt::Key_Home, PcKey::home, false},
+    {Qt::Key_End, PcKey::end, false},
+    {Qt::Key_PageUp, PcKey::pageUp, false},
+    {Qt::Key_PageDown, PcKey::pageDown, false},
+    {Qt::Key_Left, PcKey::left, false},
+    {Qt::Key_Right, PcKey::right, false},
+    {Qt::Key_Up, PcKey::up, false},
+    {Qt::Key_Down, PcKey::down, false},
 };
 
-// Every other key; letters and digits are handled apart (their codes are their characters).
+// Every other key; letters and digits are handled apart (they follow Qt's order).
 constexpr KeyPair otherKeys[] = {
-    {Qt::Key_Escape, 0x1B, false},
-    {Qt::Key_Tab, 0x09, false},
-    {Qt::Key_Backtab, 0x09, false},
-    {Qt::Key_Backspace, 0x08, false},
-    {Qt::Key_Return, 0x0D, false},
-    {Qt::Key_Enter, 0x0D, true},
-    {Qt::Key_Insert, 0x2D, true},
-    {Qt::Key_Delete, 0x2E, true},
-    {Qt::Key_Pause, 0x13, false},
-    {Qt::Key_Print, 0x2C, true},
-    {Qt::Key_Home, 0x24, true},
-    {Qt::Key_End, 0x23, true},
-    {Qt::Key_Left, 0x25, true},
-    {Qt::Key_Up, 0x26, true},
-    {Qt::Key_Right, 0x27, true},
-    {Qt::Key_Down, 0x28, true},
-    {Qt::Key_PageUp, 0x21, true},
-    {Qt::Key_PageDown, 0x22, true},
-    {Qt::Key_Clear, 0x0C, false},
-    {Qt::Key_Shift, 0x10, false},
-    {Qt::Key_Control, 0x11, false},
-    {Qt::Key_Alt, 0x12, false},
-    {Qt::Key_AltGr, 0x12, true},
-    {Qt::Key_Meta, 0x5B, true},
-    {Qt::Key_Menu, 0x5D, true},
-    {Qt::Key_CapsLock, 0x14, false},
-    {Qt::Key_NumLock, 0x90, true},
-    {Qt::Key_ScrollLock, 0x91, false},
-    {Qt::Key_Space, 0x20, false},
-    {Qt::Key_F1, 0x70, false},
-    {Qt::Key_F2, 0x71, false},
-    {Qt::Key_F3, 0x72, false},
-    {Qt::Key_F4, 0x73, false},
-    {Qt::Key_F5, 0x74, false},
-    {Qt::Key_F6, 0x75, false},
-    {Qt::Key_F7, 0x76, false},
-    {Qt::Key_F8, 0x77, false},
-    {Qt::Key_F9, 0x78, false},
-    {Qt::Key_F10, 0x79, false},
-    {Qt::Key_F11, 0x7A, false},
-    {Qt::Key_F12, 0x7B, false},
+    {Qt::Key_Escape, PcKey::escape, false},
+    {Qt::Key_Tab, PcKey::tab, false},
+    {Qt::Key_Backtab, PcKey::tab, false},
+    {Qt::Key_Backspace, PcKey::backspace, false},
+    {Qt::Key_Return, PcKey::enter, false},
+    {Qt::Key_Enter, PcKey::enter, true},
+    {Qt::Key_Insert, PcKey::insert, true},
+    {Qt::Key_Delete, PcKey::del, true},
+    {Qt::Key_Pause, PcKey::pause, false},
+    {Qt::Key_Print, PcKey::printScreen, true},
+    {Qt::Key_Home, PcKey::home, true},
+    {Qt::Key_End, PcKey::end, true},
+    {Qt::Key_Left, PcKey::left, true},
+    {Qt::Key_Up, PcKey::up, true},
+    {Qt::Key_Right, PcKey::right, true},
+    {Qt::Key_Down, PcKey::down, true},
+    {Qt::Key_PageUp, PcKey::pageUp, true},
+    {Qt::Key_PageDown, PcKey::pageDown, true},
+    {Qt::Key_Clear, PcKey::clear, false},
+    {Qt::Key_Shift, PcKey::shift, false},
+    {Qt::Key_Control, PcKey::ctrl, false},
+    {Qt::Key_Alt, PcKey::alt, false},
+    {Qt::Key_AltGr, PcKey::alt, true},
+    {Qt::Key_Meta, PcKey::meta, true},
+    {Qt::Key_Menu, PcKey::menu, true},
+    {Qt::Key_CapsLock, PcKey::capsLock, false},
+    {Qt::Key_NumLock, PcKey::numLock, true},
+    {Qt::Key_ScrollLock, PcKey::scrollLock, false},
+    {Qt::Key_Space, PcKey::space, false},
+    {Qt::Key_F1, PcKey::f1, false},
+    {Qt::Key_F2, PcKey::f2, false},
+    {Qt::Key_F3, PcKey::f3, false},
+    {Qt::Key_F4, PcKey::f4, false},
+    {Qt::Key_F5, PcKey::f5, false},
+    {Qt::Key_F6, PcKey::f6, false},
+    {Qt::Key_F7, PcKey::f7, false},
+    {Qt::Key_F8, PcKey::f8, false},
+    {Qt::Key_F9, PcKey::f9, false},
+    {Qt::Key_F10, PcKey::f10, false},
+    {Qt::Key_F11, PcKey::f11, false},
+    {Qt::Key_F12, PcKey::f12, false},
     // Punctuation of a US layout, unshifted and shifted.
-    {Qt::Key_Semicolon, 0xBA, false},
-    {Qt::Key_Colon, 0xBA, false},
-    {Qt::Key_Equal, 0xBB, false},
-    {Qt::Key_Plus, 0xBB, false},
-    {Qt::Key_Comma, 0xBC, false},
-    {Qt::Key_Less, 0xBC, false},
-    {Qt::Key_Minus, 0xBD, false},
-    {Qt::Key_Underscore, 0xBD, false},
-    {Qt::Key_Period, 0xBE, false},
-    {Qt::Key_Greater, 0xBE, false},
-    {Qt::Key_Slash, 0xBF, false},
-    {Qt::Key_Question, 0xBF, false},
-    {Qt::Key_QuoteLeft, 0xC0, false},
-    {Qt::Key_AsciiTilde, 0xC0, false},
-    {Qt::Key_BracketLeft, 0xDB, false},
-    {Qt::Key_BraceLeft, 0xDB, false},
-    {Qt::Key_Backslash, 0xDC, false},
-    {Qt::Key_Bar, 0xDC, false},
-    {Qt::Key_yen, 0xDC, false},
-    {Qt::Key_BracketRight, 0xDD, false},
-    {Qt::Key_BraceRight, 0xDD, false},
-    {Qt::Key_Apostrophe, 0xDE, false},
-    {Qt::Key_QuoteDbl, 0xDE, false},
+    {Qt::Key_Semicolon, PcKey::semicolon, false},
+    {Qt::Key_Colon, PcKey::semicolon, false},
+    {Qt::Key_Equal, PcKey::equals, false},
+    {Qt::Key_Plus, PcKey::equals, false},
+    {Qt::Key_Comma, PcKey::comma, false},
+    {Qt::Key_Less, PcKey::comma, false},
+    {Qt::Key_Minus, PcKey::minus, false},
+    {Qt::Key_Underscore, PcKey::minus, false},
+    {Qt::Key_Period, PcKey::period, false},
+    {Qt::Key_Greater, PcKey::period, false},
+    {Qt::Key_Slash, PcKey::slash, false},
+    {Qt::Key_Question, PcKey::slash, false},
+    {Qt::Key_QuoteLeft, PcKey::backquote, false},
+    {Qt::Key_AsciiTilde, PcKey::backquote, false},
+    {Qt::Key_BracketLeft, PcKey::leftBracket, false},
+    {Qt::Key_BraceLeft, PcKey::leftBracket, false},
+    {Qt::Key_Backslash, PcKey::backslash, false},
+    {Qt::Key_Bar, PcKey::backslash, false},
+    {Qt::Key_yen, PcKey::backslash, false},
+    {Qt::Key_BracketRight, PcKey::rightBracket, false},
+    {Qt::Key_BraceRight, PcKey::rightBracket, false},
+    {Qt::Key_Apostrophe, PcKey::quote, false},
+    {Qt::Key_QuoteDbl, PcKey::quote, false},
     // Shifted digits of a US layout.
-    {Qt::Key_ParenRight, 0x30, false},
-    {Qt::Key_Exclam, 0x31, false},
-    {Qt::Key_At, 0x32, false},
-    {Qt::Key_NumberSign, 0x33, false},
-    {Qt::Key_Dollar, 0x34, false},
-    {Qt::Key_Percent, 0x35, false},
-    {Qt::Key_AsciiCircum, 0x36, false},
-    {Qt::Key_Ampersand, 0x37, false},
-    {Qt::Key_Asterisk, 0x38, false},
-    {Qt::Key_ParenLeft, 0x39, false},
+    {Qt::Key_ParenRight, PcKey::digit0, false},
+    {Qt::Key_Exclam, PcKey::digit1, false},
+    {Qt::Key_At, PcKey::digit2, false},
+    {Qt::Key_NumberSign, PcKey::digit3, false},
+    {Qt::Key_Dollar, PcKey::digit4, false},
+    {Qt::Key_Percent, PcKey::digit5, false},
+    {Qt::Key_AsciiCircum, PcKey::digit6, false},
+    {Qt::Key_Ampersand, PcKey::digit7, false},
+    {Qt::Key_Asterisk, PcKey::digit8, false},
+    {Qt::Key_ParenLeft, PcKey::digit9, false},
     // Keys of Japanese keyboards.
-    {Qt::Key_Muhenkan, 0x1D, false},
-    {Qt::Key_Henkan, 0x1C, false},
-    {Qt::Key_Eisu_toggle, 0xF0, false},
-    {Qt::Key_Eisu_Shift, 0xF0, false},
-    {Qt::Key_Zenkaku_Hankaku, 0xF3, false},
-    {Qt::Key_Hiragana_Katakana, 0xF2, false},
-    {Qt::Key_Kana_Lock, 0x15, false},
+    {Qt::Key_Muhenkan, PcKey::noConvert, false},
+    {Qt::Key_Henkan, PcKey::convert, false},
+    {Qt::Key_Eisu_toggle, PcKey::eisu, false},
+    {Qt::Key_Eisu_Shift, PcKey::eisu, false},
+    {Qt::Key_Zenkaku_Hankaku, PcKey::zenkakuHankaku, false},
+    {Qt::Key_Hiragana_Katakana, PcKey::hiraganaKatakana, false},
+    {Qt::Key_Kana_Lock, PcKey::kana, false},
 };
 
-constexpr uint8_t vkMzTab = 0x1D;  // the key table's row 3 bit 0
+PcKey letterKey(int index) { return static_cast<PcKey>(static_cast<int>(PcKey::a) + index); }
+PcKey digitKey(int index) { return static_cast<PcKey>(static_cast<int>(PcKey::digit0) + index); }
 
 UserKeyMap& userMap() {
     static UserKeyMap map = defaultUserKeyMap();
@@ -142,7 +143,8 @@ UserKeyMap& userMap() {
 
 }  // namespace
 
-UserKeyMap defaultUserKeyMap() { return {{Qt::Key_End, vkMzTab}}; }
+// End gives No Convert, the PC key of the machine's TAB.
+UserKeyMap defaultUserKeyMap() { return {{Qt::Key_End, PcKey::noConvert}}; }
 
 void setUserKeyMap(UserKeyMap map) { userMap() = std::move(map); }
 
@@ -157,27 +159,29 @@ HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers) {
         return {it->second, false};
     if (modifiers.testFlag(Qt::KeypadModifier)) {
         for (const KeyPair& k : keypadKeys)
-            if (k.qtKey == qtKey) return {k.virtualKey, k.extended};
+            if (k.qtKey == qtKey) return {k.key, k.extended};
     }
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return {static_cast<uint8_t>(qtKey), false};
-    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return {static_cast<uint8_t>(qtKey), false};
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return {letterKey(qtKey - Qt::Key_A), false};
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return {digitKey(qtKey - Qt::Key_0), false};
     for (const KeyPair& k : otherKeys)
-        if (k.qtKey == qtKey) return {k.virtualKey, k.extended};
+        if (k.qtKey == qtKey) return {k.key, k.extended};
     return {};
 }
 
-int qtKeyFor(uint8_t virtualKey, bool& keypad) {
+int qtKeyFor(PcKey key, bool& keypad) {
     keypad = false;
-    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) return virtualKey;
-    // Keypad digits and operators first: the separate block's keys share Enter and the arrows' codes.
+    const int n = static_cast<int>(key);
+    if (key >= PcKey::a && key <= PcKey::z) return Qt::Key_A + (n - static_cast<int>(PcKey::a));
+    if (key >= PcKey::digit0 && key <= PcKey::digit9) return Qt::Key_0 + (n - static_cast<int>(PcKey::digit0));
+    // Keypad digits and operators first: the separate block's keys share Enter and the arrows' keys.
     for (const KeyPair& k : keypadKeys) {
-        if (k.virtualKey == virtualKey && virtualKey >= 0x60 && virtualKey <= 0x6F) {
+        if (k.key == key && key >= PcKey::pad0 && key <= PcKey::padDivide) {
             keypad = true;
             return k.qtKey;
         }
     }
     for (const KeyPair& k : otherKeys)
-        if (k.virtualKey == virtualKey) return k.qtKey;
+        if (k.key == key) return k.qtKey;
     return 0;
 }
 

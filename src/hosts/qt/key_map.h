@@ -1,28 +1,30 @@
-// Qt key events as Windows virtual-key codes, the codes the key table is indexed by.
+// Qt key events as the PC keys the key table is indexed by (host/key_event.h).
 //
-// On X11 a key event's native virtual key is an X keysym, so the code comes
+// On X11 a key event's native virtual key is an X keysym, so the PC key comes
 // from Qt::Key plus the keypad modifier, in one table. Shifted symbols of a US
-// layout map to the code of their unshifted key ("!" is the 1 key), so a key
-// released after Shift was let go still matches its press.
+// layout map to their unshifted key ("!" is the 1 key), so a key released
+// after Shift was let go still matches its press.
 #pragma once
 
 #include <Qt>
 #include <cstdint>
 #include <map>
 
+#include "host/key_event.h"
+
 namespace vexo {
 
 struct HostKey {
-    uint8_t virtualKey = 0;  // 0: the key has no code
-    bool extended = false;   // a key of the extended block (keypad Enter, arrows, navigation block)
+    PcKey key = PcKey::none;  // none: the key has no PC key
+    bool extended = false;    // a key of the extended block (keypad Enter, arrows, navigation block)
 };
 
 // The user's own keys, looked at before the table: a host key (its Qt key,
-// keypadKeyFlag added for a key of the numeric pad) and the virtual-key code
-// it gives. The defaults give MZ TAB a key that keyboards without Muhenkan
+// keypadKeyFlag added for a key of the numeric pad) and the PC key it gives
+// (stored by its number). The defaults give MZ TAB a key that keyboards without Muhenkan
 // have (End). UI thread only.
 inline constexpr int keypadKeyFlag = 0x40000000;
-using UserKeyMap = std::map<int, uint8_t>;
+using UserKeyMap = std::map<int, PcKey>;
 UserKeyMap defaultUserKeyMap();
 void setUserKeyMap(UserKeyMap map);
 const UserKeyMap& userKeyMap();
@@ -31,8 +33,8 @@ int userKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
 HostKey hostKeyFor(int qtKey, Qt::KeyboardModifiers modifiers);
 
-// The Qt key that gives a virtual-key code, the unshifted one first (0: none);
-// keypad is set when it is a key of the numeric pad.
-int qtKeyFor(uint8_t virtualKey, bool& keypad);
+// The Qt key that gives a PC key, the unshifted one first (0: none); keypad
+// is set when it is a key of the numeric pad.
+int qtKeyFor(PcKey key, bool& keypad);
 
 }  // namespace vexo

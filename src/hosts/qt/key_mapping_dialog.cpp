@@ -25,21 +25,17 @@ namespace {
 
 constexpr qint64 mapFileLimit = 64 * 1024;
 
-// A virtual-key code that presses the emulated key (0 when none does).
-uint8_t codeFor(const EmulatedKey& key) {
-    const uint8_t mask = static_cast<uint8_t>(~(1u << key.bit));
-    for (int vk = 1; vk < 256; ++vk)
-        if (machine().keyTable[vk].row == key.row && machine().keyTable[vk].mask == mask)
-            return static_cast<uint8_t>(vk);
-    return 0;
+// A PC key that presses the emulated key (none when none does).
+PcKey pcKeyFor(const EmulatedKey& key) {
+    for (int pc = 1; pc < 256; ++pc)
+        if (entryPresses(machine().keyTable[pc], key.key)) return static_cast<PcKey>(pc);
+    return PcKey::none;
 }
 
-// The emulated key a virtual-key code presses ("" when none).
-QString keyCaptionFor(uint8_t vk) {
-    for (const EmulatedKey& key : emulatedKeyboard) {
-        const uint8_t mask = static_cast<uint8_t>(~(1u << key.bit));
-        if (machine().keyTable[vk].row == key.row && machine().keyTable[vk].mask == mask) return key.caption;
-    }
+// The emulated key a PC key presses ("" when none).
+QString keyCaptionFor(PcKey pc) {
+    for (const EmulatedKey& key : emulatedKeyboard)
+        if (entryPresses(machine().keyTable[static_cast<uint8_t>(pc)], key.key)) return key.caption;
     return {};
 }
 
@@ -136,17 +132,19 @@ void KeyMappingDialog::restore(QSettings& store) {
     UserKeyMap map;
     for (const QString& pair : text.split(';', Qt::SkipEmptyParts)) {
         const QStringList parts = pair.split(':');
-        bool okCode = false, okVk = false;
+        // "code:pc", the PC key's number in hex.
+        bool okCode = false, okPc = false;
         const int code = parts.size() == 2 ? parts[0].toInt(&okCode) : 0;
-        const int vk = parts.size() == 2 ? parts[1].toInt(&okVk, 16) : 0;
-        if (okCode && okVk && vk > 0 && vk < 256) map[code] = static_cast<uint8_t>(vk);
+        const int pc = parts.size() == 2 ? parts[1].toInt(&okPc, 16) : 0;
+        if (okCode && okPc && pc > 0 && pc < 256) map[code] = static_cast<PcKey>(pc);
     }
     setUserKeyMap(std::move(map));
 }
 
 void KeyMappingDialog::store(QSettings& store) {
     QStringList pairs;
-    for (const auto& [code, vk] : userKeyMap()) pairs << QString("%1:%2").arg(code).arg(vk, 2, 16, QChar('0'));
+    for (const auto& [code, pc] : userKeyMap())
+        pairs << QString("%1:%2").arg(code).arg(static_cast<uint8_t>(pc), 2, 16, QChar('0'));
     store.setValue(settingsKey, pairs.isEmpty() ? QString(";") : pairs.join(';'));
 }
 
@@ -162,7 +160,7 @@ void KeyMappingDialog::fill() {
 
 QString KeyMappingDialog::hostKeysShown(int index) const {
     const EmulatedKey& key = emulatedKeyboard[static_cast<std::size_t>(index)];
-    return hostKeysFor(key.row, key.bit).join(", ");
+    return hostKeysFor(key.key).join(", ");
 }
 
 int KeyMappingDialog::indexOfKey(const QString& caption) {
@@ -174,24 +172,23 @@ int KeyMappingDialog::indexOfKey(const QString& caption) {
 QString KeyMappingDialog::previousTarget(int code) {
     const HostKey before =
         hostKeyFor(code & ~keypadKeyFlag, (code & keypadKeyFlag) ? Qt::KeypadModifier : Qt::NoModifier);
-    return before.virtualKey == 0 ? QString() : keyCaptionFor(before.virtualKey);
+    return before.key == PcKey::none ? QString() : keyCaptionFor(before.key);
 }
 
 void KeyMappingDialog::addKey(int index, int code) {
-    const uint8_t vk = codeFor(emulatedKeyboard[static_cast<std::size_t>(index)]);
-    if (vk == 0) return;
+    const PcKey pc = pcKeyFor(emulatedKeyboard[static_cast<std::size_t>(index)]);
+    if (pc == PcKey::none) return;
     UserKeyMap map = userKeyMap();
-    map[code] = vk;
+    map[code] = pc;
     setUserKeyMap(std::move(map));
     changed();
 }
 
 void KeyMappingDialog::removeAddedKeys(int index) {
     const EmulatedKey& key = emulatedKeyboard[static_cast<std::size_t>(index)];
-    const uint8_t mask = static_cast<uint8_t>(~(1u << key.bit));
     UserKeyMap map = userKeyMap();
     std::erase_if(map, [&](const auto& entry) {
-        return machine().keyTable[entry.second].row == key.row && machine().keyTable[entry.second].mask == mask;
+        return entryPresses(machine().keyTable[static_cast<uint8_t>(entry.second)], key.key);
     });
     setUserKeyMap(std::move(map));
     changed();
@@ -204,7 +201,7 @@ void KeyMappingDialog::restoreDefaults() {
 
 QString KeyMappingDialog::exportText() {
     QString text = "# Vexo-Trun keys: HOSTKEY = MZKEY\n";
-    for (const auto& [code, vk] : userKeyMap()) text += userKeyName(code) + " = " + keyCaptionFor(vk) + "\n";
+    for (const auto& [code, pc] : userKeyMap()) text += userKeyName(code) + " = " + keyCaptionFor(pc) + "\n";
     return text;
 }
 
@@ -217,12 +214,12 @@ QStringList KeyMappingDialog::importText(const QString& text) {
         const int equals = line.lastIndexOf('=');
         const int code = equals > 0 ? codeOfName(line.left(equals).trimmed()) : 0;
         const int index = equals > 0 ? indexOfKey(line.mid(equals + 1).trimmed()) : -1;
-        const uint8_t vk = index >= 0 ? codeFor(emulatedKeyboard[static_cast<std::size_t>(index)]) : 0;
-        if (code == 0 || vk == 0) {
+        const PcKey pc = index >= 0 ? pcKeyFor(emulatedKeyboard[static_cast<std::size_t>(index)]) : PcKey::none;
+        if (code == 0 || pc == PcKey::none) {
             bad << line;
             continue;
         }
-        map[code] = vk;
+        map[code] = pc;
     }
     if (bad.isEmpty() || !map.empty()) {
         setUserKeyMap(std::move(map));

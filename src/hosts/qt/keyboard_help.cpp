@@ -35,102 +35,101 @@ QFont fitted(QFont font, const QString& text, qreal width, qreal height) {
 
 }  // namespace
 
-// Rows of the matrix by bit, as the key table places the host keys.
 const std::array<EmulatedKey, 86> emulatedKeyboard = {{
-    {"F1", 0, 0, 0 * fn, 0, 1.4f},
-    {"F2", 0, 1, 1 * fn, 0, 1.4f},
-    {"F3", 0, 2, 2 * fn, 0, 1.4f},
-    {"F4", 0, 3, 3 * fn, 0, 1.4f},
-    {"F5", 0, 4, 4 * fn, 0, 1.4f},
-    {"F6", 0, 5, 5 * fn, 0, 1.4f},
-    {"F7", 0, 6, 6 * fn, 0, 1.4f},
-    {"F8", 0, 7, 7 * fn, 0, 1.4f},
-    {"F9", 1, 0, 8 * fn, 0, 1.4f},
-    {"F10", 1, 1, 9 * fn, 0, 1.4f},
+    {"F1", MzKey::f1, 0 * fn, 0, 1.4f},
+    {"F2", MzKey::f2, 1 * fn, 0, 1.4f},
+    {"F3", MzKey::f3, 2 * fn, 0, 1.4f},
+    {"F4", MzKey::f4, 3 * fn, 0, 1.4f},
+    {"F5", MzKey::f5, 4 * fn, 0, 1.4f},
+    {"F6", MzKey::f6, 5 * fn, 0, 1.4f},
+    {"F7", MzKey::f7, 6 * fn, 0, 1.4f},
+    {"F8", MzKey::f8, 7 * fn, 0, 1.4f},
+    {"F9", MzKey::f9, 8 * fn, 0, 1.4f},
+    {"F10", MzKey::f10, 9 * fn, 0, 1.4f},
     // Main block.
-    {"BREAK", 3, 7, 0, 1.2f, 1},
-    {"1", 8, 1, 1, 1.2f, 1},
-    {"2", 8, 2, 2, 1.2f, 1},
-    {"3", 8, 3, 3, 1.2f, 1},
-    {"4", 8, 4, 4, 1.2f, 1},
-    {"5", 8, 5, 5, 1.2f, 1},
-    {"6", 8, 6, 6, 1.2f, 1},
-    {"7", 8, 7, 7, 1.2f, 1},
-    {"8", 9, 0, 8, 1.2f, 1},
-    {"9", 9, 1, 9, 1.2f, 1},
-    {"0", 8, 0, 10, 1.2f, 1},
-    {"-", 9, 4, 11, 1.2f, 1},
-    {"^", 7, 3, 12, 1.2f, 1},
-    {"\\", 7, 4, 13, 1.2f, 1},
-    {"TAB", 3, 0, 0, 2.2f, 1.5f},
-    {"Q", 6, 1, 1.5f, 2.2f, 1},
-    {"W", 6, 7, 2.5f, 2.2f, 1},
-    {"E", 4, 5, 3.5f, 2.2f, 1},
-    {"R", 6, 2, 4.5f, 2.2f, 1},
-    {"T", 6, 4, 5.5f, 2.2f, 1},
-    {"Y", 7, 1, 6.5f, 2.2f, 1},
-    {"U", 6, 5, 7.5f, 2.2f, 1},
-    {"I", 5, 1, 8.5f, 2.2f, 1},
-    {"O", 5, 7, 9.5f, 2.2f, 1},
-    {"P", 6, 0, 10.5f, 2.2f, 1},
-    {"@", 9, 5, 11.5f, 2.2f, 1},
-    {"[", 9, 6, 12.5f, 2.2f, 1},
-    {"CR", 3, 2, 13.5f, 2.2f, 1.5f},
-    {"CTRL", 11, 0, 0, 3.2f, 1.75f},
-    {"A", 4, 1, 1.75f, 3.2f, 1},
-    {"S", 6, 3, 2.75f, 3.2f, 1},
-    {"D", 4, 4, 3.75f, 3.2f, 1},
-    {"F", 4, 6, 4.75f, 3.2f, 1},
-    {"G", 4, 7, 5.75f, 3.2f, 1},
-    {"H", 5, 0, 6.75f, 3.2f, 1},
-    {"J", 5, 2, 7.75f, 3.2f, 1},
-    {"K", 5, 3, 8.75f, 3.2f, 1},
-    {"L", 5, 4, 9.75f, 3.2f, 1},
-    {";", 9, 3, 10.75f, 3.2f, 1},
-    {":", 9, 2, 11.75f, 3.2f, 1},
-    {"]", 10, 0, 12.75f, 3.2f, 1},
-    {"SHIFT", 11, 2, 0, 4.2f, 2.25f},
-    {"Z", 7, 2, 2.25f, 4.2f, 1},
-    {"X", 7, 0, 3.25f, 4.2f, 1},
-    {"C", 4, 3, 4.25f, 4.2f, 1},
-    {"V", 6, 6, 5.25f, 4.2f, 1},
-    {"B", 4, 2, 6.25f, 4.2f, 1},
-    {"N", 5, 6, 7.25f, 4.2f, 1},
-    {"M", 5, 5, 8.25f, 4.2f, 1},
-    {",", 7, 7, 9.25f, 4.2f, 1},
-    {".", 7, 6, 10.25f, 4.2f, 1},
-    {"/", 4, 0, 11.25f, 4.2f, 1},
-    {"?", 7, 5, 12.25f, 4.2f, 1},
-    {"KANA", 11, 1, 0, 5.2f, 1.5f},
-    {"GRPH", 11, 3, 1.5f, 5.2f, 1.5f},
-    {"SPACE", 3, 1, 3, 5.2f, 8},
+    {"BREAK", MzKey::breakKey, 0, 1.2f, 1},
+    {"1", MzKey::digit1, 1, 1.2f, 1},
+    {"2", MzKey::digit2, 2, 1.2f, 1},
+    {"3", MzKey::digit3, 3, 1.2f, 1},
+    {"4", MzKey::digit4, 4, 1.2f, 1},
+    {"5", MzKey::digit5, 5, 1.2f, 1},
+    {"6", MzKey::digit6, 6, 1.2f, 1},
+    {"7", MzKey::digit7, 7, 1.2f, 1},
+    {"8", MzKey::digit8, 8, 1.2f, 1},
+    {"9", MzKey::digit9, 9, 1.2f, 1},
+    {"0", MzKey::digit0, 10, 1.2f, 1},
+    {"-", MzKey::minus, 11, 1.2f, 1},
+    {"^", MzKey::caret, 12, 1.2f, 1},
+    {"\\", MzKey::backslash, 13, 1.2f, 1},
+    {"TAB", MzKey::tab, 0, 2.2f, 1.5f},
+    {"Q", MzKey::q, 1.5f, 2.2f, 1},
+    {"W", MzKey::w, 2.5f, 2.2f, 1},
+    {"E", MzKey::e, 3.5f, 2.2f, 1},
+    {"R", MzKey::r, 4.5f, 2.2f, 1},
+    {"T", MzKey::t, 5.5f, 2.2f, 1},
+    {"Y", MzKey::y, 6.5f, 2.2f, 1},
+    {"U", MzKey::u, 7.5f, 2.2f, 1},
+    {"I", MzKey::i, 8.5f, 2.2f, 1},
+    {"O", MzKey::o, 9.5f, 2.2f, 1},
+    {"P", MzKey::p, 10.5f, 2.2f, 1},
+    {"@", MzKey::at, 11.5f, 2.2f, 1},
+    {"[", MzKey::leftBracket, 12.5f, 2.2f, 1},
+    {"CR", MzKey::cr, 13.5f, 2.2f, 1.5f},
+    {"CTRL", MzKey::ctrl, 0, 3.2f, 1.75f},
+    {"A", MzKey::a, 1.75f, 3.2f, 1},
+    {"S", MzKey::s, 2.75f, 3.2f, 1},
+    {"D", MzKey::d, 3.75f, 3.2f, 1},
+    {"F", MzKey::f, 4.75f, 3.2f, 1},
+    {"G", MzKey::g, 5.75f, 3.2f, 1},
+    {"H", MzKey::h, 6.75f, 3.2f, 1},
+    {"J", MzKey::j, 7.75f, 3.2f, 1},
+    {"K", MzKey::k, 8.75f, 3.2f, 1},
+    {"L", MzKey::l, 9.75f, 3.2f, 1},
+    {";", MzKey::semicolon, 10.75f, 3.2f, 1},
+    {":", MzKey::colon, 11.75f, 3.2f, 1},
+    {"]", MzKey::rightBracket, 12.75f, 3.2f, 1},
+    {"SHIFT", MzKey::shift, 0, 4.2f, 2.25f},
+    {"Z", MzKey::z, 2.25f, 4.2f, 1},
+    {"X", MzKey::x, 3.25f, 4.2f, 1},
+    {"C", MzKey::c, 4.25f, 4.2f, 1},
+    {"V", MzKey::v, 5.25f, 4.2f, 1},
+    {"B", MzKey::b, 6.25f, 4.2f, 1},
+    {"N", MzKey::n, 7.25f, 4.2f, 1},
+    {"M", MzKey::m, 8.25f, 4.2f, 1},
+    {",", MzKey::comma, 9.25f, 4.2f, 1},
+    {".", MzKey::period, 10.25f, 4.2f, 1},
+    {"/", MzKey::slash, 11.25f, 4.2f, 1},
+    {"?", MzKey::question, 12.25f, 4.2f, 1},
+    {"KANA", MzKey::kana, 0, 5.2f, 1.5f},
+    {"GRPH", MzKey::grph, 1.5f, 5.2f, 1.5f},
+    {"SPACE", MzKey::space, 3, 5.2f, 8},
     // Editing and cursor keys.
-    {"CLR HOME", 10, 2, arrows, 1.2f, 1.5f},
-    {"INST DEL", 10, 3, arrows + 1.5f, 1.2f, 1.5f},
-    {"↑", 3, 3, arrows + 1, 3.2f, 1},
-    {"←", 3, 5, arrows, 4.2f, 1},
-    {"↓", 3, 4, arrows + 1, 4.2f, 1},
-    {"→", 3, 6, arrows + 2, 4.2f, 1},
+    {"CLR HOME", MzKey::clrHome, arrows, 1.2f, 1.5f},
+    {"INST DEL", MzKey::instDel, arrows + 1.5f, 1.2f, 1.5f},
+    {"↑", MzKey::up, arrows + 1, 3.2f, 1},
+    {"←", MzKey::left, arrows, 4.2f, 1},
+    {"↓", MzKey::down, arrows + 1, 4.2f, 1},
+    {"→", MzKey::right, arrows + 2, 4.2f, 1},
     // Numeric pad.
-    {"7", 2, 7, pad, 1.2f, 1},
-    {"8", 1, 2, pad + 1, 1.2f, 1},
-    {"9", 1, 3, pad + 2, 1.2f, 1},
-    {"-", 1, 7, pad + 3, 1.2f, 1},
-    {"4", 2, 4, pad, 2.2f, 1},
-    {"5", 2, 5, pad + 1, 2.2f, 1},
-    {"6", 2, 6, pad + 2, 2.2f, 1},
-    {"+", 1, 6, pad + 3, 2.2f, 1},
-    {"1", 2, 1, pad, 3.2f, 1},
-    {"2", 2, 2, pad + 1, 3.2f, 1},
-    {"3", 2, 3, pad + 2, 3.2f, 1},
-    {".", 1, 5, pad + 3, 3.2f, 1},
-    {"0", 2, 0, pad, 4.2f, 1},
-    {"00", 1, 4, pad + 1, 4.2f, 1},
+    {"7", MzKey::pad7, pad, 1.2f, 1},
+    {"8", MzKey::pad8, pad + 1, 1.2f, 1},
+    {"9", MzKey::pad9, pad + 2, 1.2f, 1},
+    {"-", MzKey::padMinus, pad + 3, 1.2f, 1},
+    {"4", MzKey::pad4, pad, 2.2f, 1},
+    {"5", MzKey::pad5, pad + 1, 2.2f, 1},
+    {"6", MzKey::pad6, pad + 2, 2.2f, 1},
+    {"+", MzKey::padPlus, pad + 3, 2.2f, 1},
+    {"1", MzKey::pad1, pad, 3.2f, 1},
+    {"2", MzKey::pad2, pad + 1, 3.2f, 1},
+    {"3", MzKey::pad3, pad + 2, 3.2f, 1},
+    {".", MzKey::padPoint, pad + 3, 3.2f, 1},
+    {"0", MzKey::pad0, pad, 4.2f, 1},
+    {"00", MzKey::pad00, pad + 1, 4.2f, 1},
 }};
 
-QString hostKeyName(uint8_t virtualKey) {
+QString hostKeyName(PcKey key) {
     bool keypad = false;
-    const int qtKey = qtKeyFor(virtualKey, keypad);
+    const int qtKey = qtKeyFor(key, keypad);
     if (qtKey == 0) return {};
     const QString name = QKeySequence(qtKey).toString(QKeySequence::NativeText);
     return keypad ? "Num " + name : name;
@@ -141,19 +140,16 @@ QString userKeyName(int code) {
     return (code & keypadKeyFlag) ? "Num " + name : name;
 }
 
-QStringList hostKeysFor(uint8_t row, uint8_t bit) {
+QStringList hostKeysFor(MzKey key) {
     QStringList names;
-    const uint8_t mask = static_cast<uint8_t>(~(1u << bit));
-    for (int vk = 1; vk < 256; ++vk) {
-        const KeyEntry& e = machine().keyTable[vk];
-        if (e.row != row || e.mask != mask) continue;
-        const QString name = hostKeyName(static_cast<uint8_t>(vk));
+    for (int pc = 1; pc < 256; ++pc) {
+        if (!entryPresses(machine().keyTable[pc], key)) continue;
+        const QString name = hostKeyName(static_cast<PcKey>(pc));
         if (!name.isEmpty() && !names.contains(name)) names << name;
     }
     // The user's own keys too.
-    for (const auto& [code, vk] : userKeyMap()) {
-        const KeyEntry& e = machine().keyTable[vk];
-        if (e.row != row || e.mask != mask) continue;
+    for (const auto& [code, pc] : userKeyMap()) {
+        if (!entryPresses(machine().keyTable[static_cast<uint8_t>(pc)], key)) continue;
         const QString name = userKeyName(code);
         if (!names.contains(name)) names << name;
     }
@@ -198,7 +194,7 @@ void KeyboardHelp::paintEvent(QPaintEvent*) {
     hostFont.setPixelSize(std::max(7, static_cast<int>(unit * 0.22f)));
     for (const EmulatedKey& k : emulatedKeyboard) {
         const QRectF box(8 + k.x * unit, top + k.y * unit, k.width * unit - 3, unit - 3);
-        const QStringList hosts = hostKeysFor(k.row, k.bit);
+        const QStringList hosts = hostKeysFor(k.key);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setBrush(hosts.isEmpty() ? palette().color(QPalette::Mid) : palette().color(QPalette::Base));
         painter.drawRoundedRect(box, 4, 4);

@@ -8,23 +8,26 @@
 #include <array>
 #include <cstdint>
 
+#include "host/key_event.h"
+#include "machine/mz_keys.h"
+
 namespace vexo {
 
-// One key of the emulated keyboard: its caption, its place in the key matrix
-// and its place in the drawing (in key widths from the top left).
+// One key of the emulated keyboard: its caption, the key and its place in the
+// drawing (in key widths from the top left).
 struct EmulatedKey {
     const char* caption;
-    uint8_t row, bit;
+    MzKey key;
     float x, y, width;
 };
 extern const std::array<EmulatedKey, 86> emulatedKeyboard;
 
-// The names of the host keys that press the key at row, bit ("Num 8", "F1").
-QStringList hostKeysFor(uint8_t row, uint8_t bit);
+// The names of the host keys that press the key ("Num 8", "F1").
+QStringList hostKeysFor(MzKey key);
 // The name of a host key of the user's key map ("End", "Num 5").
 QString userKeyName(int code);
-// The name of a host virtual-key code as the desktop names it ("" when it has no Qt key).
-QString hostKeyName(uint8_t virtualKey);
+// The name of a PC key as the desktop names it ("" when it has no Qt key).
+QString hostKeyName(PcKey key);
 
 class KeyboardHelp : public QWidget {
 public:

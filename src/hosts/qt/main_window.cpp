@@ -27,10 +27,17 @@
 namespace vexo {
 
 const AltKeyItem altKeyItems[11] = {
-    {"Full Screen\tAlt+Enter", 0x0D}, {"PAUSE\tAlt+F1", 0x70},       {"Information Screen\tAlt+F2", 0x71},
-    {"Sound Mode\tAlt+F3", 0x72},     {"Memory Dump\tAlt+F4", 0x73}, {"IPL SW.\tAlt+F5", 0x74},
-    {"State Save\tAlt+F8", 0x77},     {"Clock Down\tAlt+F9", 0x78},  {"Clock Up\tAlt+F10", 0x79},
-    {"Color / Green\tAlt+F11", 0x7A}, {"RESET\tAlt+F12", 0x7B},
+    {"Full Screen\tAlt+Enter", PcKey::enter},
+    {"PAUSE\tAlt+F1", PcKey::f1},
+    {"Information Screen\tAlt+F2", PcKey::f2},
+    {"Sound Mode\tAlt+F3", PcKey::f3},
+    {"Memory Dump\tAlt+F4", PcKey::f4},
+    {"IPL SW.\tAlt+F5", PcKey::f5},
+    {"State Save\tAlt+F8", PcKey::f8},
+    {"Clock Down\tAlt+F9", PcKey::f9},
+    {"Clock Up\tAlt+F10", PcKey::f10},
+    {"Color / Green\tAlt+F11", PcKey::f11},
+    {"RESET\tAlt+F12", PcKey::f12},
 };
 
 namespace {
@@ -130,10 +137,10 @@ void MainWindow::buildMenus() {
     QMenu* alt = popupFor(altKeysPopup);
     for (const AltKeyItem& item : altKeyItems) {
         QAction* a = alt->addAction(QString::fromUtf8(item.text));
-        const uint8_t vk = item.virtualKey;
+        const PcKey key = item.key;
         // Exactly what the key itself does: a first press with Alt held.
-        connect(a, &QAction::triggered, this, [vk] { onHostKey(hostSession(), {vk, KeyAction::press, true}); });
-        if (vk == memoryDumpKey) {
+        connect(a, &QAction::triggered, this, [key] { onHostKey(hostSession(), {key, KeyAction::press, true}); });
+        if (key == memoryDumpKey) {
             // Window managers close the window on Alt+F4 before it arrives;
             // they leave Shift+Alt+F4 to it, which the Alt keys take as Alt+F4.
             a->setObjectName("memoryDump");
@@ -312,18 +319,18 @@ void MainWindow::hostKey(QKeyEvent* e, bool released) {
         if (released) {
             auto it = pressedKeys.find(scan);
             if (it != pressedKeys.end()) {
-                key.virtualKey = it->second;
+                key.key = it->second;
                 pressedKeys.erase(it);
             }
-        } else if (key.virtualKey != 0) {
-            pressedKeys[scan] = key.virtualKey;
+        } else if (key.key != PcKey::none) {
+            pressedKeys[scan] = key.key;
         }
     }
-    if (key.virtualKey == 0) return;
+    if (key.key == PcKey::none) return;
     // The Alt key itself is down on its own press and up on its release.
-    const bool alt = key.virtualKey == vkAlt ? !released : e->modifiers().testFlag(Qt::AltModifier);
+    const bool alt = key.key == PcKey::alt ? !released : e->modifiers().testFlag(Qt::AltModifier);
     const KeyAction action = released ? KeyAction::release : e->isAutoRepeat() ? KeyAction::repeat : KeyAction::press;
-    onHostKey(hostSession(), {key.virtualKey, action, alt, key.extended});
+    onHostKey(hostSession(), {key.key, action, alt, key.extended});
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* e) { hostKey(e, false); }

@@ -1,6 +1,6 @@
 // The main window: the frame view as client area, the menu bar built from the
 // front end's menu table plus the Alt-key commands and the view scale, the
-// host keys as Windows virtual-key codes, drops, focus and activation, and the
+// host keys as PC keys (host/key_event.h), drops, focus and activation, and the
 // close box (which asks the front end; the close may be refused).
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "host/key_event.h"
 #include "hosts/qt/frame_view.h"
 #include "hosts/qt/view_geometry.h"
 
@@ -21,11 +22,11 @@ namespace vexo {
 // (desktops take some Alt+F keys for themselves).
 struct AltKeyItem {
     const char* text;
-    uint8_t virtualKey;
+    PcKey key;
 };
 extern const AltKeyItem altKeyItems[11];
 // Memory Dump (Alt+F4); its menu item names Shift+Alt+F4 too, which window managers leave to the window.
-constexpr uint8_t memoryDumpKey = 0x73;
+constexpr PcKey memoryDumpKey = PcKey::f4;
 constexpr const char* altKeysPopup = "Alt Keys";
 constexpr const char* viewPopup = "View";
 
@@ -97,8 +98,8 @@ private:
     QWidget* keyboardWindow = nullptr;
     // Where the window was before full screen (restored on leaving it).
     QByteArray geometryBeforeFullScreen;
-    // The code a key got when pressed, by its native scan code: its release uses the same.
-    std::map<quint32, uint8_t> pressedKeys;
+    // The PC key a key gave when pressed, by its native scan code: its release gives the same.
+    std::map<quint32, PcKey> pressedKeys;
     // Keys down now, by native scan code or, without one, by Qt key code with bit 32 set.
     std::set<quint64> heldKeys;
     // Keys held when the keyboard was given up: their events are swallowed until their release.
