@@ -21,7 +21,7 @@ constexpr int keyMatrixRows = 16;
 constexpr int machineKeyRows = 12;
 constexpr uint8_t noWatchedRow = 255;
 
-// One entry of the key table, as a snapshot stores it.
+// One entry of the key table: the PC key it serves and the matrix place it presses.
 struct KeyEntry {
     uint32_t keyCode = 0;  // the PcKey of a mapped key (its index), 0 otherwise (never consulted)
     uint8_t row = 15;
