@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -142,9 +143,13 @@ TEST(HostSpeed, MeasureReleasesOneSliceAndRestoresTheClock) {
     Z80State& cpu = owned->cpu;
     owned->mainRam[0] = 0x18;  // JR $
     owned->mainRam[1] = 0xFE;
-    std::thread processor([&cpu] {
-        runUntilStopped(cpu);
-        runUntilStopped(cpu);
+    // As the host's processor thread: each stop ends a run, and the run is
+    // entered again until the thread is told to end. A measuring try that
+    // found no T-states (a loaded host) stops a run of its own.
+    std::atomic<bool> exit{false}, done{false};
+    std::thread processor([&] {
+        while (!exit.load()) runUntilStopped(cpu);
+        done.store(true);
     });
     while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
     const uint64_t count =
@@ -152,15 +157,12 @@ TEST(HostSpeed, MeasureReleasesOneSliceAndRestoresTheClock) {
     EXPECT_GT(count, 0u);
     EXPECT_LE(count, 1000000u + 23u);
     EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
-    // The first run ends at its next budget (the stop request); the second
-    // begins with a reset, which clears the request, and waits. A slow build
-    // may still be in the measuring budget here, so tick until then.
-    while (cpu.stopRequest.load() != 0 || cpu.waitingForTick.load() == 0) {
+    exit.store(true);
+    while (!done.load()) {
+        requestStop(cpu);
         pacingTick(cpu);
         std::this_thread::yield();
     }
-    requestStop(cpu);
-    pacingTick(cpu);
     processor.join();
 }
 
