@@ -7,15 +7,13 @@
 // handlers (setPortHandlers); every handler gets the record's busContext (the
 // machine that owns the processor) as its first argument. Other threads talk
 // to a processor only through requestReset / requestInterrupt / requestStop /
-// setClock / getTotalTStates and the pacing (cpu/pacing.h).
+// setClock / getTotalTStates; the host paces its runs (runBudget).
 #pragma once
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <semaphore>
 
 // The bus and fetch helpers sit on every instruction's path: always inline them.
 #if defined(__GNUC__)
@@ -76,22 +74,14 @@ struct Z80State {
     int64_t tStateBudget = 0;
     std::atomic<int32_t> tStatesPerTick{0};  // clock in kHz x 10; 0 = free running
     std::atomic<uint32_t> halted{0};
-    std::atomic<uint32_t> waitingForTick{0};  // the pacing's (cpu/pacing.h)
+    std::atomic<uint32_t> waitingForTick{0};  // 1 while a paced run waits for its next budget (the host's)
     std::atomic<uint32_t> pendingRequests{0};
     std::atomic<uint32_t> dataBusByte{0};
     std::atomic<uint32_t> stopRequest{0};
 
-    // 1 while runUntilStopped is running.
-    std::atomic<uint32_t> inRun{0};
     // Orders the requests (pendingRequests with dataBusByte and halted, and
     // stopRequest) between the threads that make them and the processor.
     std::mutex requestMutex;
-    // The paced run's handshake with the 10 ms tick: the mutex guards
-    // waitingForTick and inRun, the semaphore counts the budgets released.
-    std::mutex pacingMutex;
-    std::counting_semaphore<2147483647> pacingTicks{0};
-    // Told (under pacingMutex) whenever the run parks: at its tick wait or its end.
-    std::condition_variable parked;
     // Passed to every page and port handler: the owner of this processor.
     void* busContext = nullptr;
     // Null costs one load per budget.

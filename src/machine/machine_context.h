@@ -26,6 +26,7 @@
 namespace vexo {
 
 class Platform;
+class ProcessorPacing;
 
 // Device records the machine owns, defined by their devices.
 struct VideoState;
@@ -207,6 +208,10 @@ struct MachineContext {
 
     // Who is told what the devices report (the session, once wired).
     std::atomic<DeviceEventHandler> deviceEvents{nullptr};
+
+    // The host's pacing of the processor thread, while one runs it (null:
+    // the processor runs only when its caller runs it).
+    std::atomic<ProcessorPacing*> pacing{nullptr};
 
     // The host the machine shows its frame on, plays its sound through and
     // logs to; given at creation and outliving the machine.

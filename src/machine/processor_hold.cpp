@@ -2,9 +2,8 @@
 
 #include <chrono>
 
-#include "cpu/pacing.h"
-#include "cpu/processor.h"
 #include "machine/machine_context.h"
+#include "machine/processor_pacing.h"
 
 namespace vexo {
 
@@ -16,11 +15,15 @@ constexpr std::chrono::milliseconds parkWaitLimit{1000};
 
 }  // namespace
 
-void waitForProcessorParked(MachineContext& m) { waitUntilParked(m.cpu, parkWaitLimit); }
+void waitForProcessorParked(MachineContext& m) {
+    if (ProcessorPacing* pacing = m.pacing.load()) pacing->waitUntilParked(parkWaitLimit);
+}
 
 uint32_t holdProcessor(MachineContext& m) {
-    const uint32_t wasHeld = raisePacingHold(m.cpu, m.processorHeld);
-    waitForProcessorParked(m);
+    ProcessorPacing* pacing = m.pacing.load();
+    if (pacing == nullptr) return m.processorHeld.exchange(1);
+    const uint32_t wasHeld = pacing->raiseHold(m.processorHeld);
+    pacing->waitUntilParked(parkWaitLimit);
     return wasHeld;
 }
 

@@ -10,10 +10,10 @@ namespace vexo {
 
 struct MachineContext;
 
-// Holds the processor: raises processorHeld (under the pacing mutex, so no
-// tick slips past it), then waits until the processor thread is parked (at
-// most a second; at once when no thread runs it), so the caller may change
-// memory and the port map under it. Returns the hold as it was before.
+// Holds the processor: raises processorHeld through the host's pacing (so
+// no tick slips past it), then waits until the processor thread is parked
+// (at most a second; at once when no host paces it), so the caller may
+// change memory and the port map under it. Returns the hold as it was before.
 uint32_t holdProcessor(MachineContext& m);
 // The second half of holdProcessor, for callers that already hold it.
 void waitForProcessorParked(MachineContext& m);

@@ -4,11 +4,11 @@
 
 #include "boards/board_table.h"
 #include "boot/tape_media.h"
-#include "cpu/pacing.h"
 #include "host/platform.h"
 #include "machine/interval_timer.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
+#include "machine/processor_pacing.h"
 #include "session/commands.h"
 #include "session/recent_files.h"
 #include "session/session.h"
@@ -34,7 +34,7 @@ void pacingTimerTick(Session& session) {
     if (session.machine.processorHeld.load() != 0) return;
     if (session.host().monotonicMs() < session.machine.runNotBeforeMs.load()) return;
     keepTurboClock(session);
-    pacingTickUnlessHeld(session.machine.cpu, session.machine.processorHeld);
+    if (ProcessorPacing* pacing = session.machine.pacing.load()) pacing->tickUnlessHeld(session.machine.processorHeld);
 }
 
 void createWindowState(Session& session) {

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <vector>
 
-#include "cpu/pacing.h"
 #include "cpu/processor.h"
 
 namespace vexo::test {

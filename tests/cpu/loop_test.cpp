@@ -1,8 +1,5 @@
-// The execution loop: budget, overshoot, halted steps, stop and pacing.
+// The execution loop: budget, overshoot, halted steps and stop.
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "cpu_fixture.h"
 
@@ -213,56 +210,5 @@ TEST_F(LoopTest, ZeroBudgetReturnsAtOnce) {
     EXPECT_EQ(getTotalTStates(cpu), 0u);
 }
 
-TEST_F(LoopTest, PacedThreadRunsOneTickPerReleaseAndRestartsAfterStop) {
-    setClock(cpu, 4000);
-    load(0, {0x18, 0xFE});  // JR $: 12 T-states a step
-    std::thread processor([this] { runUntilStopped(cpu); });
-    // Wait until the thread declares that it waits; ticks before that are dropped.
-    while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    EXPECT_EQ(getTotalTStates(cpu), 0u);
-    pacingTick(cpu);
-    pacingTick(cpu);  // dropped: the processor is running or not yet waiting again
-    while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    const uint64_t afterOne = getTotalTStates(cpu);
-    EXPECT_GE(afterOne, 40000u);
-    EXPECT_LT(afterOne, 40000u + 12u);
-    requestStop(cpu);
-    pacingTick(cpu);
-    processor.join();  // the run ends at the stop request once the budget is spent
-    EXPECT_EQ(cpu.stopRequest.load(), 1u);
-}
-
-// A hold raised under the pacing mutex and the timer's tick exclude each
-// other: once the hold is up, no tick gives the waiting run another budget.
-TEST_F(LoopTest, TickGivesNoBudgetOnceAHoldIsRaised) {
-    setClock(cpu, 4000);
-    load(0, {0x18, 0xFE});
-    std::atomic<uint32_t> held{0};
-    std::thread processor([this] { runUntilStopped(cpu); });
-    while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    EXPECT_EQ(raisePacingHold(cpu, held), 0u);
-    EXPECT_FALSE(pacingTickUnlessHeld(cpu, held));
-    EXPECT_TRUE(processorParked(cpu));
-    EXPECT_EQ(getTotalTStates(cpu), 0u) << "no budget ran";
-    held.store(0);
-    EXPECT_TRUE(pacingTickUnlessHeld(cpu, held));
-    EXPECT_TRUE(waitUntilTickWait(cpu, std::chrono::seconds(5)));
-    EXPECT_GE(getTotalTStates(cpu), 40000u) << "released, one budget ran";
-    EXPECT_EQ(raisePacingHold(cpu, held), 0u);
-    EXPECT_EQ(raisePacingHold(cpu, held), 1u) << "returns the hold as it was";
-    requestStop(cpu);
-    pacingTick(cpu);
-    processor.join();
-}
-
-TEST_F(LoopTest, FreeRunningModeNeverWaits) {
-    setClock(cpu, 0);
-    load(0, {0x18, 0xFE});
-    std::thread processor([this] { runUntilStopped(cpu); });
-    while (getTotalTStates(cpu) < 200000) std::this_thread::yield();
-    EXPECT_EQ(cpu.waitingForTick.load(), 0u);
-    requestStop(cpu);
-    processor.join();
-}
 }  // namespace
 }  // namespace vexo::test

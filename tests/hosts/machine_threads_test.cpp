@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "boot/boot_menu.h"
-#include "cpu/pacing.h"
 #include "disk_helpers.h"
 #include "host/quiet_platform.h"
 #include "host/ui_commands.h"
@@ -146,21 +145,22 @@ TEST(HostSpeed, MeasureReleasesOneSliceAndRestoresTheClock) {
     // As the host's processor thread: each stop ends a run, and the run is
     // entered again until the thread is told to end. A measuring try that
     // found no T-states (a loaded host) stops a run of its own.
+    PacedProcessor pacing(cpu);
     std::atomic<bool> exit{false}, done{false};
     std::thread processor([&] {
-        while (!exit.load()) runUntilStopped(cpu);
+        while (!exit.load()) pacing.run();
         done.store(true);
     });
     while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
     const uint64_t count =
-        measureHostSpeed(cpu, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+        measureHostSpeed(pacing, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
     EXPECT_GT(count, 0u);
     EXPECT_LE(count, 1000000u + 23u);
     EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
     exit.store(true);
     while (!done.load()) {
         requestStop(cpu);
-        pacingTick(cpu);
+        pacing.tick();
         std::this_thread::yield();
     }
     processor.join();

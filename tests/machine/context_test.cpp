@@ -1,10 +1,8 @@
 // Creation, port maps, record images and the RESET / IPL SW. / mode-switch sequences.
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "cpu/pacing.h"
 #include "machine/boot_request.h"
 #include "machine/bus_handlers.h"
 #include "machine/machine_context.h"
@@ -145,24 +143,6 @@ TEST_F(ContextTest, LatchImageIs28BytesInFieldOrder) {
     loadIoLatchesImage(m, changed.data());
     EXPECT_EQ(l.latchE8, 0x13);
     EXPECT_EQ(l.scanAllRows.load(), 0u);
-}
-
-// A hold waits for the running processor to finish its budget and park, and
-// no longer: the caller may then change memory under it.
-TEST_F(ContextTest, HoldReturnsOnceTheRunningProcessorHasParked) {
-    m.mainRam[0] = 0x18;  // JR $
-    m.mainRam[1] = 0xFE;
-    std::thread processor([this] { runUntilStopped(m.cpu); });
-    while (m.cpu.waitingForTick.load() == 0) std::this_thread::yield();
-    pacingTick(m.cpu);  // one budget of 40000 T-states
-    holdProcessor(m);
-    EXPECT_TRUE(processorParked(m.cpu));
-    EXPECT_EQ(m.cpu.waitingForTick.load(), 1u) << "parked at its next tick wait";
-    EXPECT_GE(getTotalTStates(m.cpu), 40000u) << "the budget ran to its end";
-    EXPECT_TRUE(host.sleeps.empty());
-    requestStop(m.cpu);
-    pacingTick(m.cpu);
-    processor.join();
 }
 
 TEST_F(ContextTest, ResetKeepsMemoryAndRestoresMapAndLatches) {

@@ -15,7 +15,6 @@
 #include "boot/boot_menu.h"
 #include "boot/loader.h"
 #include "boot/tape_media.h"
-#include "cpu/pacing.h"
 #include "cpu/processor.h"
 #include "debugger/commands.h"
 #include "debugger/engine.h"
@@ -147,19 +146,16 @@ private:
     // instructions at the first count at or past the target. Returns the
     // T-states run (0 when the processor is held or did not take the tick).
     uint64_t runSlice(uint64_t length) {
-        for (int spins = 0; machine().cpu.waitingForTick.load() != 1; ++spins) {
+        PacedProcessor& pacing = hostSessionParts().threads().pacing();
+        while (!pacing.waitUntilTickWait(std::chrono::milliseconds(20))) {
             if (m.processorHeld.load() == 1 || stopWanted()) return 0;
-            if (spins > 100) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         if (m.processorHeld.load() == 1) return 0;
         const uint64_t before = getTotalTStates(machine().cpu);
         machine().cpu.tStatesPerTick.store(static_cast<int32_t>(std::clamp<uint64_t>(length, 1, 0x7FFFFFFF)));
-        if (!pacingTickUnlessHeld(machine().cpu, m.processorHeld)) return 0;
-        for (int spins = 0; machine().cpu.waitingForTick.load() != 1; ++spins) {
-            if (spins > 200)
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-            else
-                std::this_thread::yield();
+        if (!pacing.tickUnlessHeld(m.processorHeld)) return 0;
+        // The budget ran once the run waits for its next one.
+        while (!pacing.waitUntilTickWait(std::chrono::seconds(1))) {
         }
         return getTotalTStates(machine().cpu) - before;
     }

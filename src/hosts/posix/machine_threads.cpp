@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "boot/boot_menu.h"
-#include "cpu/pacing.h"
 #include "host/platform.h"
 #include "video/refresh.h"
 #include "video/video_state.h"
@@ -37,18 +36,19 @@ void waitForPass(Platform& host, uint64_t& nextPassMs) {
     }
 }
 
-uint64_t measureWithPlatformSleep(MachineContext& m) {
-    const uint64_t speed = measureHostSpeed(m.cpu, [&m](int ms) { m.host().sleepMs(ms); });
+uint64_t measureWithPlatformSleep(MachineContext& m, PacedProcessor& pacing) {
+    const uint64_t speed = measureHostSpeed(pacing, [&m](int ms) { m.host().sleepMs(ms); });
     // The measurement ended the processor's run with a stop; the processor
     // thread enters it again (with a reset of its own) before anything is
     // loaded under it.
-    waitUntilTickWait(m.cpu, std::chrono::seconds(1));
+    pacing.waitUntilTickWait(std::chrono::seconds(1));
     return speed;
 }
 
 }  // namespace
 
-uint64_t measureHostSpeed(Z80State& cpu, const std::function<void(int)>& sleepMs) {
+uint64_t measureHostSpeed(PacedProcessor& pacing, const std::function<void(int)>& sleepMs) {
+    Z80State& cpu = pacing.processor();
     // A few tries, then 0 so that the caller can look whether it should end.
     for (int tries = 0; tries < 5; ++tries) {
         // The stop that ended a failed try must not cancel this one: the
@@ -59,7 +59,7 @@ uint64_t measureHostSpeed(Z80State& cpu, const std::function<void(int)>& sleepMs
         }
         requestReset(cpu);
         setClock(cpu, 100000);
-        pacingTick(cpu);
+        pacing.tick();
         sleepMs(10);
         const uint64_t count = getTotalTStates(cpu);
         requestStop(cpu);
@@ -70,7 +70,7 @@ uint64_t measureHostSpeed(Z80State& cpu, const std::function<void(int)>& sleepMs
     return 0;
 }
 
-void runBootProgram(MachineContext& m, HostSpeedMeasure measure) {
+void runBootProgram(MachineContext& m, const HostSpeedMeasure& measure) {
     Platform& host = m.host();
     host.sleepMs(measureRetryMs);
     m.bootEvent.reset();
@@ -105,17 +105,22 @@ void MachineThreads::start(MachineContext& m, const std::string& startFile) {
     machine_ = &m;
     processorExit_.store(false);
     processorDone_.store(false);
+    pacing_ = std::make_unique<PacedProcessor>(m.cpu);
+    m.pacing.store(pacing_.get());
     processor_ = std::thread([this, &m] {
         m.host().raiseThreadPriority();
         // The run ends at each stop request; the boot menu's speed
         // measurement stops it once, so it is entered again until the end.
-        while (!processorExit_.load()) runUntilStopped(m.cpu);
+        while (!processorExit_.load()) pacing_->run();
         processorDone_.store(true);
     });
     m.video->refreshStop.store(0);
     refresh_ = std::thread([&m] { refreshBody(m); });
     setStartFileArgument(m, startFile);
-    boot_ = std::thread([&m] { runBootProgram(m, measureWithPlatformSleep); });
+    PacedProcessor& pacing = *pacing_;
+    boot_ = std::thread([&m, &pacing] {
+        runBootProgram(m, [&pacing](MachineContext& mc) { return measureWithPlatformSleep(mc, pacing); });
+    });
 }
 
 void MachineThreads::stopWorkers() {
@@ -140,14 +145,18 @@ bool MachineThreads::stopProcessor() {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!processorDone_.load() && std::chrono::steady_clock::now() < giveUp) {
         requestStop(cpu);
-        pacingTick(cpu);
+        pacing_->tick();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!processorDone_.load()) {
+        // The thread still runs on the machine and its pacing: both stay.
         processor_.detach();
+        (void)pacing_.release();
         return false;
     }
     processor_.join();
+    machine_->pacing.store(nullptr);
+    pacing_.reset();
     return true;
 }
 
