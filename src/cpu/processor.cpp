@@ -120,4 +120,14 @@ void requestStop(Z80State& cpu) {
     cpu.stopRequest.store(1);
 }
 
+void requestBudgetEnd(Z80State& cpu) {
+    std::lock_guard<std::mutex> lock(cpu.requestMutex);
+    cpu.pendingRequests.fetch_or(requestBudgetEndBit);
+}
+
+void clearBudgetEnd(Z80State& cpu) {
+    std::lock_guard<std::mutex> lock(cpu.requestMutex);
+    cpu.pendingRequests.fetch_and(~requestBudgetEndBit);
+}
+
 }  // namespace vexo

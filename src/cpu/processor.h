@@ -55,6 +55,9 @@ enum class OpcodeTable : uint8_t { main, cb, ed, dd, fd, ddcb, fdcb };
 constexpr uint32_t requestResetBit = 1;
 constexpr uint32_t requestNmiBit = 2;
 constexpr uint32_t requestInterruptBit = 4;
+// Ends the running budget at the next instruction boundary (a hold that
+// should not wait for the budget's end); its pacing clears it at the park.
+constexpr uint32_t requestBudgetEndBit = 8;
 
 // Flag bits of F.
 constexpr uint8_t flagS = 0x80, flagZ = 0x40, flagY = 0x20, flagH = 0x10;
@@ -183,6 +186,9 @@ uint64_t getTotalTStates(const Z80State& cpu);
 void requestReset(Z80State& cpu);
 void requestInterrupt(Z80State& cpu, uint8_t dataBus);
 void requestStop(Z80State& cpu);
+// Sets / clears requestBudgetEndBit.
+void requestBudgetEnd(Z80State& cpu);
+void clearBudgetEnd(Z80State& cpu);
 
 // ---- the execution loop ----
 // Runs the record's budget (tStateBudget). 0 = stop requested, 1 = budget spent.

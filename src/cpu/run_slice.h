@@ -309,6 +309,12 @@ int runSlice(Z80State& cpu, int64_t& budgetLeft, [[maybe_unused]] const uint8_t*
     int32_t t = 0;
     uint8_t op;
 general:
+    // A budget end asked for (a hold): the slice ends here, before the next
+    // instruction, and the rest of the budget is dropped.
+    if (cpu.pendingRequests.load(relaxed) & requestBudgetEndBit) {
+        t = 0;
+        goto spent;
+    }
     // A step with requests or the halted state, served as step() serves them.
     if (cpu.pendingRequests.load(relaxed)) {
         const int32_t accepted = s.callOut([&cpu] { return acceptRequests(cpu); });

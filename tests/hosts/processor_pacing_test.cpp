@@ -80,16 +80,37 @@ TEST_F(PacingTest, TickGivesNoBudgetOnceAHoldIsRaised) {
     EXPECT_EQ(pacing.raiseHold(held), 1u) << "returns the hold as it was";
 }
 
-// A hold waits for the running processor to finish its budget and park, and
-// no longer: the caller may then change memory under it.
+// A hold returns once the running processor has parked at its next tick
+// wait, and no tick gives it a budget while it is held: the caller may then
+// change memory under it.
 TEST_F(PacingTest, HoldReturnsOnceTheRunningProcessorHasParked) {
     startProcessor();
     pacing.tick();  // one budget of 40000 T-states
     EXPECT_EQ(holdProcessor(m), 0u);
     EXPECT_TRUE(pacing.parked());
     EXPECT_EQ(cpu.waitingForTick.load(), 1u) << "parked at its next tick wait";
-    EXPECT_GE(getTotalTStates(cpu), 40000u) << "the budget ran to its end";
     EXPECT_EQ(m.processorHeld.load(), 1u);
+    EXPECT_FALSE(pacing.tickUnlessHeld(m.processorHeld));
+}
+
+// A hold ends a running budget at the next instruction boundary instead of
+// waiting for its end, and the parked processor keeps no request of it.
+TEST_F(PacingTest, HoldEndsALongBudgetAtTheNextInstruction) {
+    startProcessor();
+    cpu.tStatesPerTick.store(2'000'000'000);  // a budget of minutes
+    pacing.tick();
+    while (getTotalTStates(cpu) == 0) std::this_thread::yield();
+    EXPECT_EQ(holdProcessor(m), 0u);
+    EXPECT_TRUE(pacing.parked());
+    EXPECT_LT(getTotalTStates(cpu), 1'000'000'000u) << "the budget was cut short";
+    EXPECT_EQ(cpu.pendingRequests.load() & requestBudgetEndBit, 0u);
+    // Released, the next tick runs a full budget again.
+    cpu.tStatesPerTick.store(40000);
+    const uint64_t before = getTotalTStates(cpu);
+    m.processorHeld.store(0);
+    EXPECT_TRUE(pacing.tickUnlessHeld(m.processorHeld));
+    ASSERT_TRUE(pacing.waitUntilTickWait(std::chrono::seconds(5)));
+    EXPECT_GE(getTotalTStates(cpu) - before, 40000u);
 }
 
 TEST_F(PacingTest, FreeRunningModeNeverWaits) {

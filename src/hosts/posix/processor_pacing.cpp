@@ -22,6 +22,10 @@ bool PacedProcessor::tickUnlessHeld(const std::atomic<uint32_t>& held) {
 
 uint32_t PacedProcessor::raiseHold(std::atomic<uint32_t>& held) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // A running budget ends at the next instruction boundary; the run clears
+    // the request as it parks, under this mutex, so a parked processor never
+    // keeps it (a snapshot taken under the hold stores the requests).
+    if (!parkedLocked()) requestBudgetEnd(cpu_);
     return held.exchange(1);
 }
 
@@ -45,6 +49,7 @@ void PacedProcessor::run() {
         explicit RunMark(PacedProcessor& p) : p(p) { p.inRun_.store(1); }
         ~RunMark() {
             std::lock_guard<std::mutex> lock(p.mutex_);
+            clearBudgetEnd(p.cpu_);
             p.inRun_.store(0);
             p.parked_.notify_all();
         }
@@ -59,10 +64,16 @@ void PacedProcessor::run() {
     for (;;) {
         const int32_t perTick = cpu.tStatesPerTick.load(std::memory_order_relaxed);
         if (perTick == 0) {
+            // Free running never parks; a budget end asked for has ended the last budget.
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                clearBudgetEnd(cpu);
+            }
             cpu.tStateBudget += 40000;
         } else {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
+                clearBudgetEnd(cpu);
                 cpu.waitingForTick.store(1);
                 parked_.notify_all();
             }
