@@ -121,6 +121,10 @@ struct MachineContext {
     std::atomic<uint32_t> backgroundColour{0};
     std::atomic<uint32_t> iplRequest{0};
     std::atomic<uint16_t> resetRequest{0};
+    // Told on the processor thread as the program raises one of the two
+    // requests above, so that its owner (the session) acts on it at once.
+    std::atomic<void (*)(void* owner)> requestNotice{nullptr};
+    std::atomic<void*> requestNoticeOwner{nullptr};
     std::atomic<uint16_t> machineMode{0};
     std::atomic<uint8_t> plane1Shown{0};
     std::atomic<uint8_t> plane2Shown{0};
@@ -235,6 +239,11 @@ struct MachineContext {
     // of the machine still stands.
     std::shared_ptr<BoardRack> boards;
 };
+
+// Tells the request notice's owner that the program raised a request.
+inline void noticeMachineRequest(MachineContext& m) {
+    if (const auto notice = m.requestNotice.load()) notice(m.requestNoticeOwner.load());
+}
 
 // Asks the refresh thread for a full repaint of the frame.
 inline void requestFullRepaint(MachineContext& m) {

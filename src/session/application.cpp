@@ -66,6 +66,9 @@ void prepareMachine(Session& session) {
     m.processorHeld.store(1);
     session.modalDialogOpen.store(0);
     initIntervalTimer(session.machine);
+    // A reset or IPL start the program asks for reaches the UI queue at once.
+    m.requestNoticeOwner.store(&session);
+    m.requestNotice.store([](void* owner) { checkMachineRequests(*static_cast<Session*>(owner)); });
 }
 
 void startApplication(Session& session, const StartOptions& options) {
@@ -120,6 +123,9 @@ void shutdownApplication(Session& session) {
     p.quit(0);
 }
 
-void finishApplication(Session& session) { session.uiQueue.clear(); }
+void finishApplication(Session& session) {
+    session.machine.requestNotice.store(nullptr);
+    session.uiQueue.clear();
+}
 
 }  // namespace vexo

@@ -43,6 +43,8 @@ bool onClose(Session& session);
 bool onHostKey(Session& session, const HostKeyEvent& event);
 
 // resetRequest -> post RESET, iplRequest -> post IPL SW., in that order.
+// The machine calls it (through its request notice) as the program raises a
+// request; window events look again.
 void checkMachineRequests(Session& session);
 
 }  // namespace vexo

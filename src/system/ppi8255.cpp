@@ -50,9 +50,11 @@ void storePortC(MachineContext& m, uint8_t value) {
     }
     if (!(value & 0x08)) {
         m.iplRequest.store(1);
+        noticeMachineRequest(m);
     } else if (value & 0x02) {
         l.latchE2 = value & 0xFD;  // the reset line reads back low
         m.resetRequest.store(1);
+        noticeMachineRequest(m);
     }
 }
 

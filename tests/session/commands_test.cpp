@@ -418,6 +418,15 @@ TEST_F(Commands, RequestCheckPostsResetThenIpl) {
     EXPECT_TRUE(postedCommands().empty());
 }
 
+// The program's own RESET and IPL start (port E2 through the 8255) reach the
+// UI queue as it writes them, without waiting for a window event.
+TEST_F(Commands, TheProgramsResetAndIplArePostedAsTheyAreWritten) {
+    portOut(m->cpu, 0xE2, 0x0A);  // IPL line high, reset line raised
+    EXPECT_EQ(postedCommands(), (std::vector<int>{commandResetSwitch}));
+    portOut(m->cpu, 0xE2, 0x00);  // IPL line low
+    EXPECT_EQ(postedCommands(), (std::vector<int>{commandIplSw}));
+}
+
 TEST_F(Commands, DroppedFileGoesToTheLoaderFirstOnly) {
     onDropFiles(session, {"/tmp/frontend-test-unknown.xyz", "/tmp/second.dat"});
     EXPECT_EQ(m->frameChanged.load(), 1u);

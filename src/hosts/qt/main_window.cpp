@@ -42,8 +42,6 @@ const AltKeyItem altKeyItems[11] = {
 
 namespace {
 
-constexpr int idleMs = 20;
-
 // What tells a press and its release apart from other keys: the native scan
 // code, or the Qt key where there is none (synthesised events).
 quint64 keyIdentity(const QKeyEvent* e) {
@@ -73,9 +71,6 @@ MainWindow::MainWindow() : view(new FrameView(this)) {
     resize(sizeHint());  // the picture at 1x; the window may then be resized and maximised
     layout()->activate();
     setAcceptDrops(true);
-    idleTimer.setInterval(idleMs);
-    connect(&idleTimer, &QTimer::timeout, this, [] { checkMachineRequests(hostSession()); });
-    idleTimer.start();
     QCoreApplication::instance()->installEventFilter(this);
 }
 

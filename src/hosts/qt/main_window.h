@@ -104,7 +104,6 @@ private:
     std::set<quint64> heldKeys;
     // Keys held when the keyboard was given up: their events are swallowed until their release.
     std::set<quint64> swallowedKeys;
-    QTimer idleTimer;
 };
 
 }  // namespace vexo
