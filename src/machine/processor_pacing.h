@@ -1,7 +1,7 @@
 // What the machine's commands need of the host that runs its processor on
 // a thread of its own: a hold that no later budget slips past, and a wait
 // until the processor has parked between two budgets. The host's pacing
-// (hosts/posix/processor_pacing.h) implements it and plugs itself into the
+// (hosts/posix/paced_processor.h) implements it and plugs itself into the
 // machine (MachineContext::pacing); a machine without one runs only when
 // its caller runs it, so a hold takes effect at once.
 #pragma once

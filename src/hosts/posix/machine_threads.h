@@ -1,5 +1,5 @@
 // The threads a host runs for its machine: the processor (paced by the 10 ms
-// tick, hosts/posix/processor_pacing.h), the refresh (copies what the processor drew to the window) and the
+// tick, hosts/posix/paced_processor.h), the refresh (copies what the processor drew to the window) and the
 // boot menu. The machine itself starts no thread; the host owns these.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "cpu/processor.h"
-#include "hosts/posix/processor_pacing.h"
+#include "hosts/posix/paced_processor.h"
 #include "machine/machine_context.h"
 
 namespace vexo {

@@ -1,6 +1,6 @@
 // The processor thread's pacing: one budget per tick, holds that no tick
 // slips past, and the park a hold waits for.
-#include "hosts/posix/processor_pacing.h"
+#include "hosts/posix/paced_processor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hosts/posix/processor_pacing.h"
+#include "hosts/posix/paced_processor.h"
 
 namespace vexo {
 
