@@ -6,8 +6,6 @@
 #include "host/platform.h"
 #include "machine/machine_context.h"
 #include "machine/processor_hold.h"
-#include "session/application.h"
-#include "session/commands.h"
 #include "session/session.h"
 #include "session/ui_queue.h"
 #include "snapshot/snapshot_commands.h"

@@ -23,11 +23,6 @@
 
 namespace vexo {
 
-void enterProgramFolder(Session& session) {
-    std::error_code ec;
-    if (!session.programFolder.empty()) std::filesystem::current_path(session.programFolder, ec);
-}
-
 bool applicationRunning(Session& session) { return session.running.load(); }
 
 void pacingTimerTick(Session& session) {
@@ -96,31 +91,6 @@ void startApplication(Session& session, const StartOptions& options) {
         noteFileLoaded(session, options.startFile);
 
     session.running.store(true);
-}
-
-void shutdownApplication(Session& session) {
-    if (session.shutDown.exchange(true)) return;  // the sequence runs once
-    Platform& p = session.host();
-    // Each step waits for what it depends on, never for a fixed time, so the
-    // window closes at once: stopTimers returns once no tick runs any more
-    // (no feed touches the sound output after it), the sound output is
-    // stopped and released synchronously, and the host ends the refresh and
-    // boot menu threads (the processor runs until finishApplication).
-    p.stopTimers();
-    soundStop(session.machine);
-    soundClose(session.machine);
-    if (session.stopWorkerThreads) session.stopWorkerThreads();
-    session.keysToMachine.store(false);
-    if (session.fullScreen.load() == 1) {
-        p.setFullScreen(false);
-        p.showCursor(true);
-        session.fullScreen.store(0);
-    }
-    destroyFrame(session.machine);
-    enterProgramFolder(session);
-    unloadBoards(*session.machine.boards);
-    session.running.store(false);
-    p.quit(0);
 }
 
 void finishApplication(Session& session) {

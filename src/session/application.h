@@ -32,9 +32,6 @@ struct StartOptions {
     std::string basicInterpreter;
 };
 
-// Makes the session's program folder the current folder (ignored when that fails).
-void enterProgramFolder(Session& session);
-
 // Start-up: the session's machine, fonts, window creation; the host starts
 // the machine's threads after it.
 void startApplication(Session& session, const StartOptions& options);
@@ -44,15 +41,13 @@ void prepareMachine(Session& session);
 // The window creation's work (frame, renderer, marks, sound, timers, keyboard,
 // drops, boards, iplMenuActive); startApplication runs it.
 void createWindowState(Session& session);
-// The shutdown sequence; ends by posting the quit message with exit code 0.
-void shutdownApplication(Session& session);
 // After the UI loop has ended: forgets what is left in the UI queue.
 void finishApplication(Session& session);
 
 // The pacing timer's and the sound timer's work, run every 10 ms on the timer thread.
 void pacingTimerTick(Session& session);
 
-// True between startApplication and shutdownApplication.
+// True between startApplication and shutdownApplication (session/shutdown.h).
 bool applicationRunning(Session& session);
 
 }  // namespace vexo

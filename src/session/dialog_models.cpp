@@ -7,7 +7,6 @@
 #include "boards/board_dialog.h"
 #include "machine/machine_context.h"
 #include "media/tape_deck.h"
-#include "session/commands.h"
 #include "session/session.h"
 #include "sound/sound.h"
 

@@ -11,7 +11,6 @@
 #include "host/platform.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "session/commands.h"
 #include "session/session.h"
 
 namespace vexo {
@@ -38,7 +37,7 @@ std::vector<std::pair<int, bool>> wantedMarks(Session& session, const MachineCon
         {commandKeyCursor00135, (keys & 2) != 0},
         {commandKeyTenKey0, (keys & 4) != 0},
     };
-    const int echo = currentEchoLevel(session);
+    const int echo = session.echoLevel.load();
     for (int level = 0; level <= 6; ++level) marks.emplace_back(commandAt(commandEchoOff, level), level == echo);
     return marks;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "session/session.h"
-
 namespace vexo {
 
 void RecentFiles::add(const std::string& path) {
@@ -47,34 +45,18 @@ unsigned RecentFiles::revision() const {
     return changes;
 }
 
-namespace {
-
-std::string nameOf(const std::string& path) {
+std::string fileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
 bool isTapeFileName(const std::string& path) {
-    const std::string name = nameOf(path);
+    const std::string name = fileNameOf(path);
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos) return false;
     std::string ext = name.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return ext == "mzt" || ext == "mtw" || ext == "mti";
-}
-
-void noteFileLoaded(Session& session, const std::string& path) {
-    session.recentFiles.add(path);
-    if (!isTapeFileName(path)) return;
-    std::lock_guard guard(session.tapeNameLock);
-    session.tapeName = nameOf(path);
-}
-
-std::string lastTapeFileName(Session& session) {
-    std::lock_guard guard(session.tapeNameLock);
-    return session.tapeName;
 }
 
 }  // namespace vexo

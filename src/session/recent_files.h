@@ -11,8 +11,6 @@
 
 namespace vexo {
 
-struct Session;
-
 class RecentFiles {
 public:
     static constexpr std::size_t capacity = 10;
@@ -34,11 +32,8 @@ private:
     unsigned changes = 0;
 };
 
-// A file was loaded or inserted: it joins the recent files, and when it is
-// a tape (.mzt, .mtw, .mti) its name is the tape's name from now on.
-void noteFileLoaded(Session& session, const std::string& path);
-// The name (without folder) of the tape file loaded last; empty if none.
-std::string lastTapeFileName(Session& session);
+// The file's name without its folder.
+std::string fileNameOf(const std::string& path);
 // True for the extensions of tape files, whatever their case.
 bool isTapeFileName(const std::string& path);
 

@@ -70,4 +70,12 @@ struct Session {
     std::function<void()> stopWorkerThreads;
 };
 
+// A file was loaded or inserted: it joins the recent files, and when it is
+// a tape (.mzt, .mtw, .mti) its name is the tape's name from now on.
+void noteFileLoaded(Session& session, const std::string& path);
+// The name (without folder) of the tape file loaded last; empty if none.
+std::string lastTapeFileName(Session& session);
+// Makes the session's program folder the current folder (ignored when that fails).
+void enterProgramFolder(Session& session);
+
 }  // namespace vexo

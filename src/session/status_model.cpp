@@ -21,11 +21,6 @@ constexpr uint64_t tapeSamplesPerSecondPerPitch = 400;
 
 }  // namespace
 
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int speedPercentOf(uint64_t tStates, uint64_t ms) {
     if (ms == 0) return 0;
     const uint64_t at4MHz = ms * tStatesPerMsAt4MHz;

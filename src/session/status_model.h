@@ -72,8 +72,6 @@ private:
     std::array<uint64_t, 4> litUntil{};
 };
 
-// The file name part of a path ("/a/b/c.d88" -> "c.d88").
-std::string fileNameOf(const std::string& path);
 // The speed of tStates run in ms milliseconds, in percent of 4 MHz, rounded.
 int speedPercentOf(uint64_t tStates, uint64_t ms);
 

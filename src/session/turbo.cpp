@@ -6,7 +6,6 @@
 
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "session/commands.h"
 #include "session/session.h"
 #include "sound/sound.h"
 

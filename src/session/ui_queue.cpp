@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "session/session.h"
-
 namespace vexo {
 
 void UiQueue::post(UiMessage message) {

@@ -5,11 +5,11 @@
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "session/alt_keys.h"
-#include "session/application.h"
 #include "session/commands.h"
 #include "session/drop_plan.h"
 #include "session/menu_state.h"
 #include "session/session.h"
+#include "session/shutdown.h"
 #include "session/tape_saving.h"
 #include "video/refresh.h"
 

@@ -21,12 +21,15 @@ namespace {
 // Lower case, single spaces, no space after commas, every number as decimal;
 // z80dasm's "$+7" becomes the target address.
 std::string normalise(std::string s, uint16_t address) {
+    // Built once: thousands of lines pass through here (and a regex is slow to build, the more so under ASan).
+    static const std::regex blanks(R"(\s+)"), ends(R"(^ | $)"), commaSpace(R"(, )");
+    static const std::regex number(R"(\$([+-])(\d+)|\$([0-9a-f]+)|\b([0-9][0-9a-f]*)h\b|\b(\d+)\b)");
+    static const std::regex bitCopy(R"((bit .*) & ld .*)"), registerCopy(R"((.*) & ld ([a-z]),.*)");
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    s = std::regex_replace(s, std::regex(R"(\s+)"), " ");
-    s = std::regex_replace(s, std::regex(R"(^ | $)"), "");
-    s = std::regex_replace(s, std::regex(R"(, )"), ",");
+    s = std::regex_replace(s, blanks, " ");
+    s = std::regex_replace(s, ends, "");
+    s = std::regex_replace(s, commaSpace, ",");
     std::string out;
-    const std::regex number(R"(\$([+-])(\d+)|\$([0-9a-f]+)|\b([0-9][0-9a-f]*)h\b|\b(\d+)\b)");
     auto begin = std::sregex_iterator(s.begin(), s.end(), number);
     size_t last = 0;
     for (auto it = begin; it != std::sregex_iterator(); ++it) {
@@ -48,8 +51,8 @@ std::string normalise(std::string s, uint16_t address) {
     // z80dasm writes the DDCB register copies as "rlc (ix+5) & ld b,(ix+5)";
     // for BIT it shows a copy the Z80 does not make.
     std::smatch m;
-    if (std::regex_match(out, m, std::regex(R"((bit .*) & ld .*)"))) return m[1];
-    if (std::regex_match(out, m, std::regex(R"((.*) & ld ([a-z]),.*)"))) return std::string(m[1]) + "," + m[2].str();
+    if (std::regex_match(out, m, bitCopy)) return m[1];
+    if (std::regex_match(out, m, registerCopy)) return std::string(m[1]) + "," + m[2].str();
     return out;
 }
 
