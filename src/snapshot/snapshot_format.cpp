@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 
 #include "machine/interval_timer.h"
 #include "machine/lifecycle.h"
 #include "snapshot/processor_image.h"
 #include "system/port_tables.h"
+#include "video/video_state.h"
 
 namespace vexo {
 
@@ -93,7 +95,12 @@ void buildSnapshot(MachineContext& m, std::vector<uint8_t>& file) {
     append(reinterpret_cast<const uint8_t*>(snapshotHeaderV11), snapshotHeaderSize);
     append(intervalTimerImage(m).data(), intervalTimerImageSize);
     append(processorImage(m).data(), processorImageSize);
-    append(machineImage(m).data(), machineImageSize);
+    {
+        // The palettes in the record are the view's: painted on the UI and
+        // refresh threads under its lock.
+        std::lock_guard lock(m.video->viewMutex);
+        append(machineImage(m).data(), machineImageSize);
+    }
     append(ioLatchesImage(m).data(), ioLatchesImageSize);
     for (SnapshotBlock block : memoryBlocks) {
         const uint8_t* memory = memoryOf(m, block);
@@ -126,7 +133,10 @@ SnapshotRestoreResult restoreSnapshot(MachineContext& m, std::span<const uint8_t
     if (contextPlace.offset + contextPlace.size > bytes.size()) return result;
     if (version == snapshotVersion11) loadIntervalTimerImage(m, whole(SnapshotBlock::intervalTimer));
     loadProcessorImage(m, whole(SnapshotBlock::processor));
-    loadMachineImage(m, whole(SnapshotBlock::machineContext));
+    {
+        std::lock_guard lock(m.video->viewMutex);  // the palettes, as above
+        loadMachineImage(m, whole(SnapshotBlock::machineContext));
+    }
     result.storedCurrentFile = m.currentFile;
     result.recordsRestored = true;
 
