@@ -12,21 +12,21 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-// ---- the handlers a slice wraps around watched pages and ports ----
-
-struct Hit {
-    bool any = false;
-    StopReason reason = StopReason::none;
-    int id = 0;
-    uint16_t address = 0;
-    uint8_t value = 0;
-};
-
 }  // namespace
+
+// ---- the handlers a slice wraps around watched pages and ports ----
 
 // An engine's watch over one slice: what it wrapped and what was hit.
 struct SliceWatch {
     explicit SliceWatch(Z80State& processor) : cpu(processor) {}
+    // What the wrapped handlers saw: the first stop of the slice.
+    struct Hit {
+        bool any = false;
+        StopReason reason = StopReason::none;
+        int id = 0;
+        uint16_t address = 0;
+        uint8_t value = 0;
+    };
     Z80State& cpu;
     const std::vector<Breakpoint>* watched = nullptr;
     Hit hit;
@@ -111,7 +111,7 @@ public:
         active_ = true;
         sliceWatch = &w;
         w.watched = &list;
-        w.hit = Hit{};
+        w.hit = SliceWatch::Hit{};
         for (int p = 0; p < 16; ++p)
             if (w.pageWrapped[p]) wrapPage(p);
         for (const uint8_t p : w.portsWrapped) wrapPort(p);
@@ -585,8 +585,8 @@ void DebugEngine::runSlice(int64_t& budget) {
         wrappers.recheck();
         if (tracing && !wasHalted) record(pc, bytes);
         if (watch_->hit.any) {
-            const Hit h = watch_->hit;
-            watch_->hit = Hit{};
+            const SliceWatch::Hit h = watch_->hit;
+            watch_->hit = SliceWatch::Hit{};
             stopHere(h.reason, h.id, h.address, h.value);
             break;
         }

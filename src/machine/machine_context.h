@@ -131,7 +131,9 @@ struct MachineContext {
     std::atomic<uint8_t> plane3Shown{0};
     std::atomic<uint8_t> physicalView{0};
 
-    // Processor control.
+    // Processor control. The clock a user can set runs from 1 to 100 MHz.
+    static constexpr int32_t minClockKhz = 1000;
+    static constexpr int32_t maxClockKhz = 100000;
     std::atomic<int32_t> cpuClockKhz{4000};
     std::atomic<uint32_t> processorHeld{1};
     std::atomic<uint8_t> pioVector{0};  // read by the key-event thread too

@@ -18,9 +18,6 @@ namespace vexo {
 
 namespace {
 
-constexpr int32_t minClockKhz = 1000;
-constexpr int32_t maxClockKhz = 100000;
-
 void applyClock(Session& session, int32_t khz) {
     session.machine.cpuClockKhz.store(khz);
     setClock(session.machine.cpu, khz);
@@ -92,13 +89,13 @@ void saveSnapshotCommand(Session& session) {
 
 void clockStepDown(Session& session) {
     const int32_t khz = session.machine.cpuClockKhz.load();
-    applyClock(session, std::max(khz - 1000, minClockKhz));
+    applyClock(session, std::max(khz - 1000, MachineContext::minClockKhz));
 }
 
 void clockStepUp(Session& session) {
     const MachineContext& m = session.machine;
     const int32_t khz = m.cpuClockKhz.load();
-    int64_t next = std::min<int64_t>(khz + 1000, maxClockKhz);
+    int64_t next = std::min<int64_t>(khz + 1000, MachineContext::maxClockKhz);
     next = std::min<int64_t>(next, static_cast<int64_t>(m.maxClockCount.load() / 10));
     // Never lower the clock by a step up (a host measured below the current clock, or not yet measured).
     applyClock(session, static_cast<int32_t>(std::max<int64_t>(next, khz)));

@@ -12,11 +12,6 @@
 
 namespace vexo {
 
-namespace {
-constexpr int32_t minClockKhz = 1000;
-constexpr int32_t maxClockKhz = 100000;
-}  // namespace
-
 // ---- clock ----
 
 ClockDialogModel::ClockDialogModel(Session& owner)
@@ -36,9 +31,10 @@ long ClockDialogModel::parseNumber(const std::string& full) {
 int32_t ClockDialogModel::clockFor(const std::string& text, uint64_t maxClockCount) {
     const long mhz = std::clamp(parseNumber(text), 1L, 100L);
     int64_t khz = mhz * 1000;
-    if (static_cast<uint64_t>(khz) * 10 > maxClockCount) khz = std::min<uint64_t>(maxClockCount / 10, maxClockKhz);
+    if (static_cast<uint64_t>(khz) * 10 > maxClockCount)
+        khz = std::min<uint64_t>(maxClockCount / 10, MachineContext::maxClockKhz);
     // A host measured below 1 MHz (or not measured yet) still gets the lowest clock the menu offers.
-    if (khz < minClockKhz) khz = minClockKhz;
+    if (khz < MachineContext::minClockKhz) khz = MachineContext::minClockKhz;
     return static_cast<int32_t>(khz);
 }
 

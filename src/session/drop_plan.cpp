@@ -1,13 +1,12 @@
 #include "session/drop_plan.h"
 
 #include "formats/file_kinds.h"
+#include "media/disk_drive.h"
 #include "session/session.h"
 
 namespace vexo {
 
 namespace {
-
-constexpr size_t driveCount = 4;
 
 bool isDiskImage(const std::string& path) {
     const FileKind kind = fileKindFromName(path);
@@ -27,7 +26,7 @@ DropPlan planDrop(const std::vector<std::string>& paths) {
         return plan;
     }
     for (const std::string& p : paths) {
-        if (isDiskImage(p) && plan.disks.size() < driveCount)
+        if (isDiskImage(p) && plan.disks.size() < static_cast<size_t>(driveCount))
             plan.disks.push_back(p);
         else
             plan.ignored.push_back(p);

@@ -47,7 +47,7 @@ TapeSaveResult saveTapeAs(Session& session, const std::string& path) {
         note = " (" + std::to_string(files.files) + (files.files == 1 ? " file)." : " files).") + note;
     } else {
         bytes = deckTapeWave(tape);
-        note = ".";
+        note += '.';
     }
     const FileWriteResult written = replaceFileBytes(path, bytes);
     if (written != FileWriteResult::ok) {

@@ -551,24 +551,44 @@ TEST_F(Program, EncodingStopsAtAHeaderOfZeros) {
 }
 
 // Every way a run can end, with the code a script sees and what it is told.
-TEST_F(Program, ExitCodesNameTheirCause) {
-    std::ofstream(folder / "empty.mzt").close();
-    std::ofstream(folder / "empty.hex").close();
-    std::ofstream(folder / "nul.hex", std::ios::binary) << std::string(300, '\0');
-    std::ofstream(folder / "zeros.mzt", std::ios::binary) << std::string(4096, '\0');
-    std::ofstream(folder / "zeros.mtw", std::ios::binary) << std::string(4096, '\0');
-    std::ofstream(folder / "secret.mzt", std::ios::binary) << readFile(fs::path(VEXO_SAMPLES_DIR) / "demo.mzt");
-    fs::permissions(folder / "secret.mzt", fs::perms::owner_read | fs::perms::owner_write);
+struct ExitCase {
+    const char* prefix;  // put before the program: an environment, timeout, setpriv
+    const char* args;
+    int code;
+    const char* said;     // part of stderr
+    const char* written;  // a file that must exist afterwards, or ""
+};
+
+class ProgramExit : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        std::ofstream(folder / "empty.mzt").close();
+        std::ofstream(folder / "empty.hex").close();
+        std::ofstream(folder / "nul.hex", std::ios::binary) << std::string(300, '\0');
+        std::ofstream(folder / "zeros.mzt", std::ios::binary) << std::string(4096, '\0');
+        std::ofstream(folder / "zeros.mtw", std::ios::binary) << std::string(4096, '\0');
+        std::ofstream(folder / "secret.mzt", std::ios::binary) << readFile(fs::path(VEXO_SAMPLES_DIR) / "demo.mzt");
+        fs::permissions(folder / "secret.mzt", fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    void expectExits(std::initializer_list<ExitCase> cases) {
+        for (const ExitCase& c : cases) {
+            fs::remove(folder / "t.txt");
+            fs::remove(folder / "s.vexo");
+            const ProgramRun r = runProgram(c.args, folder, c.prefix);
+            EXPECT_EQ(r.exitCode, c.code) << c.args << ": " << r.err;
+            EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
+            if (*c.written) {
+                EXPECT_TRUE(fs::exists(folder / c.written)) << c.args;
+            }
+        }
+    }
+};
+
+TEST_F(ProgramExit, StartFilesThatCannotBeLoadedGiveThree) {
     const char* nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-    fs::create_directories(folder / "ro");
-    const struct {
-        const char* prefix;
-        const char* args;
-        int code;
-        const char* said;     // part of stderr
-        const char* written;  // a file that must exist afterwards, or ""
-    } cases[] = {
-        {"", "--headless --turbo --run-for 0.5 --text t.txt", 0, "", "t.txt"},
+    expectExits({
         {"", "--headless --turbo --run-for 0.5 empty.mzt", 3, "Prog: ", ""},
         {"", "--headless --turbo --run-for 0.5 --text t.txt missing.mzt", 3, "File not found: ", "t.txt"},
         // A start file that cannot be loaded ends the run at once, wall limit or not.
@@ -578,6 +598,11 @@ TEST_F(Program, ExitCodesNameTheirCause) {
         {"", "--headless --turbo --run-for 0.5 zeros.mzt", 3, "MZT file unusable: the header is empty", ""},
         {"", "--headless --turbo --run-for 0.5 zeros.mtw", 3, "MTW file unusable: the header is empty", ""},
         {nobody, "--headless --turbo --run-for 0.5 secret.mzt", 3, "Permission denied: ", ""},
+    });
+}
+
+TEST_F(ProgramExit, OutputsNotWrittenAndTextsNotSeenGiveOne) {
+    expectExits({
         {"", "--headless --turbo --run-for 0.5 --text /nonexistent/t.txt", 1, "cannot write /nonexistent/t.txt: ", ""},
         {"", "--headless --turbo --run-for 0.5 --save-snapshot /nonexistent/s.vexo", 1,
          "cannot write /nonexistent/s.vexo: ", ""},
@@ -586,26 +611,22 @@ TEST_F(Program, ExitCodesNameTheirCause) {
         {"", "--headless --turbo --run-for 0.5 --screenshot-at 0.2:/nonexistent/a.png", 1, "/nonexistent/a.png", ""},
         {"", "--headless --turbo --run-for 0.5 --expect-text 'Press F' --expect-text NOT-THERE", 1,
          "expected text not on the screen: \"NOT-THERE\"", ""},
-        {"", "--headless --turbo --run-for 100000 --wall-limit 1 --text t.txt", 4, "wall limit", "t.txt"},
         // A script still waiting at the end never typed what came after the wait.
         {"", "--headless --turbo --run-for 0.5 --keys '{WAITTEXT NEVER THERE}A' --text t.txt", 1,
          "the key script was still waiting for \"NEVER THERE\" at the end of the run", "t.txt"},
+    });
+}
+
+TEST_F(ProgramExit, RunsEndAtTheirTimeTheWallLimitOrASignal) {
+    expectExits({
+        {"", "--headless --turbo --run-for 0.5 --text t.txt", 0, "", "t.txt"},
+        {"", "--headless --turbo --run-for 100000 --wall-limit 1 --text t.txt", 4, "wall limit", "t.txt"},
         {"timeout --preserve-status -s TERM 1.5 ", "--headless --text t.txt", 143, "", "t.txt"},
         {"timeout --preserve-status -s INT 1.5 ", "--headless --text t.txt --save-snapshot s.vexo", 130, "", "s.vexo"},
         {"timeout --preserve-status -s HUP 1.5 ", "--headless --text t.txt", 129, "", "t.txt"},
         {"HOME=. XDG_CONFIG_HOME=./config QT_QPA_PLATFORM=offscreen timeout --preserve-status -s TERM 3 ", "", 143, "",
          ""},
-    };
-    for (const auto& c : cases) {
-        fs::remove(folder / "t.txt");
-        fs::remove(folder / "s.vexo");
-        const ProgramRun r = runProgram(c.args, folder, c.prefix);
-        EXPECT_EQ(r.exitCode, c.code) << c.args << ": " << r.err;
-        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
-        if (*c.written) {
-            EXPECT_TRUE(fs::exists(folder / c.written)) << c.args;
-        }
-    }
+    });
 }
 
 TEST_F(Program, ScreenshotsDuringTheRunAndFrameHash) {

@@ -89,28 +89,32 @@ protected:
     }
 };
 
-TEST_F(TapePort, MachineStyleLoaderReadsAlteredRecordings) {
+// The machine-style loader reads the recording as a sound card gives it back:
+// resampled, at another tape speed, inverted, squared, with noise and a click.
+class AlteredRecording : public TapePort, public ::testing::WithParamInterface<Alteration> {};
+
+TEST_P(AlteredRecording, MachineStyleLoaderReadsIt) {
     const auto mzt = tapeFile("PROGRAM", 0x2000, testData(600));
-    const Alteration cases[] = {
-        {22050, 0.91, false},
-        {22050, 0.91, true},
-        {44100, 1.0, false},
-        {44100, 1.0, true},
-        {48000, 1.08, false},
-        {48000, 1.08, true},
-        {44100, 1.0, false, false},            // the converter's square wave as it is
-        {44100, 1.0, true, false},             // and inverted
-        {22050, 1.0, true, true, 0.15, true},  // noise and a click
-    };
-    for (const Alteration& a : cases) {
-        SCOPED_TRACE(std::to_string(a.rate) + " Hz, speed " + std::to_string(a.speed) +
-                     (a.inverted ? ", inverted" : "") + (a.rounded ? "" : ", square") +
-                     (a.click ? ", noise, click" : ""));
-        insert(capture(mzt, a), a.rate);
-        std::fill_n(m.mainRam + 0x2000, 600, 0);
-        expectLoaded(mzt, 0x2000);
-    }
+    insert(capture(mzt, GetParam()), GetParam().rate);
+    std::fill_n(m.mainRam + 0x2000, 600, 0);
+    expectLoaded(mzt, 0x2000);
 }
+
+INSTANTIATE_TEST_SUITE_P(TapePort, AlteredRecording,
+                         ::testing::Values(Alteration{22050, 0.91, false}, Alteration{22050, 0.91, true},
+                                           Alteration{44100, 1.0, false}, Alteration{44100, 1.0, true},
+                                           Alteration{48000, 1.08, false}, Alteration{48000, 1.08, true},
+                                           // the converter's square wave as it is, and inverted
+                                           Alteration{44100, 1.0, false, false}, Alteration{44100, 1.0, true, false},
+                                           // noise and a click
+                                           Alteration{22050, 1.0, true, true, 0.15, true}),
+                         [](const ::testing::TestParamInfo<Alteration>& info) {
+                             const Alteration& a = info.param;
+                             return std::to_string(a.rate) + "Hz_speed" +
+                                    std::to_string(static_cast<int>(a.speed * 100 + 0.5)) +
+                                    (a.inverted ? "_inverted" : "") + (a.rounded ? "" : "_square") +
+                                    (a.click ? "_noise_click" : "");
+                         });
 
 TEST_F(TapePort, FilesOfOppositePolarityInOneRecording) {
     const auto first = tapeFile("FIRST", 0x2000, testData(200));

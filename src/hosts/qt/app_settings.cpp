@@ -19,8 +19,6 @@ namespace vexo {
 
 namespace {
 
-constexpr int minClockKhz = 1000, maxClockKhz = 100000;
-
 int readInt(QSettings& store, const char* key, int fallback, int low, int high) {
     const QVariant v = store.value(key);
     bool ok = false;
@@ -94,7 +92,7 @@ AppSettings AppSettings::read(QSettings& store) {
     s.windowMaximized = readBool(store, "window/maximized", s.windowMaximized);
     s.volume = readInt(store, "sound/volume", s.volume, 0, 32);
     s.soundMode = readInt(store, "sound/mode", s.soundMode, 0, 2);
-    s.clockKhz = readInt(store, "cpu/clockKhz", s.clockKhz, minClockKhz, maxClockKhz);
+    s.clockKhz = readInt(store, "cpu/clockKhz", s.clockKhz, MachineContext::minClockKhz, MachineContext::maxClockKhz);
     s.tapePitch = readInt(store, "tape/pitch", s.tapePitch, TapeDialogModel::pitchMin, TapeDialogModel::pitchMax);
     s.tapeThreshold =
         readInt(store, "tape/threshold", s.tapeThreshold, TapeDialogModel::thresholdMin, TapeDialogModel::thresholdMax);
@@ -136,7 +134,7 @@ void AppSettings::takeFromMachine() {
         colourDisplay = m->colourMonitor.load() != 0;
         physicalView = m->physicalView.load() != 0;
         soundMode = std::clamp<int>(m->soundMode.load(), 0, 2);
-        clockKhz = std::clamp<int>(m->cpuClockKhz.load(), minClockKhz, maxClockKhz);
+        clockKhz = std::clamp<int>(m->cpuClockKhz.load(), MachineContext::minClockKhz, MachineContext::maxClockKhz);
         tapePitch = static_cast<int>(m->tapePitch.load());
         tapeThreshold = static_cast<int>(m->tapeThreshold.load());
     }
@@ -169,8 +167,8 @@ void AppSettings::applyToMachine(bool keepDisplay) const {
 bool AppSettings::applyClock() const {
     MachineContext* m = machinePointer();
     if (m == nullptr || m->maxClockCount.load() == 0) return false;
-    const auto top = static_cast<int>(std::min<uint64_t>(m->maxClockCount.load() / 10, maxClockKhz));
-    const int khz = std::max(minClockKhz, std::min(clockKhz, top));
+    const auto top = static_cast<int>(std::min<uint64_t>(m->maxClockCount.load() / 10, MachineContext::maxClockKhz));
+    const int khz = std::max(MachineContext::minClockKhz, std::min(clockKhz, top));
     m->cpuClockKhz.store(khz);
     setClock(machine().cpu, khz);
     soundSetClock(hostSession().machine, khz);
