@@ -109,7 +109,13 @@ TEST_F(BootThread, StartFilesThatCannotBeStartedAreReported) {
 
 TEST_F(BootThread, StartProgramLoadsAndTheMenuRunsWhenWoken) {
     start(file("p.dat", {0x76, 0x55}));
-    ASSERT_TRUE(waitUntil([&] { return m.mainRam[1] == 0x55; }));
+    // The start-up ends by naming the medium in the title; the program's bytes
+    // are in memory before the load has finished (and started the program).
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        return std::count(host.posted.begin(), host.posted.end(), commandMachineStateChanged) == 1;
+    }));
+    EXPECT_EQ(m.mainRam[1], 0x55);
     EXPECT_EQ(m.iplMenuActive.load(), 0u);
     {
         std::lock_guard<std::mutex> lock(host.mutex);
