@@ -160,8 +160,11 @@ TEST(HostSpeed, MeasureReleasesOneSliceAndRestoresTheClock) {
     while (cpu.waitingForTick.load() == 0) std::this_thread::yield();
     const uint64_t count =
         measureHostSpeed(pacing, [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+    // One 10 ms slice at 100 MHz. On a loaded host a try can be stopped
+    // before its slice ran; what it left of its budget then runs with the
+    // next try's slice: never more than two slices, far below a free run.
     EXPECT_GT(count, 0u);
-    EXPECT_LE(count, 1000000u + 23u);
+    EXPECT_LE(count, 2 * (1000000u + 23u));
     EXPECT_EQ(cpu.tStatesPerTick.load(), 40000);
     exit.store(true);
     while (!done.load()) {
