@@ -120,10 +120,10 @@ unsigned loadChosen(MachineContext& m) {
     return m.iplMenuActive.load() ? bootDrawMainMenu : bootLoadChosen;
 }
 
-// A message stays on the screen for messagePauseMs of the platform's clock,
+// A message stays on the screen for messagePauseMs of emulated time,
 // counted from the first pass that shows it; the passes go on meanwhile.
 bool messageShown(MachineContext& m) {
-    const uint64_t now = m.host().monotonicMs();
+    const uint64_t now = m.bootClockMs;
     if (m.bootPauseUntilMs == 0) m.bootPauseUntilMs = now + messagePauseMs;
     if (now < m.bootPauseUntilMs) return false;
     m.bootPauseUntilMs = 0;

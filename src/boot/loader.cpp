@@ -146,8 +146,6 @@ std::string prepare(MachineContext& m, const std::string& path, PreparedFile& fi
 
 namespace loading {
 
-constexpr int programLoadWaitMs = 100;
-
 void report(MachineContext& m, const std::string& text) { m.host().messageBox(loaderCaption, text, MessageIcon::none); }
 
 // Places a tape program as its header says; machine-code programs loaded
@@ -255,10 +253,6 @@ void rememberCurrentFile(MachineContext& m, const std::string& path) {
 // video cleared, the mode's ports and an all-RAM map installed.
 void resetForProgram(MachineContext& m) {
     holdProcessor(m);
-    // The loaded program starts one 100 ms slice later, as it always has:
-    // without it the first notes of a tune played later went unheard in
-    // about a third of the runs through a real sound server.
-    m.runNotBeforeMs.store(m.host().monotonicMs() + programLoadWaitMs);
     requestReset(m.cpu);
     clearVideoState(m);
     updateColourTable(m);

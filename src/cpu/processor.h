@@ -32,9 +32,6 @@ using PortInHandler = uint8_t (*)(void* context, uint8_t port);
 using PortOutHandler = void (*)(void* context, uint8_t port, uint8_t value);
 using InstructionRoutine = int32_t (*)(Z80State&);
 using DispatchTable = std::array<InstructionRoutine, 256>;
-// While set, runBudget hands each budget to this slice instead of its own
-// (the debugger's, one instruction at a time); context is debugRunContext.
-using DebugRunHook = void (*)(void* context, Z80State& cpu, int64_t& budget);
 
 struct MemoryPage {
     uint8_t* memory = nullptr;              // 4096-byte host block, or none
@@ -87,10 +84,6 @@ struct Z80State {
     std::mutex requestMutex;
     // Passed to every page and port handler: the owner of this processor.
     void* busContext = nullptr;
-    // Null costs one load per budget.
-    std::atomic<DebugRunHook> debugRunHook{nullptr};
-    // The hook's owner; set before the hook and kept while it may run.
-    std::atomic<void*> debugRunContext{nullptr};
 
     // Derived from pages by setMemoryPage: the host block for a plain RAM
     // page (memory and no handler), so the common path costs one load and
@@ -179,7 +172,7 @@ int32_t acceptRequests(Z80State& cpu);
 int32_t step(Z80State& cpu);
 
 // ---- control ----
-// Clears the buses and the registers, sets the clock. Leaves busContext and the debug hook.
+// Clears the buses and the registers, sets the clock. Leaves busContext.
 void initProcessor(Z80State& cpu, int clockKhz);
 void setClock(Z80State& cpu, int kHz);
 uint64_t getTotalTStates(const Z80State& cpu);

@@ -10,11 +10,6 @@ int runBudget(Z80State& cpu) {
     if (cpu.stopRequest.load(std::memory_order_relaxed)) return 0;
     int64_t budget = cpu.tStateBudget;
     if (budget <= 0) return 1;
-    if (const DebugRunHook hook = cpu.debugRunHook.load(std::memory_order_relaxed)) [[unlikely]] {
-        hook(cpu.debugRunContext.load(std::memory_order_acquire), cpu, budget);
-        cpu.tStateBudget = budget;
-        return 1;
-    }
     while (!(cpu.flatMemory ? runSliceFlat(cpu, budget) : runSlicePaged(cpu, budget))) {
     }
     cpu.tStateBudget = budget;

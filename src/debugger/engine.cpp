@@ -172,8 +172,6 @@ bool isReturn(const std::array<uint8_t, 4>& b) {
     return b[0] == 0xC9 || (b[0] & 0xC7) == 0xC0 || (b[0] == 0xED && (b[1] & 0xC7) == 0x45);
 }
 
-void hookRun(void* engine, Z80State&, int64_t& budget) { static_cast<DebugEngine*>(engine)->runSlice(budget); }
-
 std::string hex2(unsigned v) {
     char s[4];
     std::snprintf(s, sizeof s, "%02X", v & 0xFF);
@@ -257,12 +255,18 @@ std::string StopEvent::describe() const {
 DebugEngine::DebugEngine(Z80State& cpu)
     : cpu_(cpu), watch_(std::make_unique<SliceWatch>(cpu)), addressBreaks_(65536, 0) {}
 
-DebugEngine::~DebugEngine() {
-    // The processor must not call into an engine that is gone.
-    if (cpu_.debugRunContext.load() == this) {
-        cpu_.debugRunHook.store(nullptr);
-        cpu_.debugRunContext.store(nullptr);
+DebugEngine::~DebugEngine() = default;
+
+void DebugEngine::runBudget() {
+    if (!watching()) {
+        vexo::runBudget(cpu_);
+        return;
     }
+    if (cpu_.stopRequest.load(relaxed)) return;
+    int64_t budget = cpu_.tStateBudget;
+    if (budget <= 0) return;
+    runSlice(budget);
+    cpu_.tStateBudget = budget;
 }
 
 int DebugEngine::add(Breakpoint b) {
@@ -344,14 +348,13 @@ void DebugEngine::rebuild() {
     std::fill(addressBreaks_.begin(), addressBreaks_.end(), 0);
     for (const Breakpoint& b : breakpoints_)
         if (b.enabled && b.kind == BreakKind::address) addressBreaks_[b.first] = 1;
-    updateHook();
+    updateWatching();
 }
 
-void DebugEngine::updateHook() {
+void DebugEngine::updateWatching() {
     bool needed = mode_ != Mode::run || !trace_.empty();
     for (const Breakpoint& b : breakpoints_) needed |= b.enabled;
-    cpu_.debugRunContext.store(this, std::memory_order_release);
-    cpu_.debugRunHook.store(needed ? hookRun : nullptr);
+    watching_.store(needed);
 }
 
 void DebugEngine::pause(StopReason reason) {
@@ -359,7 +362,7 @@ void DebugEngine::pause(StopReason reason) {
     if (mode_ == Mode::stopped) return;
     mode_ = Mode::pauseAsked;
     pauseReason_ = reason;
-    updateHook();
+    updateWatching();
 }
 
 void DebugEngine::resume() {
@@ -367,7 +370,7 @@ void DebugEngine::resume() {
     mode_ = Mode::run;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
-    updateHook();
+    updateWatching();
 }
 
 void DebugEngine::stepInto(int n) {
@@ -376,7 +379,7 @@ void DebugEngine::stepInto(int n) {
     stepsLeft_ = std::max(n, 1);
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
-    updateHook();
+    updateWatching();
 }
 
 void DebugEngine::stepOver() {
@@ -393,7 +396,7 @@ void DebugEngine::stepOver() {
     targetSp_ = cpu_.SP;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
-    updateHook();
+    updateWatching();
 }
 
 void DebugEngine::stepOut() {
@@ -402,7 +405,7 @@ void DebugEngine::stepOut() {
     targetSp_ = cpu_.SP;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
-    updateHook();
+    updateWatching();
 }
 
 void DebugEngine::runTo(uint16_t address) {
@@ -412,7 +415,7 @@ void DebugEngine::runTo(uint16_t address) {
     targetNeedsSp_ = false;
     leaveBreakOnce_ = true;
     stoppedFlag_.store(false);
-    updateHook();
+    updateWatching();
 }
 
 bool DebugEngine::stopped() const { return stoppedFlag_.load(); }
@@ -437,7 +440,7 @@ void DebugEngine::setTraceLength(size_t n) {
     std::lock_guard lock(mutex_);
     trace_.assign(n, TraceEntry{});
     traceNext_ = traceCount_ = 0;
-    updateHook();
+    updateWatching();
 }
 
 size_t DebugEngine::traceLength() const {

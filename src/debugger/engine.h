@@ -2,9 +2,9 @@
 // the trace ring. One per processor it watches, made by its owner (the host).
 //
 // Nothing runs on the processor's fast path while the engine has nothing to
-// do: runBudget (cpu/run_loop.cpp) checks one atomic hook per budget, and the
-// engine installs its own slice there only while a breakpoint is enabled, a
-// step or stop is asked for, the trace records, or the machine is stopped.
+// do: whoever runs the processor asks watching() once per budget and runs the
+// budget through the engine (runBudget) only while a breakpoint is enabled,
+// a step or stop is asked for, the trace records, or the machine is stopped.
 // That slice runs instruction by instruction on the processor record and
 // holds the engine's mutex while it runs, so the calls below (from any
 // thread) see the registers and memory between instructions; while the
@@ -115,7 +115,12 @@ public:
     // The lock the processor holds while it runs a debug slice.
     std::mutex& mutex() const { return mutex_; }
 
-    // The slice runBudget calls while the hook is installed (processor thread).
+    // True while the processor's budgets must run through runBudget below.
+    bool watching() const { return watching_.load(std::memory_order_relaxed); }
+    // Runs the processor's budget (Z80State::tStateBudget) as the processor's
+    // own runBudget does, through the engine's slice while it is watching.
+    void runBudget();
+    // The engine's slice: instruction by instruction, to the end of budget or a stop.
     void runSlice(int64_t& budget);
 
 private:
@@ -137,6 +142,7 @@ private:
     StopEvent last_;
     uint64_t stops_ = 0;
     std::atomic<bool> stoppedFlag_{false};
+    std::atomic<bool> watching_{false};
 
     std::vector<uint8_t> addressBreaks_;  // 64 K: 1 where an enabled address breakpoint sits
     std::vector<TraceEntry> trace_;
@@ -144,7 +150,7 @@ private:
 
     int add(Breakpoint b);  // gives it the next number and puts it in force
     void rebuild();         // after a breakpoint change: the map, the hook
-    void updateHook();
+    void updateWatching();
     void stopHere(StopReason reason, int id, uint16_t address = 0, uint8_t value = 0);
     bool checkAddressBreak();
     void runToMarks(int64_t& budget);

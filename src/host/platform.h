@@ -35,7 +35,10 @@ public:
     virtual void cancel() = 0;
 };
 
-// A looping 8-bit mono output buffer: the sound generator writes one half while the other plays.
+// An 8-bit mono output. Either a looping buffer, which the sound generator
+// writes one half of while the other plays, or a stream, which plays the
+// samples appended to it in order (silence when it runs dry) and says how
+// many wait to be played.
 class SoundOutput {
 public:
     virtual ~SoundOutput() = default;
@@ -45,6 +48,13 @@ public:
     virtual void play() = 0;
     virtual void stop() = 0;
     virtual void setVolume(int volume) = 0;  // 0..31 as the sound generator uses it
+    // A stream: the samples waiting to be played; -1 for a looping buffer.
+    virtual int queuedSamples() const { return -1; }
+    // A stream: plays these after what waits (a looping buffer takes none).
+    virtual void append(const uint8_t* data, int length) {
+        (void)data;
+        (void)length;
+    }
 };
 
 class Platform {
@@ -100,9 +110,6 @@ public:
     // Time.
     virtual void sleepMs(int milliseconds) = 0;
     virtual uint64_t monotonicMs() = 0;
-    // Starts a periodic 10 ms timer thread calling the callbacks in order; stop ends it.
-    virtual void startTimers(std::function<void()> tick) = 0;
-    virtual void stopTimers() = 0;
     // Raises the calling thread's priority where the system allows it; silent otherwise.
     virtual void raiseThreadPriority() {}
 

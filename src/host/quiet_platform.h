@@ -31,8 +31,6 @@ public:
     void closeSoundOutput(SoundOutput*) override {}
     void sleepMs(int ms) override { clockMs += static_cast<uint64_t>(ms); }
     uint64_t monotonicMs() override { return clockMs; }
-    void startTimers(std::function<void()>) override {}
-    void stopTimers() override {}
     void* openLibrary(const std::string&) override { return nullptr; }
     void* findSymbol(void*, const std::string&) override { return nullptr; }
     void closeLibrary(void*) override {}

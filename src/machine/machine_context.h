@@ -26,7 +26,6 @@
 namespace vexo {
 
 class Platform;
-class ProcessorPacing;
 
 // Device records the machine owns, defined by their devices.
 struct VideoState;
@@ -200,9 +199,8 @@ struct MachineContext {
     std::string startFileArgument;  // guarded by startFileMutex
     std::string bootPathBuffer;
     uint64_t bootPauseUntilMs = 0;
-    // The host's pacing gives the processor no budget before this time of
-    // the platform's clock (a program load's settling time).
-    std::atomic<uint64_t> runNotBeforeMs{0};
+    // The boot menu's clock: emulated milliseconds, set by the loop before each pass.
+    uint64_t bootClockMs = 0;
     // The BASIC interpreter that BASIC tapes boot first, and where that stands.
     std::mutex interpreterMutex;
     std::string interpreterPath;  // guarded by interpreterMutex
@@ -214,10 +212,6 @@ struct MachineContext {
 
     // Who is told what the devices report (the session, once wired).
     std::atomic<DeviceEventHandler> deviceEvents{nullptr};
-
-    // The host's pacing of the processor thread, while one runs it (null:
-    // the processor runs only when its caller runs it).
-    std::atomic<ProcessorPacing*> pacing{nullptr};
 
     // The host the machine shows its frame on, plays its sound through and
     // logs to; given at creation and outliving the machine.

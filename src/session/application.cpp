@@ -8,7 +8,6 @@
 #include "machine/interval_timer.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
-#include "machine/processor_pacing.h"
 #include "session/commands.h"
 #include "session/recent_files.h"
 #include "session/session.h"
@@ -25,13 +24,6 @@ namespace vexo {
 
 bool applicationRunning(Session& session) { return session.running.load(); }
 
-void pacingTimerTick(Session& session) {
-    if (session.machine.processorHeld.load() != 0) return;
-    if (session.host().monotonicMs() < session.machine.runNotBeforeMs.load()) return;
-    keepTurboClock(session);
-    if (ProcessorPacing* pacing = session.machine.pacing.load()) pacing->tickUnlessHeld(session.machine.processorHeld);
-}
-
 void createWindowState(Session& session) {
     MachineContext& m = session.machine;
     createFrame(session.machine);
@@ -42,10 +34,6 @@ void createWindowState(Session& session) {
     selectRenderer2000(session.machine, m.physicalView.load(), 1);
     setInitialMenuState(session);
     if (soundOpen(m) != 0) soundStart(m);  // no device: sound stays off silently
-    session.host().startTimers([&session] {
-        pacingTimerTick(session);
-        soundFeed(session.machine);
-    });
     session.keysToMachine.store(true);
     session.host().acceptDroppedFiles(true);
     enterProgramFolder(session);

@@ -44,9 +44,6 @@ void createWindowState(Session& session);
 // After the UI loop has ended: forgets what is left in the UI queue.
 void finishApplication(Session& session);
 
-// The pacing timer's and the sound timer's work, run every 10 ms on the timer thread.
-void pacingTimerTick(Session& session);
-
 // True between startApplication and shutdownApplication (session/shutdown.h).
 bool applicationRunning(Session& session);
 

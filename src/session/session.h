@@ -65,8 +65,8 @@ struct Session {
     std::atomic<uint8_t> volumeDialogOpen{0};
     std::atomic<uint8_t> boardsDialogOpen{0};
 
-    // Set by the host: ends the refresh and the boot menu threads it runs
-    // for the machine (the shutdown sequence calls it before the frame goes).
+    // Set by the host: stops driving the machine's loop (the shutdown
+    // sequence calls it before the sound output and the frame go).
     std::function<void()> stopWorkerThreads;
 };
 

@@ -13,14 +13,12 @@ void shutdownApplication(Session& session) {
     if (session.shutDown.exchange(true)) return;  // the sequence runs once
     Platform& p = session.host();
     // Each step waits for what it depends on, never for a fixed time, so the
-    // window closes at once: stopTimers returns once no tick runs any more
-    // (no feed touches the sound output after it), the sound output is
-    // stopped and released synchronously, and the host ends the refresh and
-    // boot menu threads (the processor runs until finishApplication).
-    p.stopTimers();
+    // window closes at once: the host stops driving the machine's loop (no
+    // step and no sound feed runs after it), then the sound output is
+    // stopped and released synchronously.
+    if (session.stopWorkerThreads) session.stopWorkerThreads();
     soundStop(session.machine);
     soundClose(session.machine);
-    if (session.stopWorkerThreads) session.stopWorkerThreads();
     session.keysToMachine.store(false);
     if (session.fullScreen.load() == 1) {
         p.setFullScreen(false);

@@ -47,7 +47,9 @@ int soundOpen(MachineContext& m) {
         s.fill(silenceLevel);
         return s;
     }();
-    device->write(0, silence.data(), sampleRingSize);
+    // A stream starts empty: it plays silence until the first samples come.
+    if (device->queuedSamples() < 0) device->write(0, silence.data(), sampleRingSize);
+    m.sound->streamIndex = -1;
     m.sound->playing.store(false);
     m.sound->output.store(device);
     m.sound->available.store(1);
@@ -118,7 +120,7 @@ void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m) {
 void soundFeed(const MachineContext& m) {
     if (!m.sound->available.load()) return;
     SoundOutput* output = m.sound->output.load();
-    if (!output) return;
+    if (!output || output->queuedSamples() >= 0) return;
 
     // Silence while held: every second tick blanks the half written last.
     if (m.processorHeld.load(relaxed) == 1 && m.sound->silenceToggle == 0) {
@@ -163,6 +165,41 @@ void soundFeed(const MachineContext& m) {
     }
 }
 
+void soundStream(MachineContext& m) {
+    SoundState& s = *m.sound;
+    if (!s.available.load()) return;
+    SoundOutput* output = s.output.load();
+    if (!output || output->queuedSamples() < 0) return;
+    const int64_t index = soundRingIndex(getTotalTStates(m.cpu), s.tStatesPerHalf.load(relaxed));
+    if (s.streamIndex < 0 || s.streamIndex == index) {
+        s.streamIndex = index;
+        return;
+    }
+    // Each sample is taken once, then cleared, or kept shrunk as the echo heard 400 ms later.
+    const int32_t echo = s.echoLevel.load(relaxed);
+    uint8_t block[1024];
+    int filled = 0;
+    for (int64_t i = s.streamIndex; i != index; i = (i + 1) % sampleRingSize) {
+        auto& b = s.sampleRing[static_cast<size_t>(i)];
+        const uint8_t v = b.load(relaxed);
+        block[filled++] = v;
+        b.store(echo == 0 ? silenceLevel : static_cast<uint8_t>(((v & 0x7F) >> echo) | 0x80), relaxed);
+        if (filled == static_cast<int>(sizeof block)) {
+            output->append(block, filled);
+            filled = 0;
+        }
+    }
+    if (filled > 0) output->append(block, filled);
+    s.streamIndex = index;
+}
+
+int soundQueuedMs(const MachineContext& m) {
+    if (!m.sound->available.load()) return -1;
+    const SoundOutput* output = m.sound->output.load();
+    const int queued = output ? output->queuedSamples() : -1;
+    return queued < 0 ? -1 : queued * 1000 / soundSampleRate;
+}
+
 std::vector<uint8_t> soundPendingSamples(MachineContext& m) {
     const int64_t index = soundRingIndex(getTotalTStates(m.cpu), m.sound->tStatesPerHalf.load(relaxed));
     const int64_t start = index >= sampleHalfSize ? sampleHalfSize : 0;
@@ -199,6 +236,7 @@ void resetSoundState(MachineContext& m) {
     m.sound->writePosition = 0;
     m.sound->lastHalf = 0;
     m.sound->silenceToggle = 0;
+    m.sound->streamIndex = -1;
 }
 
 }  // namespace vexo

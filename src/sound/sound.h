@@ -53,6 +53,8 @@ struct SoundState {
     uint8_t lastHalf = 0;  // 0 none yet, 1 first, 2 second
     uint8_t silenceToggle = 0;
     uint8_t halfCopy[sampleHalfSize] = {};
+    // Stream side (the loop's thread): the ring index taken up to, -1 before the first take.
+    int64_t streamIndex = -1;
 };
 
 // The machine's sound state.
@@ -68,8 +70,14 @@ void soundStop(MachineContext& m);
 // Stops and releases the output and returns to the closed state.
 void soundClose(MachineContext& m);
 
-// Timer thread, every 10 ms: refills the output half that is not playing.
+// A looping output: refills the half that is not playing (every 10 ms or
+// so of the output's time).
 void soundFeed(const MachineContext& m);
+// A stream output: appends the samples emulated time has passed since the
+// last call (the machine's loop calls it after its steps).
+void soundStream(MachineContext& m);
+// The samples a stream output holds, in milliseconds; -1 without a stream.
+int soundQueuedMs(const MachineContext& m);
 // Processor thread, every port C write: places the speaker bit in the ring.
 void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m);
 

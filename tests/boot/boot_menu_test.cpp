@@ -25,11 +25,13 @@ protected:
     void release() {
         for (auto& row : m.keyMatrix) row.store(0xFF);
     }
-    // Runs passes a pass time apart, as the host's boot thread does, until
-    // the state is reached (or a limit).
+    // Runs passes a pass time apart, as the machine's loop does, until the
+    // state is reached (or a limit); the test host's clock stands for
+    // emulated time, which the loop hands the menu before each pass.
     void stepTo(unsigned state, int limit = 20) {
         for (int i = 0; i < limit && m.bootMenuState.load() != state; ++i) {
             host.sleepMs(bootPassMs);
+            m.bootClockMs = host.monotonicMs();
             ASSERT_TRUE(bootMenuPass(m));
         }
         ASSERT_EQ(m.bootMenuState.load(), state);

@@ -38,7 +38,6 @@ TEST_F(Loader, MemoryImageResetsClearsLoadsAndStarts) {
     EXPECT_EQ(std::string(m.currentFile), path);
     EXPECT_TRUE(m.cpu.pendingRequests.load() & requestResetBit);
     EXPECT_TRUE(host.sleeps.empty()) << "the load never sleeps";
-    EXPECT_EQ(m.runNotBeforeMs.load(), host.clockMs + 100) << "the program starts one slice later";
     EXPECT_EQ(m.cpu.tStatesPerTick.load(), 40000);
     runUntilHalt();
     EXPECT_EQ(m.cpu.A, 0x42);

@@ -1,5 +1,5 @@
 // A freshly created machine running the debugger's test program (target.asm,
-// loaded at 0 with its z80asm label file), driven by runBudget on the test's
+// loaded at 0 with its z80asm label file), driven by the engine's runBudget on the test's
 // thread, so the engine's slice runs as it runs on the processor thread.
 #pragma once
 
@@ -50,7 +50,7 @@ protected:
     StopEvent runToStop(int budgets = 1000) {
         for (int i = 0; i < budgets && !engine.stopped(); ++i) {
             m.cpu.tStateBudget = 1000;
-            runBudget(m.cpu);
+            engine.runBudget();
         }
         EXPECT_TRUE(engine.stopped()) << "the machine did not stop";
         return engine.lastStop();

@@ -152,17 +152,17 @@ TEST_F(EngineTest, TraceKeepsTheLastInstructionsWithRegistersAfter) {
               "001A  76           halt                 AF=2008 BC=0020 DE=0000 HL=0000 IX=0000 IY=0000 SP=8000\n");
 }
 
-TEST_F(EngineTest, PauseStopsAndNoHookIsLeftWhenIdle) {
+TEST_F(EngineTest, PauseStopsAndTheEngineStopsWatchingWhenIdle) {
     engine.pause();
     EXPECT_EQ(runToStop().reason, StopReason::pause);
     EXPECT_EQ(m.cpu.PC, 0);
-    EXPECT_NE(m.cpu.debugRunHook.load(), nullptr);
+    EXPECT_TRUE(engine.watching());
     engine.resume();
-    EXPECT_EQ(m.cpu.debugRunHook.load(), nullptr);
+    EXPECT_FALSE(engine.watching());
     const int id = engine.addBreakpoint(0x1234);
-    EXPECT_NE(m.cpu.debugRunHook.load(), nullptr);
+    EXPECT_TRUE(engine.watching());
     engine.remove(id);
-    EXPECT_EQ(m.cpu.debugRunHook.load(), nullptr);
+    EXPECT_FALSE(engine.watching());
 }
 
 TEST_F(EngineTest, InterruptBreakpointStopsAtTheHandler) {
@@ -172,7 +172,7 @@ TEST_F(EngineTest, InterruptBreakpointStopsAtTheHandler) {
     const int id = engine.addInterruptBreakpoint();
     for (int i = 0; i < 3; ++i) {
         m.cpu.tStateBudget = 100;
-        runBudget(m.cpu);
+        engine.runBudget();
     }
     requestInterrupt(m.cpu, 0xFF);
     const StopEvent e = runToStop();

@@ -65,7 +65,7 @@ protected:
     void runToStop() {
         for (int i = 0; i < 1000 && !hostDebugger().stopped(); ++i) {
             machine().cpu.tStateBudget = 1000;
-            runBudget(machine().cpu);
+            hostDebugger().runBudget();
         }
         ASSERT_TRUE(hostDebugger().stopped());
         debugger->poll();

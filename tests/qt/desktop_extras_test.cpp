@@ -32,13 +32,12 @@ protected:
 TEST_F(DesktopExtrasTest, PasteTypesTheClipboardAtTheMachinesPace) {
     QGuiApplication::clipboard()->setText("10 A=1\r\n20 \"\n");
     TextTyping& typing = host->typing();
-    machine().cpu.totalTStates.store(0);
     item("pasteText")->trigger();
     ASSERT_TRUE(typing.busy());
     std::vector<std::pair<int, uint8_t>> seen;  // (row, row bits) whenever a key is down
+    // The machine's loop types in emulated time, 1 ms a step here.
     for (uint64_t t = 0; t < 4'000'000ull * 3 && typing.busy(); t += 4000) {
-        machine().cpu.totalTStates.store(t);
-        typing.typeDueKeys();
+        hostSessionParts().loop().run(4000);
         for (int row = 3; row <= 11; ++row)
             if (keyRow(machine(), row) != 0xFF &&
                 (seen.empty() || seen.back() != std::make_pair(row, keyRow(machine(), row))))

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "hosts/qt/desktop_runner.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir runFolder;
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     }
     // Save states and other data go to this run's folder too.
     setenv("XDG_DATA_HOME", runFolder.filePath("data").toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
+    vexo::GatedApplication app(argc, argv);
     // Settings the window stores go to a folder of this run, never the user's.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runFolder.filePath("settings"));
     return RUN_ALL_TESTS();

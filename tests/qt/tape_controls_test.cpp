@@ -83,9 +83,12 @@ TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
     ASSERT_TRUE(loadFile(machine(), file("prog.mzt", tapeFile(0x02, "LISTING", {0x10, 0x20}))));
     m->processorHeld.store(0);
     TapeControls& tape = host->tape();
+    EmulationLoop& loop = hostSessionParts().loop();
+    const uint64_t start = loop.now();
+    // The machine's loop types in emulated time: it runs up to each moment.
     const auto at = [&](double seconds) {
-        machine().cpu.totalTStates.store(static_cast<uint64_t>(seconds * 4e6));
-        tape.typeDueKeys();
+        const auto target = start + static_cast<uint64_t>(seconds * 4e6);
+        loop.run(target > loop.now() ? target - loop.now() : 1);
     };
     at(0);
     ASSERT_TRUE(tape.typer().busy());

@@ -10,7 +10,6 @@
 #include "formats/file_kinds.h"
 #include "formats/tape_recording.h"
 #include "machine/machine_context.h"
-#include "machine/processor_pacing.h"
 #include "media/tape_deck.h"
 #include "session/application.h"
 #include "session_fixture.h"
@@ -21,29 +20,6 @@ namespace vexo::test {
 namespace {
 
 using Commands = SessionFixture;
-
-// A loaded program starts one 100 ms slice after its load: the timer's tick
-// gives the waiting processor no budget before that time, and does from it on.
-TEST_F(SessionFixture, TheTickGivesALoadedProgramItsFirstBudgetOneSliceLater) {
-    struct CountingPacing : ProcessorPacing {
-        int ticks = 0;
-        uint32_t raiseHold(std::atomic<uint32_t>& held) override { return held.exchange(1); }
-        bool waitUntilParked(std::chrono::milliseconds) override { return true; }
-        bool tickUnlessHeld(const std::atomic<uint32_t>& held) override {
-            if (held.load() != 0) return false;
-            ++ticks;
-            return true;
-        }
-    } pacing;
-    m->pacing.store(&pacing);
-    m->runNotBeforeMs.store(host.monotonicMs() + 10);
-    pacingTimerTick(session);
-    EXPECT_EQ(pacing.ticks, 0) << "no budget before the time";
-    m->runNotBeforeMs.store(host.monotonicMs());
-    pacingTimerTick(session);
-    EXPECT_EQ(pacing.ticks, 1) << "the budget went out";
-    m->pacing.store(nullptr);
-}
 
 TEST_F(Commands, InitialMarksFollowTheStartState) {
     setInitialMenuState(session);

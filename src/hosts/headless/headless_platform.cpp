@@ -24,9 +24,6 @@ void HeadlessPlatform::sleepMs(int milliseconds) {
     PosixHost::sleepMs(quickSleeps.load() ? std::min(milliseconds, quickSleepMs) : milliseconds);
 }
 
-void HeadlessPlatform::startTimers(std::function<void()>) {}
-void HeadlessPlatform::stopTimers() {}
-
 int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
     UiQueue& q = hostSession().uiQueue;
     q.setUiThread();

@@ -63,8 +63,6 @@ public:
 
     // The session's 10 ms tick is kept, not run on a timer: the runner calls
     // its parts on emulated time.
-    void startTimers(std::function<void()> tick) override;
-    void stopTimers() override;
 
     void postCommand(Command command) override;
     void sendCommand(Command command) override;

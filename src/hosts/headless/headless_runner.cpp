@@ -30,6 +30,7 @@
 #include "session/alt_keys.h"
 #include "session/application.h"
 #include "session/commands.h"
+#include "session/emulation_loop.h"
 #include "session/key_typer.h"
 #include "session/tape_saving.h"
 #include "session/ui_queue.h"
@@ -48,16 +49,11 @@ using Clock = std::chrono::steady_clock;
 
 // The longest slice: the sound feed must see every quarter of its 400 ms ring.
 constexpr double longestSlice = 0.05;
-// After the start file's program was released, the loader finishes its own
-// work before the command-line settings and the first slice.
-constexpr int loaderSettleMs = 20;
-constexpr int settleLimitMs = 500;  // the refresh thread's last copy at the end
 
 // T-states per 10 ms at 100 MHz, the top of the clock range.
 constexpr uint64_t topClockCount = 1000000;
 constexpr size_t debugTraceLength = 10000;  // instructions kept for `trace FILE` in --debug runs
 
-std::atomic<bool> uiLoopEnded{false};
 HeadlessPlatform* activePlatform = nullptr;
 
 bool writeFileReporting(const std::string& path, std::span<const uint8_t> bytes) {
@@ -77,12 +73,12 @@ bool writeText(const std::string& path, const std::string& text) {
     return writeFileReporting(path, bytes);
 }
 
-bool menuShown(const MachineContext& m) { return m.iplMenuActive.load() == 1 && machine().bootMenuState.load() != 0; }
-
-// The processor and everything timed by emulated time, driven from one thread.
+// The machine's loop and everything else of the run, on the calling thread:
+// the UI queue drains between two slices.
 class Driver {
 public:
-    Driver(const HeadlessOptions& options, HeadlessPlatform& host) : o(options), host(host) {}
+    Driver(const HeadlessOptions& options, HeadlessPlatform& host, HostSession& parts)
+        : o(options), host(host), parts(parts) {}
 
     void run();
 
@@ -97,25 +93,31 @@ public:
 private:
     const HeadlessOptions& o;
     HeadlessPlatform& host;
-    MachineContext& m = machine();
+    HostSession& parts;
+    MachineContext& m = parts.machine();
+    EmulationLoop& loop = parts.loop();
+    KeyTyper& typer = loop.typer();  // the key script, and LOAD and RUN for a BASIC program's tape
     Clock::time_point wallStart = Clock::now();
-    uint64_t now = 0;         // emulated T-states since the run began
-    uint64_t rate = 4000000;  // T-states per emulated second
+    uint64_t start = 0;  // the loop's time when the run began
+    bool uiLoopEnded = false;
     bool wallLimitHit = false;
     bool startFileFailed = false;
     bool tapeFailed = false;  // --tape or a {TAPE} step named a tape that cannot be used
     bool outputsOk = true;
 
-    KeyTyper typer{hostSession()};  // the key script, and LOAD and RUN for a BASIC program's tape
     size_t shotIndex = 0;
     std::vector<ScreenshotAt> shots;
 
-    uint64_t at(double seconds) const {
-        return static_cast<uint64_t>(std::llround(seconds * static_cast<double>(rate)));
+    uint64_t now() const { return loop.now() - start; }
+    uint64_t at(double seconds) const { return loop.at(seconds); }
+
+    // Runs what the UI queue holds (commands, repaints, the close), as the window's loop would.
+    void drainUi() {
+        if (parts.session().uiQueue.drain()) uiLoopEnded = true;
     }
 
     bool stopWanted() {
-        if (stopSignal() != 0 || uiLoopEnded.load() || tapeFailed) return true;
+        if (stopSignal() != 0 || uiLoopEnded || tapeFailed) return true;
         // Only a run with an end can fail to reach it; one without runs until it is stopped.
         if (o.runForSeconds >= 0 &&
             std::chrono::duration<double>(Clock::now() - wallStart).count() >= o.wallLimitSeconds) {
@@ -128,51 +130,27 @@ private:
         return false;
     }
 
-    bool startupDone() const { return m.maxClockCount.load() != 0 && (m.processorHeld.load() == 0 || menuShown(m)); }
-
     void applyCommandLine() {
         // After the start file: a snapshot restores the display and the clock.
-        if (o.colour) hostSession().uiQueue.sendCommand(commandColourDisplay);
+        if (o.colour) parts.session().uiQueue.sendCommand(commandColourDisplay);
         if (o.clockMhz != 0) {
             const int32_t khz = o.clockMhz * 1000;
             m.cpuClockKhz.store(khz);
-            setClock(machine().cpu, khz);
-            soundSetClock(hostSession().machine, khz);
+            setClock(m.cpu, khz);
+            soundSetClock(m, khz);
         }
-        rate = static_cast<uint64_t>(std::max(m.cpuClockKhz.load(), 1)) * 1000;
-    }
-
-    // Runs the processor for at least `length` T-states, ending between two
-    // instructions at the first count at or past the target. Returns the
-    // T-states run (0 when the processor is held or did not take the tick).
-    uint64_t runSlice(uint64_t length) {
-        PacedProcessor& pacing = hostSessionParts().threads().pacing();
-        while (!pacing.waitUntilTickWait(std::chrono::milliseconds(20))) {
-            if (m.processorHeld.load() == 1 || stopWanted()) return 0;
-        }
-        if (m.processorHeld.load() == 1) return 0;
-        const uint64_t before = getTotalTStates(machine().cpu);
-        machine().cpu.tStatesPerTick.store(static_cast<int32_t>(std::clamp<uint64_t>(length, 1, 0x7FFFFFFF)));
-        if (!pacing.tickUnlessHeld(m.processorHeld)) return 0;
-        // The budget ran once the run waits for its next one.
-        while (!pacing.waitUntilTickWait(std::chrono::seconds(1))) {
-        }
-        return getTotalTStates(machine().cpu) - before;
     }
 
     // The sound card of the virtual device plays where emulated time is.
     void feedSound() {
         HeadlessSoundOutput* out = host.soundOutput();
         if (out == nullptr) return;
-        out->setPlayCursor(static_cast<int>(
-            soundRingIndex(getTotalTStates(machine().cpu), soundState(machine()).tStatesPerHalf.load())));
-        soundFeed(machine());
+        out->setPlayCursor(
+            static_cast<int>(soundRingIndex(getTotalTStates(m.cpu), soundState(m).tStatesPerHalf.load())));
+        soundFeed(m);
     }
 
-    void typeDueKeys() {
-        // A BASIC program's tape was started by the loader: its interpreter gets LOAD and RUN.
-        if (takeBasicProgramStarted(machine())) typer.append(basicStartSteps());
-        typer.advance(now, rate, m.processorHeld.load() == 1);
+    void checkTyping() {
         if (!typer.failure().empty() && !tapeFailed) {
             std::fprintf(stderr, "vexotrun: %s\n", typer.failure().c_str());
             tapeFailed = true;
@@ -180,8 +158,8 @@ private:
     }
 
     void takeDueScreenshots() {
-        while (shotIndex < shots.size() && now >= at(shots[shotIndex].seconds)) {
-            handlePaint(machine());
+        while (shotIndex < shots.size() && now() >= at(shots[shotIndex].seconds)) {
+            handlePaint(m);
             if (!writeScreenshot(shots[shotIndex].path)) outputsOk = false;
             ++shotIndex;
         }
@@ -199,18 +177,19 @@ private:
             outputsOk = false;
             return;
         }
-        hostDebugger().setTraceLength(debugTraceLength);
-        hostDebugger().pause(StopReason::start);
+        parts.debugger().setTraceLength(debugTraceLength);
+        parts.debugger().pause(StopReason::start);
     }
 
     // While the machine is stopped: says where and why, then runs commands
     // until one lets it run. False when the session ends (quit, end of input).
     bool serviceDebugger() {
-        if (!debugInput || !hostDebugger().stopped()) return true;
-        const StopEvent stop = hostDebugger().lastStop();
+        DebugEngine& debugger = parts.debugger();
+        if (!debugInput || !debugger.stopped()) return true;
+        const StopEvent stop = debugger.lastStop();
         if (stop.serial != debugStopShown) {
             debugStopShown = stop.serial;
-            std::fputs(stopLine(hostDebugger()).c_str(), stdout);
+            std::fputs(stopLine(debugger).c_str(), stdout);
             std::fflush(stdout);
         }
         std::string line;
@@ -222,7 +201,7 @@ private:
                 line += static_cast<char>(c);
                 continue;
             }
-            const CommandResult r = runDebugCommand(hostDebugger(), machine(), line, o.debugFolder);
+            const CommandResult r = runDebugCommand(debugger, m, line, o.debugFolder);
             line.clear();
             std::fputs(r.output.c_str(), stdout);
             std::fflush(stdout);
@@ -232,9 +211,8 @@ private:
     }
 
     uint64_t nextEvent(uint64_t end) const {
-        uint64_t next = std::min(end, now + std::max<uint64_t>(at(longestSlice), 1));
-        if (typer.busy()) next = std::min(next, std::max(typer.due(), now + 1));
-        if (shotIndex < shots.size()) next = std::min(next, std::max(at(shots[shotIndex].seconds), now + 1));
+        uint64_t next = std::min(end, now() + std::max<uint64_t>(at(longestSlice), 1));
+        if (shotIndex < shots.size()) next = std::min(next, std::max(at(shots[shotIndex].seconds), now() + 1));
         return next;
     }
 
@@ -242,87 +220,65 @@ private:
 };
 
 void Driver::run() {
-    // Start-up: the host measurement, then the start file's program or the boot menu.
-    while (!startupDone()) {
-        if (stopWanted()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (m.processorHeld.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(loaderSettleMs));
-    host.setQuickSleeps(false);
+    // Start-up: the start file's program or the boot menu. On emulated time
+    // the host's speed limits nothing: the top of the clock range stands for
+    // it, so that no output depends on the host.
+    loop.start(o.startFile, topClockCount);
+    drainUi();
     startFileFailed = !o.startFile.empty() && host.messagesShown() > 0;
     if (startFileFailed) {
-        // Nothing to run: the outputs show the machine as the failure left it.
+        // Nothing to run: the outputs show the machine as the failure left
+        // it, with the boot menu it asks for drawn.
+        for (int pass = 0; pass < 10 && m.bootMenuState.load() == 0; ++pass) {
+            loop.run(at(bootPassMs / 1000.0));
+            drainUi();
+        }
         writeOutputs();
-        host.setQuickSleeps(true);
         return;
     }
-    // On emulated time the host's speed limits nothing: the top of the clock
-    // range stands for it, so that no output depends on the host measured.
-    m.maxClockCount.store(topClockCount);
     applyCommandLine();
     // --tape: in the deck beside what the start file booted.
     if (!o.tapePath.empty()) {
-        if (!insertTapeMedium(machine(), o.tapePath)) {
+        if (!insertTapeMedium(m, o.tapePath)) {
             std::fprintf(stderr, "vexotrun: the tape %s could not be put in the deck\n", o.tapePath.c_str());
             tapeFailed = true;
         } else if (o.tapeWritable) {
-            setTapeWriteProtected(machine(), false);
+            setTapeWriteProtected(m, false);
         }
     }
     typer.setTapesWritable(o.tapeWritable);
     if (HeadlessSoundOutput* out = host.soundOutput()) out->startRun();
     typer.append(o.keys);
+    start = loop.now();
 
     shots = o.screenshotsAt;
     std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
     const uint64_t end = o.runForSeconds < 0 ? std::numeric_limits<uint64_t>::max() : at(o.runForSeconds);
 
-    Clock::time_point paceWall = Clock::now(), lastWall = paceWall;
-    bool started = false;
-    uint64_t paceT = now;
+    Clock::time_point paceWall = Clock::now();
+    uint64_t paceT = now();
     startDebugger();
     while (!stopWanted()) {
         if (!serviceDebugger()) break;
-        typeDueKeys();
         takeDueScreenshots();
-        if (now >= end) break;
-        const uint64_t next = nextEvent(end);
-        const Clock::time_point wall = Clock::now();
-        if (m.processorHeld.load() == 1) {
-            // The boot menu or the pause holds the processor: its time is the
-            // wall clock's. Other holds last only while a command runs.
-            if (menuShown(m) || m.paused.load() == 1) {
-                const double seconds = std::chrono::duration<double>(wall - lastWall).count();
-                now = std::min(next, now + at(seconds));
-            }
-            lastWall = wall;
-            paceWall = wall;
-            paceT = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
-        }
-        lastWall = wall;
-        if (!started) {
-            // The first tick after the start-up may only end the run the host
-            // measurement stopped (its budget then waits for the next tick):
-            // one T-state is all that can carry over into the first real slice.
-            now += runSlice(1);
-            started = true;
-            continue;
-        }
-        now += runSlice(next - now);
+        if (now() >= end) break;
+        const uint64_t before = now();
+        loop.run(nextEvent(end) - now());
+        loop.presentFrame();
         feedSound();
-        if (!o.turbo) {
+        drainUi();
+        checkTyping();
+        if (!o.turbo && now() != before) {
             // Paced: emulated time keeps step with the wall clock; a host that
             // falls behind drops the lost time instead of hurrying.
             const auto due = paceWall + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                            static_cast<double>(now - paceT) / static_cast<double>(rate)));
+                                            static_cast<double>(now() - paceT) / static_cast<double>(loop.rate())));
             const auto after = Clock::now();
             if (due > after)
                 std::this_thread::sleep_for(due - after);
             else if (after - due > std::chrono::milliseconds(200)) {
                 paceWall = after;
-                paceT = now;
+                paceT = now();
             }
         }
     }
@@ -333,29 +289,27 @@ void Driver::run() {
     }
     typer.stop();
     if (o.debug) {
-        hostDebugger().detach();
+        parts.debugger().detach();
         if (debugInput && debugInput != stdin) std::fclose(debugInput);
     }
     // The recording ends where emulated time does, not at the last whole block.
     if (HeadlessSoundOutput* out = host.soundOutput()) {
-        const auto total =
-            static_cast<uint64_t>(std::llround(static_cast<double>(now) * soundSampleRate / static_cast<double>(rate)));
-        out->endRun(soundPendingSamples(machine()), total);
+        const auto total = static_cast<uint64_t>(
+            std::llround(static_cast<double>(now()) * soundSampleRate / static_cast<double>(loop.rate())));
+        out->endRun(soundPendingSamples(m), total);
     }
     writeOutputs();
-    host.setQuickSleeps(true);  // the shutdown that follows
 }
 
 void Driver::writeOutputs() {
-    // The processor takes no more ticks: the machine stands still for the
-    // dumps. The refresh thread copies what is left, then one full repaint
-    // brings the frame, the colour tables and the dirty marks up to date, so
-    // the pictures and the snapshot hold the same bytes however far behind
-    // the display was when the run ended.
-    for (int waited = 0; waited < settleLimitMs && m.refreshRequest.load() != 0; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    handlePaint(machine());
-    const std::string text = textScreenDump(hostSession());
+    // The machine stands still for the dumps. The last refresh pass copies
+    // what is left, then one full repaint brings the frame, the colour tables
+    // and the dirty marks up to date, so the pictures and the snapshot hold
+    // the same bytes however far behind the display was when the run ended.
+    loop.presentFrame();
+    drainUi();
+    handlePaint(m);
+    const std::string text = textScreenDump(parts.session());
     if (!o.textPath.empty()) outputsOk &= writeText(o.textPath, text);
     for (const std::string& expected : o.expectTexts) {
         if (text.find(expected) != std::string::npos) continue;
@@ -371,25 +325,24 @@ void Driver::writeOutputs() {
     }
     if (!o.snapshotPath.empty()) {
         const uint32_t held = m.processorHeld.exchange(1);  // saved as a save from the menu would be
-        const std::vector<uint8_t> file = buildSnapshot(machine());
+        const std::vector<uint8_t> file = buildSnapshot(m);
         m.processorHeld.store(held);
         outputsOk &= writeFileReporting(o.snapshotPath, file);
     }
     for (int d = 0; d < 4; ++d) {
-        if (!driveHasImage(hostSession().machine, d) || !driveModified(hostSession().machine, d)) continue;
+        if (!driveHasImage(m, d) || !driveModified(m, d)) continue;
         if (!o.diskWriteBack) {
             std::fprintf(stderr, "vexotrun: drive %d: changes to %s dropped (--disk-write-back yes keeps them)\n",
-                         d + 1, driveImagePath(hostSession().machine, d).c_str());
-        } else if (!writeBackDisk(hostSession().machine, d)) {
-            std::fprintf(stderr, "vexotrun: drive %d: cannot write back %s\n", d + 1,
-                         driveImagePath(hostSession().machine, d).c_str());
+                         d + 1, driveImagePath(m, d).c_str());
+        } else if (!writeBackDisk(m, d)) {
+            std::fprintf(stderr, "vexotrun: drive %d: cannot write back %s\n", d + 1, driveImagePath(m, d).c_str());
             outputsOk = false;
         }
     }
-    if (o.tapeOutPath.empty() && tapeHasUnsavedRecording(machine())) {
+    if (o.tapeOutPath.empty() && tapeHasUnsavedRecording(m)) {
         std::fprintf(stderr, "vexotrun: the recording on the tape was dropped (--tape-out PATH keeps it)\n");
     } else if (!o.tapeOutPath.empty()) {
-        const TapeSaveResult saved = saveTapeAs(hostSession(), o.tapeOutPath);
+        const TapeSaveResult saved = saveTapeAs(parts.session(), o.tapeOutPath);
         if (!saved.written) {
             std::fprintf(stderr, "vexotrun: --tape-out: %s\n", saved.message.c_str());
             outputsOk = false;
@@ -432,11 +385,11 @@ int runHeadless(const HeadlessOptions& options) {
     host.setRecordWav(options.wavPath);
     host.setDebugLog(options.debugLog);
     activePlatform = &host;
-    uiLoopEnded.store(false);
     installStopSignals();     // main() did so already; a runner started elsewhere (tests) does it here
-    HostSession parts(host);  // this run's machine, with its session, debugger and threads
+    HostSession parts(host);  // this run's machine, with its session, debugger and loop
     Session& session = parts.session();
-    session.stopWorkerThreads = [&parts] { parts.threads().stopWorkers(); };
+    // The loop runs on this thread, between the UI queue's messages: nothing to stop.
+    session.stopWorkerThreads = [] {};
 
     StartOptions start;
     start.basicInterpreter = options.basicPath;
@@ -444,21 +397,20 @@ int runHeadless(const HeadlessOptions& options) {
     start.modeMz80b = options.mode80b;
     // What the start file's loading says when it fails (a snapshot's load shares the loader's caption).
     host.countMessagesCaptioned({loaderCaption, diskCaption});
-    host.setQuickSleeps(true);  // start-up, until the driver has seen it through
     startApplication(session, start);
-    parts.threads().start(parts.machine(), start.startFile);
 
-    Driver driver(options, host);
-    std::thread driverThread([&] {
-        driver.run();
-        session.uiQueue.post({UiMessageKind::close, 0, {}});
-    });
-    const int loopCode = host.runUiLoop([&session] { checkMachineRequests(session); });
-    uiLoopEnded.store(true);
-    driverThread.join();
+    Driver driver(options, host, parts);
+    driver.run();
+    // The close, as the window's close box asks for it: the shutdown sequence ends the UI queue.
+    session.uiQueue.post({UiMessageKind::close, 0, {}});
+    int loopCode = exitOk;
+    for (int round = 0; round < 100; ++round) {
+        if (const std::optional<int> code = session.uiQueue.drain()) {
+            loopCode = *code;
+            break;
+        }
+    }
     finishApplication(session);
-    parts.threads().stopWorkers();  // when the loop ended without the shutdown sequence
-    parts.threads().stopProcessor();
     if (!host.soundRecordingHealthy()) driver.outputFailed();
     activePlatform = nullptr;
     const int code = driver.exitCode();

@@ -15,18 +15,12 @@ std::atomic<HostSession*> openSession{nullptr};
 HostSession::HostSession(Platform& host)
     : machine_(makeMachine(host, 4000)),
       session_(std::make_unique<Session>(*machine_)),
-      debugger_(std::make_unique<DebugEngine>(machine_->cpu)) {
+      debugger_(std::make_unique<DebugEngine>(machine_->cpu)),
+      loop_(std::make_unique<EmulationLoop>(*session_, debugger_.get())) {
     openSession = this;
 }
 
 HostSession::~HostSession() {
-    threads_.stopWorkers();
-    // A processor thread that did not end still runs on the machine and may
-    // call its debugger: both stay.
-    if (!threads_.stopProcessor()) {
-        (void)debugger_.release();
-        (void)machine_.release();
-    }
     HostSession* self = this;
     openSession.compare_exchange_strong(self, nullptr);
 }

@@ -1,14 +1,13 @@
 // The session a host runs: its machine, the session around it, the debugger
-// that watches it and the threads that drive it. The desktop and the headless
+// that watches it and the loop that drives it. The desktop and the headless
 // runner open one for each run; host code reaches it through hostSession().
 #pragma once
 
 #include <memory>
 
 #include "debugger/engine.h"
-#include "hosts/posix/host_session.h"
-#include "hosts/posix/machine_threads.h"
 #include "machine/machine_context.h"
+#include "session/emulation_loop.h"
 #include "session/session.h"
 
 namespace vexo {
@@ -17,7 +16,6 @@ class HostSession {
 public:
     // A fresh machine at 4000 kHz on host, with its session; becomes hostSession().
     explicit HostSession(Platform& host);
-    // Stops the threads (if still running) and forgets the machine.
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -25,13 +23,13 @@ public:
     MachineContext& machine() { return *machine_; }
     Session& session() { return *session_; }
     DebugEngine& debugger() { return *debugger_; }
-    MachineThreads& threads() { return threads_; }
+    EmulationLoop& loop() { return *loop_; }
 
 private:
     std::unique_ptr<MachineContext> machine_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<DebugEngine> debugger_;
-    MachineThreads threads_;
+    std::unique_ptr<EmulationLoop> loop_;
 };
 
 // The open host session (one at a time); only valid while it is open.

@@ -36,7 +36,7 @@ PosixHost::PosixHost() {
     setFileOwnerHook(keepOwner);
 }
 
-PosixHost::~PosixHost() { stopTimers(); }
+PosixHost::~PosixHost() = default;
 
 void PosixHost::sleepMs(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -44,30 +44,6 @@ uint64_t PosixHost::monotonicMs() {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());
-}
-
-void PosixHost::startTimers(std::function<void()> tick) {
-    stopTimers();
-    timersRunning.store(true);
-    timerThread = std::thread([this, tick = std::move(tick)] {
-        using clock = std::chrono::steady_clock;
-        constexpr auto period = std::chrono::milliseconds(10);
-        auto next = clock::now() + period;
-        while (timersRunning.load()) {
-            std::this_thread::sleep_until(next);
-            if (!timersRunning.load()) break;
-            tick();
-            // Missed ticks are dropped, not caught up in a burst.
-            next += period;
-            const auto now = clock::now();
-            while (next <= now) next += period;
-        }
-    });
-}
-
-void PosixHost::stopTimers() {
-    timersRunning.store(false);
-    if (timerThread.joinable() && timerThread.get_id() != std::this_thread::get_id()) timerThread.join();
 }
 
 void PosixHost::raiseThreadPriority() {

@@ -28,10 +28,6 @@ public:
     void sleepMs(int milliseconds) override;
     // Milliseconds of the steady clock, never going back.
     uint64_t monotonicMs() override;
-    // Calls tick every 10 ms on one thread (stopping any earlier one); missed ticks are dropped.
-    void startTimers(std::function<void()> tick) override;
-    // Ends the timer thread and waits for it, unless called from that thread.
-    void stopTimers() override;
     // Lowers the calling thread's nice value by 5 where allowed; silent otherwise.
     void raiseThreadPriority() override;
 
@@ -49,8 +45,6 @@ public:
 
 private:
     std::atomic<bool> debugLogOn{false};
-    std::thread timerThread;
-    std::atomic<bool> timersRunning{false};
 };
 
 }  // namespace vexo

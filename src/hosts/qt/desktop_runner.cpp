@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "hosts/posix/host_session.h"
+#include "hosts/posix/loop_thread.h"
 #include "hosts/posix/stop_signals.h"
 #include "hosts/qt/app_settings.h"
 #include "hosts/qt/language.h"
@@ -13,6 +14,7 @@
 #include "hosts/qt/qt_platform.h"
 #include "hosts/qt/status_bar.h"
 #include "hosts/qt/tape_controls.h"
+#include "hosts/qt/ui_thread_calls.h"
 #include "hosts/qt/view_settings.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
@@ -25,41 +27,61 @@ constexpr int signalPollMs = 100;
 
 }  // namespace
 
+bool GatedApplication::notify(QObject* receiver, QEvent* event) {
+    MachineGate* gate = uiMachineGate();
+    if (gate == nullptr) return QApplication::notify(receiver, event);
+    MachineGate::Scope inside(*gate);
+    return QApplication::notify(receiver, event);
+}
+
 void drainUiQueue() {
-    if (std::optional<int> code = hostSession().uiQueue.drain()) QCoreApplication::exit(*code);
+    std::optional<int> code;
+    if (MachineGate* gate = uiMachineGate()) {
+        MachineGate::Scope inside(*gate);
+        code = hostSession().uiQueue.drain();
+    } else {
+        code = hostSession().uiQueue.drain();
+    }
+    if (code) QCoreApplication::exit(*code);
 }
 
 int runDesktopSession(const DesktopOptions& options, const std::function<void(QtPlatform&)>& started) {
     QtPlatform host;
     host.setDebugLog(options.debugLog);
-    HostSession parts(host);  // this run's machine, with its session, debugger and threads (the window uses them)
+    HostSession parts(host);  // this run's machine, with its session, debugger and loop (the window uses them)
     Session& session = parts.session();
+    LoopThread loopThread(parts.loop());  // the machine's one thread
+    setUiMachineGate(&loopThread.gate());
     host.buildWindow();
-    session.stopWorkerThreads = [&parts] { parts.threads().stopWorkers(); };
+    session.stopWorkerThreads = [&loopThread] { loopThread.requestStop(); };
     // Every post (from any thread) becomes a queued call that drains on the UI thread.
     QCoreApplication* app = QCoreApplication::instance();
     session.uiQueue.setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun");
     StartOptions start = options.start;
     start.basicInterpreter = TapeControls::storedInterpreter(settings);  // a BASIC tape as the start file needs it
-    startApplication(session, start);
-    parts.threads().start(parts.machine(), start.startFile);
+    {
+        MachineGate::Scope inside(loopThread.gate());
+        startApplication(session, start);
+    }
+    loopThread.start(start.startFile);
     host.features().restore(settings, options.start.colourDisplay);
     if (!options.settingsProblem.isEmpty()) host.features().statusBar().showMessage(options.settingsProblem, 15000);
     if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
     const int exitCode = QCoreApplication::exec();
     host.features().store(settings);
     TapeControls::storeInterpreter(settings);
-    finishApplication(session);     // also forgets the wake function
-    parts.threads().stopWorkers();  // when the loop ended without the shutdown sequence
-    parts.threads().stopProcessor();
+    loopThread.requestStop();  // when the event loop ended without the shutdown sequence
+    loopThread.join();
+    setUiMachineGate(nullptr);
+    finishApplication(session);  // also forgets the wake function
     host.window().hide();
     host.destroyWindow();
     return exitCode;
 }
 
 int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
-    QApplication app(argc, argv);
+    GatedApplication app(argc, argv);
     useOneSettingsFile();
     // Looked at before anything reads the settings: a pipe there would hold the window.
     const QTemporaryDir fallback;

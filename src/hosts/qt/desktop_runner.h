@@ -3,6 +3,7 @@
 // loop and the shutdown.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,15 @@ struct DesktopOptions {
     StartOptions start;
     bool debugLog = false;
     QString settingsProblem;  // shown once in the status bar (settingsFileProblem)
+};
+
+// The QApplication of the window: every event it delivers runs inside the
+// machine's gate (ui_thread_calls.h), so handlers may touch the machine
+// while its loop waits between two steps.
+class GatedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
 };
 
 // Creates the QApplication from argc/argv, then runs a session. Returns the exit code.

@@ -22,6 +22,7 @@
 #include "hosts/qt/status_bar.h"
 #include "hosts/qt/tape_controls.h"
 #include "hosts/qt/text_typing.h"
+#include "hosts/qt/ui_thread_calls.h"
 #include "hosts/qt/window_features.h"
 #include "session/ui_queue.h"
 
@@ -67,7 +68,6 @@ void QtPlatform::buildWindow() {
 }
 
 void QtPlatform::destroyWindow() {
-    stopTimers();
     windowFeatures = nullptr;
     tapeControls = nullptr;
     onScreen = nullptr;
@@ -78,13 +78,13 @@ void QtPlatform::destroyWindow() {
     mainWindow.reset();
 }
 
-QtPlatform::~QtPlatform() { stopTimers(); }
+QtPlatform::~QtPlatform() = default;
 
 void QtPlatform::onUiThreadWait(const std::function<void()>& f) {
     if (onUiThread())
         f();
     else
-        QMetaObject::invokeMethod(mainWindow.get(), f, Qt::BlockingQueuedConnection);
+        waitOnUiThread(mainWindow.get(), f);
 }
 
 void QtPlatform::onUiThreadLater(std::function<void()> f) {
@@ -194,7 +194,11 @@ int QtPlatform::runDialog(DialogModel& model) {
 }
 
 void QtPlatform::postCommand(Command command) { hostSession().uiQueue.postCommand(command); }
-void QtPlatform::sendCommand(Command command) { hostSession().uiQueue.sendCommand(command); }
+void QtPlatform::sendCommand(Command command) {
+    // On the UI thread the queue runs the command at once; from the machine's
+    // loop the call waits outside the machine's gate.
+    onUiThreadWait([command] { hostSession().uiQueue.sendCommand(command); });
+}
 
 void QtPlatform::showStatusMessage(const std::string& text) {
     onUiThreadLater([this, t = QString::fromStdString(text)] { windowFeatures->statusBar().showMessage(t, 10000); });

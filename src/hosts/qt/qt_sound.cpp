@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "hosts/qt/sound_recording.h"
+#include "hosts/qt/ui_thread_calls.h"
 
 namespace vexo {
 
@@ -29,7 +30,7 @@ void onSinkThread(const std::function<void()>& f) {
     if (app == nullptr || QThread::currentThread() == app->thread())
         f();
     else
-        QMetaObject::invokeMethod(app, f, Qt::BlockingQueuedConnection);
+        waitOnUiThread(app, f);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include "hosts/posix/host_session.h"
+
 namespace vexo {
 
 namespace {

@@ -21,7 +21,7 @@ namespace vexo {
 
 namespace {
 
-constexpr int typingPollMs = 10;
+constexpr int typingPollMs = 100;
 constexpr int tapeMessageMs = 5000;
 
 }  // namespace
@@ -72,7 +72,7 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
         connect(basic, &QAction::triggered, this, [this] { chooseInterpreter(); });
     }
     timer->setInterval(typingPollMs);
-    connect(timer, &QTimer::timeout, this, [this] { typeDueKeys(); });
+    connect(timer, &QTimer::timeout, this, [this] { noteBasicStart(); });
     timer->start();
 }
 
@@ -103,17 +103,11 @@ void TapeControls::chooseInterpreter() {
         tapeMessageMs);
 }
 
-void TapeControls::typeDueKeys() {
-    if (takeBasicProgramStarted(machine())) {
-        keys.stop();
-        keys.append(basicStartSteps());
-        status.showMessage(tx("Typing LOAD, then RUN once the tape has loaded."), tapeMessageMs);
-    }
-    if (!keys.busy()) return;
-    const MachineContext* m = machinePointer();
-    if (m == nullptr) return;
-    const uint64_t rate = static_cast<uint64_t>(std::max(m->cpuClockKhz.load(), 1)) * 1000;
-    keys.advance(getTotalTStates(machine().cpu), rate, m->processorHeld.load() == 1);
+void TapeControls::noteBasicStart() {
+    const uint32_t starts = hostSessionParts().loop().basicStarts();
+    if (starts == basicStartsShown) return;
+    basicStartsShown = starts;
+    status.showMessage(tx("Typing LOAD, then RUN once the tape has loaded."), tapeMessageMs);
 }
 
 }  // namespace vexo

@@ -5,7 +5,8 @@
 // Interpreter..." (remembered in the settings), and the
 // typing that starts a BASIC program's tape: once the loader has booted the
 // interpreter for it, LOAD and RUN are typed on the emulated keyboard at the
-// machine's pace (the session's KeyTyper, driven from a timer). UI thread only.
+// machine's pace (the machine loop's KeyTyper, in emulated time); the menu
+// says so in the status bar. UI thread only, inside the machine's gate.
 #pragma once
 
 #include <QObject>
@@ -36,8 +37,8 @@ public:
 
     // Asks for the interpreter (a tape file or recording whose first file boots).
     void chooseInterpreter();
-    // Types what is due; the timer calls it, tests may too.
-    void typeDueKeys();
+    // Says in the status bar that LOAD and RUN are typed, once per BASIC start (the timer's work).
+    void noteBasicStart();
     const KeyTyper& typer() const { return keys; }
 
 private:
@@ -45,7 +46,8 @@ private:
 
     MainWindow& window;
     StatusBar& status;
-    KeyTyper keys{hostSession()};
+    KeyTyper& keys{hostSessionParts().loop().typer()};
+    uint32_t basicStartsShown = 0;
     QTimer* timer;
     QAction* writeProtect = nullptr;
 };

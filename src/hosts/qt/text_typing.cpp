@@ -23,7 +23,7 @@ namespace vexo {
 
 namespace {
 
-constexpr int typingTickMs = 10;
+constexpr int progressTickMs = 100;
 constexpr int progressEvery = 25;  // steps between two progress lines
 constexpr qint64 textFileLimit = 1 << 20;
 
@@ -55,8 +55,8 @@ TextTyping::TextTyping(MainWindow& w, StatusBar& s) : QObject(&w), window(w), st
     progress->setObjectName("typingProgress");
     status.addPermanentWidget(progress);
     progress->hide();
-    timer->setInterval(typingTickMs);
-    connect(timer, &QTimer::timeout, this, [this] { typeDueKeys(); });
+    timer->setInterval(progressTickMs);
+    connect(timer, &QTimer::timeout, this, [this] { showProgress(); });
 }
 
 bool TextTyping::type(const QString& text) {
@@ -97,9 +97,8 @@ void TextTyping::stop() {
     status.showMessage(tx("Typing stopped"), 3000);
 }
 
-void TextTyping::typeDueKeys() {
-    const MachineContext* m = machinePointer();
-    if (m == nullptr || !keys.busy()) {
+void TextTyping::showProgress() {
+    if (!keys.busy()) {
         if (!keys.busy() && timer->isActive()) {
             timer->stop();
             stopItem->setEnabled(false);
@@ -108,13 +107,11 @@ void TextTyping::typeDueKeys() {
         }
         return;
     }
-    const std::size_t before = keys.done();
-    const uint64_t rate = static_cast<uint64_t>(std::max(m->cpuClockKhz.load(), 1)) * 1000;
-    keys.advance(getTotalTStates(machine().cpu), rate, m->processorHeld.load() == 1);
-    if (keys.done() / progressEvery != before / progressEvery || progress->isHidden()) {
+    if (keys.done() / progressEvery != shownDone / progressEvery || progress->isHidden()) {
         progress->setText(tx("Typing %1 / %2").arg(keys.done()).arg(keys.total()));
         progress->show();
     }
+    shownDone = keys.done();
 }
 
 }  // namespace vexo

@@ -1,7 +1,8 @@
 // Typing listings in: Edit > "Paste Text" types the clipboard and FILE >
 // "Type Text File..." a text file on the emulated keyboard at the machine's
-// own pace (the session's KeyTyper), with the progress in the status bar and
-// Edit > "Stop Typing" to stop. UI thread only.
+// own pace (the machine loop's KeyTyper, which types in emulated time), with
+// the progress in the status bar and Edit > "Stop Typing" to stop. UI thread
+// only, inside the machine's gate.
 #pragma once
 
 #include <QObject>
@@ -31,16 +32,17 @@ public:
     void typeFile();
     void stop();
     bool busy() const { return keys.busy(); }
-    // Types what is due (the timer's work; tests call it).
-    void typeDueKeys();
+    // Shows the typing's progress (the timer's work).
+    void showProgress();
 
 private:
     MainWindow& window;
     StatusBar& status;
-    KeyTyper keys{hostSession()};
+    KeyTyper& keys{hostSessionParts().loop().typer()};
     QTimer* timer;
     QAction* stopItem = nullptr;
     QLabel* progress = nullptr;  // "Typing 120 / 450" in the status bar
+    std::size_t shownDone = 0;
 };
 
 }  // namespace vexo

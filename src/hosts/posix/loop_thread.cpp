@@ -1,0 +1,124 @@
+#include "hosts/posix/loop_thread.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "cpu/processor.h"
+#include "machine/machine_context.h"
+#include "sound/sound.h"
+
+namespace vexo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint64_t nowNs() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+}
+
+constexpr uint64_t msNs = 1000000;
+// The longest a round may hold the machine while the clock is free running.
+constexpr int64_t freeRunChunk = 200000;
+// A wall-paced host that is later than this drops the lost time once.
+constexpr uint64_t wallResyncNs = 200 * msNs;
+// Pictures go to the window at most this often.
+constexpr uint64_t presentEveryNs = 10 * msNs;
+
+}  // namespace
+
+uint64_t measureHostSpeed(Z80State& cpu) {
+    // Zeroed memory runs NOPs; a reset follows so the machine starts afresh.
+    setClock(cpu, 100000);
+    const uint64_t before = getTotalTStates(cpu);
+    const auto end = Clock::now() + std::chrono::milliseconds(10);
+    while (Clock::now() < end) {
+        cpu.tStateBudget = 20000;
+        runBudget(cpu);
+    }
+    const uint64_t count = getTotalTStates(cpu) - before;
+    cpu.tStateBudget = 0;
+    setClock(cpu, 4000);
+    requestReset(cpu);
+    return std::max<uint64_t>(count, 1);
+}
+
+LoopThread::~LoopThread() {
+    requestStop();
+    join();
+}
+
+void LoopThread::start(const std::string& startFile) {
+    stop_.store(false);
+    thread_ = std::thread([this, startFile] { body(startFile); });
+}
+
+void LoopThread::requestStop() {
+    stop_.store(true);
+    gate_.wake();
+}
+
+void LoopThread::join() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void LoopThread::body(const std::string& startFile) {
+    MachineContext& m = loop_.machine();
+    m.host().raiseThreadPriority();
+    if (!gate_.enterForStep(stop_)) return;
+    loop_.start(startFile, measureHostSpeed(m.cpu));
+    gate_.leave();
+    while (gate_.enterForStep(stop_)) {
+        const int sleepMs = round();
+        gate_.leave();
+        if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    }
+}
+
+int LoopThread::round() {
+    MachineContext& m = loop_.machine();
+    const int32_t perTick = m.cpu.tStatesPerTick.load(std::memory_order_relaxed);  // T-states in 10 ms
+    const uint64_t now = nowNs();
+    int sleepMs = 2;
+    uint64_t length = 0;
+    const int queuedMs = soundQueuedMs(m);
+    if (perTick <= 0) {
+        // Free running: as fast as the host allows, in chunks short enough for the window.
+        length = freeRunChunk;
+        sleepMs = 0;
+        wallPaced_ = false;
+    } else if (queuedMs >= 0 && !loop_.processorIdle() && m.sound->playing.load()) {
+        // Sound plays: keep the output a little ahead of the ear.
+        wallPaced_ = false;
+        if (queuedMs < soundLeadMs) length = static_cast<uint64_t>(soundLeadMs - queuedMs) * perTick / 10;
+    } else {
+        if (!wallPaced_) {
+            wallPaced_ = true;
+            wallStartNs_ = now;
+            loopStart_ = loop_.now();
+        }
+        const uint64_t due = loopStart_ + (now - wallStartNs_) * static_cast<uint64_t>(perTick) / (10 * msNs);
+        if (due > loop_.now()) length = due - loop_.now();
+        if (length > static_cast<uint64_t>(perTick) * (wallResyncNs / (10 * msNs))) {
+            wallStartNs_ = now;
+            loopStart_ = loop_.now();
+            length = static_cast<uint64_t>(perTick);
+        }
+    }
+    if (length > 0) {
+        loop_.run(length);
+        soundStream(m);
+    } else {
+        loop_.applyEvents();
+    }
+    // A looping output is refilled by its own play cursor.
+    soundFeed(m);
+    if (now - lastPresentNs_ >= presentEveryNs) {
+        lastPresentNs_ = now;
+        loop_.presentFrame();
+    }
+    return sleepMs;
+}
+
+}  // namespace vexo
