@@ -31,8 +31,11 @@ TEST_F(KeyTyperTest, ScriptKeysAreTheMachinesOwnWhateverTheKeyOptions) {
         {"{SHIFT+LEFT}", toggleCursorAs2468, {{11, 2}, {3, 5}}},
         {"{BREAK}", nullptr, {{3, 7}}},
         {"!", nullptr, {{11, 2}, {8, 1}}},
-        {"_", nullptr, {{7, 5}}},
-        {"{GRPH+P}", nullptr, {{11, 3}, {6, 0}}},
+        {"?", nullptr, {{7, 5}}},
+        {"_", nullptr, {{11, 2}, {8, 0}}},
+        {"{GRPH}", nullptr, {{11, 0}}},
+        {"{SFTLOCK}", nullptr, {{11, 1}}},
+        {"{KANA}", nullptr, {{11, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
