@@ -1,7 +1,8 @@
 // Typing listings in: Edit > "Paste Text" types the clipboard and FILE >
-// "Type Text File..." a text file on the emulated keyboard at the machine's
-// own pace (the session's KeyTyper), with the progress in the status bar and
-// Edit > "Stop Typing" to stop. UI thread only.
+// "Type Text File..." a text file (UTF-8 or Shift-JIS) on the emulated
+// keyboard at the machine's own pace (the session's KeyTyper), with the
+// progress in the status bar and Edit > "Stop Typing" to stop. And out:
+// Edit > "Copy Screen Text" copies the text screen. UI thread only.
 #pragma once
 
 #include <QObject>
@@ -33,6 +34,10 @@ public:
     bool busy() const { return keys.busy(); }
     // Types what is due (the timer's work; tests call it).
     void typeDueKeys();
+    // How long each typed key is held and the gap after it (KeyTyper::setKeyTiming).
+    void setKeyTiming(double hold, double gap) { keys.setKeyTiming(hold, gap); }
+    // Edit > "Copy Screen Text": the 25 text rows, as --text writes them, on the clipboard.
+    void copyScreenText();
 
 private:
     MainWindow& window;
