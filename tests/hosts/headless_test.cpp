@@ -301,7 +301,7 @@ TEST_F(Program, BootMenuTextAndScreenshot) {
 TEST_F(Program, TypedKeyReachesTheBootMenu) {
     // F asks for the drive number and waits there.
     const ProgramRun r =
-        runProgram("--headless --turbo --run-for 1.5 --keys f --expect-text 'Select FD Drive (1-4)'", folder);
+        runProgram("--headless --turbo --run-for 1.5 --keys F --expect-text 'Select FD Drive (1-4)'", folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
