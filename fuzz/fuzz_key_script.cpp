@@ -13,8 +13,7 @@ using namespace vexo;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const KeyScript script = parseKeyScript(bytes);
-    if (script.error && (!script.steps.empty() || script.error->line < 1 || script.error->column < 1))
-        __builtin_trap();
+    if (script.error && (!script.steps.empty() || script.error->line < 1 || script.error->column < 1)) __builtin_trap();
     for (const KeyStep& step : script.steps) {
         if (step.drive < 0 || step.drive > 3 || step.seconds < 0) __builtin_trap();
     }

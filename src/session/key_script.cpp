@@ -42,7 +42,7 @@ constexpr AltKey altKeys[] = {{"F1", PcKey::f1}, {"F2", PcKey::f2},   {"F3", PcK
                               {"F5", PcKey::f5}, {"F11", PcKey::f11}, {"F12", PcKey::f12}};
 
 // What scripts of earlier versions named CTRL is GRPH, row 11 bit 0.
-const std::string noCtrl =
+constexpr const char* noCtrl =
     "the machine has no CTRL key: {CTRL} was row 11 bit 0, which is GRPH ({GRPH} switches graphic mode on and off)";
 
 std::string upper(std::string s) {

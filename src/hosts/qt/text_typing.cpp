@@ -63,8 +63,10 @@ TextTyping::TextTyping(MainWindow& w, StatusBar& s) : QObject(&w), window(w), st
     connect(timer, &QTimer::timeout, this, [this] { typeDueKeys(); });
 }
 
-bool TextTyping::type(const QString& text) {
-    const TextKeys keysOfText = keysForText(text.toStdString());
+bool TextTyping::type(const QString& text) { return typeBytes(text.toStdString()); }
+
+bool TextTyping::typeBytes(const std::string& text) {
+    const TextKeys keysOfText = keysForText(text);
     if (keysOfText.steps.empty()) {
         status.showMessage(tx("Nothing in the text can be typed on the machine's keyboard."), 4000);
         return false;
@@ -95,7 +97,8 @@ void TextTyping::typeFile() {
         status.showMessage(tx("Cannot type %1: not a readable text file of up to 1 MB").arg(path), 6000);
         return;
     }
-    type(QString::fromUtf8(file.readAll()));
+    // The bytes as they are: a Shift-JIS listing is told from UTF-8 by them.
+    typeBytes(file.readAll().toStdString());
 }
 
 void TextTyping::stop() {

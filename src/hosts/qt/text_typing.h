@@ -28,6 +28,8 @@ public:
 
     // Starts typing text (after what is being typed); false when nothing in it can be typed.
     bool type(const QString& text);
+    // The same with the text's bytes (UTF-8 or Shift-JIS).
+    bool typeBytes(const std::string& text);
     void pasteClipboard();
     void typeFile();
     void stop();
