@@ -258,7 +258,10 @@ TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
                              "--headless --keys-file .",
                              "--headless --keys-file pipe",
                              "--headless --keys-file huge.txt",
-                             "--headless --keys-file /dev/zero"}) {
+                             "--headless --keys-file /dev/zero",
+                             "--headless --keys '{CTRL+C}'",
+                             "--headless --key-hold 5",
+                             "--headless --disk 0 a.d88"}) {
         const ProgramRun r = runProgram(args, folder);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
