@@ -341,7 +341,7 @@ TEST_F(Program, SnapshotAndSoundFilesAtExit) {
         "--record-wav s.wav --text out.txt",
         folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(folder / "s.vexo").substr(0, 24), "Vexo-Trun State Save 1.1");
+    EXPECT_EQ(readFile(folder / "s.vexo").substr(0, 24), "Vexo-Trun State Save 1.2");
     const std::string wav = readFile(folder / "s.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
