@@ -136,6 +136,10 @@ Bytes fdcSession(bool write) {
                            0x0F, 0x03, 0x0F, 0x80, static_cast<uint8_t>(~0x90), 0x00, 0x0F, 0x03, 0x0F});
     Bytes input = {static_cast<uint8_t>(ops.size()), static_cast<uint8_t>(ops.size() >> 8)};
     input.insert(input.end(), ops.begin(), ops.end());
+    put("key_script", "script.txt",
+        text("{WAITTEXT Ready}10 PRINT \"a?_\xEF\xBD\xB1\xEF\xBD\xB0\"\n{HOLD SPACE 0.5}{GRPH+A}{DISK 2 x.d88}"));
+    put("key_script", "shift_jis.txt", text("\x83\x41\x82\xAA\x81\x42\xB1\x5C\r\n"));
+
     const auto entries = masterSectors();
     const Bytes disk = buildD88Image(entries, false, "SEED");
     input.insert(input.end(), disk.begin(), disk.end());
@@ -207,6 +211,10 @@ int main(int argc, char** argv) {
              ":100110002146017E17C20001FF5F16002148011928\n"
              ":02FFFE00ABCD85\n:0400000300003800C1\n:00000001FF\n"));
     put("intel_hex", "damaged.hex", text("junk:0300300002337A1E\n:03003X0002337A1E\n:02000004FFFFFC\n:0000"));
+
+    put("key_script", "script.txt",
+        text("{WAITTEXT Ready}10 PRINT \"a?_\xEF\xBD\xB1\xEF\xBD\xB0\"\n{HOLD SPACE 0.5}{GRPH+A}{DISK 2 x.d88}"));
+    put("key_script", "shift_jis.txt", text("\x83\x41\x82\xAA\x81\x42\xB1\x5C\r\n"));
 
     const auto entries = masterSectors();
     put("d88_image", "master.d88", buildD88Image(entries, false, "SEED"));

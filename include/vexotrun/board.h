@@ -222,7 +222,13 @@ VEXOTRUN_SERVICE void vexotrun_setViewChange(int slot);
 /* upDown 0: key press, 1: key release of the PC key numbered by the low 8
  * bits of pcKey (the numbers of the Windows virtual keys, which the key table
  * is indexed by), as a host key event; returns the keyboard's result. Other
- * upDown values do nothing. VEXOTRUN_FLAG_KEY_MESSAGE. [0] */
+ * upDown values do nothing. VEXOTRUN_FLAG_KEY_MESSAGE. [0]
+ * The key table presses the machine's keys by position; row 11 of the key
+ * matrix is GRPH (VK_TAB 09, VK_CONTROL 11, VK_NEXT 22), SFT LOCK (VK_CAPITAL
+ * 14, VK_ESCAPE 1B, VK_PRIOR 21, VK_OEM_ATTN F0), SHIFT (VK_SHIFT 10) and KANA
+ * (VK_SCROLL 91): the machine has no CTRL key. GRPH and KANA switch their mode
+ * on and off; the key right of "/" (VK_OEM_102 E2) types "?", SHIFT with 0
+ * types "_", SHIFT with a letter lower case. */
 VEXOTRUN_SERVICE int vexotrun_sendKeyMessage(int slot, uint32_t pcKey, uint32_t upDown);
 /* Raises a maskable interrupt; dataByte (low 8 bits) is the byte the device
  * puts on the data bus. VEXOTRUN_FLAG_INTERRUPT. */

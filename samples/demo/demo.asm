@@ -232,26 +232,28 @@ key_chars:
         db '/', 'A', 'B', 'C', 'D', 'E', 'F', 'G'
         db 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O'
         db 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W'
-        db 'X', 'Y', 'Z', '^', 5Ch, '_', '.', ','
+        db 'X', 'Y', 'Z', '^', 5Ch, '?', '.', ','        ; "?" is the key right of "/"
         db '0', '1', '2', '3', '4', '5', '6', '7'
         db '8', '9', ':', ';', '-', '@', '[', 0
         db ']', 0, 0, 0, 0, 0, 0, 0
-        db 0, 0, 0, 0, 0, 0, 0, 0                       ; tab, shift and the like
+        db 0, 0, 0, 0, 0, 0, 0, 0                       ; GRPH, SFT LOCK, SHIFT, KANA
 
-; The same with SHIFT held: the symbols over the digits and punctuation keys.
+; The same with SHIFT held, as the machine's BASIC types them: lower case,
+; the symbols over the digits and punctuation keys, "_" over 0; SHIFT with
+; "/" and with "?" type graphics, which the echo leaves out.
 key_chars_shift:
         db 0, 0, 0, 0, 0, 0, 0, 0                       ; F1-F8
         db 0, 0, '8', '9', 0, '.', '+', '-'             ; F9, F10, keypad
         db '0', '1', '2', '3', '4', '5', '6', '7'       ; keypad
         db 0, ' ', 0Dh, 0, 0, 0, 0, 08h                 ; space, return, cursor, break/back
-        db '?', 'A', 'B', 'C', 'D', 'E', 'F', 'G'
-        db 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O'
-        db 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W'
-        db 'X', 'Y', 'Z', '~', '|', '_', '>', '<'
-        db 0, '!', 22h, '#', '$', '%', '&', 27h
+        db 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g'
+        db 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o'
+        db 'p', 'q', 'r', 's', 't', 'u', 'v', 'w'
+        db 'x', 'y', 'z', '~', '|', 0, '>', '<'
+        db '_', '!', 22h, '#', '$', '%', '&', 27h
         db '(', ')', '*', '+', '=', '`', '{', 0
         db '}', 0, 0, 0, 0, 0, 0, 0
-        db 0, 0, 0, 0, 0, 0, 0, 0                       ; tab, shift and the like
+        db 0, 0, 0, 0, 0, 0, 0, 0                       ; GRPH, SFT LOCK, SHIFT, KANA
 
 ;------------------------------------------------------------------------
 ; Text

@@ -59,22 +59,27 @@ const char* usageText() {
            "                               (exit 4; default 600)\n"
            "         --turbo               run the processor as fast as the host allows\n"
            "         --keys SCRIPT         after start-up, type SCRIPT on the emulated keyboard:\n"
-           "                               characters as typed (SHIFT added for \" ! + * ( ) = ...),\n"
-           "                               \\n or a line end for Enter, \\\\ \\{ \\} for \\ { },\n"
-           "                               {ENTER} {BREAK} {SHIFT} {CTRL} {F1}..{F10} {UP} {DOWN}\n"
-           "                               {LEFT} {RIGHT} {HOME} {DEL} {INS} {GRPH} {KANA} {CTRL+C},\n"
+           "                               characters as the machine types them (SHIFT for \" ! * ( ) =\n"
+           "                               and lower case, KANA switched on and off around kana; UTF-8\n"
+           "                               or Shift-JIS), \\n or a line end for Enter, \\\\ \\{ \\} for \\ { },\n"
+           "                               {ENTER} {BREAK} {SHIFT} {GRPH} {KANA} {SFTLOCK} {F1}..{F10}\n"
+           "                               {UP} {DOWN} {LEFT} {RIGHT} {HOME} {CLR} {DEL} {INS} {SHIFT+F1},\n"
+           "                               {GRPH+A} (the key in GRPH mode), {HOLD SPACE 1.5} (held 1.5 s),\n"
            "                               {WAIT 1.5} (emulated seconds), {WAITTEXT Ready},\n"
            "                               {ALT+F2} (information screen) and the window's other Alt\n"
            "                               commands {ALT+F1} {ALT+F3} {ALT+F5} {ALT+F11} {ALT+F12},\n"
            "                               {TAPE PATH} (a tape file or recording into the deck),\n"
-           "                               {BLANKTAPE} (a blank tape the machine can save on)\n"
+           "                               {BLANKTAPE} (a blank tape the machine can save on),\n"
+           "                               {DISK N PATH} (a disk image into drive N, no reset), {EJECT N}\n"
            "         --keys-file PATH      the key script from a file\n"
+           "         --key-hold MS         hold each typed key MS milliseconds (15-500; default 80)\n"
            "         --expect-text TEXT    at exit, TEXT must be on the text screen (else exit 1)\n"
            "         --screenshot PATH     at exit, write the screen (colour table applied) as PNG\n"
            "         --screenshot-at S:PATH  write the screen as PNG at S emulated seconds\n"
            "         --frames-hash         at exit, print a hash of the final frame\n"
-           "         --text PATH           at exit, write the 25 text rows as lines (the information\n"
-           "                               page while it is up)\n"
+           "         --text PATH           at exit, write the 25 text rows as lines of UTF-8, the\n"
+           "                               machine's characters as JIS X 0201 (the information page\n"
+           "                               while it is up)\n"
            "         --colour              colour display instead of the green display\n"
            "         --mode 80b            start in MZ-80B mode\n"
            "         --clock MHZ           processor clock (1-100)\n"
@@ -83,6 +88,8 @@ const char* usageText() {
            "                               buffer as a 48 kHz 8-bit mono WAV file\n"
            "         --tape PATH           put a tape file or recording in the deck at start, not booted\n"
            "         --tape-writable       the tape of --tape or {TAPE} may be written on\n"
+           "         --disk N PATH         put a disk image (.d88, .d20, .2d) into drive N (1-4) at start,\n"
+           "                               without a reset, as DISK > DRIVE N does\n"
            "         --tape-out PATH       at exit, write the deck's tape as a recording (.wav) or\n"
            "                               as the tape files on it (.mzt)\n"
            "         --basic PATH          the BASIC interpreter (a tape whose first file boots) that\n"
@@ -215,6 +222,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             } else if (a == "--tape-out") {
                 if (!value(cl.options.tapeOutPath) || cl.options.tapeOutPath.empty())
                     return fail("--tape-out needs a path");
+            } else if (a == "--disk") {
+                std::string path;
+                if (!value(v) || v.size() != 1 || v[0] < '1' || v[0] > '4' || !value(path) || path.empty())
+                    return fail("--disk needs a drive number 1-4 and the path of a disk image");
+                cl.options.disks.push_back({v[0] - '1', path});
+            } else if (a == "--key-hold") {
+                double ms = 0;
+                if (!value(v) || !parseSeconds(v, ms) || ms < 15 || ms > 500)
+                    return fail("--key-hold needs a number of milliseconds from 15 to 500");
+                cl.options.keyHold = ms / 1000;
             } else if (a == "--tape-writable") {
                 cl.options.tapeWritable = true;
             } else if (a == "--basic") {
@@ -252,10 +269,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                                                                 {"--save-snapshot", cl.options.snapshotPath},
                                                                 {"--record-wav", cl.options.wavPath}};
     for (const ScreenshotAt& shot : cl.options.screenshotsAt) outputs.push_back({"--screenshot-at", shot.path});
-    if (const std::string clash = outputOverInput(
-            outputs, {{"start file", cl.options.startFile}, {"key script", keySource == "--keys-file" ? keyPath : ""}});
-        !clash.empty())
-        return fail(clash);
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"start file", cl.options.startFile}, {"key script", keySource == "--keys-file" ? keyPath : ""}};
+    for (const auto& [drive, path] : cl.options.disks) inputs.push_back({"disk image", path});
+    if (const std::string clash = outputOverInput(outputs, inputs); !clash.empty()) return fail(clash);
     if (!keySource.empty()) {
         const KeyScript script = parseKeyScript(keyScript);
         if (script.error)

@@ -52,8 +52,13 @@ int main(int argc, char** argv) {
         const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
         if (!ec) *path = absolute.lexically_normal().string();
     }
+    for (auto& disk : cl.options.disks) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(disk.second, ec);
+        if (!ec) disk.second = absolute.lexically_normal().string();
+    }
     for (vexo::KeyStep& step : cl.options.keys) {
-        if (step.kind != vexo::KeyStep::Kind::tape) continue;
+        if (step.kind != vexo::KeyStep::Kind::tape && step.kind != vexo::KeyStep::Kind::disk) continue;
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(step.text, ec);
         if (!ec) step.text = absolute.lexically_normal().string();

@@ -36,55 +36,9 @@ constexpr std::array<uint8_t, 256> signZeroYX() {
     return t;
 }
 
-// The decimal adjustment of A for one k = H + 2C + 4N: tries the rows of
-// that k in order; combinations no row names leave A as it is.
-constexpr uint32_t adjust(unsigned a, unsigned k) {
-    const unsigned hi = a >> 4, lo = a & 0x0F;
-    auto in = [](unsigned x, unsigned from, unsigned to) { return x >= from && x <= to; };
-    switch (k) {
-        case 0:
-            if (in(hi, 0, 8) && in(lo, 10, 15)) return a + 0x06;
-            if (in(hi, 10, 15) && in(lo, 0, 9)) return a + 0x60;
-            if (in(hi, 9, 15) && in(lo, 10, 15)) return a + 0x66;
-            break;
-        case 1:
-            if (in(hi, 0, 9) && in(lo, 0, 3)) return a + 0x06;
-            if (in(hi, 10, 15) && in(lo, 0, 3)) return a + 0x66;
-            break;
-        case 2:
-            if (in(hi, 0, 2) && in(lo, 0, 9)) return a + 0x160;
-            if (in(hi, 0, 2) && in(lo, 10, 15)) return a + 0x166;
-            break;
-        case 3:
-            if (in(hi, 0, 3) && in(lo, 0, 3)) return a + 0x166;
-            break;
-        case 5:
-            if (in(hi, 0, 8) && in(lo, 6, 15)) return a - 0x06;
-            break;
-        case 6:
-            if (in(hi, 7, 15) && in(lo, 0, 9)) return a + 0xA0;
-            break;
-        case 7:
-            if (in(hi, 6, 15) && in(lo, 6, 15)) return a + 0x9A;
-            break;
-        default:
-            break;
-    }
-    return a;
-}
-
-// Indexed by A + 256 k; bit 8 of an entry is the carry out.
-constexpr std::array<uint32_t, 2048> decimalAdjust() {
-    std::array<uint32_t, 2048> t{};
-    for (unsigned k = 0; k < 8; ++k)
-        for (unsigned a = 0; a < 256; ++a) t[a + 256 * k] = adjust(a, k);
-    return t;
-}
-
 }  // namespace flag_tables
 
 inline constexpr std::array<uint8_t, 256> parityTable = flag_tables::parity();
-inline constexpr std::array<uint32_t, 2048> daaTable = flag_tables::decimalAdjust();
 inline constexpr std::array<uint8_t, 256> szyxTable = flag_tables::signZeroYX<false>();
 inline constexpr std::array<uint8_t, 256> szyxpTable = flag_tables::signZeroYX<true>();
 
@@ -258,13 +212,39 @@ inline uint8_t shiftOp(S& s, uint8_t v) {
     return r;
 }
 
-// BIT b: Z = P/V = bit clear; S, Y, X from (v AND mask); H = 1; C kept.
+// BIT b: Z = P/V = bit clear; S from (v AND mask); H = 1; C kept. Y and X
+// come from yx: the register itself for a register, the high byte of WZ for
+// a memory operand.
 template <int Bit, class S>
-inline void bitTest(S& s, uint8_t v) {
+inline void bitTest(S& s, uint8_t v, uint8_t yx) {
     const uint8_t m = static_cast<uint8_t>(v & (1u << Bit));
-    uint8_t f = static_cast<uint8_t>((m & (flagS | flagY | flagX)) | flagH | (s.F & flagC));
+    uint8_t f = static_cast<uint8_t>((m & flagS) | (yx & (flagY | flagX)) | flagH | (s.F & flagC));
     if (m == 0) f |= flagZ | flagP;
     s.F = f;
+}
+template <int Bit, class S>
+inline void bitTest(S& s, uint8_t v) {
+    bitTest<Bit>(s, v, v);
+}
+
+// DAA: adds (N clear) or subtracts (N set) 06h when H is set or the low
+// digit is above 9, and 60h when C is set or A is above 99h, which also sets
+// C. H: for an addition, the low digit was above 9; for a subtraction, H
+// was set and the low digit below 6. N kept; S, Z, Y, X, P/V from the result.
+template <class S>
+inline void decimalAdjust(S& s) {
+    const uint8_t a = s.A, f = s.F, low = a & 0x0F;
+    uint8_t diff = (f & flagH) || low > 9 ? 0x06 : 0x00;
+    uint8_t carry = f & flagC;
+    if (carry || a > 0x99) {
+        diff |= 0x60;
+        carry = flagC;
+    }
+    const bool subtract = f & flagN;
+    const uint8_t r = static_cast<uint8_t>(subtract ? a - diff : a + diff);
+    const bool half = subtract ? (f & flagH) && low < 6 : low > 9;
+    s.A = r;
+    s.F = static_cast<uint8_t>(szyxpTable[r] | (half ? flagH : 0) | (f & flagN) | carry);
 }
 
 }  // namespace alu

@@ -145,24 +145,47 @@ VEXO_HOT_INLINE uint16_t fetch16(S& s) {
     return v;
 }
 
-// The bookkeeping every instruction shares, on the record (step()) and in
-// the run loop: the opcode fetch at PC, and R counting it (7 bits).
+}  // namespace ops
+
+// The refresh register counts every opcode fetch (M1 cycle) in its low 7
+// bits; bit 7 stays as LD R,A set it.
+VEXO_HOT_INLINE void countRefresh(Z80State& cpu) {
+    cpu.R = static_cast<uint8_t>((cpu.R & 0x80) | ((cpu.R + 1) & 0x7F));
+}
+
+namespace ops {
+
+// The opcode fetch at PC, with its refresh count (found by argument-dependent
+// lookup: the run loop counts on a local copy of its own).
 template <class S>
 VEXO_HOT_INLINE uint8_t fetchOpcode(S& s) {
+    countRefresh(s);
     return fetch8(s);
 }
+
+// WZ (MEMPTR) lives in the record in both forms of the state: instructions
+// only write it, and only BIT n,(HL) and the block compares read it.
 template <class S>
-VEXO_HOT_INLINE void countFetch(S& s) {
-    s.R = (s.R + 1) & 0x7F;
+VEXO_HOT_INLINE void setWZ(S& s, uint32_t value) {
+    record(s).WZ = static_cast<uint16_t>(value);
+}
+
+// What an instruction leaves in the Q latch: the flags, when it wrote them;
+// 0, when it wrote none; a prefix leaves it to the instruction it begins.
+enum class FlagEffect : uint8_t { writes, none, prefix };
+template <FlagEffect Effect, class S>
+VEXO_HOT_INLINE void latchQ(S& s) {
+    if constexpr (Effect == FlagEffect::writes)
+        s.Q = s.F;
+    else if constexpr (Effect == FlagEffect::none)
+        s.Q = 0;
 }
 
 }  // namespace ops
 
-// Fetches the opcode at PC, runs its routine from table, counts R.
+// Fetches the opcode at PC (counting R) and runs its routine from table.
 VEXO_HOT_INLINE int32_t executeNext(Z80State& cpu, OpcodeTable table) {
-    const int32_t t = dispatchTable(table)[ops::fetchOpcode(cpu)](cpu);
-    ops::countFetch(cpu);
-    return t;
+    return dispatchTable(table)[ops::fetchOpcode(cpu)](cpu);
 }
 // A prefixed instruction on the record: its routine from the prefix's table.
 VEXO_HOT_INLINE int32_t prefixed(Z80State& cpu, OpcodeTable table) { return executeNext(cpu, table); }
@@ -197,11 +220,13 @@ VEXO_HOT_INLINE uint16_t& indexReg(S& s) {
     else
         return s.IY;
 }
-// Reads d at PC and returns the address index + d.
+// Reads d at PC and returns the address index + d, which WZ takes.
 template <int Idx, class S>
 VEXO_HOT_INLINE uint16_t indexedAddress(S& s) {
     const int8_t d = static_cast<int8_t>(fetch8(s));
-    return static_cast<uint16_t>(indexReg<Idx>(s) + d);
+    const uint16_t a = static_cast<uint16_t>(indexReg<Idx>(s) + d);
+    setWZ(s, a);
+    return a;
 }
 // 8-bit register by code with H and L standing for the index register's halves.
 template <int Idx, unsigned Code, class S>

@@ -63,10 +63,21 @@ void writeByteSlow(Z80State& cpu, uint16_t address, uint8_t value) {
 
 int32_t executeIndexedBitOp(Z80State& cpu, OpcodeTable table) {
     const uint8_t op = readByte(cpu, (cpu.PC + 1) & 0xFFFF);
+    // d and op are read as data: R counts only the two prefix fetches.
     const int32_t t = dispatchTable(table)[op](cpu);
-    ops::countFetch(cpu);
     cpu.PC = static_cast<uint16_t>(cpu.PC + 1);
     return t;
+}
+
+int32_t executeInstruction(Z80State& cpu) {
+    cpu.eiDelay = 0;
+    if (cpu.halted.load(std::memory_order_relaxed)) {
+        // A halted cycle: the chip fetches and refreshes but runs a NOP.
+        countRefresh(cpu);
+        cpu.Q = 0;
+        return 4;
+    }
+    return mainTable[ops::fetchOpcode(cpu)](cpu);
 }
 
 int32_t step(Z80State& cpu) {
@@ -75,11 +86,7 @@ int32_t step(Z80State& cpu) {
         accepted = acceptRequests(cpu);
         addToTotal(cpu, accepted);
     }
-    int32_t t = 4;  // a halted cycle: no fetch
-    if (!cpu.halted.load(std::memory_order_relaxed)) {
-        t = mainTable[ops::fetchOpcode(cpu)](cpu);
-        ops::countFetch(cpu);
-    }
+    const int32_t t = executeInstruction(cpu);
     addToTotal(cpu, t);
     return accepted + t;
 }
@@ -90,6 +97,8 @@ void initProcessor(Z80State& cpu, int clockKhz) {
     cpu.A = cpu.B = cpu.C = cpu.D = cpu.E = cpu.F = cpu.H = cpu.L = 0;
     cpu.altA = cpu.altB = cpu.altC = cpu.altD = cpu.altE = cpu.altF = cpu.altH = cpu.altL = 0;
     cpu.IX = cpu.IY = cpu.SP = 0;
+    cpu.WZ = 0;
+    cpu.Q = cpu.eiDelay = 0;
     cpu.totalTStates.store(0);
     cpu.tStateBudget = 0;
     setClock(cpu, clockKhz);
@@ -112,7 +121,6 @@ void requestInterrupt(Z80State& cpu, uint8_t dataBus) {
     std::lock_guard<std::mutex> lock(cpu.requestMutex);
     cpu.pendingRequests.fetch_or(requestInterruptBit);
     cpu.dataBusByte.store(dataBus);
-    cpu.halted.store(0);
 }
 
 void requestStop(Z80State& cpu) {

@@ -70,6 +70,14 @@ struct Z80State {
     uint8_t altA = 0, altB = 0, altC = 0, altD = 0, altE = 0, altF = 0, altH = 0, altL = 0;
     uint16_t IX = 0, IY = 0, SP = 0, PC = 0;
     uint8_t R = 0, I = 0, iff1 = 0, iff2 = 0, interruptMode = 0;
+    // The chip's hidden state: WZ (MEMPTR), the internal address register
+    // whose high byte BIT n,(HL) shows in flags 5 and 3; Q, the flags the
+    // last instruction wrote (0 when it wrote none), which SCF and CCF mix
+    // into flags 5 and 3; eiDelay, 1 at the boundary after EI or after an
+    // index prefix that the next one replaces, where a maskable interrupt
+    // is not accepted.
+    uint16_t WZ = 0;
+    uint8_t Q = 0, eiDelay = 0;
     std::atomic<uint64_t> totalTStates{0};  // written by the processor thread only
     int64_t tStateBudget = 0;
     std::atomic<int32_t> tStatesPerTick{0};  // clock in kHz x 10; 0 = free running
@@ -159,11 +167,17 @@ VEXO_HOT_INLINE const DispatchTable& dispatchTable(OpcodeTable table) {
 // DD CB d op / FD CB d op (table ddcb or fdcb): PC at d on entry, past op on return.
 int32_t executeIndexedBitOp(Z80State& cpu, OpcodeTable table);
 
-// Serves pending reset / NMI / maskable interrupt; returns T-states.
+// Serves pending reset / NMI / maskable interrupt at an instruction
+// boundary; returns T-states. A maskable request waits (costing nothing)
+// while iff1 is clear or the EI delay holds.
 int32_t acceptRequests(Z80State& cpu);
 
+// Runs the instruction at PC on the record, or one halted cycle (4 T-states,
+// R counting its refresh, no fetch); ends the EI delay. Returns T-states.
+int32_t executeInstruction(Z80State& cpu);
+
 // One step: serves pending requests, then runs one instruction, or one
-// 4-T-state cycle while halted. Both add to totalTStates, the requests' share
+// 4-T-state cycle while halted (executeInstruction). Both add to totalTStates, the requests' share
 // before the instruction runs (its devices read the count); the count is read
 // again after each, so what a port handler adds to it meanwhile (a test's
 // clock port) stays. Returns the T-states of both. The run loop keeps the same

@@ -52,7 +52,10 @@ struct LocalState {
     // The registers every unprefixed instruction may use, in host registers.
     uint8_t A, B, C, D, E, F, H, L;
     uint16_t SP, PC;
+    // R's count: the loop adds 1 per fetch; its low 7 bits are R's, bit 7
+    // stays the record's (store()).
     uint8_t R;
+    uint8_t Q;
     // The rest stay in the record: only EX AF,AF', EXX, DI and EI of the
     // unprefixed instructions touch them, and the prefixed ones run there.
     uint8_t &altA, &altB, &altC, &altD, &altE, &altF, &altH, &altL;
@@ -96,11 +99,12 @@ struct LocalState {
 
     VEXO_HOT_INLINE void load() {
         A = cpu.A, B = cpu.B, C = cpu.C, D = cpu.D, E = cpu.E, F = cpu.F, H = cpu.H, L = cpu.L;
-        SP = cpu.SP, PC = cpu.PC, R = cpu.R;
+        SP = cpu.SP, PC = cpu.PC, R = cpu.R, Q = cpu.Q;
     }
     VEXO_HOT_INLINE void store() const {
         cpu.A = A, cpu.B = B, cpu.C = C, cpu.D = D, cpu.E = E, cpu.F = F, cpu.H = H, cpu.L = L;
-        cpu.SP = SP, cpu.PC = PC, cpu.R = R;
+        cpu.SP = SP, cpu.PC = PC, cpu.Q = Q;
+        cpu.R = static_cast<uint8_t>((cpu.R & 0x80) | (R & 0x7F));
     }
     // After a call out: a handler may have changed the registers or the pages.
     VEXO_HOT_INLINE void reloadAfterCall() {
@@ -234,6 +238,10 @@ VEXO_HOT_INLINE int32_t prefixed(LocalState<Flat>& s, OpcodeTable table) {
     return s.callOut([&cpu = s.cpu, table] { return executeNext(cpu, table); });
 }
 template <bool Flat>
+VEXO_HOT_INLINE void countRefresh(LocalState<Flat>& s) {
+    ++s.R;
+}
+template <bool Flat>
 VEXO_HOT_INLINE Z80State& record(LocalState<Flat>& s) {
     return s.cpu;
 }
@@ -242,11 +250,12 @@ VEXO_HOT_INLINE void addToTotal(LocalState<Flat>& s, int32_t t) {
     addToTotal(s.cpu, t);
 }
 
-// Whether the instruction of an opcode can halt the processor: HALT, and
-// DD 76 / FD 76 through the prefixed tables. The halted state is set by the
-// processor alone and cleared only with a request, so the other opcodes'
-// tails need not read it.
-constexpr bool mayHalt(unsigned op) { return op == 0x76 || op == 0xDD || op == 0xFD; }
+// Whether the instruction of an opcode can halt the processor or begin the
+// EI delay: HALT, EI, and DD / FD (DD 76, and a prefix that the next one
+// replaces). The halted state and the delay are set by the processor alone
+// and cleared by it at the next boundary, so the other opcodes' tails need
+// not read them.
+constexpr bool mayHaltOrDelay(unsigned op) { return op == 0x76 || op == 0xFB || op == 0xDD || op == 0xFD; }
 
 // The bookkeeping after every instruction and halted cycle, t its T-states:
 // the count, the budget (the overshoot of the last step is forgiven; a bus
@@ -254,19 +263,19 @@ constexpr bool mayHalt(unsigned op) { return op == 0x76 || op == 0xDD || op == 0
 // requests and the halted state, a debugger mark; then the next fetch and
 // its dispatch.
 // clang-format off
-#define VEXO_TAIL(halting)                                                                            \
-    addToTotal(s, t);                                                                                 \
-    if (s.budget <= t) [[unlikely]] goto spent;                                                       \
-    s.budget -= t;                                                                                    \
-    if (cpu.pendingRequests.load(relaxed) | ((halting) ? cpu.halted.load(relaxed) : 0u)) [[unlikely]] \
-        goto general;                                                                                 \
-    if (Marked && marks[s.PC]) [[unlikely]] goto marked;                                              \
-    op = ops::fetchOpcode(s);                                                                         \
+#define VEXO_TAIL(halting)                                                                             \
+    addToTotal(s, t);                                                                                  \
+    if (s.budget <= t) [[unlikely]] goto spent;                                                        \
+    s.budget -= t;                                                                                     \
+    if (cpu.pendingRequests.load(relaxed) | ((halting) ? cpu.halted.load(relaxed) | cpu.eiDelay : 0u)) \
+        [[unlikely]] goto general;                                                                     \
+    if (Marked && marks[s.PC]) [[unlikely]] goto marked;                                               \
+    op = ops::fetchOpcode(s);                                                                          \
     VEXO_DISPATCH;
 
 #if defined(VEXO_CPU_SWITCH_DISPATCH)
 #define VEXO_DISPATCH goto dispatch
-#define VEXO_CASE(n) case n: t = ops::mainOp<n>(s); break;
+#define VEXO_CASE(n) case n: t = ops::mainOp<n>(s); ops::latchQ<ops::mainFlagEffect(n)>(s); break;
 #define VEXO_CASE16(h) \
     VEXO_CASE(h##0) VEXO_CASE(h##1) VEXO_CASE(h##2) VEXO_CASE(h##3) VEXO_CASE(h##4) VEXO_CASE(h##5) \
     VEXO_CASE(h##6) VEXO_CASE(h##7) VEXO_CASE(h##8) VEXO_CASE(h##9) VEXO_CASE(h##A) VEXO_CASE(h##B) \
@@ -278,11 +287,11 @@ constexpr bool mayHalt(unsigned op) { return op == 0x76 || op == 0xDD || op == 0
     VEXO_L(h##0) VEXO_L(h##1) VEXO_L(h##2) VEXO_L(h##3) VEXO_L(h##4) VEXO_L(h##5) VEXO_L(h##6) VEXO_L(h##7) \
     VEXO_L(h##8) VEXO_L(h##9) VEXO_L(h##A) VEXO_L(h##B) VEXO_L(h##C) VEXO_L(h##D) VEXO_L(h##E) VEXO_L(h##F)
 // One routine inlined, with its own copy of the tail.
-#define VEXO_T(n)                  \
-    op##n:                         \
-        t = ops::mainOp<n>(s);     \
-        ops::countFetch(s);        \
-        VEXO_TAIL(mayHalt(n))
+#define VEXO_T(n)                                       \
+    op##n:                                              \
+        t = ops::mainOp<n>(s);                          \
+        ops::latchQ<ops::mainFlagEffect(n)>(s);         \
+        VEXO_TAIL(mayHaltOrDelay(n))
 #define VEXO_T16(h) \
     VEXO_T(h##0) VEXO_T(h##1) VEXO_T(h##2) VEXO_T(h##3) VEXO_T(h##4) VEXO_T(h##5) VEXO_T(h##6) VEXO_T(h##7) \
     VEXO_T(h##8) VEXO_T(h##9) VEXO_T(h##A) VEXO_T(h##B) VEXO_T(h##C) VEXO_T(h##D) VEXO_T(h##E) VEXO_T(h##F)
@@ -329,6 +338,9 @@ general:
         }
     }
     if (cpu.halted.load(relaxed)) {
+        // A halted cycle: a fetch R counts, then a NOP.
+        countRefresh(s);
+        s.Q = 0;
         t = 4;
         goto tail;
     }
@@ -337,6 +349,8 @@ general:
         if (s.budget <= 0) goto spent;
         goto marked;
     }
+    // The instruction after EI runs: the delay ends.
+    cpu.eiDelay = 0;
     op = ops::fetchOpcode(s);
     VEXO_DISPATCH;
 #if defined(VEXO_CPU_SWITCH_DISPATCH)
@@ -359,7 +373,6 @@ dispatch:
         VEXO_CASE16(0xE)
         VEXO_CASE16(0xF)
     }
-    ops::countFetch(s);
 #else
     VEXO_T16(0x0)
     VEXO_T16(0x1)

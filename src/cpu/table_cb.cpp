@@ -14,8 +14,8 @@ int32_t cbOp(Z80State& cpu) {
         const uint8_t v = readByte(cpu, a);
         if constexpr (x == 0)  // RLC (HL)  RRC (HL)  RL (HL)  RR (HL)  SLA (HL)  SRA (HL)  SLL (HL)  SRL (HL)
             writeByte(cpu, a, alu::shiftOp<y>(cpu, v));
-        else if constexpr (x == 1) {  // BIT b,(HL)
-            alu::bitTest<y>(cpu, v);
+        else if constexpr (x == 1) {  // BIT b,(HL): Y and X from WZ's high byte
+            alu::bitTest<y>(cpu, v, static_cast<uint8_t>(cpu.WZ >> 8));
             return 12;
         } else if constexpr (x == 2)  // RES b,(HL)
             writeByte(cpu, a, static_cast<uint8_t>(v & ~(1u << y)));
@@ -36,9 +36,17 @@ int32_t cbOp(Z80State& cpu) {
     }
 }
 
+// Shifts and BIT write the flags; RES and SET do not.
+template <unsigned Op>
+int32_t cbRoutine(Z80State& cpu) {
+    const int32_t t = cbOp<Op>(cpu);
+    latchQ<(Op >> 6) <= 1 ? FlagEffect::writes : FlagEffect::none>(cpu);
+    return t;
+}
+
 template <unsigned Op>
 struct PickCb {
-    static constexpr InstructionRoutine routine = &cbOp<Op>;
+    static constexpr InstructionRoutine routine = &cbRoutine<Op>;
 };
 
 }  // namespace

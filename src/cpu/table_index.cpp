@@ -1,6 +1,7 @@
 // The DD and FD tables (IX and IY in place of HL) and the DDCB and FDCB tables
 // (bit instructions on (IX+d) and (IY+d)). Opcodes an index prefix does not
-// change hold the main table's routine; the prefix adds its 4 T-states.
+// change hold the main table's routine (EX DE,HL and EXX among them: they
+// keep HL); the prefix adds its 4 T-states.
 #include "cpu/table_main.h"
 
 namespace vexo {
@@ -34,7 +35,6 @@ constexpr bool indexListed(unsigned op) {
         case 0xE3:
         case 0xE9:
         case 0xF9:
-        case 0xEB:
         case 0xCB:
         case 0xDD:
         case 0xED:
@@ -81,16 +81,21 @@ int32_t indexOp(Z80State& cpu) {
                 w = ix;
             else
                 w = getRR<p>(cpu);
+            cpu.WZ = static_cast<uint16_t>(ix + 1);
             ix = alu::add16(cpu, ix, w);
             return 11;
         } else if constexpr (Op == 0x21) {  // LD IX,nn
             ix = fetch16(cpu);
             return 10;
         } else if constexpr (Op == 0x22) {  // LD (nn),IX
-            writeWord(cpu, fetch16(cpu), ix);
+            const uint16_t nn = fetch16(cpu);
+            writeWord(cpu, nn, ix);
+            cpu.WZ = static_cast<uint16_t>(nn + 1);
             return 16;
         } else if constexpr (Op == 0x2A) {  // LD IX,(nn)
-            ix = readWord(cpu, fetch16(cpu));
+            const uint16_t nn = fetch16(cpu);
+            ix = readWord(cpu, nn);
+            cpu.WZ = static_cast<uint16_t>(nn + 1);
             return 16;
         } else if constexpr (Op == 0x23) {  // INC IX
             ix = static_cast<uint16_t>(ix + 1);
@@ -124,11 +129,12 @@ int32_t indexOp(Z80State& cpu) {
             return 10;
         } else if constexpr (Op == 0xE5) {  // PUSH IX
             push(cpu, ix);
-            return 10;
+            return 11;
         } else if constexpr (Op == 0xE3) {  // EX (SP),IX
             const uint16_t v = readWord(cpu, cpu.SP);
             writeWord(cpu, cpu.SP, ix);
             ix = v;
+            cpu.WZ = v;
             return 19;
         } else if constexpr (Op == 0xE9) {  // JP (IX)
             cpu.PC = ix;
@@ -136,44 +142,68 @@ int32_t indexOp(Z80State& cpu) {
         } else if constexpr (Op == 0xF9) {  // LD SP,IX
             cpu.SP = ix;
             return 6;
-        } else if constexpr (Op == 0xEB) {  // EX DE,IX (the undocumented form)
-            const uint16_t d = de(cpu);
-            setDE(cpu, ix);
-            ix = d;
-            return 4;
         } else if constexpr (Op == 0xCB) {  // DD CB d op / FD CB d op
             return executeIndexedBitOp(cpu, Idx == 0 ? OpcodeTable::ddcb : OpcodeTable::fdcb) - 4;
         } else {
-            // Another prefix: this one is dropped and the byte begins a new instruction.
+            // Another prefix: this one is dropped and the byte begins a new
+            // instruction, before which no maskable interrupt is accepted. The
+            // byte is fetched again, so its count in R is taken back: R counts
+            // one per byte fetched, as on the chip.
             cpu.PC = static_cast<uint16_t>(cpu.PC - 1);
+            cpu.R = static_cast<uint8_t>((cpu.R & 0x80) | ((cpu.R - 1) & 0x7F));
+            cpu.eiDelay = 1;
             return 0;
         }
     }
 }
 
-// DD CB d op / FD CB d op, entered with PC at d.
+// DD CB d op / FD CB d op, entered with PC at d. Every form works on
+// (IX+d), which WZ holds; the forms with a register code (z != 6) other than
+// BIT also copy the result into that register (H and L themselves).
 template <int Idx, unsigned Op>
 int32_t indexBitOp(Z80State& cpu) {
     constexpr unsigned x = Op >> 6, y = (Op >> 3) & 7, z = Op & 7;
     const uint16_t a = indexedAddress<Idx>(cpu);
-    if constexpr (x == 0) {
-        if constexpr (z == 6) {  // RLC (IX+d) ... SRL (IX+d)
-            writeByte(cpu, a, alu::shiftOp<y>(cpu, readByte(cpu, a)));
-        } else {  // RLC (IX+d),r ... SRL (IX+d),r
-            // The register form: (IX+d) is neither read nor written.
-            setIndexed8<Idx, z>(cpu, alu::shiftOp<y>(cpu, getIndexed8<Idx, z>(cpu)));
-        }
-        return 23;
-    } else if constexpr (x == 1) {  // BIT b,(IX+d)
-        alu::bitTest<y>(cpu, readByte(cpu, a));
+    const uint8_t v = readByte(cpu, a);
+    if constexpr (x == 1) {  // BIT b,(IX+d): Y and X from the address's high byte
+        alu::bitTest<y>(cpu, v, static_cast<uint8_t>(a >> 8));
         return 20;
-    } else {  // RES b,(IX+d)  SET b,(IX+d); with z != 6 the result also goes to r
-        const uint8_t v = readByte(cpu, a);
-        const uint8_t r = x == 2 ? static_cast<uint8_t>(v & ~(1u << y)) : static_cast<uint8_t>(v | (1u << y));
+    } else {
+        uint8_t r;
+        if constexpr (x == 0)  // RLC (IX+d) ... SRL (IX+d)
+            r = alu::shiftOp<y>(cpu, v);
+        else if constexpr (x == 2)  // RES b,(IX+d)
+            r = static_cast<uint8_t>(v & ~(1u << y));
+        else  // SET b,(IX+d)
+            r = static_cast<uint8_t>(v | (1u << y));
         writeByte(cpu, a, r);
-        if constexpr (z != 6) setIndexed8<Idx, z>(cpu, r);
+        if constexpr (z != 6) reg8<z>(cpu) = r;
         return 23;
     }
+}
+
+// Whether the DD/FD-table instruction of an opcode writes the flags (those
+// of the main table's routines latch their own).
+constexpr FlagEffect indexFlagEffect(unsigned op) {
+    const unsigned x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+    if (op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD) return FlagEffect::prefix;
+    if (x == 2) return FlagEffect::writes;
+    if (x == 0 && ((z == 1 && (y & 1)) || z == 4 || z == 5)) return FlagEffect::writes;
+    return FlagEffect::none;
+}
+
+template <int Idx, unsigned Op>
+int32_t indexRoutine(Z80State& cpu) {
+    const int32_t t = indexOp<Idx, Op>(cpu);
+    latchQ<indexFlagEffect(Op)>(cpu);
+    return t;
+}
+
+template <int Idx, unsigned Op>
+int32_t indexBitRoutine(Z80State& cpu) {
+    const int32_t t = indexBitOp<Idx, Op>(cpu);
+    latchQ<(Op >> 6) <= 1 ? FlagEffect::writes : FlagEffect::none>(cpu);
+    return t;
 }
 
 template <int Idx>
@@ -182,7 +212,7 @@ struct IndexTables {
     struct Pick {
         static constexpr InstructionRoutine pick() {
             if constexpr (indexListed(Op))
-                return &indexOp<Idx, Op>;
+                return &indexRoutine<Idx, Op>;
             else
                 return &mainRecordOp<Op>;
         }
@@ -190,7 +220,7 @@ struct IndexTables {
     };
     template <unsigned Op>
     struct PickBit {
-        static constexpr InstructionRoutine routine = &indexBitOp<Idx, Op>;
+        static constexpr InstructionRoutine routine = &indexBitRoutine<Idx, Op>;
     };
 };
 

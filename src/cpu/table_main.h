@@ -21,6 +21,7 @@ VEXO_HOT_INLINE int32_t jumpRelative(S& s, bool taken, int32_t takenT, int32_t n
     const int8_t e = static_cast<int8_t>(fetch8(s));
     if (!taken) return notTakenT;
     s.PC = static_cast<uint16_t>(s.PC + e);
+    setWZ(s, s.PC);
     return takenT;
 }
 
@@ -29,7 +30,6 @@ template <unsigned Y, class S>
 VEXO_HOT_INLINE int32_t accumulatorMisc(S& s) {
     const uint8_t a = s.A;
     const uint8_t keep = s.F & (flagS | flagZ | flagP);
-    const uint8_t yx = a & (flagY | flagX);
     if constexpr (Y <= 3) {
         uint8_t r, c;
         if constexpr (Y == 0) {  // RLCA
@@ -45,24 +45,39 @@ VEXO_HOT_INLINE int32_t accumulatorMisc(S& s) {
             c = a & 1;
             r = static_cast<uint8_t>((a >> 1) | ((s.F & flagC) << 7));
         }
-        // Y and X come from A as it was before the rotation.
+        // Y and X come from the result.
         s.A = r;
-        s.F = static_cast<uint8_t>(keep | yx | c);
+        s.F = static_cast<uint8_t>(keep | (r & (flagY | flagX)) | c);
     } else if constexpr (Y == 4) {  // DAA
-        const unsigned k = ((s.F & flagH) ? 1u : 0u) + ((s.F & flagC) ? 2u : 0u) + ((s.F & flagN) ? 4u : 0u);
-        const uint32_t e = daaTable[a + 256 * k];
-        s.A = static_cast<uint8_t>(e);
-        s.F = static_cast<uint8_t>(szyxpTable[s.A] | (s.F & (flagH | flagN)) | ((e >> 8) & 1));
+        alu::decimalAdjust(s);
     } else if constexpr (Y == 5) {  // CPL
         s.A = static_cast<uint8_t>(~a);
         s.F = static_cast<uint8_t>((s.F & (flagS | flagZ | flagP | flagC)) | flagH | flagN | (s.A & (flagY | flagX)));
-    } else if constexpr (Y == 6) {  // SCF
-        s.F = static_cast<uint8_t>(keep | yx | flagC);
-    } else {  // CCF
-        const uint8_t oldC = s.F & flagC;
-        s.F = static_cast<uint8_t>(keep | yx | (oldC ? flagH : 0) | (oldC ^ flagC));
+    } else {
+        // SCF, CCF: Y and X are A's, ORed with F's own when the instruction
+        // before wrote no flags (Q = 0); when it did, Q equals F and adds nothing.
+        const uint8_t yx = static_cast<uint8_t>(((s.Q ^ s.F) | a) & (flagY | flagX));
+        if constexpr (Y == 6) {  // SCF
+            s.F = static_cast<uint8_t>(keep | yx | flagC);
+        } else {  // CCF
+            const uint8_t oldC = s.F & flagC;
+            s.F = static_cast<uint8_t>(keep | yx | (oldC ? flagH : 0) | (oldC ^ flagC));
+        }
     }
     return 4;
+}
+
+// Whether the main-table instruction of an opcode writes the flags.
+constexpr FlagEffect mainFlagEffect(unsigned op) {
+    const unsigned x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+    if (op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD) return FlagEffect::prefix;
+    if (x == 2) return FlagEffect::writes;                              // ADD ... CP
+    if (x == 3) return z == 6 ? FlagEffect::writes : FlagEffect::none;  // alu A,n
+    if (x == 0) {
+        // ADD HL,ss; INC r; DEC r; RLCA ... CCF
+        if ((z == 1 && (y & 1)) || z == 4 || z == 5 || z == 7) return FlagEffect::writes;
+    }
+    return FlagEffect::none;
 }
 
 }  // namespace mainDetail
@@ -116,33 +131,43 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
                 setRR<p>(s, fetch16(s));
                 return 10;
             } else {  // ADD HL,ss
-                setHL(s, alu::add16(s, hl(s), getRR<p>(s)));
+                const uint16_t v = hl(s);
+                setWZ(s, v + 1);
+                setHL(s, alu::add16(s, v, getRR<p>(s)));
                 return 11;
             }
         } else if constexpr (z == 2) {
-            if constexpr (Op == 0x02) {  // LD (BC),A
-                busWrite(s, bc(s), s.A);
-                return 7;
-            } else if constexpr (Op == 0x12) {  // LD (DE),A
-                busWrite(s, de(s), s.A);
+            // Stores of A leave A and the address's low byte + 1 in WZ;
+            // the other accesses leave the address + 1.
+            if constexpr (Op == 0x02 || Op == 0x12) {  // LD (BC),A  LD (DE),A
+                const uint16_t a = Op == 0x02 ? bc(s) : de(s);
+                busWrite(s, a, s.A);
+                setWZ(s, (s.A << 8) | ((a + 1) & 0xFF));
                 return 7;
             } else if constexpr (Op == 0x22) {  // LD (nn),HL
-                writeWord(s, fetch16(s), hl(s));
+                const uint16_t nn = fetch16(s);
+                writeWord(s, nn, hl(s));
+                setWZ(s, nn + 1);
                 return 16;
             } else if constexpr (Op == 0x32) {  // LD (nn),A
-                busWrite(s, fetch16(s), s.A);
+                const uint16_t nn = fetch16(s);
+                busWrite(s, nn, s.A);
+                setWZ(s, (s.A << 8) | ((nn + 1) & 0xFF));
                 return 13;
-            } else if constexpr (Op == 0x0A) {  // LD A,(BC)
-                s.A = busRead(s, bc(s));
-                return 7;
-            } else if constexpr (Op == 0x1A) {  // LD A,(DE)
-                s.A = busRead(s, de(s));
+            } else if constexpr (Op == 0x0A || Op == 0x1A) {  // LD A,(BC)  LD A,(DE)
+                const uint16_t a = Op == 0x0A ? bc(s) : de(s);
+                s.A = busRead(s, a);
+                setWZ(s, a + 1);
                 return 7;
             } else if constexpr (Op == 0x2A) {  // LD HL,(nn)
-                setHL(s, readWord(s, fetch16(s)));
+                const uint16_t nn = fetch16(s);
+                setHL(s, readWord(s, nn));
+                setWZ(s, nn + 1);
                 return 16;
             } else {  // LD A,(nn)
-                s.A = busRead(s, fetch16(s));
+                const uint16_t nn = fetch16(s);
+                s.A = busRead(s, nn);
+                setWZ(s, nn + 1);
                 return 13;
             }
         } else if constexpr (z == 3) {
@@ -177,6 +202,7 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
         if constexpr (z == 0) {  // RET cc
             if (!condition<y>(s)) return 5;
             s.PC = pop(s);
+            setWZ(s, s.PC);
             return 11;
         } else if constexpr (z == 1) {
             if constexpr (q == 0) {  // POP qq
@@ -184,6 +210,7 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
                 return 10;
             } else if constexpr (p == 0) {  // RET
                 s.PC = pop(s);
+                setWZ(s, s.PC);
                 return 10;
             } else if constexpr (p == 1) {  // EXX
                 std::swap(s.B, s.altB);
@@ -200,28 +227,33 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
                 s.SP = hl(s);
                 return 6;
             }
-        } else if constexpr (z == 2) {  // JP cc,nn
+        } else if constexpr (z == 2) {  // JP cc,nn (WZ takes nn, jump or not)
             const uint16_t nn = fetch16(s);
+            setWZ(s, nn);
             if (condition<y>(s)) s.PC = nn;
             return 10;
         } else if constexpr (z == 3) {
             if constexpr (y == 0) {  // JP nn
                 s.PC = fetch16(s);
+                setWZ(s, s.PC);
                 return 10;
             } else if constexpr (y == 1) {  // CB prefix
                 return prefixed(s, OpcodeTable::cb);
             } else if constexpr (y == 2) {  // OUT (n),A
                 const uint8_t n = fetch8(s);
+                setWZ(s, (s.A << 8) | ((n + 1) & 0xFF));
                 busOut(s, n, s.A);
                 return 11;
             } else if constexpr (y == 3) {  // IN A,(n)
                 const uint8_t n = fetch8(s);
+                setWZ(s, ((s.A << 8) | n) + 1);
                 s.A = busIn(s, n);
                 return 11;
             } else if constexpr (y == 4) {  // EX (SP),HL
                 const uint16_t v = readWord(s, s.SP);
                 writeWord(s, s.SP, hl(s));
                 setHL(s, v);
+                setWZ(s, v);
                 return 19;
             } else if constexpr (y == 5) {  // EX DE,HL
                 std::swap(s.D, s.H);
@@ -230,12 +262,14 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
             } else if constexpr (y == 6) {  // DI
                 s.iff1 = s.iff2 = 0;
                 return 4;
-            } else {  // EI
+            } else {  // EI: no maskable interrupt before the next instruction
                 s.iff1 = s.iff2 = 1;
+                record(s).eiDelay = 1;
                 return 4;
             }
-        } else if constexpr (z == 4) {  // CALL cc,nn
+        } else if constexpr (z == 4) {  // CALL cc,nn (WZ takes nn, call or not)
             const uint16_t nn = fetch16(s);
+            setWZ(s, nn);
             if (!condition<y>(s)) return 10;
             push(s, s.PC);
             s.PC = nn;
@@ -243,9 +277,10 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
         } else if constexpr (z == 5) {
             if constexpr (q == 0) {  // PUSH qq
                 push(s, getQQ<p>(s));
-                return 10;
+                return 11;
             } else if constexpr (p == 0) {  // CALL nn
                 const uint16_t nn = fetch16(s);
+                setWZ(s, nn);
                 push(s, s.PC);
                 s.PC = nn;
                 return 17;
@@ -262,15 +297,18 @@ VEXO_HOT_INLINE int32_t mainOp(S& s) {
         } else {  // RST p
             push(s, s.PC);
             s.PC = Op & 0x38;
+            setWZ(s, s.PC);
             return 11;
         }
     }
 }
 
-// The routine on the processor record, as the tables hold it.
+// The routine on the processor record, as the tables hold it, with its Q latch.
 template <unsigned Op>
 int32_t mainRecordOp(Z80State& cpu) {
-    return mainOp<Op>(cpu);
+    const int32_t t = mainOp<Op>(cpu);
+    latchQ<mainFlagEffect(Op)>(cpu);
+    return t;
 }
 
 }  // namespace ops

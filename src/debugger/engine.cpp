@@ -574,15 +574,7 @@ void DebugEngine::runSlice(int64_t& budget) {
         const uint16_t pc = cpu_.PC;
         std::array<uint8_t, 4> bytes{};
         if (tracing || mode_ == Mode::stepOut) bytes = peek4(cpu_, pc);
-        int32_t t;
-        if (wasHalted) {
-            t = 4;
-        } else {
-            const uint8_t op = readByte(cpu_, cpu_.PC);
-            cpu_.PC = static_cast<uint16_t>(cpu_.PC + 1);
-            t = mainTable[op](cpu_);
-            cpu_.R = (cpu_.R + 1) & 0x7F;
-        }
+        const int32_t t = executeInstruction(cpu_);
         cpu_.totalTStates.store(cpu_.totalTStates.load(relaxed) + static_cast<uint64_t>(t), relaxed);
         budget -= t;
         wrappers.recheck();

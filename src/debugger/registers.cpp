@@ -76,7 +76,6 @@ uint16_t readRegister(Z80State& cpu, RegisterRef r) {
 void writeRegister(Z80State& cpu, RegisterRef r, uint16_t value) {
     if (r.index < 10) {
         *byteRegister(cpu, r.index) = static_cast<uint8_t>(value);
-        if (r.index == 9) cpu.R = value & 0x7F;  // the loop keeps bit 7 of R clear
     } else if (r.index == 22) {
         cpu.iff1 = cpu.iff2 = value ? 1 : 0;
     } else if (r.index == 14) {

@@ -21,6 +21,7 @@ constexpr size_t sizeOfVersion(int version) {
     return total;
 }
 static_assert(sizeOfVersion(snapshotVersion11) == 146605);
+static_assert(sizeOfVersion(snapshotVersion12) == 146605);
 static_assert(sizeOfVersion(snapshotVersion10) == 146557);
 
 }  // namespace
@@ -45,6 +46,7 @@ int checkSnapshotHeader(std::span<const uint8_t> header) {
     const auto matches = [&](const char* text) { return std::memcmp(header.data(), text, snapshotHeaderSize) == 0; };
     if (matches(snapshotHeaderV10)) return snapshotVersion10;
     if (matches(snapshotHeaderV11)) return snapshotVersion11;
+    if (matches(snapshotHeaderV12)) return snapshotVersion12;
     return snapshotUnknown;
 }
 

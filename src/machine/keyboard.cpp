@@ -100,15 +100,15 @@ constexpr KeyPlace standardKeys[] = {
     {PcKey::home, MzKey::clrHome},
     {PcKey::insert, MzKey::instDel},
     {PcKey::del, MzKey::instDel},
-    {PcKey::tab, MzKey::ctrl},
-    {PcKey::ctrl, MzKey::ctrl},
-    {PcKey::pageDown, MzKey::ctrl},
-    {PcKey::capsLock, MzKey::kana},
-    {PcKey::escape, MzKey::kana},
-    {PcKey::pageUp, MzKey::kana},
-    {PcKey::eisu, MzKey::kana},
+    {PcKey::tab, MzKey::grph},
+    {PcKey::ctrl, MzKey::grph},
+    {PcKey::pageDown, MzKey::grph},
+    {PcKey::capsLock, MzKey::sftLock},
+    {PcKey::escape, MzKey::sftLock},
+    {PcKey::pageUp, MzKey::sftLock},
+    {PcKey::eisu, MzKey::sftLock},
     {PcKey::shift, MzKey::shift},
-    {PcKey::scrollLock, MzKey::grph},
+    {PcKey::scrollLock, MzKey::kana},
 };
 
 // The one-shot key: the host sends it only as repeats (keyEvent).

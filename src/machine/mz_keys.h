@@ -78,7 +78,7 @@ enum class MzKey : uint8_t {
     z,
     caret,
     backslash,
-    question,  // the key right of "/"
+    question,  // the key right of "/": "?" plain
     period,
     comma,
     // row 8
@@ -102,11 +102,13 @@ enum class MzKey : uint8_t {
     rightBracket = 10 * 8,
     clrHome = 10 * 8 + 2,
     instDel,
-    // row 11 (bits 4-7 have no key)
-    ctrl = 11 * 8,
-    kana,
+    // row 11 (bits 4-7 have no key): GRPH and KANA switch their mode on and
+    // off, SFT LOCK locks SHIFT; the three modes exclude each other and CR or
+    // BREAK ends them. The machine has no CTRL key.
+    grph = 11 * 8,
+    sftLock,
     shift,
-    grph,
+    kana,
 };
 
 constexpr uint8_t mzKeyRow(MzKey key) { return static_cast<uint8_t>(static_cast<uint8_t>(key) >> 3); }
@@ -114,5 +116,9 @@ constexpr uint8_t mzKeyBit(MzKey key) { return static_cast<uint8_t>(static_cast<
 // The key's row value with its bit clear, the rest set (the matrix is active low).
 constexpr uint8_t mzKeyMask(MzKey key) { return static_cast<uint8_t>(~(1u << mzKeyBit(key))); }
 constexpr MzKey mzKeyAt(int row, int bit) { return static_cast<MzKey>(row * 8 + bit); }
+
+// The key's name as its keytop reads ("A", "pad 8", "SFT LOCK", "?"); "" for a
+// place of the matrix without a key.
+const char* mzKeyName(MzKey key);
 
 }  // namespace vexo

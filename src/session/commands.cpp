@@ -219,21 +219,22 @@ bool openRecentFile(Session& session, const std::string& path) {
     return loaded;
 }
 
-void insertChosenImage(Session& session, int drive, const std::string& path) {
+bool insertChosenImage(Session& session, int drive, const std::string& path) {
     const size_t nameStart = path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1;
     const size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || dot < nameStart) {
         session.host().messageBox(defaultCaption, "No extention filename", MessageIcon::warning);
-        return;
+        return false;
     }
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "d88" || ext == "d20") {
-        if (insertDisk(session.machine, drive, path, true)) noteFileLoaded(session, path);
-    } else if (ext == "2d") {
-        if (insertDisk(session.machine, drive, path, false)) noteFileLoaded(session, path);
-    } else
+    if (ext != "d88" && ext != "d20" && ext != "2d") {
         session.host().messageBox(defaultCaption, "Unknown extention filename", MessageIcon::warning);
+        return false;
+    }
+    if (!insertDisk(session.machine, drive, path, ext != "2d")) return false;
+    noteFileLoaded(session, path);
+    return true;
 }
 
 namespace {

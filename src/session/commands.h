@@ -70,7 +70,8 @@ bool loadChosenFile(Session& session, const std::string& path);
 bool openRecentFile(Session& session, const std::string& path);
 inline constexpr const char* recentFileCaption = "Vexo-Trun";
 
-// Inserts an image file into drive (0-3) as the Insert/Change command does after its dialog.
-void insertChosenImage(Session& session, int drive, const std::string& path);
+// Inserts an image file into drive (0-3) as the Insert/Change command does
+// after its dialog; false (after the message) when it could not.
+bool insertChosenImage(Session& session, int drive, const std::string& path);
 
 }  // namespace vexo

@@ -1,13 +1,16 @@
 #include "session/key_typer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "boot/tape_media.h"
 #include "host/key_event.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
+#include "media/disk_drives.h"
 #include "media/tape_deck.h"
 #include "session/alt_keys.h"
+#include "session/commands.h"
 #include "session/screen_text.h"
 #include "session/session.h"
 
@@ -15,12 +18,10 @@ namespace vexo {
 
 namespace {
 
-// Key timing in emulated seconds: long enough for a program's key scan, short
-// enough that no auto-repeat starts. The boot menu looks at the keys every
+// Key timing in emulated seconds. The boot menu looks at the keys every
 // 100 ms of wall time, so while it holds the processor keys stay down longer.
-constexpr double keyHold = 0.08, keyGap = 0.06;
 constexpr double menuKeyHold = 0.25, menuKeyGap = 0.15;
-constexpr double modifierLead = 0.03;   // SHIFT, CTRL or GRPH before the key they change
+constexpr double modifierLead = 0.03;   // SHIFT before the key it changes
 constexpr double lookAgain = 1.0 / 60;  // a waiting step looks again each frame
 
 uint64_t ticks(double seconds, uint64_t rate) {
@@ -28,6 +29,11 @@ uint64_t ticks(double seconds, uint64_t rate) {
 }
 
 }  // namespace
+
+void KeyTyper::setKeyTiming(double hold, double gap) {
+    keyHold_ = std::clamp(hold, minKeyHold, maxKeyHold);
+    keyGap_ = std::max(gap, minKeyGap);
+}
 
 void KeyTyper::append(const std::vector<KeyStep>& steps) { steps_.insert(steps_.end(), steps.begin(), steps.end()); }
 
@@ -88,7 +94,7 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
         if (phase_ == Phase::allDown) {
             releaseHeld();
             phase_ = Phase::none;
-            due_ = now + ticks(menuHeld ? menuKeyGap : keyGap, rate);
+            due_ = now + ticks(menuHeld ? menuKeyGap : keyGap_, rate);
             ++index_;
             continue;
         }
@@ -98,7 +104,7 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                     // A command of the window: it changes state or posts to
                     // the UI queue, as the window's Alt key does.
                     onAltKey(session, {step.altKey, KeyAction::press, true, false});
-                    due_ = now + ticks(keyGap, rate);
+                    due_ = now + ticks(keyGap_, rate);
                     ++index_;
                     continue;
                 }
@@ -115,7 +121,8 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
                 held_.push_back(step.keys.back());
                 setMzKey(m_, step.keys.back(), true);
                 phase_ = Phase::allDown;
-                due_ = now + ticks(menuHeld ? menuKeyHold : keyHold, rate);
+                // {HOLD}: the step's own time; else the typer's.
+                due_ = now + ticks(step.seconds > 0 ? step.seconds : menuHeld ? menuKeyHold : keyHold_, rate);
                 break;
             case KeyStep::Kind::wait:
                 due_ = now + ticks(step.seconds, rate);
@@ -133,6 +140,21 @@ void KeyTyper::advance(uint64_t now, uint64_t rate, bool menuHeld) {
             case KeyStep::Kind::blankTape:
                 ++index_;
                 newBlankTape(m_);
+                break;
+            case KeyStep::Kind::disk:
+                // As DISK > DRIVE N does: no reset; a file that cannot be
+                // used has had its message and stops the typing.
+                ++index_;
+                if (!insertChosenImage(session, step.drive, step.text)) {
+                    failure_ = "the disk image " + step.text + " could not be put into drive " +
+                               std::to_string(step.drive + 1);
+                    stop();
+                    return;
+                }
+                break;
+            case KeyStep::Kind::eject:
+                ++index_;
+                ejectDisk(m_, step.drive);
                 break;
             case KeyStep::Kind::waitText:
             case KeyStep::Kind::waitTapeIdle:

@@ -5,9 +5,11 @@
 // The script's keys are the machine's own, pressed in the matrix as they are:
 // the key table and its KEY menu options are for the PC's keys. Keys are held
 // long enough for a program's key scan and released before auto-repeat
-// starts; modifiers go down a little before the key they change.
+// starts (setKeyTiming; a {HOLD} step holds its keys as long as it says);
+// modifiers go down a little before the key they change.
 // {TAPE PATH} puts a tape into the deck there and then ({BLANKTAPE} a blank
-// one); a tape that cannot be used stops the typing with its message (failure()).
+// one), {DISK N PATH} an image into a drive and {EJECT N} takes it out; a
+// tape or disk that cannot be used stops the typing with its message (failure()).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,11 @@
 
 namespace vexo {
 
+// The machine's BASIC takes every key held 15 ms or more with 10 ms or more
+// between two presses of one key; from 0.51 s on a held key repeats.
+inline constexpr double minKeyHold = 0.015, maxKeyHold = 0.5, minKeyGap = 0.01;
+inline constexpr double defaultKeyHold = 0.08, defaultKeyGap = 0.06;
+
 class KeyTyper {
     Session& session;    // whose window commands the Alt keys give
     MachineContext& m_;  // whose keys are pressed
@@ -28,6 +35,10 @@ class KeyTyper {
 public:
     explicit KeyTyper(Session& owner) : session(owner), m_(owner.machine) {}
 
+    // How long each key is held and the gap after it, in emulated seconds
+    // (kept within minKeyHold-maxKeyHold and from minKeyGap on).
+    void setKeyTiming(double hold, double gap);
+    double keyHold() const { return keyHold_; }
     // Queues steps behind those still to type.
     void append(const std::vector<KeyStep>& steps);
     // Drops what is left and releases the keys held.
@@ -67,6 +78,7 @@ private:
     bool tapeStopped_ = false;
     std::string failure_;
     bool tapesWritable_ = false;
+    double keyHold_ = defaultKeyHold, keyGap_ = defaultKeyGap;
 };
 
 // The steps that start a BASIC program whose tape is in the deck: wait for

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "formats/host_text.h"
 #include "machine/machine_context.h"
 #include "session/session.h"
 #include "video/frame_render.h"
@@ -35,16 +36,28 @@ std::string textScreenDump(Session& session) {
     const int columns = (m.ioLatches->latchE8 & 0x20) ? 80 : 40;
     for (int row = 0; row < textRows; ++row) {
         for (int col = 0; col < columns; ++col) {
-            const uint8_t c = m.textVram[columns * row + col];
-            out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
+            const std::string c = utf8OfMachineCode(m.textVram[columns * row + col]);
+            out += c.empty() ? "." : c;
         }
         out += '\n';
     }
     return out;
 }
 
-bool screenShows(Session& session, const std::string& text) {
-    return textScreenDump(session).find(text) != std::string::npos;
+std::string asScreenText(const std::string& text) {
+    const MachineText codes = machineTextFromHost(text);
+    std::string shown;
+    for (char c : codes.codes) {
+        const std::string s = utf8OfMachineCode(static_cast<unsigned char>(c));
+        shown += s.empty() ? std::string(1, c) : s;
+    }
+    return shown;
 }
+
+bool dumpShows(const std::string& dump, const std::string& text) {
+    return dump.find(asScreenText(text)) != std::string::npos || dump.find(text) != std::string::npos;
+}
+
+bool screenShows(Session& session, const std::string& text) { return dumpShows(textScreenDump(session), text); }
 
 }  // namespace vexo

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "base/snapshot_visitor.h"
+#include "formats/snapshot_layout.h"
 #include "machine/machine_context.h"
 
 namespace vexo {
@@ -12,7 +13,7 @@ namespace {
 // The processor image, the one field list for saving and loading. Bytes
 // before the register block (page and port tables) and between the fields
 // are host values or unused: written as 0, not read.
-void visitProcessorRecord(SnapshotVisitor& v, Z80State& cpu) {
+void visitProcessorRecord(SnapshotVisitor& v, Z80State& cpu, bool hiddenState) {
     namespace at = processor_image;
     v.at(at::registers);
     for (uint8_t* r : {&cpu.A, &cpu.B, &cpu.C, &cpu.D, &cpu.E, &cpu.F, &cpu.H, &cpu.L}) v.u8(*r);
@@ -41,6 +42,14 @@ void visitProcessorRecord(SnapshotVisitor& v, Z80State& cpu) {
     v.at(at::halted).u32(halted);
     if (v.isLoading()) cpu.halted.store(halted != 0 ? 1 : 0);
     v.at(at::waitingForTick).writeOnlyU32(cpu.waitingForTick.load());
+    if (hiddenState) {
+        v.at(at::hiddenState).u16(cpu.WZ);
+        v.u8(cpu.Q);
+        v.u8(cpu.eiDelay);
+    } else {
+        cpu.WZ = 0;
+        cpu.Q = cpu.eiDelay = 0;
+    }
     v.at(at::pendingRequests).u32(cpu.pendingRequests);
     v.at(at::dataBusByte).u32(cpu.dataBusByte);
     v.at(at::stopRequest).u32(cpu.stopRequest);
@@ -52,13 +61,13 @@ void visitProcessorRecord(SnapshotVisitor& v, Z80State& cpu) {
 std::array<uint8_t, processorImageSize> processorImage(MachineContext& m) {
     std::array<uint8_t, processorImageSize> image{};
     SnapshotVisitor v = SnapshotVisitor::saving(image);
-    visitProcessorRecord(v, m.cpu);
+    visitProcessorRecord(v, m.cpu, true);
     return image;
 }
 
-void loadProcessorImage(MachineContext& m, const uint8_t* image) {
+void loadProcessorImage(MachineContext& m, const uint8_t* image, int version) {
     SnapshotVisitor v = SnapshotVisitor::loading({image, processorImageSize});
-    visitProcessorRecord(v, m.cpu);
+    visitProcessorRecord(v, m.cpu, version >= snapshotVersion12);
 }
 
 }  // namespace vexo

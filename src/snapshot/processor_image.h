@@ -1,8 +1,9 @@
 // The 2352-byte image of the processor record stored in snapshots.
 //
-// Page, port and dispatch tables, the semaphore and the reserved words hold
-// host values that mean nothing outside the running process; they are
-// written as 0 and never read back.
+// Page, port and dispatch tables, the semaphore and the reserved word at
+// 2320 hold host values that mean nothing outside the running process; they
+// are written as 0 and never read back. The word at 2304, reserved up to
+// version 1.1, holds the processor's hidden state from version 1.2 on.
 #pragma once
 
 #include <array>
@@ -26,6 +27,8 @@ constexpr int tStateBudget = 2280;    // i64
 constexpr int tStatesPerTick = 2288;  // i32
 constexpr int halted = 2292;
 constexpr int waitingForTick = 2296;
+// Version 1.2 on; a reserved host value before. WZ (2 bytes), Q, eiDelay.
+constexpr int hiddenState = 2304;
 constexpr int pendingRequests = 2308;
 constexpr int dataBusByte = 2312;
 constexpr int stopRequest = 2316;
@@ -35,9 +38,10 @@ constexpr int stopRequest = 2316;
 std::array<uint8_t, processorImageSize> processorImage(MachineContext& m);
 
 // Restores what a snapshot brings back: the register block (bytes 2240-2271),
-// halted (2292, any nonzero value = halted) and pendingRequests, dataBusByte
-// and stopRequest (2308-2319). The T-state count and the pacing values stay
-// as they are.
-void loadProcessorImage(MachineContext& m, const uint8_t* image);
+// halted (2292, any nonzero value = halted), the hidden state (2304-2307) of
+// a version 1.2 image, and pendingRequests, dataBusByte and stopRequest
+// (2308-2319). Older images hold none: WZ, Q and the EI delay start at 0, as
+// after power-on. The T-state count and the pacing values stay as they are.
+void loadProcessorImage(MachineContext& m, const uint8_t* image, int version);
 
 }  // namespace vexo

@@ -87,8 +87,8 @@ void restoreSnapshotFile(MachineContext& m, const std::string& path, std::span<c
 }
 
 bool loadSnapshot(MachineContext& m, const std::string& path) {
-    // Never more than a version 1.1 file; longer files are read that far.
-    const auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11));
+    // Never more than a version 1.2 file; longer files are read that far.
+    const auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion12));
     if (!bytes) {
         reportDeviceEvent(m, {DeviceEventKind::snapshotNotLoaded, snapshotLoadCaption, snapshotOpenErrorText});
         if (tapeInserted(m)) closeTape(m);

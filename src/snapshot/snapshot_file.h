@@ -18,7 +18,7 @@ inline constexpr const char* snapshotTruncatedText =
 inline constexpr const char* snapshotTooShortText =
     "This state save file is too short to hold the machine's state; nothing was loaded.";
 
-// Writes the version 1.1 snapshot of the machine to path (processor held).
+// Writes the version 1.2 snapshot of the machine to path (processor held).
 // The file is written beside the target under a temporary name and renamed
 // over it only when every byte went out, so a failure leaves an older file
 // as it was. Returns false on any failure.

@@ -90,9 +90,9 @@ std::vector<uint8_t> buildSnapshot(MachineContext& m) {
 
 void buildSnapshot(MachineContext& m, std::vector<uint8_t>& file) {
     file.clear();
-    file.reserve(snapshotFileSize(snapshotVersion11));
+    file.reserve(snapshotFileSize(snapshotVersion12));
     const auto append = [&](const uint8_t* data, size_t size) { file.insert(file.end(), data, data + size); };
-    append(reinterpret_cast<const uint8_t*>(snapshotHeaderV11), snapshotHeaderSize);
+    append(reinterpret_cast<const uint8_t*>(snapshotHeaderV12), snapshotHeaderSize);
     append(intervalTimerImage(m).data(), intervalTimerImageSize);
     append(processorImage(m).data(), processorImageSize);
     {
@@ -104,7 +104,7 @@ void buildSnapshot(MachineContext& m, std::vector<uint8_t>& file) {
     append(ioLatchesImage(m).data(), ioLatchesImageSize);
     for (SnapshotBlock block : memoryBlocks) {
         const uint8_t* memory = memoryOf(m, block);
-        append(memory, snapshotBlockPlace(snapshotVersion11, block).size);
+        append(memory, snapshotBlockPlace(snapshotVersion12, block).size);
     }
 }
 
@@ -131,8 +131,8 @@ SnapshotRestoreResult restoreSnapshot(MachineContext& m, std::span<const uint8_t
     // The records come back only when the file holds all three images.
     const SnapshotBlockPlace contextPlace = snapshotBlockPlace(version, SnapshotBlock::machineContext);
     if (contextPlace.offset + contextPlace.size > bytes.size()) return result;
-    if (version == snapshotVersion11) loadIntervalTimerImage(m, whole(SnapshotBlock::intervalTimer));
-    loadProcessorImage(m, whole(SnapshotBlock::processor));
+    if (version != snapshotVersion10) loadIntervalTimerImage(m, whole(SnapshotBlock::intervalTimer));
+    loadProcessorImage(m, whole(SnapshotBlock::processor), version);
     {
         std::lock_guard lock(m.video->viewMutex);  // the palettes, as above
         loadMachineImage(m, whole(SnapshotBlock::machineContext));

@@ -15,7 +15,7 @@ namespace vexo {
 
 struct MachineContext;
 
-// The version 1.1 file of the live machine, processor and timer.
+// The version 1.2 file of the live machine, processor and timer.
 std::vector<uint8_t> buildSnapshot(MachineContext& m);
 // The same into `file`, replacing what it held and reusing its storage.
 void buildSnapshot(MachineContext& m, std::vector<uint8_t>& file);

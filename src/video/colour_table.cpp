@@ -83,7 +83,7 @@ void applyColourNumbers(MachineContext& m) {
     for (int k = 8; k < 16; ++k) storeEntry(m.palettes[2][k], textColourTable(m.textColour));
 }
 
-uint8_t planesShownMask(const MachineContext& m, int k) {
+uint8_t planeShownMask(const MachineContext& m, int k) {
     uint8_t mask = 0;
     if (k & 1) mask |= m.plane1Shown;
     if (k & 2) mask |= m.plane2Shown;
@@ -101,7 +101,7 @@ void colourDisplay(const MachineContext& m, Colour* T, const Colour* P) {
     auto front = [](uint8_t graphics, uint8_t text) { return graphics != 0 ? graphics : text; };
     for (int k = 1; k < 8; ++k) {
         // Dots of hidden planes are no graphics: the text shows through them.
-        if (planesShownMask(m, k) == 0) {
+        if (planeShownMask(m, k) == 0) {
             T[k + 8] = T[8];
             continue;
         }
@@ -120,7 +120,7 @@ void greenDisplay(const MachineContext& m, int t, Colour* T) {
     }
     if (m.textOut == 1 && t == 1) {
         for (int k = 1; k < 8; ++k) {
-            uint8_t mask = m.graphicsOut == 1 ? planesShownMask(m, k) : 0;
+            uint8_t mask = m.graphicsOut == 1 ? planeShownMask(m, k) : 0;
             T[k].green = static_cast<uint8_t>(~mask);
         }
         return;

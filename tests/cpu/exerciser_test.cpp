@@ -32,9 +32,11 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-TEST(Exerciser, ZexdocPassesEverythingButDecimalAdjust) {
+// Runs one exerciser and expects each of its 67 lines OK: ZEXDOC checks the
+// documented flags, ZEXALL all eight (bits 5 and 3 included).
+void expectEveryLineOk(const char* program) {
     int exitCode = -1;
-    const std::string output = runCpm(std::string(VEXO_TESTDATA) + "/z80/zexdoc.com", exitCode);
+    const std::string output = runCpm(std::string(VEXO_TESTDATA) + "/z80/" + program, exitCode);
     EXPECT_EQ(exitCode, 0) << output;
     int ok = 0;
     std::vector<std::string> failed;
@@ -45,11 +47,14 @@ TEST(Exerciser, ZexdocPassesEverythingButDecimalAdjust) {
         else if (line.find("ERROR") != std::string::npos)
             failed.push_back(line);
     }
-    EXPECT_EQ(ok, 66);
-    ASSERT_EQ(failed.size(), 1u) << output;
-    EXPECT_EQ(failed[0].rfind("<daa,cpl,scf,ccf>", 0), 0u) << failed[0];
+    EXPECT_EQ(ok, 67) << output;
+    EXPECT_TRUE(failed.empty()) << output;
     EXPECT_NE(output.find("Tests complete"), std::string::npos);
 }
+
+TEST(Exerciser, ZexdocPassesEveryLine) { expectEveryLineOk("zexdoc.com"); }
+
+TEST(Exerciser, ZexallPassesEveryLine) { expectEveryLineOk("zexall.com"); }
 
 TEST(Exerciser, MaxTStatesStopsWithExitTwo) {
     int exitCode = -1;

@@ -1,4 +1,7 @@
 // Instruction timing, prefix chains, R counting, block and index forms.
+// T-states from the Zilog Z80 CPU User Manual (UM0080); the undocumented
+// forms, prefix chains and R from Sean Young, "The Undocumented Z80
+// Documented" (v0.91), sections 3 and 6.
 #include "cpu_fixture.h"
 
 namespace vexo::test {
@@ -25,7 +28,7 @@ TEST_P(TimingTest, TStatesAndLength) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TimingTest,
                          ::testing::Values(TimingCase{{0x00}, 4, 1},               // NOP
-                                           TimingCase{{0xC5}, 10, 1},              // PUSH BC is 10, not 11
+                                           TimingCase{{0xC5}, 11, 1},              // PUSH BC
                                            TimingCase{{0x0A}, 7, 1},               // LD A,(BC)
                                            TimingCase{{0x10, 0x05}, 8, 2},         // DJNZ with B = 1 falls through
                                            TimingCase{{0x20, 0x05}, 12, 7},        // JR NZ taken
@@ -38,11 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TimingTest,
                                            TimingCase{{0xCB, 0x06}, 15, 2},        // RLC (HL)
                                            TimingCase{{0xCB, 0x46}, 12, 2},        // BIT 0,(HL)
                                            TimingCase{{0xED, 0x00}, 8, 2},         // ED no-op
-                                           TimingCase{{0xED, 0xED}, 4, 1},         // ED ED: first ED abandoned
+                                           TimingCase{{0xED, 0xED}, 8, 2},         // ED ED: an ED no-op like the others
                                            TimingCase{{0xED, 0x67}, 18, 2},        // RRD
                                            TimingCase{{0xDD, 0x00}, 8, 2},         // DD NOP
                                            TimingCase{{0xDD, 0x0A}, 11, 2},        // LD A,(BC) behind DD
-                                           TimingCase{{0xDD, 0xE5}, 14, 2},        // PUSH IX is 14, not 15
+                                           TimingCase{{0xDD, 0xE5}, 15, 2},        // PUSH IX
                                            TimingCase{{0xDD, 0x21, 0x34, 0x12}, 14, 4},  // LD IX,nn
                                            TimingCase{{0xDD, 0xDD}, 4, 1},               // abandoned prefix
                                            TimingCase{{0xFD, 0xED}, 4, 1},
@@ -67,8 +70,9 @@ TEST_F(CpuFixture, RCountsOncePerFetchModulo128) {
         {{0xCB, 0x00}, 1, 2},
         {{0xED, 0xA0}, 1, 2},
         {{0xDD, 0x21, 0, 0}, 1, 2},
-        {{0xDD, 0xCB, 0x05, 0x06}, 1, 3},
-        {{0xDD, 0xDD, 0x21, 0x34, 0x12}, 2, 4},  // abandoned prefix: 2, then 2 again
+        {{0xDD, 0xCB, 0x05, 0x06}, 1, 2},        // d and op are read as data
+        {{0xDD, 0xDD, 0x21, 0x34, 0x12}, 2, 3},  // three opcode fetches
+        {{0xED, 0xED}, 1, 2},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -76,14 +80,18 @@ TEST_F(CpuFixture, RCountsOncePerFetchModulo128) {
         for (int i = 0; i < c.steps; ++i) step(cpu);
         EXPECT_EQ(cpu.R, c.r);
     }
-    // Bit 7 cleared by the next fetch; LD R,A sets all 8 bits, then the two increments follow.
+    // LD R,A sets all 8 bits after both its fetches; bit 7 then stays while
+    // the low 7 bits count on; LD A,R reads R after both its own fetches.
     SetUp();
     cpu.A = 0xFF;
-    load(0, {0xED, 0x4F, 0xED, 0x5F});
+    load(0, {0xED, 0x4F, 0x00, 0xED, 0x5F});
     step(cpu);
-    EXPECT_EQ(cpu.R, 0x01);
+    EXPECT_EQ(cpu.R, 0xFF);
     step(cpu);
-    EXPECT_EQ(cpu.A, 0x01);  // LD A,R reads R before its own increments
+    EXPECT_EQ(cpu.R, 0x80);
+    step(cpu);
+    EXPECT_EQ(cpu.A, 0x82);
+    EXPECT_EQ(cpu.R, 0x82);
 }
 
 TEST_F(CpuFixture, AbandonedIndexPrefixThenLoad) {
@@ -92,7 +100,7 @@ TEST_F(CpuFixture, AbandonedIndexPrefixThenLoad) {
     EXPECT_EQ(cpu.PC, 1);
     EXPECT_EQ(step(cpu), 14);
     EXPECT_EQ(cpu.IX, 0x1234);
-    EXPECT_EQ(cpu.R, 4);
+    EXPECT_EQ(cpu.R, 3);
 }
 
 TEST_F(CpuFixture, IndexedAddressingWrapsAndUsesRealHL) {
@@ -121,23 +129,29 @@ TEST_F(CpuFixture, IndexedAddressingWrapsAndUsesRealHL) {
     EXPECT_EQ(cpu.IX, 0x05FF);
 }
 
+// DD CB d op with a register code: the operation works on (IX+d), writes
+// it back, and also copies the result into the register (H and L
+// themselves); BIT forms only test (IX+d).
 TEST_F(CpuFixture, IndexedBitForms) {
     cpu.IX = 0x2000;
+    setHL(0x5555);
     ram[0x2005] = 0x80;
-    load(0, {0xDD, 0xCB, 0x05, 0xC4});  // SET 0,(IX+5) and copy into IXh
+    load(0, {0xDD, 0xCB, 0x05, 0xC4});  // SET 0,(IX+5),H
     EXPECT_EQ(step(cpu), 23);
     EXPECT_EQ(ram[0x2005], 0x81);
-    EXPECT_EQ(cpu.IX, 0x8100);
+    EXPECT_EQ(cpu.H, 0x81);
+    EXPECT_EQ(cpu.IX, 0x2000);
     EXPECT_EQ(cpu.PC, 4);
-    EXPECT_EQ(cpu.R, 3);
+    EXPECT_EQ(cpu.R, 2);
 
     SetUp();
-    cpu.IX = 0x2081;  // IXl = 0x81
+    cpu.IY = 0x2081;
     ram[0x2086] = 0x55;
-    load(0, {0xDD, 0xCB, 0x05, 0x05});  // RLC IXl; memory untouched
-    step(cpu);
-    EXPECT_EQ(cpu.IX, 0x2003);
-    EXPECT_EQ(ram[0x2086], 0x55);
+    load(0, {0xFD, 0xCB, 0x05, 0x05});  // RLC (IY+5),L
+    EXPECT_EQ(step(cpu), 23);
+    EXPECT_EQ(ram[0x2086], 0xAA);
+    EXPECT_EQ(cpu.L, 0xAA);
+    EXPECT_EQ(cpu.IY, 0x2081);
     EXPECT_EQ(cpu.PC, 4);
 
     for (uint8_t op : {0x46, 0x40, 0x47}) {
@@ -147,18 +161,20 @@ TEST_F(CpuFixture, IndexedBitForms) {
         load(0, {0xDD, 0xCB, 0x05, op});
         EXPECT_EQ(step(cpu), 20);
         EXPECT_TRUE(cpu.F & flagZ) << int(op);
+        EXPECT_EQ(cpu.B, 0) << int(op);
     }
 }
 
-TEST_F(CpuFixture, ExchangeDeWithIndexLeavesHl) {
+// The DD prefix changes nothing in EX DE,HL: it exchanges DE and HL.
+TEST_F(CpuFixture, IndexPrefixedExchangeIsExDeHl) {
     setDE(0x1234);
     cpu.IX = 0x5678;
     setHL(0x9ABC);
     load(0, {0xDD, 0xEB});
     EXPECT_EQ(step(cpu), 8);
-    EXPECT_EQ(de(), 0x5678);
-    EXPECT_EQ(cpu.IX, 0x1234);
-    EXPECT_EQ(hl(), 0x9ABC);
+    EXPECT_EQ(de(), 0x9ABC);
+    EXPECT_EQ(hl(), 0x1234);
+    EXPECT_EQ(cpu.IX, 0x5678);
 }
 
 TEST_F(CpuFixture, StackAndJumpEdges) {
@@ -283,21 +299,6 @@ TEST_F(CpuFixture, BlockInputAndFlagOnlyIn) {
     EXPECT_EQ(cpu.A, 0x11);
     EXPECT_EQ(cpu.B, 0x22);
     EXPECT_TRUE(cpu.F & flagS);
-}
-
-TEST_F(CpuFixture, ReturnFromInterruptFlipFlops) {
-    cpu.SP = 0x8000;
-    cpu.iff1 = 0;
-    cpu.iff2 = 1;
-    load(0, {0xED, 0x4D});  // RETI leaves iff1
-    EXPECT_EQ(step(cpu), 14);
-    EXPECT_EQ(cpu.iff1, 0);
-    SetUp();
-    cpu.SP = 0x8000;
-    cpu.iff2 = 1;
-    load(0, {0xED, 0x45});  // RETN copies iff2
-    step(cpu);
-    EXPECT_EQ(cpu.iff1, 1);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ TEST_F(LoopTest, HaltedStepsCostFourWithoutFetching) {
     runBudget(cpu);
     EXPECT_EQ(cpu.halted.load(), 1u);
     EXPECT_EQ(cpu.PC, 0x201);
-    EXPECT_EQ(cpu.R, 1);  // only the HALT fetch counted
+    // The HALT fetch and 9999 halted cycles, each a fetch the chip refreshes (mod 128).
+    EXPECT_EQ(cpu.R, 10000 % 128);
     EXPECT_EQ(getTotalTStates(cpu), 40000u);
     EXPECT_EQ(cpu.tStateBudget, 0);
 }

@@ -258,7 +258,10 @@ TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
                              "--headless --keys-file .",
                              "--headless --keys-file pipe",
                              "--headless --keys-file huge.txt",
-                             "--headless --keys-file /dev/zero"}) {
+                             "--headless --keys-file /dev/zero",
+                             "--headless --keys '{CTRL+C}'",
+                             "--headless --key-hold 5",
+                             "--headless --disk 0 a.d88"}) {
         const ProgramRun r = runProgram(args, folder);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
@@ -301,7 +304,7 @@ TEST_F(Program, BootMenuTextAndScreenshot) {
 TEST_F(Program, TypedKeyReachesTheBootMenu) {
     // F asks for the drive number and waits there.
     const ProgramRun r =
-        runProgram("--headless --turbo --run-for 1.5 --keys f --expect-text 'Select FD Drive (1-4)'", folder);
+        runProgram("--headless --turbo --run-for 1.5 --keys F --expect-text 'Select FD Drive (1-4)'", folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
@@ -338,7 +341,7 @@ TEST_F(Program, SnapshotAndSoundFilesAtExit) {
         "--record-wav s.wav --text out.txt",
         folder);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(readFile(folder / "s.vexo").substr(0, 24), "Vexo-Trun State Save 1.1");
+    EXPECT_EQ(readFile(folder / "s.vexo").substr(0, 24), "Vexo-Trun State Save 1.2");
     const std::string wav = readFile(folder / "s.wav");
     ASSERT_GE(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
@@ -401,6 +404,39 @@ TEST_F(Program, ModifiedDisksAreDroppedWithALineOrWrittenBack) {
     EXPECT_NE(r.err.find("is read-only and was not written back: Permission denied"), std::string::npos) << r.err;
     EXPECT_TRUE(readFile(folder / "w.d88") == original);
     fs::permissions(folder / "w.d88", fs::perms::owner_all);
+}
+
+// --disk and {DISK} put an image into a drive without a reset, as DISK >
+// DRIVE N does (the boot menu stays): IPL SW. then boots it. Its program writes codes of
+// the machine's own character set, which --text writes as UTF-8.
+TEST_F(Program, DisksFromTheCommandLineOrAScriptAndTheTextInUtf8) {
+    const std::vector<uint8_t> program = {0x3E, 0xD3, 0xD3, 0xE8,  // text memory at D000, 40 columns
+                                          0x21, 0x00, 0xD0,        // ld hl,D000
+                                          0x11, 0x15, 0x00,        // ld de,message
+                                          0x1A, 0xB7, 0x28, 0x05,  // loop: ld a,(de); or a; jr z,end
+                                          0x77, 0x23, 0x13,        // ld (hl),a; inc hl; inc de
+                                          0x18, 0xF7,              // jr loop
+                                          0xF3, 0x76,              // end: di; halt
+                                          'D',  'I',  'S',  'K',  ' ', 0x5C, 0x7E, 0xB1, 0xDE, 0x01, ' ', 0x00};
+    std::ofstream(folder / "t.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(program.data()), static_cast<std::streamsize>(program.size()));
+    const std::string mkdisk = "'" + std::string(VEXO_BIN_DIR) + "/mkdisk' --disk '" + (folder / "t.d88").string() +
+                               "' '" + (folder / "t.bin").string() + "'";
+    ASSERT_EQ(std::system(mkdisk.c_str()), 0);
+    const std::string shown = "DISK \xC2\xA5\xE2\x80\xBE\xEF\xBD\xB1\xEF\xBE\x9E. ";  // DISK ¥‾ｱﾞ.
+    for (const char* args : {"--disk 1 t.d88 --keys '{WAITTEXT Press F}{ALT+F5}'",
+                             "--keys '{WAITTEXT Press F}{DISK 1 t.d88}{WAIT 0.2}{WAITTEXT Press F}{ALT+F5}'"}) {
+        const ProgramRun r = runProgram(
+            std::string("--headless --turbo --run-for 3 --text out.txt ") + args + " --expect-text 'DISK \\~'", folder);
+        EXPECT_EQ(r.exitCode, 0) << args << ": " << r.err;
+        const std::string text = readFile(folder / "out.txt");
+        EXPECT_EQ(text.substr(0, shown.size()), shown) << args << ": " << text;
+    }
+    const ProgramRun r = runProgram("--headless --turbo --run-for 1 --disk 2 missing.d88", folder);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.err.find("missing.d88 could not be put into drive 2"), std::string::npos) << r.err;
+    EXPECT_EQ(runProgram("--headless --disk 5 t.d88", folder).exitCode, 2);
+    EXPECT_EQ(runProgram("--headless --disk 1", folder).exitCode, 2);
 }
 
 // Outputs go where a shell redirect would put them: devices and pipes are

@@ -78,8 +78,10 @@ TEST_F(KeyboardTest, MachineKeysLandOnTheirRowAndBit) {
         {MzKey::leftBracket, 9, 6},
         {MzKey::rightBracket, 10, 0},
         {MzKey::instDel, 10, 3},
-        {MzKey::ctrl, 11, 0},
-        {MzKey::grph, 11, 3},
+        {MzKey::grph, 11, 0},
+        {MzKey::sftLock, 11, 1},
+        {MzKey::shift, 11, 2},
+        {MzKey::kana, 11, 3},
     };
     for (const auto& p : places) {
         SCOPED_TRACE(static_cast<int>(p.key));
@@ -102,7 +104,7 @@ TEST_F(KeyboardTest, PcKeysPressTheirMachineKeys) {
     } cases[] = {
         {PcKey::shift, MzKey::shift}, {PcKey::pause, MzKey::breakKey}, {PcKey::backspace, MzKey::breakKey},
         {PcKey::pad7, MzKey::pad7},   {PcKey::enter, MzKey::cr},       {PcKey::semicolon, MzKey::colon},
-        {PcKey::quote, MzKey::caret}, {PcKey::noConvert, MzKey::tab},  {PcKey::capsLock, MzKey::kana},
+        {PcKey::quote, MzKey::caret}, {PcKey::noConvert, MzKey::tab},  {PcKey::capsLock, MzKey::sftLock},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.pc));

@@ -67,7 +67,7 @@ TEST_F(SnapshotFileTest, SaveCommandWritesNextToTheCurrentFileOrReportsTheFailur
         EXPECT_EQ(m->processorHeld.load(), 0u);  // released whatever happened
         if (c.written) {
             EXPECT_TRUE(host.messages.empty());
-            EXPECT_EQ(checkSnapshotHeader(readAll(c.currentFile + ".vexo")), snapshotVersion11);
+            EXPECT_EQ(checkSnapshotHeader(readAll(c.currentFile + ".vexo")), snapshotVersion12);
         } else {
             ASSERT_EQ(host.messages.size(), 1u);
             EXPECT_EQ(host.messages[0].caption, "Vexo-Trun");

@@ -21,6 +21,8 @@ struct Registers {
     std::array<uint8_t, 16> bytes{};
     uint16_t ix = 0, iy = 0, sp = 0, pc = 0;
     uint8_t r = 0, i = 0, iff1 = 0, iff2 = 0, im = 0;
+    uint16_t wz = 0;
+    uint8_t q = 0, eiDelay = 0;
     uint32_t dataBus = 0, pending = 0;
     bool operator==(const Registers&) const = default;
 };
@@ -33,6 +35,7 @@ Registers registers(const MachineContext& m) {
     std::copy(std::begin(b), std::end(b), r.bytes.begin());
     r.ix = m.cpu.IX, r.iy = m.cpu.IY, r.sp = m.cpu.SP, r.pc = m.cpu.PC;
     r.r = m.cpu.R, r.i = m.cpu.I, r.iff1 = m.cpu.iff1, r.iff2 = m.cpu.iff2, r.im = m.cpu.interruptMode;
+    r.wz = m.cpu.WZ, r.q = m.cpu.Q, r.eiDelay = m.cpu.eiDelay;
     r.dataBus = m.cpu.dataBusByte.load();
     r.pending = m.cpu.pendingRequests.load();
     return r;
@@ -137,7 +140,7 @@ RecordImages recordImages(MachineContext& m) {
 
 void loadRecordImages(MachineContext& m, const RecordImages& images) {
     loadIntervalTimerImage(m, images.timer.data());
-    loadProcessorImage(m, images.processor.data());
+    loadProcessorImage(m, images.processor.data(), snapshotVersion12);
     loadMachineImage(m, images.record.data());
     loadIoLatchesImage(m, images.latches.data());
 }
@@ -178,6 +181,7 @@ protected:
         for (int i = 0; i < 16; ++i) *regs[i] = static_cast<uint8_t>(0x11 * (i % 15 + 1) + mode);
         m->cpu.IX = 0x1234, m->cpu.IY = 0x5678, m->cpu.SP = 0xFFF0, m->cpu.PC = 0x4321;
         m->cpu.R = 0x55, m->cpu.I = 0x3F, m->cpu.iff1 = 1, m->cpu.iff2 = 1, m->cpu.interruptMode = 2;
+        m->cpu.WZ = 0xBEEF, m->cpu.Q = 0x29, m->cpu.eiDelay = 1;
         m->cpu.pendingRequests.store(0);  // running: the start-up reset was served long ago
         m->cpu.dataBusByte.store(0xE7);
         m->cpu.halted.store(1);
@@ -243,7 +247,8 @@ TEST_F(SnapshotFormatTest, HeaderCheckKnowsBothVersions) {
     const Case cases[] = {
         {snapshotHeaderV10, 25, 0},
         {snapshotHeaderV11, 25, 1},
-        {"Vexo-Trun State Save 1.2", 25, 255},
+        {snapshotHeaderV12, 25, 2},
+        {"Vexo-Trun State Save 1.3", 25, 255},
         {"Vexo-Trun State Save 1.1", 24, 255},  // short
         {noTerminator, 25, 255},                // byte 24 is not 0
         {"vexo-trun state save 1.1", 25, 255},
@@ -280,11 +285,14 @@ TEST_F(SnapshotFormatTest, BlocksFollowTheLayoutOfBothVersions) {
         SCOPED_TRACE(static_cast<int>(c.block));
         EXPECT_EQ(snapshotBlockPlace(snapshotVersion11, c.block).offset, c.offset11);
         EXPECT_EQ(snapshotBlockPlace(snapshotVersion11, c.block).size, c.size);
+        EXPECT_EQ(snapshotBlockPlace(snapshotVersion12, c.block).offset, c.offset11);
+        EXPECT_EQ(snapshotBlockPlace(snapshotVersion12, c.block).size, c.size);
         EXPECT_EQ(snapshotBlockPlace(snapshotVersion10, c.block).offset, c.offset10);
         EXPECT_EQ(snapshotBlockPlace(snapshotVersion10, c.block).size,
                   c.block == SnapshotBlock::intervalTimer ? 0u : c.size);
     }
     EXPECT_EQ(snapshotFileSize(snapshotVersion11), 146605u);
+    EXPECT_EQ(snapshotFileSize(snapshotVersion12), 146605u);
     EXPECT_EQ(snapshotFileSize(snapshotVersion10), 146557u);
 }
 
@@ -300,7 +308,7 @@ TEST_F(SnapshotFormatTest, WrittenFileHasEveryFieldAtItsOffset) {
         size_t offset;
         std::vector<uint8_t> expected;
     };
-    const std::string header(snapshotHeaderV11);
+    const std::string header(snapshotHeaderV12);
     std::vector<uint8_t> headerBytes(header.begin(), header.end());
     headerBytes.push_back(0);
     std::vector<uint8_t> pathBytes(m->currentFile, m->currentFile + std::strlen(m->currentFile) + 1);
@@ -315,6 +323,7 @@ TEST_F(SnapshotFormatTest, WrittenFileHasEveryFieldAtItsOffset) {
         {"R I iff1 iff2 IM padding", 73 + 2264, {0x55, 0x3F, 1, 1, 2, 0, 0, 0}},
         {"totalTStates", 73 + 2272, {8, 7, 6, 5, 4, 3, 2, 1}},
         {"halted", 73 + 2292, {1, 0, 0, 0}},
+        {"WZ Q eiDelay", 73 + 2304, {0xEF, 0xBE, 0x29, 1}},
         {"pendingRequests dataBusByte stopRequest", 73 + 2308, {0, 0, 0, 0, 0xE7, 0, 0, 0, 0, 0, 0, 0}},
         {"colourMonitor", 2425 + 76, {1, 0, 0, 0}},
         {"textColour", 2425 + 92, {5, 0, 0, 0}},
@@ -343,7 +352,7 @@ TEST_F(SnapshotFormatTest, WrittenFileHasEveryFieldAtItsOffset) {
         EXPECT_TRUE(std::equal(f.expected.begin(), f.expected.end(), bytes.begin() + static_cast<long>(f.offset)));
     }
     // Host values (tables, handles, reserved words) are written as 0.
-    const std::pair<size_t, size_t> zeros[] = {{73, 73 + 2240}, {73 + 2300, 73 + 2308}, {73 + 2320, 73 + 2352}};
+    const std::pair<size_t, size_t> zeros[] = {{73, 73 + 2240}, {73 + 2300, 73 + 2304}, {73 + 2320, 73 + 2352}};
     for (auto [from, to] : zeros) {
         EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to),
                                 [](uint8_t b) { return b == 0; }))
@@ -419,7 +428,7 @@ TEST_F(SnapshotFormatTest, EachImageSavedLoadedAndSavedAgainKeepsItsBytes) {
         EXPECT_EQ(loaded.latches, saved.latches);
         EXPECT_NE(fresh.latches, saved.latches);
         expectRestoredOnly(loaded.processor, saved.processor, fresh.processor,
-                           {{2240, 2269}, {2292, 2296}, {2308, 2320}});
+                           {{2240, 2269}, {2292, 2296}, {2304, 2320}});
         expectRestoredOnly(loaded.record, saved.record, fresh.record, {{24, 72}, {76, 112}, {192, 194}, {4632, 4888}});
 
         // And that machine saves what it loaded, load after load.
@@ -454,6 +463,8 @@ TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
     EXPECT_EQ(t.writeToggle0 | t.writeToggle1 | t.writeToggle2 | t.reserved, 0);
     EXPECT_EQ(t.padding, 0xBEEF);  // the padding stays
     after.timer = before.timer;
+    // A 1.0 file holds no hidden processor state (see OlderVersionsLoad...).
+    after.regs.wz = before.regs.wz, after.regs.q = before.regs.q, after.regs.eiDelay = before.regs.eiDelay;
     expectSameMachine(before, after);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -461,7 +472,7 @@ TEST_F(SnapshotFormatTest, VersionOneZeroFileGetsTheDefaultTimer) {
 TEST_F(SnapshotFormatTest, UnknownVersionRestoresNothing) {
     prepareMachine(modeMz80b);
     std::vector<uint8_t> bytes = buildSnapshot(*m);
-    bytes[23] = '2';  // "Vexo-Trun State Save 1.2"
+    bytes[23] = '3';  // "Vexo-Trun State Save 1.3"
     const std::string file = path("future.vexo");
     writeAll(file, bytes);
 
@@ -547,13 +558,67 @@ TEST_F(SnapshotFormatTest, ProcessorImageReadsBackOnlyItsRegisterHaltAndRequestB
     const int32_t perTick = m->cpu.tStatesPerTick.load();
     m->cpu.totalTStates.store(99);
     m->cpu.halted.store(0);
-    loadProcessorImage(*m, image.data());
+    loadProcessorImage(*m, image.data(), snapshotVersion12);
     EXPECT_EQ(m->cpu.tStatesPerTick.load(), perTick);
     EXPECT_EQ(m->cpu.totalTStates.load(), 99u);
     EXPECT_EQ(m->cpu.halted.load(), 0u);
     EXPECT_EQ(m->cpu.pendingRequests.load(), requestInterruptBit);
     EXPECT_EQ(m->cpu.PC, 0x4321);
     EXPECT_EQ(m->cpu.interruptMode, 2);
+}
+
+// Version 1.1 and 1.0 files hold no hidden processor state (their word at
+// 2304 is a host value): WZ, Q and the EI delay start at 0, as after
+// power-on, and the rest comes back as stored.
+TEST_F(SnapshotFormatTest, OlderVersionsLoadWithTheHiddenStateAtPowerOn) {
+    for (int version : {snapshotVersion11, snapshotVersion10}) {
+        SCOPED_TRACE(version);
+        restart();
+        prepareMachine(modeMz2000);
+        const MachineView before = view(*m);
+        std::vector<uint8_t> bytes = buildSnapshot(*m);
+        std::fill(bytes.begin() + 73 + 2304, bytes.begin() + 73 + 2308, 0x77);  // a host value
+        std::memcpy(bytes.data(), snapshotHeaderV11, 25);
+        if (version == snapshotVersion10) {
+            bytes.erase(bytes.begin() + 25, bytes.begin() + 73);
+            std::memcpy(bytes.data(), snapshotHeaderV10, 25);
+        }
+        const std::string file = path("older.vexo");
+        writeAll(file, bytes);
+
+        clearMachineAsLoaderDoes();
+        m->cpu.WZ = 0x1234, m->cpu.Q = 0x55, m->cpu.eiDelay = 1;
+        EXPECT_TRUE(loadSnapshot(*m, file));
+        EXPECT_EQ(m->cpu.WZ, 0);
+        EXPECT_EQ(m->cpu.Q, 0);
+        EXPECT_EQ(m->cpu.eiDelay, 0);
+        MachineView after = view(*m);
+        after.regs.wz = before.regs.wz, after.regs.q = before.regs.q, after.regs.eiDelay = before.regs.eiDelay;
+        if (version == snapshotVersion10) after.timer = before.timer;
+        expectSameMachine(before, after);
+    }
+}
+
+// The file written, loaded back over changed processor state and written
+// again: the header and the processor block, hidden state included, come out
+// byte for byte. (Loading marks the screen for repainting, so the machine
+// record's refresh fields differ; the record images' test above covers them.)
+TEST_F(SnapshotFormatTest, VersionOneTwoProcessorBlockRoundTripsByteForByte) {
+    for (uint16_t mode : {modeMz2000, modeMz80b}) {
+        SCOPED_TRACE(mode);
+        restart();
+        prepareMachine(mode);
+        const std::vector<uint8_t> first = buildSnapshot(*m);
+        ASSERT_EQ(checkSnapshotHeader(first), snapshotVersion12);
+        const std::string file = path("again.vexo");
+        writeAll(file, first);
+        m->cpu.WZ = 0, m->cpu.Q = 0, m->cpu.eiDelay = 0;
+        m->cpu.A = 0, m->cpu.PC = 0, m->cpu.R = 0;
+        ASSERT_TRUE(loadSnapshot(*m, file));
+        const std::vector<uint8_t> second = buildSnapshot(*m);
+        ASSERT_EQ(second.size(), first.size());
+        for (size_t i = 0; i < 73 + processorImageSize; ++i) ASSERT_EQ(second[i], first[i]) << "offset " << i;
+    }
 }
 
 }  // namespace

@@ -49,10 +49,14 @@ protected:
         requestReset(m.cpu);
     }
 
-    // Runs the loop's steps until the processor halts (or the step limit).
+    // Runs the loop's steps until the processor halts with no request it
+    // would accept (or the step limit): a halt ends only when one is accepted.
     void runUntilHalt(int maxSteps = 100000) {
         for (int i = 0; i < maxSteps; ++i) {
-            if (m.cpu.halted.load()) return;
+            const uint32_t pending = m.cpu.pendingRequests.load();
+            const bool accepted =
+                (pending & (requestResetBit | requestNmiBit)) || ((pending & requestInterruptBit) && m.cpu.iff1);
+            if (m.cpu.halted.load() && !accepted) return;
             step(m.cpu);
         }
         FAIL() << "program did not halt";

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <vector>
 
+#include "keyboard_facts.h"
 #include "machine/machine_context.h"
 #include "video_fixture.h"
 
@@ -194,6 +197,40 @@ TEST_F(VideoFixture, CommittedFontFilesLoad) {
     loadFont400(m, VEXO_ASSETS_DIR "/");
     EXPECT_EQ(m.fontGlyphs[uint8_t{'A'}][6], 0x7C);
     EXPECT_EQ(m.fontGlyphs[uint8_t{'A'}][7], 0x7C);
+}
+
+// Every code the machine's software types (the measured matrix: BASIC in
+// every mode) is drawn, the space aside; BASIC's cursors 1F and 1E show;
+// 5C and 7E are JIS X 0201's yen sign and overline.
+TEST_F(VideoFixture, CommittedFontsDrawEveryCodeTheKeyboardTypes) {
+    std::set<int> typed;
+    for (const FactRow& r : keyboardFacts("matrix.tsv")) {
+        if (r[5] == "space") continue;
+        std::istringstream codes(r[4]);  // one code, two ("30 30"), or none ("acts", "-")
+        std::string code;
+        while (codes >> code)
+            if (code.size() == 2 && std::isxdigit(static_cast<unsigned char>(code[0])) &&
+                std::isxdigit(static_cast<unsigned char>(code[1])))
+                typed.insert(std::stoi(code, nullptr, 16));
+    }
+    ASSERT_EQ(typed.size(), 231u);  // 01-06, 1E, 1F, 21-7F and 80-FF
+    EXPECT_EQ(typed.count(0x1E) + typed.count(0x1F), 2u);
+    for (int font400 : {0, 1}) {
+        SCOPED_TRACE(font400);
+        std::memset(m.fontGlyphs, 0, sizeof(m.fontGlyphs));
+        ASSERT_EQ(font400 ? loadFont400(m, VEXO_ASSETS_DIR "/") : loadFont200(m, VEXO_ASSETS_DIR "/"), 1);
+        for (int code : typed) EXPECT_FALSE(blank(m.fontGlyphs[code])) << std::hex << code;
+        const int rows = font400 ? 16 : 8;
+        for (int cursor : {0x1E, 0x1F}) {
+            int dots = 0;
+            for (int r = 0; r < rows; ++r) dots += __builtin_popcount(m.fontGlyphs[cursor][r]);
+            EXPECT_GE(dots, 3 * rows) << std::hex << cursor << ": a cursor fills much of its cell";
+        }
+        // The overline: dots in the top row only; the yen sign: the Y's arms in the top row.
+        EXPECT_NE(m.fontGlyphs[0x7E][0], 0);
+        for (int r = font400 ? 2 : 1; r < rows; ++r) EXPECT_EQ(m.fontGlyphs[0x7E][r], 0) << r;
+        EXPECT_EQ(m.fontGlyphs[0x5C][0], 0x44);
+    }
 }
 
 TEST_F(VideoFixture, BuildCopiesTheFontsNextToTheExecutables) {

@@ -1,5 +1,5 @@
 // fontgen: writes the two font files of Vexo-Trun from the glyph drawings in
-// glyphs.txt plus geometric block and line glyphs.
+// glyphs.txt plus geometric block, line and cursor glyphs.
 //
 //   fontgen <glyphs.txt> <output folder>
 //
@@ -52,9 +52,28 @@ bool readDrawings(const std::string& path, Font& font8) {
 }
 
 // Quadrant blocks 80-8F (bit 0 upper left, 1 upper right, 2 lower left,
-// 3 lower right), box lines 90-9A, a half-tone E0 and a full block E1.
+// 3 lower right; 80, no quadrant, a small middle square), box lines 90-9A, a half-tone E0 and a full block E1; the
+// cursors BASIC writes, 1F (normal mode, a full block) and 1E (in a mode, a
+// frame); lower blocks E2-E8 (1/8 to 7/8 of the cell), left blocks E9-EF
+// (1/8 to 7/8) and the corner triangles F0-F3 (lower right, lower left,
+// upper left, upper right).
 void drawGeometric(Font& font, int height) {
     const int half = height / 2;
+    for (int r = 0; r < height; ++r) {
+        font[0x1F][r] = 0xFF;
+        font[0x1E][r] = (r < height / 8 || r >= height - height / 8) ? 0xFF : 0x81;
+        for (int k = 1; k <= 7; ++k) {
+            font[0xE1 + k][r] = r >= height - k * height / 8 ? 0xFF : 0x00;
+            font[0xE8 + k][r] = static_cast<uint8_t>(0xFF << (8 - k));
+        }
+        // Row r of 8 x 8 triangles, scaled to the height.
+        const int y = r * 8 / height;
+        const auto fromLeft = [](int n) { return static_cast<uint8_t>(n >= 8 ? 0xFF : ~(0xFF >> n)); };
+        font[0xF0][r] = static_cast<uint8_t>(0xFF >> (7 - y));  // lower right
+        font[0xF1][r] = fromLeft(y + 1);                        // lower left
+        font[0xF2][r] = fromLeft(8 - y);                        // upper left
+        font[0xF3][r] = static_cast<uint8_t>(0xFF >> y);        // upper right
+    }
     for (int q = 0; q < 16; ++q)
         for (int r = 0; r < height; ++r) {
             bool upper = r < half;
@@ -63,6 +82,8 @@ void drawGeometric(Font& font, int height) {
             if (q & (upper ? 2 : 8)) row |= 0x0F;
             font[0x80 + q][r] = row;
         }
+    // 80 has no quadrant: GRPH + H types it, so it shows a small square in the middle.
+    for (int r = height / 4 + height / 8; r < height - height / 4 - height / 8; ++r) font[0x80][r] = 0x18;
     enum { up = 1, down = 2, left = 4, right = 8 };
     const int lines[11] = {left | right,
                            up | down,

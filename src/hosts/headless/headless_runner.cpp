@@ -102,7 +102,7 @@ private:
     bool uiLoopEnded = false;
     bool wallLimitHit = false;
     bool startFileFailed = false;
-    bool tapeFailed = false;  // --tape or a {TAPE} step named a tape that cannot be used
+    bool tapeFailed = false;  // --tape, --disk, {TAPE} or {DISK} named media that cannot be used
     bool outputsOk = true;
 
     size_t shotIndex = 0;
@@ -246,6 +246,15 @@ void Driver::run() {
             setTapeWriteProtected(m, false);
         }
     }
+    // --disk: into their drives as DISK > DRIVE N puts them, without a reset.
+    for (const auto& [drive, path] : o.disks) {
+        if (!insertChosenImage(parts.session(), drive, path)) {
+            std::fprintf(stderr, "vexotrun: the disk image %s could not be put into drive %d\n", path.c_str(),
+                         drive + 1);
+            tapeFailed = true;
+        }
+    }
+    if (o.keyHold > 0) typer.setKeyTiming(o.keyHold, defaultKeyGap);
     typer.setTapesWritable(o.tapeWritable);
     if (HeadlessSoundOutput* out = host.soundOutput()) out->startRun();
     typer.append(o.keys);
@@ -312,7 +321,7 @@ void Driver::writeOutputs() {
     const std::string text = textScreenDump(parts.session());
     if (!o.textPath.empty()) outputsOk &= writeText(o.textPath, text);
     for (const std::string& expected : o.expectTexts) {
-        if (text.find(expected) != std::string::npos) continue;
+        if (dumpShows(text, expected)) continue;
         std::fprintf(stderr, "vexotrun: expected text not on the screen: \"%s\"\n", expected.c_str());
         outputsOk = false;
     }

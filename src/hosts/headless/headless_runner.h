@@ -43,14 +43,16 @@ struct HeadlessOptions {
     std::vector<KeyStep> keys;      // the parsed key script, typed after start-up
     std::string screenshotPath, textPath, snapshotPath, wavPath;
     std::vector<ScreenshotAt> screenshotsAt;
-    std::vector<std::string> expectTexts;  // each must be on the text screen at the end
-    bool framesHash = false;               // print the hash of the final frame on stdout
-    bool diskWriteBack = false;            // write modified disk images back at the end
-    std::string startFile;                 // resolved against the starting folder
-    std::string tapePath;                  // --tape: put in the deck at start, not booted
-    std::string basicPath;                 // --basic: the interpreter for tapes of BASIC text
-    std::string tapeOutPath;               // --tape-out: the deck's tape written at exit
-    bool tapeWritable = false;             // --tape-writable: --tape and {TAPE} tapes may be written on
+    std::vector<std::string> expectTexts;            // each must be on the text screen at the end
+    bool framesHash = false;                         // print the hash of the final frame on stdout
+    bool diskWriteBack = false;                      // write modified disk images back at the end
+    std::string startFile;                           // resolved against the starting folder
+    std::string tapePath;                            // --tape: put in the deck at start, not booted
+    std::string basicPath;                           // --basic: the interpreter for tapes of BASIC text
+    std::string tapeOutPath;                         // --tape-out: the deck's tape written at exit
+    bool tapeWritable = false;                       // --tape-writable: --tape and {TAPE} tapes may be written on
+    std::vector<std::pair<int, std::string>> disks;  // --disk N PATH: drive (0-3) and image, put in at start
+    double keyHold = 0;                              // --key-hold: seconds each typed key is held (0: default)
     bool colour = false;
     bool mode80b = false;
     int clockMhz = 0;  // 0: the default clock

@@ -8,6 +8,7 @@
 #include "hosts/posix/host_session.h"
 #include "hosts/qt/key_map.h"
 #include "hosts/qt/language.h"
+#include "hosts/qt/main_window.h"
 #include "machine/keyboard.h"
 #include "machine/lifecycle.h"
 #include "machine/machine_context.h"
@@ -75,7 +76,7 @@ const std::array<EmulatedKey, 86> emulatedKeyboard = {{
     {"@", MzKey::at, 11.5f, 2.2f, 1},
     {"[", MzKey::leftBracket, 12.5f, 2.2f, 1},
     {"CR", MzKey::cr, 13.5f, 2.2f, 1.5f},
-    {"CTRL", MzKey::ctrl, 0, 3.2f, 1.75f},
+    {"SFT LOCK", MzKey::sftLock, 0, 3.2f, 1.75f},
     {"A", MzKey::a, 1.75f, 3.2f, 1},
     {"S", MzKey::s, 2.75f, 3.2f, 1},
     {"D", MzKey::d, 3.75f, 3.2f, 1},
@@ -100,8 +101,8 @@ const std::array<EmulatedKey, 86> emulatedKeyboard = {{
     {".", MzKey::period, 10.25f, 4.2f, 1},
     {"/", MzKey::slash, 11.25f, 4.2f, 1},
     {"?", MzKey::question, 12.25f, 4.2f, 1},
-    {"KANA", MzKey::kana, 0, 5.2f, 1.5f},
-    {"GRPH", MzKey::grph, 1.5f, 5.2f, 1.5f},
+    {"GRPH", MzKey::grph, 0, 5.2f, 1.5f},
+    {"KANA", MzKey::kana, 1.5f, 5.2f, 1.5f},
     {"SPACE", MzKey::space, 3, 5.2f, 8},
     // Editing and cursor keys.
     {"CLR HOME", MzKey::clrHome, arrows, 1.2f, 1.5f},
@@ -179,13 +180,28 @@ QString KeyboardHelp::heading() const {
     return tx("Host keys for the keys of the %1 (KEY menu: %2)").arg(mz80b ? "MZ-80B" : "MZ-2000", inForce.join(", "));
 }
 
+QString KeyboardHelp::modeText() const {
+    const auto* window = dynamic_cast<const MainWindow*>(parentWidget());
+    if (window != nullptr && window->keysIntercepted())
+        return tx(
+            "KEY > Character Keyboard is on: what the host keys type is typed as the machine types it "
+            "(lower case with SHIFT, ? and _ on their keys, kana in KANA mode); Backspace is INST/DEL, "
+            "Return CR, Escape BREAK. Switch it off for games, which read the keys by position as drawn.");
+    return tx(
+        "Keys by position, as drawn (for games). KEY > Character Keyboard types the host's characters "
+        "instead: lower case, ? and _, kana; Backspace as INST/DEL.");
+}
+
 void KeyboardHelp::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     painter.setRenderHint(QPainter::Antialiasing);
     const QFontMetrics headingMetrics(font());
     painter.drawText(QRect(8, 4, width() - 16, headingMetrics.height()), Qt::AlignLeft, heading());
-    const float top = static_cast<float>(headingMetrics.height()) + 10;
+    // The mode in up to two lines under the heading.
+    painter.drawText(QRect(8, 4 + headingMetrics.height(), width() - 16, 2 * headingMetrics.height()),
+                     Qt::AlignLeft | Qt::TextWordWrap, modeText());
+    const float top = 3.0f * static_cast<float>(headingMetrics.height()) + 10;
     const float unit = std::min((static_cast<float>(width()) - 16) / drawingWidth,
                                 (static_cast<float>(height()) - top - 8) / drawingHeight);
     QFont captionFont = font(), hostFont = font();

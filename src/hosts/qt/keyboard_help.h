@@ -1,6 +1,8 @@
 // HELP "Keyboard…": the emulated keyboard drawn key by key, each key with the
 // host keys that press it. The host keys come from the key table as it stands,
 // so the KEY menu's cursor-key and keypad options show as soon as they change.
+// A line under the heading says which keyboard mode is on: keys by position
+// (as drawn) or KEY > "Character Keyboard" (the host's characters).
 #pragma once
 
 #include <QStringList>
@@ -35,6 +37,8 @@ public:
 
     // The line above the drawing: the machine and the KEY menu option in force.
     QString heading() const;
+    // The line that says how host keys reach the machine now.
+    QString modeText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -287,6 +288,13 @@ bool MainWindow::event(QEvent* e) {
         case QEvent::KeyRelease:
             keyReleaseEvent(static_cast<QKeyEvent*>(e));
             return true;
+        case QEvent::InputMethod:
+            if (keyInterceptor != nullptr) {
+                keyInterceptor->committedText(static_cast<QInputMethodEvent*>(e)->commitString());
+                e->accept();
+                return true;
+            }
+            break;
         case QEvent::WindowActivate:
             onActivate(hostSession(), true);
             break;
@@ -321,11 +329,17 @@ void MainWindow::hostKey(QKeyEvent* e, bool released) {
             pressedKeys[scan] = key.key;
         }
     }
-    if (key.key == PcKey::none) return;
     // The Alt key itself is down on its own press and up on its release.
     const bool alt = key.key == PcKey::alt ? !released : e->modifiers().testFlag(Qt::AltModifier);
+    if (!alt && keyInterceptor != nullptr && keyInterceptor->keyEvent(e, released)) return;
+    if (key.key == PcKey::none) return;
     const KeyAction action = released ? KeyAction::release : e->isAutoRepeat() ? KeyAction::repeat : KeyAction::press;
     onHostKey(hostSession(), {key.key, action, alt, key.extended});
+}
+
+void MainWindow::setKeyInterceptor(KeyInterceptor* interceptor) {
+    keyInterceptor = interceptor;
+    setAttribute(Qt::WA_InputMethodEnabled, interceptor != nullptr);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* e) { hostKey(e, false); }

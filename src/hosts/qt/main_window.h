@@ -30,6 +30,17 @@ constexpr PcKey memoryDumpKey = PcKey::f4;
 constexpr const char* altKeysPopup = "Alt Keys";
 constexpr const char* viewPopup = "View";
 
+// Takes the host's keys and input-method text before the key table does
+// (KEY > "Character Keyboard").
+class KeyInterceptor {
+public:
+    virtual ~KeyInterceptor() = default;
+    // True when the event was taken; events with Alt held are the window's commands and never reach it.
+    virtual bool keyEvent(QKeyEvent* event, bool released) = 0;
+    // Text an input method committed (kana typed through it).
+    virtual void committedText(const QString& text) = 0;
+};
+
 class MainWindow : public QMainWindow {
 public:
     MainWindow();
@@ -65,6 +76,10 @@ public:
     // (repeats, their release) are swallowed wherever they go, so the key
     // that opened a dialog never types into it.
     void releaseHeldKeys();
+    // The interceptor of host keys, or nullptr for the key table alone; with
+    // one, the window takes input-method text too.
+    void setKeyInterceptor(KeyInterceptor* interceptor);
+    bool keysIntercepted() const { return keyInterceptor != nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +111,7 @@ private:
     QAction* fourByThreeAction = nullptr;
     QAction* integerScalingAction = nullptr;
     QWidget* keyboardWindow = nullptr;
+    KeyInterceptor* keyInterceptor = nullptr;
     // Where the window was before full screen (restored on leaving it).
     QByteArray geometryBeforeFullScreen;
     // The PC key a key gave when pressed, by its native scan code: its release gives the same.

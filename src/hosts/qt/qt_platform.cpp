@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "hosts/posix/host_session.h"
+#include "hosts/qt/character_keyboard.h"
 #include "hosts/qt/debugger_window.h"
 #include "hosts/qt/desktop_extras.h"
 #include "hosts/qt/dialogs.h"
@@ -61,6 +62,7 @@ void QtPlatform::buildWindow() {
                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/states");
     textTyping = new TextTyping(*mainWindow, windowFeatures->statusBar());
     desktopExtras = new DesktopExtras(*mainWindow, windowFeatures->statusBar());
+    characterKeyboard = new CharacterKeyboard(*mainWindow, *textTyping);
     recordingSound = new SoundRecording(*mainWindow, windowFeatures->statusBar());
     QObject::connect(&windowFeatures->statusBar(), &QStatusBar::messageChanged, onScreen,
                      [this](const QString& text) { onScreen->showText(text); });
@@ -74,6 +76,7 @@ void QtPlatform::destroyWindow() {
     stateMenu = nullptr;
     textTyping = nullptr;
     desktopExtras = nullptr;
+    characterKeyboard = nullptr;
     recordingSound = nullptr;
     mainWindow.reset();
 }

@@ -17,6 +17,7 @@
 
 namespace vexo {
 
+class CharacterKeyboard;
 class DesktopExtras;
 class MainWindow;
 class ScreenMessage;
@@ -51,6 +52,8 @@ public:
     TextTyping& typing() { return *textTyping; }
     // View > Full Screen and Scanlines, DISK > New Disk Image... and Write Protect, the title's medium.
     DesktopExtras& extras() { return *desktopExtras; }
+    // KEY > Character Keyboard and Typed Key Hold.
+    CharacterKeyboard& characterKeys() { return *characterKeyboard; }
     // View > Record Sound... and Stop Recording Sound.
     SoundRecording& soundRecording() { return *recordingSound; }
 
@@ -91,13 +94,14 @@ private:
     void onUiThreadLater(std::function<void()> f);
 
     std::unique_ptr<MainWindow> mainWindow;
-    WindowFeatures* windowFeatures = nullptr;  // owned by the window
-    TapeControls* tapeControls = nullptr;      // owned by the window
-    ScreenMessage* onScreen = nullptr;         // owned by the frame view
-    StateMenu* stateMenu = nullptr;            // owned by the window
-    TextTyping* textTyping = nullptr;          // owned by the window
-    DesktopExtras* desktopExtras = nullptr;    // owned by the window
-    SoundRecording* recordingSound = nullptr;  // owned by the window
+    WindowFeatures* windowFeatures = nullptr;        // owned by the window
+    TapeControls* tapeControls = nullptr;            // owned by the window
+    ScreenMessage* onScreen = nullptr;               // owned by the frame view
+    StateMenu* stateMenu = nullptr;                  // owned by the window
+    TextTyping* textTyping = nullptr;                // owned by the window
+    DesktopExtras* desktopExtras = nullptr;          // owned by the window
+    CharacterKeyboard* characterKeyboard = nullptr;  // owned by the window
+    SoundRecording* recordingSound = nullptr;        // owned by the window
 };
 
 }  // namespace vexo

@@ -17,6 +17,7 @@
 #include "hosts/qt/status_bar.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
+#include "session/screen_text.h"
 #include "session/text_to_keys.h"
 
 namespace vexo {
@@ -41,6 +42,9 @@ TextTyping::TextTyping(MainWindow& w, StatusBar& s) : QObject(&w), window(w), st
     QAction* paste = edit->addAction(tx("Paste Text"));
     paste->setObjectName("pasteText");
     connect(paste, &QAction::triggered, this, [this] { pasteClipboard(); });
+    QAction* copy = edit->addAction(tx("Copy Screen Text"));
+    copy->setObjectName("copyScreenText");
+    connect(copy, &QAction::triggered, this, [this] { copyScreenText(); });
     stopItem = edit->addAction(tx("Stop Typing"));
     stopItem->setObjectName("stopTyping");
     stopItem->setEnabled(false);
@@ -59,8 +63,10 @@ TextTyping::TextTyping(MainWindow& w, StatusBar& s) : QObject(&w), window(w), st
     connect(timer, &QTimer::timeout, this, [this] { showProgress(); });
 }
 
-bool TextTyping::type(const QString& text) {
-    const TextKeys keysOfText = keysForText(text.toStdString());
+bool TextTyping::type(const QString& text) { return typeBytes(text.toStdString()); }
+
+bool TextTyping::typeBytes(const std::string& text) {
+    const TextKeys keysOfText = keysForText(text);
     if (keysOfText.steps.empty()) {
         status.showMessage(tx("Nothing in the text can be typed on the machine's keyboard."), 4000);
         return false;
@@ -72,6 +78,11 @@ bool TextTyping::type(const QString& text) {
     if (keysOfText.skipped > 0) note += tx("; %1 characters have no key and are left out").arg(keysOfText.skipped);
     status.showMessage(note, 4000);
     return true;
+}
+
+void TextTyping::copyScreenText() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(textScreenDump(hostSession())));
+    status.showMessage(tx("The text screen is on the clipboard"), 3000);
 }
 
 void TextTyping::pasteClipboard() { type(QGuiApplication::clipboard()->text()); }
@@ -86,7 +97,8 @@ void TextTyping::typeFile() {
         status.showMessage(tx("Cannot type %1: not a readable text file of up to 1 MB").arg(path), 6000);
         return;
     }
-    type(QString::fromUtf8(file.readAll()));
+    // The bytes as they are: a Shift-JIS listing is told from UTF-8 by them.
+    typeBytes(file.readAll().toStdString());
 }
 
 void TextTyping::stop() {

@@ -4,8 +4,11 @@
 #   1. The same run writes a snapshot byte-identical to the fixture and ends
 #      on the recorded frame.
 #   2. The fixture, loaded as the start file, shows the recorded frame.
-#   3. The same state as a version 1.0 file (its header, no timer block)
-#      loads and shows the recorded frame.
+#   3. The older fixture NAME-1.1.vexo (a version 1.1 file an earlier build
+#      wrote), when there is one, loads and shows the frame recorded with it.
+#   4. The same state as a version 1.0 file (its header, no timer block)
+#      loads and shows that frame too (without an older fixture: the
+#      fixture's state and frame).
 # Only the documented command line is used, so the checks hold however the
 # program is organised inside.
 #   run_compat.sh VEXOTRUN SOURCE_ROOT CONF OUT_DIR [BUILT_SAMPLES]
@@ -21,6 +24,7 @@
 #   keys=SCRIPT       typed after start-up (a --keys script)
 #   option=ARG        one more command-line argument (repeatable)
 #   frame=HASH        the --frames-hash of the frame shown at the end
+#   frame-1.1=HASH    the frame NAME-1.1.vexo shows (its own run's frame)
 # The start file is named as /proc/self/fd/9/NAME with its folder open as
 # descriptor 9: a snapshot keeps the start file's absolute path (the machine
 # record's current file), and this path is the same in every checkout.
@@ -33,9 +37,10 @@ vexotrun=$1 root=$2 conf=$3 out=$4 built=${5:-}
 case_dir=$(cd "$(dirname "$conf")" && pwd)
 name=$(basename "$conf" .conf)
 fixture=$case_dir/$name.vexo
+older=$case_dir/$name-1.1.vexo
 rm -rf "$out" && mkdir -p "$out" || exit 1
 
-file='' file_sha='' run_for='' keys='' frame='' options=()
+file='' file_sha='' run_for='' keys='' frame='' frame11='' options=()
 while IFS= read -r line || [ -n "$line" ]; do
     case $line in '#'* | '') continue ;; esac
     value=${line#*=}
@@ -48,6 +53,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         keys) keys=$value ;;
         option) options+=("$value") ;;
         frame) frame=$value ;;
+        frame-1.1) frame11=$value ;;
         *) echo "$conf: unknown setting: $line"; exit 1 ;;
     esac
 done < "$conf"
@@ -61,7 +67,7 @@ rebaseline=${VEXO_SNAPSHOT_REBASELINE:-0}
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-# Where byte OFFSET of a version 1.1 file lies, as docs/snapshot-format.md
+# Where byte OFFSET of a version 1.1 or 1.2 file lies, as docs/snapshot-format.md
 # lays it out: the block, the byte within it and, in the records, the field.
 # Each table entry is START:SIZE:NAME.
 place() {
@@ -73,7 +79,7 @@ place() {
         -v processor="0:2240:page and port tables (written as 0)|2240:8:registers A B C D E F H L|\
 2248:8:alternate registers|2256:2:IX|2258:2:IY|2260:2:SP|2262:2:PC|2264:1:R|2265:1:I|2266:1:iff1|2267:1:iff2|\
 2268:1:interrupt mode|2272:8:T-state total|2280:8:budget|2288:4:T-states per tick|2292:4:halted|\
-2296:4:waiting for tick|2308:4:pending requests|2312:1:data bus byte|2316:4:stop request" \
+2296:4:waiting for tick|2304:4:WZ, Q, EI delay (1.2)|2308:4:pending requests|2312:1:data bus byte|2316:4:stop request" \
         -v record="28:4:VRAM mapped|32:4:text VRAM selected|36:4:graphics bank|40:16:dirty marks|\
 56:4:frame changed|60:4:refresh request|64:4:repaint request|68:4:IPL menu active|76:4:colour monitor|\
 80:4:graphics out|84:4:text out|88:4:graphics front|92:4:text colour|96:4:background colour|100:4:IPL request|\
@@ -217,15 +223,27 @@ fi
 dir=$case_dir
 check "the fixture loaded" load "" --run-for 0 "$fixture"
 
-# 3. The same state in version 1.0: the header says 1.0 and the 48 bytes of
+# 3. The older fixture, version 1.1, shows the frame recorded with it.
+source=$fixture
+if [ -f "$older" ]; then
+    if [ -z "$frame11" ]; then
+        fail "$older needs a frame-1.1= line in $conf"
+    else
+        frame=$frame11
+        check "the version 1.1 fixture loaded" load-1.1 "" --run-for 0 "$older"
+        source=$older
+    fi
+fi
+
+# 4. The same state in version 1.0: the header says 1.0 and the 48 bytes of
 #    the timer block after it are left out; the timer takes its defaults.
 v10=$out/$name-1.0.vexo
 {
     printf 'Vexo-Trun State Save 1.0\0'
-    tail -c +74 "$fixture"
+    tail -c +74 "$source"
 } > "$v10"
 if [ "$(stat -c %s "$v10")" -ne 146557 ]; then
-    fail "the version 1.0 file made from $fixture has $(stat -c %s "$v10") bytes, not 146557"
+    fail "the version 1.0 file made from $source has $(stat -c %s "$v10") bytes, not 146557"
 else
     check "the fixture as version 1.0 loaded" load-1.0 "" --run-for 0 "$v10"
 fi
