@@ -82,28 +82,43 @@ int LoopThread::round() {
     const uint64_t now = nowNs();
     int sleepMs = 2;
     uint64_t length = 0;
-    const int queuedMs = soundQueuedMs(m);
     if (perTick <= 0) {
         // Free running: as fast as the host allows, in chunks short enough for the window.
         length = freeRunChunk;
         sleepMs = 0;
         wallPaced_ = false;
-    } else if (queuedMs >= 0 && !loop_.processorIdle() && m.sound->playing.load()) {
-        // Sound plays: keep the output a little ahead of the ear.
-        wallPaced_ = false;
-        if (queuedMs < soundLeadMs) length = static_cast<uint64_t>(soundLeadMs - queuedMs) * perTick / 10;
     } else {
-        if (!wallPaced_) {
+        const auto perMs = static_cast<uint64_t>(perTick) / 10;
+        if (!wallPaced_ || perTick != pacedPerTick_) {
             wallPaced_ = true;
+            pacedPerTick_ = perTick;
             wallStartNs_ = now;
             loopStart_ = loop_.now();
         }
-        const uint64_t due = loopStart_ + (now - wallStartNs_) * static_cast<uint64_t>(perTick) / (10 * msNs);
+        // The wall clock sets the pace; a host that fell behind catches up,
+        // and one more than wallResyncNs behind drops what it lost, once.
+        const uint64_t due = loopStart_ + (now - wallStartNs_) * perMs / msNs;
         if (due > loop_.now()) length = due - loop_.now();
-        if (length > static_cast<uint64_t>(perTick) * (wallResyncNs / (10 * msNs))) {
+        if (length > perMs * (wallResyncNs / msNs)) {
             wallStartNs_ = now;
             loopStart_ = loop_.now();
-            length = static_cast<uint64_t>(perTick);
+            length = perMs * 10;
+        }
+        // While sound streams, its fill steers the pace a little: an output
+        // running low gets up to 2 ms more a round, a full one 20 % less, so
+        // the output's clock and the wall clock never drift apart; a sink
+        // that stops reading cannot stop the machine.
+        const int queuedMs = soundQueuedMs(m);
+        if (queuedMs >= 0 && !loop_.processorIdle() && m.sound->playing.load()) {
+            if (queuedMs < soundLeadMs) {
+                const uint64_t extra = std::min<uint64_t>(static_cast<uint64_t>(soundLeadMs - queuedMs), 2) * perMs;
+                length += extra;
+                loopStart_ += extra;
+            } else if (queuedMs > 2 * soundLeadMs && length > 0) {
+                const uint64_t less = length / 5;
+                length -= less;
+                loopStart_ -= std::min(less, loopStart_);
+            }
         }
     }
     if (length > 0) {

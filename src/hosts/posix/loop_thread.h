@@ -1,10 +1,11 @@
 // The thread that drives a machine's loop in the window. It measures the
-// host's speed, starts the machine, then paces the loop: against the sound
-// output while sound plays (the loop runs until the output holds a little
-// more than the device needs, so a host that falls behind by less than that
-// catches up without a gap, and a longer stall costs one gap), against the
-// wall clock otherwise (a late host drops what it lost once), or as fast as
-// the host allows while the clock is free running (Turbo).
+// host's speed, starts the machine, then paces the loop against the wall
+// clock: a host that falls behind catches up without a gap, one that falls
+// more than 200 ms behind drops what it lost, once. While sound streams,
+// the output's fill steers the pace a little, so the output stays about
+// soundLeadMs ahead of the ear however its clock and the wall clock differ.
+// While the clock is free running (Turbo) the loop runs as fast as the host
+// allows.
 //
 // Other threads reach the machine through the gate: they wait for the step
 // under way to end, and the loop waits for them.
@@ -40,7 +41,7 @@ public:
     void join();
 
     // Sound the loop keeps ready in the output, in milliseconds of playing.
-    static constexpr int soundLeadMs = 80;
+    static constexpr int soundLeadMs = 60;
 
 private:
     void body(const std::string& startFile);
@@ -53,6 +54,7 @@ private:
     std::atomic<bool> stop_{false};
     // Wall pacing: the wall time and loop time it counts from.
     bool wallPaced_ = false;
+    int32_t pacedPerTick_ = 0;
     uint64_t wallStartNs_ = 0, loopStart_ = 0;
     uint64_t lastPresentNs_ = 0;
 };

@@ -35,32 +35,28 @@ void onSinkThread(const std::function<void()>& f) {
 
 }  // namespace
 
-LoopingSampleDevice::LoopingSampleDevice(int bufferBytes)
-    : buffer(static_cast<size_t>(std::max(bufferBytes, 1)), silence) {}
+SampleStreamDevice::SampleStreamDevice(int capacity) : capacity_(std::max(capacity, 1)) {}
 
-void LoopingSampleDevice::store(int offset, const uint8_t* data, int length) {
+int SampleStreamDevice::queued() const {
     std::lock_guard lock(mutex);
-    const int n = loopSize();
-    int at = ((offset % n) + n) % n;
-    for (int done = 0; done < length;) {
-        const int chunk = std::min(length - done, n - at);
-        std::memcpy(buffer.data() + at, data + done, static_cast<size_t>(chunk));
-        done += chunk;
-        at = (at + chunk) % n;
-    }
+    return static_cast<int>(samples.size());
 }
 
-qint64 LoopingSampleDevice::readData(char* data, qint64 maxSize) {
+void SampleStreamDevice::append(const uint8_t* data, int length) {
     std::lock_guard lock(mutex);
-    const int n = loopSize();
-    int at = cursor.load();
-    for (qint64 done = 0; done < maxSize;) {
-        const int chunk = static_cast<int>(std::min<qint64>(maxSize - done, n - at));
-        std::memcpy(data + done, buffer.data() + at, static_cast<size_t>(chunk));
-        done += chunk;
-        at = (at + chunk) % n;
-    }
-    cursor.store(at);
+    samples.insert(samples.end(), data, data + length);
+    if (samples.size() > static_cast<size_t>(capacity_))
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(samples.size() - capacity_));
+}
+
+qint64 SampleStreamDevice::readData(char* data, qint64 maxSize) {
+    std::lock_guard lock(mutex);
+    const auto taken = static_cast<qint64>(std::min<size_t>(samples.size(), static_cast<size_t>(maxSize)));
+    std::copy(samples.begin(), samples.begin() + taken, data);
+    samples.erase(samples.begin(), samples.begin() + taken);
+    // A stream that ran dry plays silence: the sink never stops for want of samples.
+    std::memset(data + taken, silence, static_cast<size_t>(maxSize - taken));
+    read_.fetch_add(static_cast<uint64_t>(maxSize));
     return maxSize;
 }
 
@@ -79,8 +75,7 @@ QtSoundOutput* QtSoundOutput::open(int bufferBytes, int sampleRate) {
 
 QtSoundOutput::QtSoundOutput(int bufferBytes, QAudioSink* s) : device(bufferBytes), sink(s) {
     // Unbuffered: a buffered device would read 16 KB (340 ms) ahead into
-    // QIODevice's own buffer, so the cursor would jump past the half the feed
-    // is about to write and the sink would play what it read before.
+    // QIODevice's own buffer, filling it with silence while the stream is dry.
     device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
@@ -92,8 +87,10 @@ QtSoundOutput::~QtSoundOutput() {
     });
 }
 
-void QtSoundOutput::write(int offset, const uint8_t* data, int length) {
-    device.store(offset, data, length);
+void QtSoundOutput::write(int, const uint8_t* data, int length) { append(data, length); }
+
+void QtSoundOutput::append(const uint8_t* data, int length) {
+    device.append(data, length);
     recordSoundBlock(data, length);
 }
 

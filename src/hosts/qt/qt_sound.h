@@ -1,12 +1,12 @@
-// The sound output: a looping buffer of 8-bit mono samples played by a
-// QAudioSink that pulls from it. The play cursor is the read position of the
-// device the sink pulls from, which the sink advances in steps of its 20 ms
-// periods; writes and reads share one mutex.
+// The sound output: a stream of 8-bit mono samples played by a QAudioSink
+// that pulls from it. The machine's loop appends what its steps made and
+// paces itself by what waits (queuedSamples); writes and reads share one mutex.
 #pragma once
 
 #include <QIODevice>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -19,25 +19,29 @@ namespace vexo {
 
 struct MachineContext;
 
-// The loop the sink reads: never ends, wraps at the buffer's size.
-class LoopingSampleDevice : public QIODevice {
+// The stream the sink reads: the samples appended, in order, then silence
+// while none wait. It holds at most its capacity: past that the oldest go.
+class SampleStreamDevice : public QIODevice {
 public:
-    explicit LoopingSampleDevice(int bufferBytes);
-    int loopSize() const { return static_cast<int>(buffer.size()); }
-    // Offset of the next byte the sink reads.
-    int readPosition() const { return cursor.load(); }
-    void store(int offset, const uint8_t* data, int length);
+    explicit SampleStreamDevice(int capacity);
+    int capacity() const { return capacity_; }
+    // Samples waiting to be read.
+    int queued() const;
+    // Samples read so far (silence included), wrapped at the capacity.
+    int readPosition() const { return static_cast<int>(read_.load() % static_cast<uint64_t>(capacity_)); }
+    void append(const uint8_t* data, int length);
     bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return loopSize() + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override { return capacity_ + QIODevice::bytesAvailable(); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    const int capacity_;
     mutable std::mutex mutex;
-    std::vector<uint8_t> buffer;
-    std::atomic<int> cursor{0};
+    std::deque<uint8_t> samples;  // guarded by mutex
+    std::atomic<uint64_t> read_{0};
 };
 
 class QtSoundOutput : public SoundOutput {
@@ -47,17 +51,20 @@ public:
     static QtSoundOutput* open(int bufferBytes, int sampleRate);
     ~QtSoundOutput() override;
 
-    int bufferSize() const override { return device.loopSize(); }
+    int bufferSize() const override { return device.capacity(); }
     int playCursor() const override { return device.readPosition(); }
-    // Each block also goes to View > Record Sound... while it records.
+    // A stream has no offsets: a write plays after what waits, as append does.
     void write(int offset, const uint8_t* data, int length) override;
+    int queuedSamples() const override { return device.queued(); }
+    // Each block also goes to View > Record Sound... while it records.
+    void append(const uint8_t* data, int length) override;
     void play() override;
     void stop() override;
     void setVolume(int volume) override;
 
 private:
     QtSoundOutput(int bufferBytes, QAudioSink* sink);
-    LoopingSampleDevice device;
+    SampleStreamDevice device;
     std::unique_ptr<QAudioSink> sink;
     bool playing = false;
 };
