@@ -5,6 +5,8 @@
 #   1. vexotrun --headless: start-up, boot menu (typed keys), sound recorded
 #      to a WAV file, snapshot saved at exit, timed shutdown;
 #   2. vexotrun --headless with that snapshot as the start file;
+#   2b. vexotrun --headless with a program, a tape in the deck, typed keys and
+#      the debugger stopping it (start, steps, a breakpoint) from a script;
 #   3. hosts_tests Scenario.*: the whole session through the UI queue in one process
 #      (program load, tape with boost, RESET, IPL SW., mode switches,
 #      snapshot save and load, close).
@@ -23,7 +25,7 @@ cmake --build build-tsan -j"$jobs" --target vexotrun hosts_tests system_tests
 out="build-tsan/scenario"
 rm -rf "$out"
 mkdir -p "$out"
-export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:report_signal_unsafe=0:suppressions=$PWD/scripts/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:report_signal_unsafe=0"
 status=0
 run() {
   local name="$1"; shift
@@ -41,6 +43,9 @@ if [ -s "$out/state.vexo" ]; then
 else
   echo "tsan scenario: no snapshot written"; status=1
 fi
+printf 'step 20\nbreak 0000\ncontinue\ncontinue\n' >"$out/debug.txt"
+run cli-keys-tape-debugger build-tsan/bin/vexotrun --headless --run-for 4 --tape samples/demo.wav \
+  --keys "{WAIT 1}RUN\n" --debug-script "$out/debug.txt" --save-snapshot "$out/debugged.vexo" samples/demo.mzt
 run session build-tsan/bin/hosts_tests --gtest_filter='Scenario.*' --gtest_brief=1
 # Two machines on two threads share nothing.
 run two-machines build-tsan/bin/system_tests --gtest_filter='TwoMachines.*' --gtest_brief=1

@@ -1,15 +1,18 @@
 #include "app/command_line.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "base/file_io.h"
+#include "session/text_to_keys.h"
 
 namespace vexo {
 
 namespace {
 
 constexpr std::size_t keyScriptFileLimit = 16 * 1024 * 1024;
+constexpr std::size_t typeFileLimit = 1024 * 1024;  // as the window's Type Text File takes
 
 bool parseSeconds(const std::string& text, double& seconds) {
     char* end = nullptr;
@@ -72,6 +75,8 @@ const char* usageText() {
            "                               {BLANKTAPE} (a blank tape the machine can save on),\n"
            "                               {DISK N PATH} (a disk image into drive N, no reset), {EJECT N}\n"
            "         --keys-file PATH      the key script from a file\n"
+           "         --type-file PATH      after the key script, type a text file (UTF-8 or Shift-JIS, at\n"
+           "                               most 1 MB) as the window's FILE > Type Text File... does\n"
            "         --key-hold MS         hold each typed key MS milliseconds (15-500; default 80)\n"
            "         --expect-text TEXT    at exit, TEXT must be on the text screen (else exit 1)\n"
            "         --screenshot PATH     at exit, write the screen (colour table applied) as PNG\n"
@@ -119,7 +124,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     };
     bool fileSeen = false;
     std::string headlessOnly;  // the first option that needs --headless
-    std::string keyScript, keySource, keyPath;
+    std::string keyScript, keySource, keyPath, typePath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
@@ -191,6 +196,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                         return fail("--keys-file: " + v + " is larger than 16 MB, more than a key script holds");
                     keyScript.assign(bytes->begin(), bytes->end());  // an empty file is an empty script
                 }
+            } else if (a == "--type-file") {
+                if (!typePath.empty()) return fail("--type-file may be given once");
+                if (!value(typePath) || typePath.empty()) return fail("--type-file needs a path");
+                if (const std::string problem = fileReadProblem(typePath); !problem.empty())
+                    return fail("--type-file: " + problem);
             } else if (a == "--expect-text") {
                 if (!value(v) || v.empty()) return fail("--expect-text needs a text");
                 cl.options.expectTexts.push_back(v);
@@ -272,12 +282,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::pair<std::string, std::string>> inputs = {
         {"start file", cl.options.startFile}, {"key script", keySource == "--keys-file" ? keyPath : ""}};
     for (const auto& [drive, path] : cl.options.disks) inputs.push_back({"disk image", path});
+    inputs.push_back({"text to type", typePath});
     if (const std::string clash = outputOverInput(outputs, inputs); !clash.empty()) return fail(clash);
     if (!keySource.empty()) {
         const KeyScript script = parseKeyScript(keyScript);
         if (script.error)
             return fail(keySource + ": " + script.error->describe(keyScript.find('\n') != std::string::npos));
         cl.options.keys = script.steps;
+    }
+    if (!typePath.empty()) {
+        const auto bytes = readFileBytes(typePath, typeFileLimit + 1);
+        if (!bytes) return fail("--type-file: cannot read " + typePath);
+        if (bytes->size() > typeFileLimit) return fail("--type-file: " + typePath + " is larger than 1 MB");
+        const TextKeys text = keysForText(std::string(bytes->begin(), bytes->end()));
+        if (text.steps.empty()) return fail("--type-file: nothing in " + typePath + " can be typed on the machine");
+        if (text.skipped > 0)
+            std::fprintf(stderr, "vexotrun: --type-file: %zu characters of %s have no key and are left out\n",
+                         text.skipped, typePath.c_str());
+        cl.options.keys.insert(cl.options.keys.end(), text.steps.begin(), text.steps.end());
     }
     return cl;
 }

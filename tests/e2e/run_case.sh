@@ -18,6 +18,8 @@
 #   text=no          no text.txt reference (the screen names the start file's
 #                    absolute path); expect-text checks the screen instead
 #   sound=yes        record the sound and require something audible
+#   paced=yes        run again paced (without --turbo, at the wall clock's pace):
+#                    its text screen must equal the turbo run's
 # References: text.txt (the text dump), stderr.txt (the messages, with CASE_DIR
 # written as @CASE@), screen.png.
 # VEXO_E2E_REBASELINE=1 writes the results over the references instead.
@@ -25,7 +27,7 @@ set -u
 vexotrun=$1 root=$2 case_dir=$3 out=$4 built=${5:-}
 rm -rf "$out" && mkdir -p "$out" || exit 1
 
-file= run_for=2 keys= colour=no screenshot=no sound=no text=yes exit_code=0 expects=() options=()
+file= run_for=2 keys= colour=no screenshot=no sound=no text=yes paced=no exit_code=0 expects=() options=()
 while IFS= read -r line || [ -n "$line" ]; do
     case $line in '#'* | '') continue ;; esac
     value=${line#*=}
@@ -40,7 +42,8 @@ while IFS= read -r line || [ -n "$line" ]; do
         screenshot) screenshot=$value ;;
         text) text=$value ;;
         sound) sound=$value ;;
-        option) options+=("$value") ;;
+        option) options+=("${value//@CASE@/$case_dir}") ;;
+        paced) paced=$value ;;
         *) echo "case.conf: unknown setting: $line"; exit 1 ;;
     esac
 done < "$case_dir/case.conf"
@@ -82,6 +85,18 @@ if [ "$sound" = yes ]; then
     # 8-bit samples behind the 44-byte header; 0x80 is silence.
     audible=$(tail -c +45 "$out/sound.wav" 2>/dev/null | tr -d '\200' | wc -c)
     [ "$audible" -gt 1000 ] || fail "the recorded sound is silent ($audible loud samples)"
+fi
+
+if [ "$paced" = yes ]; then
+    paced_args=()
+    for a in "${args[@]}"; do
+        case $a in --turbo) ;; "$out/text.txt") paced_args+=("$out/paced-text.txt") ;; *) paced_args+=("$a") ;; esac
+    done
+    echo "vexotrun ${paced_args[*]}"
+    "$vexotrun" "${paced_args[@]}" > "$out/paced-stdout.txt" 2> "$out/paced-stderr.txt"
+    rc=$?
+    [ "$rc" -eq "$exit_code" ] || fail "paced: exit code $rc (expected $exit_code)"
+    cmp -s "$out/text.txt" "$out/paced-text.txt" || fail "paced: the text screen differs from the turbo run's"
 fi
 
 [ "$failed" -eq 0 ] && echo "ok"

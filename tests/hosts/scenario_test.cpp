@@ -12,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "boot/boot_menu.h"
@@ -72,6 +74,23 @@ std::string infoRow(MachineContext& m, int row) {
 
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Runs f on the machine's loop thread, between two of its steps, and waits
+// for its answer: the user's thread never touches the machine itself.
+template <class F>
+auto onLoop(F f) {
+    std::promise<decltype(f())> answer;
+    auto future = answer.get_future();
+    hostSessionParts().loop().post([&] {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            answer.set_value();
+        } else {
+            answer.set_value(f());
+        }
+    });
+    return future.get();
+}
+
 TEST(Scenario, WholeSessionThroughTheUiQueue) {
     const fs::path dir = fs::temp_directory_path() / ("vexo-scenario-" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -113,20 +132,23 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
         };
         // The machine exists once the application runs (its flag is raised after creation).
         const auto machineUp = [] {
-            return hostSessionOpen() && applicationRunning(hostSession()) && machine().maxClockCount.load() != 0;
+            return hostSessionOpen() &&
+                   onLoop([] { return applicationRunning(hostSession()) && machine().maxClockCount.load() != 0; });
         };
         const bool up = waitFor(machineUp);
         step("machine up", up);
         if (up) {
             // The boot menu is up without a start file: the boot thread has
             // finished its start-up and runs the menu's passes.
-            step("boot menu shown",
-                 waitFor([] { return machine().iplMenuActive.load() != 0 && machine().bootMenuState.load() != 0; }));
+            step("boot menu shown", waitFor([] {
+                     return onLoop(
+                         [] { return machine().iplMenuActive.load() != 0 && machine().bootMenuState.load() != 0; });
+                 }));
             drop(program);
-            step("program started", waitFor([] { return machine().iplMenuActive.load() == 0; }));
+            step("program started", waitFor([] { return onLoop([] { return machine().iplMenuActive.load() == 0; }); }));
             pauseMs(300);
             drop(tapeWithWave);
-            step("tape boost", waitFor([] { return machine().tapeBoost.load() != 0; }));
+            step("tape boost", waitFor([] { return onLoop([] { return machine().tapeBoost.load() != 0; }); }));
             pauseMs(300);
             hostSession().uiQueue.send({UiMessageKind::command, commandResetSwitch, {}});
             pauseMs(200);
@@ -143,17 +165,21 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             // (Alt+F2 raises infoScreen and asks for a full repaint) then says
             // a tape is set.
             drop(directTape);
-            waitFor([] { return machine().tapeSet.load() != 0; });
-            machine().infoScreen.store(1);
-            machine().repaintRequest.store(1);
-            machine().refreshRequest.store(1);
-            step("information screen names the tape",
-                 waitFor([] { return infoRow(machine(), 6).find("Cassette tape Set On.") != std::string::npos; }));
-            machine().infoScreen.store(0);
-            machine().repaintRequest.store(1);
-            machine().refreshRequest.store(1);
+            waitFor([] { return onLoop([] { return machine().tapeSet.load() != 0; }); });
+            const auto showInfoScreen = [](uint32_t on) {
+                onLoop([on] {
+                    machine().infoScreen.store(on);
+                    requestFullRepaint(machine());
+                });
+            };
+            showInfoScreen(1);
+            step("information screen names the tape", waitFor([] {
+                     return onLoop(
+                         [] { return infoRow(machine(), 6).find("Cassette tape Set On.") != std::string::npos; });
+                 }));
+            showInfoScreen(0);
             // Snapshot save (Alt+F8's work, with the processor held meanwhile) and load.
-            saveSnapshotTo(hostSession(), snapshot.string());
+            onLoop([&snapshot] { saveSnapshotTo(hostSession(), snapshot.string()); });
             step("snapshot saved", fs::exists(snapshot));
             drop(snapshot);
             pauseMs(300);

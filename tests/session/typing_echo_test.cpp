@@ -7,7 +7,9 @@
 
 #include "cpu/processor.h"
 #include "keyboard_facts.h"
+#include "session/emulation_loop.h"
 #include "session/key_typer.h"
+#include "session/text_to_keys.h"
 #include "session_fixture.h"
 
 namespace vexo::test {
@@ -99,6 +101,47 @@ TEST_F(TypingEcho, HostTextComesOutAsTheMachinesCodes) {
     EXPECT_EQ(
         typed("\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF \xE3\x81\x8C\xE3\x81\xA3\xE3\x81\x93\xE3\x81\x86\xC2\xA5?_\n"),
         expected);
+}
+
+// A BASIC listing of about 300 keys, pasted as Edit > Paste Text and
+// --type-file type it, through the machine's loop driven in three host
+// rhythms: 10 ms ticks, a host that stalls for 2 s at a time, and 250x
+// turbo (2.5 s of emulated time in one 10 ms tick). The program receives
+// every key once, in order, each time: typing happens in emulated time.
+TEST_F(TypingEcho, AListingTypedThroughTheLoopArrivesWholeInEveryHostRhythm) {
+    const std::string listing =
+        "10 REM SAVED BY VEXO\n"
+        "20 PRINT \"SAVED BY VEXO\"\n"
+        "30 FOR I=1 TO 10:PRINT I;:NEXT I\n"
+        "40 PRINT\n"
+        "50 A$=\"HELLO\":B=LEN(A$)*2+1\n"
+        "60 IF B>10 THEN PRINT \"LONG\" ELSE PRINT \"SHORT\"\n"
+        "70 DATA 1,2,3,4,5,6,7,8,9\n"
+        "80 READ X:PRINT X+100:IF X<5 THEN 80\n"
+        "90 PRINT \"a?_\";TAB(5);CHR$(65)\n"
+        "100 GOTO 20\n"
+        "110 REM THE MACHINE TYPES EVERY KEY ONCE\n";
+    std::vector<uint8_t> expected;
+    for (char c : listing) expected.push_back(c == '\n' ? 0x0D : static_cast<uint8_t>(c));
+    const TextKeys keys = keysForText(listing);
+    ASSERT_EQ(keys.skipped, 0u);
+    ASSERT_GE(keys.steps.size(), 300u);
+
+    for (const uint64_t chunk : {echoRate / 100, 2 * echoRate, 250 * echoRate / 100}) {
+        SCOPED_TRACE(chunk);
+        // The program afresh: its buffer empty, the processor at its start.
+        std::fill(m->mainRam + buffer, m->mainRam + buffer + 0x1000, 0);
+        requestReset(m->cpu);
+        m->processorHeld.store(0);
+        EmulationLoop loop(session, nullptr);
+        loop.typer().append(keys.steps);
+        const uint64_t end = keys.steps.size() * echoRate / 4;  // more than the typing takes
+        for (uint64_t t = 0; t < end; t += chunk) loop.run(chunk);
+        EXPECT_FALSE(loop.typer().busy());
+        const uint16_t last = static_cast<uint16_t>(m->mainRam[next] | m->mainRam[next + 1] << 8);
+        const std::vector<uint8_t> got(m->mainRam + buffer, m->mainRam + std::max<uint16_t>(last, buffer));
+        EXPECT_EQ(got, expected);
+    }
 }
 
 }  // namespace
