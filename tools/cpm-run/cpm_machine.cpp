@@ -61,7 +61,7 @@ bool loadProgram(const std::vector<uint8_t>& program, std::string& error) {
     return true;
 }
 
-RunResult run(uint64_t maxTStates, bool countInstructions) {
+RunResult run(uint64_t maxTStates, bool countInstructions, const std::function<void()>& runBudget) {
     RunResult result;
     const auto start = std::chrono::steady_clock::now();
     const uint64_t begin = vexo::getTotalTStates(cpm::cpu);
@@ -76,7 +76,10 @@ RunResult run(uint64_t maxTStates, bool countInstructions) {
         } else {
             // The free-running mode: 40000 T-states a pass, no waiting.
             cpu.tStateBudget += 40000;
-            vexo::runBudget(cpm::cpu);
+            if (runBudget)
+                runBudget();
+            else
+                vexo::runBudget(cpm::cpu);
         }
     }
     result.finished = programEnded;

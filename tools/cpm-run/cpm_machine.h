@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ bool loadProgram(const std::vector<uint8_t>& program, std::string& error);
 // Where BDOS output goes; defaults to stdout.
 void setOutput(void (*write)(char));
 // Runs free-running until the program ends or maxTStates is reached (0 = no limit).
-RunResult run(uint64_t maxTStates, bool countInstructions);
+// runBudget, when given, runs each budget instead of the processor's own
+// runBudget (the debugger's, while it watches).
+RunResult run(uint64_t maxTStates, bool countInstructions, const std::function<void()>& runBudget = {});
 
 }  // namespace cpm
