@@ -96,8 +96,9 @@ int main(int argc, char** argv) {
                 if (paged) installHandlerPage();
                 if (withBreak) debugger.addBreakpoint(static_cast<uint16_t>(breakAt));
                 const std::clock_t start = std::clock();
-                const cpm::RunResult result =
-                    withBreak ? cpm::run(tStates, false, [&debugger] { debugger.runBudget(); }) : cpm::run(tStates, false);
+                const cpm::RunResult result = withBreak
+                                                  ? cpm::run(tStates, false, [&debugger] { debugger.runBudget(); })
+                                                  : cpm::run(tStates, false);
                 const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
                 debugger.detach();
                 const double m = double(result.tStates) / seconds / 1e6;
