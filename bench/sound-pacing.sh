@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window's sound under load: plays a 999 Hz speaker tone (a program of
 # our own) in the desktop window, records the window's sound output from a
-# PulseAudio null sink's monitor for 4 s, and reports the tone's frequency
-# and the longest silence, run after run, with HOGS CPU-bound processes
-# running beside it.
+# PulseAudio null sink's monitor, and reports the tone's frequency and the
+# longest silence over the 4 s from half a second after the tone starts,
+# run after run, with HOGS CPU-bound processes running beside it.
 #   bench/sound-pacing.sh VEXOTRUN [RUNS] [HOGS]
 # Needs pulseaudio and parec (pulseaudio-utils); the window runs on Qt's
 # offscreen platform.
@@ -52,8 +52,7 @@ done
 for ((r = 1; r <= runs; r++)); do
     XDG_CONFIG_HOME="$dir/config" QT_QPA_PLATFORM=offscreen "$bin" "$dir/tone.mzt" >/dev/null 2>&1 &
     window=$!
-    sleep 3
-    timeout 4 parec --raw --format=u8 --channels=1 --rate=48000 --latency-msec=20 \
+    timeout 12 parec --raw --format=u8 --channels=1 --rate=48000 --latency-msec=20 \
         --device=bench.monitor >"$dir/run.raw" 2>/dev/null || true
     kill "$window" 2>/dev/null || true
     wait "$window" 2>/dev/null || true
@@ -61,6 +60,11 @@ for ((r = 1; r <= runs; r++)); do
 import sys
 data = open(sys.argv[1], "rb").read()
 rate = 48000
+start = next((i for i in range(1, len(data)) if data[i] != data[i - 1]), None)
+if start is None or len(data) - start < rate * 4.5:
+    print(f"run {sys.argv[2]}: the tone did not start within the recording")
+    sys.exit(0)
+data = data[start + rate // 2:start + rate // 2 + rate * 4]
 lo, hi = min(data), max(data)
 mid = (lo + hi) / 2
 rises = sum(1 for a, b in zip(data, data[1:]) if a < mid <= b)

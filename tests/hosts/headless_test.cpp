@@ -21,6 +21,7 @@
 #include "hosts/headless/headless_sound.h"
 #include "hosts/headless/png_writer.h"
 #include "hosts/posix/host_session.h"
+#include "keyboard_facts.h"
 
 namespace vexo::test {
 namespace {
@@ -724,6 +725,65 @@ TEST_F(Program, RunsAreByteIdenticalWhateverTheHostLoad) {
     EXPECT_NE(readFile(folder / "turbo" / "t.txt").find("10 PRINT \"A+B\";(2*3)"), std::string::npos)
         << readFile(folder / "turbo" / "t.txt");
 }
+
+#ifdef KEYECHO_PROGRAM
+// A 300-key BASIC listing typed with --type-file into a stand-in for the
+// machine's BASIC (the key echo program, its code tables the measured
+// matrix), in turbo and paced: the program receives every key once, in
+// order, both times.
+TEST_F(Program, TypeFileTypesAListingWholePacedAndInTurbo) {
+    // The program at 0, its code tables at 4000h (plain, SHIFT, KANA, KANA+SHIFT,
+    // GRPH, GRPH+SHIFT, SFT LOCK, SFT LOCK+SHIFT; 96 bytes each); it writes
+    // the codes it takes from 8000h on, the next free place kept at 7FF0h.
+    std::vector<uint8_t> body;
+    {
+        std::ifstream in(KEYECHO_PROGRAM, std::ios::binary);
+        body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(body.empty());
+    body.resize(0x4000 + 8 * 96, 0);
+    const char* modes[] = {"plain", "SHIFT", "KANA", "KANA+SHIFT", "GRPH", "GRPH+SHIFT", "SFT LOCK", "SFT LOCK+SHIFT"};
+    for (const FactRow& r : keyboardFacts("matrix.tsv")) {
+        if (r[4].size() != 2) continue;
+        const auto table = std::find(std::begin(modes), std::end(modes), r[3]) - modes;
+        ASSERT_LT(table, 8) << r[3];
+        body[0x4000 + table * 96 + std::stoi(r[0]) * 8 + std::stoi(r[1])] =
+            static_cast<uint8_t>(std::stoi(r[4], nullptr, 16));
+    }
+    std::vector<uint8_t> tape(128, 0);
+    tape[0] = 0x01;
+    const char name[] = "KEYECHO\r";
+    std::copy(name, name + 8, tape.begin() + 1);
+    tape[0x12] = static_cast<uint8_t>(body.size());
+    tape[0x13] = static_cast<uint8_t>(body.size() >> 8);
+    tape.insert(tape.end(), body.begin(), body.end());
+    std::ofstream(folder / "keyecho.mzt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(tape.data()), static_cast<std::streamsize>(tape.size()));
+    std::string listing;
+    for (int line = 10; listing.size() < 300; line += 10)
+        listing += std::to_string(line) + " PRINT \"LINE " + std::to_string(line) + "\";A$(" +
+                   std::to_string(line / 10) + ")*2:GOTO 10\n";
+    std::ofstream(folder / "listing.txt") << listing;
+
+    constexpr size_t mainRamInSnapshot = 25 + 48 + 2352 + 4888 + 28;  // the blocks before main RAM
+    for (const std::string speed : {"--turbo", ""}) {
+        SCOPED_TRACE(speed);
+        const ProgramRun r =
+            runProgram("--headless " + speed +
+                           " --key-hold 15 --run-for 32 --type-file listing.txt --save-snapshot s.vexo keyecho.mzt",
+                       folder);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string snapshot = readFile(folder / "s.vexo");
+        ASSERT_GT(snapshot.size(), mainRamInSnapshot + 0x10000);
+        const auto ram = [&](size_t address) { return static_cast<uint8_t>(snapshot[mainRamInSnapshot + address]); };
+        const size_t end = ram(0x7FF0) | ram(0x7FF1) << 8;
+        ASSERT_GE(end, 0x8000u);
+        std::string got;
+        for (size_t a = 0x8000; a < end; ++a) got += ram(a) == 0x0D ? '\n' : static_cast<char>(ram(a));
+        EXPECT_EQ(got, listing);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace vexo::test
