@@ -8,6 +8,7 @@ packages=(
   z80asm z80dasm
   libpng-dev
   clang-format
+  ruby-mdl
 )
 # The desktop front end (Qt 6), when its sources are present: the platform
 # plugins (xcb for a desktop or xvfb, offscreen for the tests) are only a
