@@ -41,7 +41,7 @@ public:
     void join();
 
     // Sound the loop keeps ready in the output, in milliseconds of playing.
-    static constexpr int soundLeadMs = 60;
+    static constexpr int soundLeadMs = 80;
 
 private:
     void body(const std::string& startFile);

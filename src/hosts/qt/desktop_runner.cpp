@@ -29,7 +29,11 @@ constexpr int signalPollMs = 100;
 
 bool GatedApplication::notify(QObject* receiver, QEvent* event) {
     MachineGate* gate = uiMachineGate();
-    if (gate == nullptr) return QApplication::notify(receiver, event);
+    // Painting draws the window's own copy of the frame (under its own
+    // mutex) and never the machine, so the loop does not wait for it.
+    const QEvent::Type type = event->type();
+    const bool painting = type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
+    if (gate == nullptr || painting) return QApplication::notify(receiver, event);
     MachineGate::Scope inside(*gate);
     return QApplication::notify(receiver, event);
 }
