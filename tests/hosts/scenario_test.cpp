@@ -93,7 +93,9 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
 
     HeadlessOptions options;
     options.wavPath = (dir / "sound.wav").string();
-    options.runForSeconds = -1;  // the driver closes the window
+    options.runForSeconds = -1;                 // the driver closes the window
+    std::atomic<HostSession*> opened{nullptr};  // the run's session, handed over by the runner
+    options.sessionOpened = [&opened](HostSession& parts) { opened.store(&parts); };
 
     std::atomic<bool> driverDone{false};
     std::atomic<int> steps{0};
@@ -108,33 +110,37 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
         missed += std::string(name) + "; ";
     };
     std::thread driver([&] {
-        const auto drop = [](const fs::path& path) {
-            hostSession().uiQueue.post({UiMessageKind::drop, 0, {path.string()}});
-        };
         // The machine exists once the application runs (its flag is raised after creation).
-        const auto machineUp = [] {
-            return hostSessionOpen() && applicationRunning(hostSession()) && machine().maxClockCount.load() != 0;
+        const auto machineUp = [&opened] {
+            HostSession* parts = opened.load();
+            return parts != nullptr && applicationRunning(parts->session()) &&
+                   parts->session().machine.maxClockCount.load() != 0;
         };
         const bool up = waitFor(machineUp);
         step("machine up", up);
         if (up) {
+            Session& session = opened.load()->session();
+            MachineContext& m = session.machine;
+            const auto drop = [&session](const fs::path& path) {
+                session.uiQueue.post({UiMessageKind::drop, 0, {path.string()}});
+            };
             // The boot menu is up without a start file: the boot thread has
             // finished its start-up and runs the menu's passes.
             step("boot menu shown",
-                 waitFor([] { return machine().iplMenuActive.load() != 0 && machine().bootMenuState.load() != 0; }));
+                 waitFor([&m] { return m.iplMenuActive.load() != 0 && m.bootMenuState.load() != 0; }));
             drop(program);
-            step("program started", waitFor([] { return machine().iplMenuActive.load() == 0; }));
+            step("program started", waitFor([&m] { return m.iplMenuActive.load() == 0; }));
             pauseMs(300);
             drop(tapeWithWave);
-            step("tape boost", waitFor([] { return machine().tapeBoost.load() != 0; }));
+            step("tape boost", waitFor([&m] { return m.tapeBoost.load() != 0; }));
             pauseMs(300);
-            hostSession().uiQueue.send({UiMessageKind::command, commandResetSwitch, {}});
+            session.uiQueue.send({UiMessageKind::command, commandResetSwitch, {}});
             pauseMs(200);
-            hostSession().uiQueue.send({UiMessageKind::command, commandMz80b, {}});
+            session.uiQueue.send({UiMessageKind::command, commandMz80b, {}});
             pauseMs(200);
-            hostSession().uiQueue.send({UiMessageKind::command, commandIplSw, {}});
+            session.uiQueue.send({UiMessageKind::command, commandIplSw, {}});
             pauseMs(200);
-            hostSession().uiQueue.send({UiMessageKind::command, commandMz2000, {}});
+            session.uiQueue.send({UiMessageKind::command, commandMz2000, {}});
             pauseMs(200);
             drop(program);
             pauseMs(300);
@@ -143,25 +149,25 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             // (Alt+F2 raises infoScreen and asks for a full repaint) then says
             // a tape is set.
             drop(directTape);
-            waitFor([] { return machine().tapeSet.load() != 0; });
-            machine().infoScreen.store(1);
-            machine().repaintRequest.store(1);
-            machine().refreshRequest.store(1);
+            waitFor([&m] { return m.tapeSet.load() != 0; });
+            m.infoScreen.store(1);
+            m.repaintRequest.store(1);
+            m.refreshRequest.store(1);
             step("information screen names the tape",
-                 waitFor([] { return infoRow(machine(), 6).find("Cassette tape Set On.") != std::string::npos; }));
-            machine().infoScreen.store(0);
-            machine().repaintRequest.store(1);
-            machine().refreshRequest.store(1);
+                 waitFor([&m] { return infoRow(m, 6).find("Cassette tape Set On.") != std::string::npos; }));
+            m.infoScreen.store(0);
+            m.repaintRequest.store(1);
+            m.refreshRequest.store(1);
             // Snapshot save (Alt+F8's work, with the processor held meanwhile) and load.
-            saveSnapshotTo(hostSession(), snapshot.string());
+            saveSnapshotTo(session, snapshot.string());
             step("snapshot saved", fs::exists(snapshot));
             drop(snapshot);
             pauseMs(300);
-            hostSession().uiQueue.send({UiMessageKind::command, commandIplSw, {}});
+            session.uiQueue.send({UiMessageKind::command, commandIplSw, {}});
             pauseMs(300);
         }
         driverDone.store(true);
-        hostSession().uiQueue.post({UiMessageKind::close, 0, {}});
+        if (HostSession* parts = opened.load()) parts->session().uiQueue.post({UiMessageKind::close, 0, {}});
     });
 
     const int exitCode = runHeadless(options);
