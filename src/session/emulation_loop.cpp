@@ -33,8 +33,8 @@ uint64_t EmulationLoop::at(double seconds) const {
 
 void EmulationLoop::start(const std::string& startFile, uint64_t hostSpeed) {
     applyEvents();
-    setStartFileArgument(machine(), startFile);
-    bootStartUp(machine(), hostSpeed);
+    setStartFileArgument(session_.machine, startFile);
+    bootStartUp(session_.machine, hostSpeed);
 }
 
 void EmulationLoop::post(std::function<void()> event) {
@@ -57,10 +57,10 @@ bool EmulationLoop::processorIdle() const {
 }
 
 uint64_t EmulationLoop::run(uint64_t length) {
-    const uint64_t before = getTotalTStates(machine().cpu);
+    const uint64_t before = getTotalTStates(session_.machine.cpu);
     const uint64_t end = now_ + length;
     while (now_ < end) step(end - now_);
-    return getTotalTStates(machine().cpu) - before;
+    return getTotalTStates(session_.machine.cpu) - before;
 }
 
 uint64_t EmulationLoop::nextEventWithin(uint64_t length) const {
@@ -80,7 +80,7 @@ void EmulationLoop::step(uint64_t length) {
 }
 
 uint64_t EmulationLoop::runProcessor(uint64_t length) {
-    Z80State& cpu = machine().cpu;
+    Z80State& cpu = session_.machine.cpu;
     const uint64_t before = getTotalTStates(cpu);
     cpu.tStateBudget = static_cast<int64_t>(std::min<uint64_t>(length, 0x7FFFFFFF));
     clearBudgetEnd(cpu);
@@ -94,7 +94,7 @@ uint64_t EmulationLoop::runProcessor(uint64_t length) {
 }
 
 void EmulationLoop::serviceBootMenu() {
-    MachineContext& m = machine();
+    MachineContext& m = session_.machine;
     const uint64_t passLength = at(bootPassMs / 1000.0);
     if (!menuRunning_ && m.bootEvent.isSet()) {
         bootMenuWoken(m);
@@ -109,7 +109,7 @@ void EmulationLoop::serviceBootMenu() {
 }
 
 void EmulationLoop::afterStep() {
-    MachineContext& m = machine();
+    MachineContext& m = session_.machine;
     serviceBootMenu();
     // A BASIC program's tape was started by the loader: its interpreter gets LOAD and RUN.
     if (takeBasicProgramStarted(m)) {
@@ -120,6 +120,6 @@ void EmulationLoop::afterStep() {
     typer_.advance(now_, rate(), m.processorHeld.load() == 1);
 }
 
-void EmulationLoop::presentFrame() { refreshPass(machine()); }
+void EmulationLoop::presentFrame() { refreshPass(session_.machine); }
 
 }  // namespace vexo

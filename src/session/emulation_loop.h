@@ -36,7 +36,6 @@ public:
     EmulationLoop& operator=(const EmulationLoop&) = delete;
 
     Session& session() { return session_; }
-    MachineContext& machine() { return session_.machine; }
     DebugEngine* debugger() { return debugger_; }
     KeyTyper& typer() { return typer_; }
 

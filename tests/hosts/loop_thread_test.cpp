@@ -60,7 +60,8 @@ constexpr uint64_t autoRepeat = second / 2;  // the machine's BASIC repeats a ke
 KeyLog typeInChunks(const std::string& text, uint64_t chunk) {
     HeadlessPlatform host;
     HostSession parts(host);
-    MachineContext& m = parts.machine();
+    host.setUiQueue(parts.session().uiQueue);
+    MachineContext& m = parts.session().machine;
     KeyLog log;
     log.m = &m;
     activeLog = &log;

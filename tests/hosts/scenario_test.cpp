@@ -77,10 +77,10 @@ void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 // Runs f on the machine's loop thread, between two of its steps, and waits
 // for its answer: the user's thread never touches the machine itself.
 template <class F>
-auto onLoop(F f) {
+auto onLoop(EmulationLoop& loop, F f) {
     std::promise<decltype(f())> answer;
     auto future = answer.get_future();
-    hostSessionParts().loop().post([&] {
+    loop.post([&] {
         if constexpr (std::is_void_v<decltype(f())>) {
             f();
             answer.set_value();
@@ -112,7 +112,9 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
 
     HeadlessOptions options;
     options.wavPath = (dir / "sound.wav").string();
-    options.runForSeconds = -1;  // the driver closes the window
+    options.runForSeconds = -1;                 // the driver closes the window
+    std::atomic<HostSession*> opened{nullptr};  // the run's session, handed over by the runner
+    options.sessionOpened = [&opened](HostSession& parts) { opened.store(&parts); };
 
     std::atomic<bool> driverDone{false};
     std::atomic<int> steps{0};
@@ -127,36 +129,43 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
         missed += std::string(name) + "; ";
     };
     std::thread driver([&] {
-        const auto drop = [](const fs::path& path) {
-            hostSession().uiQueue.post({UiMessageKind::drop, 0, {path.string()}});
-        };
         // The machine exists once the application runs (its flag is raised after creation).
-        const auto machineUp = [] {
-            return hostSessionOpen() &&
-                   onLoop([] { return applicationRunning(hostSession()) && machine().maxClockCount.load() != 0; });
+        const auto machineUp = [&opened] {
+            HostSession* parts = opened.load();
+            return parts != nullptr && onLoop(parts->loop(), [parts] {
+                       return applicationRunning(parts->session()) &&
+                              parts->session().machine.maxClockCount.load() != 0;
+                   });
         };
         const bool up = waitFor(machineUp);
         step("machine up", up);
         if (up) {
+            Session& session = opened.load()->session();
+            MachineContext& m = session.machine;
+            EmulationLoop& loop = opened.load()->loop();
+            // What the user's thread asks of the machine, answered on the loop's thread.
+            const auto holds = [&loop](const std::function<bool()>& check) {
+                return waitFor([&] { return onLoop(loop, check); });
+            };
+            const auto drop = [&session](const fs::path& path) {
+                session.uiQueue.post({UiMessageKind::drop, 0, {path.string()}});
+            };
             // The boot menu is up without a start file: the boot thread has
             // finished its start-up and runs the menu's passes.
-            step("boot menu shown", waitFor([] {
-                     return onLoop(
-                         [] { return machine().iplMenuActive.load() != 0 && machine().bootMenuState.load() != 0; });
-                 }));
+            step("boot menu shown", holds([&m] { return m.iplMenuActive.load() != 0 && m.bootMenuState.load() != 0; }));
             drop(program);
-            step("program started", waitFor([] { return onLoop([] { return machine().iplMenuActive.load() == 0; }); }));
+            step("program started", holds([&m] { return m.iplMenuActive.load() == 0; }));
             pauseMs(300);
             drop(tapeWithWave);
-            step("tape boost", waitFor([] { return onLoop([] { return machine().tapeBoost.load() != 0; }); }));
+            step("tape boost", holds([&m] { return m.tapeBoost.load() != 0; }));
             pauseMs(300);
-            hostSession().uiQueue.send({UiMessageKind::command, commandResetSwitch, {}});
+            session.uiQueue.send({UiMessageKind::command, commandResetSwitch, {}});
             pauseMs(200);
-            hostSession().uiQueue.send({UiMessageKind::command, commandMz80b, {}});
+            session.uiQueue.send({UiMessageKind::command, commandMz80b, {}});
             pauseMs(200);
-            hostSession().uiQueue.send({UiMessageKind::command, commandIplSw, {}});
+            session.uiQueue.send({UiMessageKind::command, commandIplSw, {}});
             pauseMs(200);
-            hostSession().uiQueue.send({UiMessageKind::command, commandMz2000, {}});
+            session.uiQueue.send({UiMessageKind::command, commandMz2000, {}});
             pauseMs(200);
             drop(program);
             pauseMs(300);
@@ -165,29 +174,27 @@ TEST(Scenario, WholeSessionThroughTheUiQueue) {
             // (Alt+F2 raises infoScreen and asks for a full repaint) then says
             // a tape is set.
             drop(directTape);
-            waitFor([] { return onLoop([] { return machine().tapeSet.load() != 0; }); });
-            const auto showInfoScreen = [](uint32_t on) {
-                onLoop([on] {
-                    machine().infoScreen.store(on);
-                    requestFullRepaint(machine());
+            holds([&m] { return m.tapeSet.load() != 0; });
+            const auto showInfoScreen = [&](uint32_t on) {
+                onLoop(loop, [&m, on] {
+                    m.infoScreen.store(on);
+                    requestFullRepaint(m);
                 });
             };
             showInfoScreen(1);
-            step("information screen names the tape", waitFor([] {
-                     return onLoop(
-                         [] { return infoRow(machine(), 6).find("Cassette tape Set On.") != std::string::npos; });
-                 }));
+            step("information screen names the tape",
+                 holds([&m] { return infoRow(m, 6).find("Cassette tape Set On.") != std::string::npos; }));
             showInfoScreen(0);
             // Snapshot save (Alt+F8's work, with the processor held meanwhile) and load.
-            onLoop([&snapshot] { saveSnapshotTo(hostSession(), snapshot.string()); });
+            onLoop(loop, [&] { saveSnapshotTo(session, snapshot.string()); });
             step("snapshot saved", fs::exists(snapshot));
             drop(snapshot);
             pauseMs(300);
-            hostSession().uiQueue.send({UiMessageKind::command, commandIplSw, {}});
+            session.uiQueue.send({UiMessageKind::command, commandIplSw, {}});
             pauseMs(300);
         }
         driverDone.store(true);
-        hostSession().uiQueue.post({UiMessageKind::close, 0, {}});
+        if (HostSession* parts = opened.load()) parts->session().uiQueue.post({UiMessageKind::close, 0, {}});
     });
 
     const int exitCode = runHeadless(options);

@@ -48,7 +48,7 @@ protected:
         std::string shift, others;
         for (int place = 0; place < machineKeyRows * 8; ++place) {
             const auto k = static_cast<MzKey>(place);
-            if ((keyRow(machine(), mzKeyRow(k)) & ~mzKeyMask(k)) != 0) continue;
+            if ((keyRow(*m, mzKeyRow(k)) & ~mzKeyMask(k)) != 0) continue;
             if (k == MzKey::shift)
                 shift = "SHIFT";
             else
@@ -63,7 +63,7 @@ protected:
         std::vector<std::string> chords;
         std::string last;
         for (int ms = 0; ms < 100000 && keys().busy(); ++ms) {
-            hostSessionParts().loop().run(4000);
+            parts->loop().run(4000);
             const std::string now = chord();
             if (now.empty() && !last.empty()) chords.push_back(last);
             last = now;
@@ -116,10 +116,10 @@ TEST_F(QtCharacterKeyboard, TypedCharactersAndCorrectionsBecomeTheMachinesKeys) 
 TEST_F(QtCharacterKeyboard, TheModeAndTheKeyHoldAreRememberedAndShown) {
     QSettings().setValue(CharacterKeyboard::modeSettingsKey, "true");
     QSettings().setValue(CharacterKeyboard::holdSettingsKey, 150);
-    CharacterKeyboard again(window(), host->typing());
+    CharacterKeyboard again(window(), host->typing(), parts->loop());
     EXPECT_TRUE(again.active());
     EXPECT_EQ(again.keyHoldMs(), 150);
-    KeyboardHelp help(&window());
+    KeyboardHelp help(&window(), *m);
     EXPECT_TRUE(help.modeText().contains("Character Keyboard is on")) << help.modeText().toStdString();
     again.setActive(false);
     EXPECT_TRUE(help.modeText().contains("Keys by position")) << help.modeText().toStdString();

@@ -32,12 +32,12 @@ protected:
 
     void SetUp() override {
         QtFixture::SetUp();
-        hostDebugger().detach();
+        parts->debugger().detach();
         // Earlier tests may have stopped or halted the processor.
-        machine().cpu.stopRequest.store(0);
-        machine().cpu.halted.store(0);
+        m->cpu.stopRequest.store(0);
+        m->cpu.halted.store(0);
         std::copy(std::begin(program), std::end(program), m->mainRam);
-        requestReset(machine().cpu);
+        requestReset(m->cpu);
         QAction* item = nullptr;
         for (QAction* a : window().menuBar()->actions())
             if (a->menu() && a->menu()->objectName() == "debugMenu") item = a->menu()->actions().value(0);
@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(debugger->isVisible());
     }
     void TearDown() override {
-        hostDebugger().detach();
+        parts->debugger().detach();
         QtFixture::TearDown();
     }
 
@@ -63,11 +63,11 @@ protected:
 
     // Runs the processor until the engine stops, then lets the window see it.
     void runToStop() {
-        for (int i = 0; i < 1000 && !hostDebugger().stopped(); ++i) {
-            machine().cpu.tStateBudget = 1000;
-            hostDebugger().runBudget();
+        for (int i = 0; i < 1000 && !parts->debugger().stopped(); ++i) {
+            m->cpu.tStateBudget = 1000;
+            parts->debugger().runBudget();
         }
-        ASSERT_TRUE(hostDebugger().stopped());
+        ASSERT_TRUE(parts->debugger().stopped());
         debugger->poll();
     }
 };
@@ -104,17 +104,17 @@ TEST_F(QtDebugger, StopsAtABreakpointAndSteps) {
 }
 
 TEST_F(QtDebugger, EditsRegistersFlagsBreakpointsAndMemory) {
-    hostDebugger().pause();
+    parts->debugger().pause();
     runToStop();
     QLineEdit* bc = find<QLineEdit>("register_BC");
     bc->setText("0102");
     Q_EMIT bc->editingFinished();
-    EXPECT_EQ(machine().cpu.B, 0x01);
-    EXPECT_EQ(machine().cpu.C, 0x02);
+    EXPECT_EQ(m->cpu.B, 0x01);
+    EXPECT_EQ(m->cpu.C, 0x02);
     QCheckBox* carry = find<QCheckBox>("flag_C");
     const bool was = carry->isChecked();
     carry->click();
-    EXPECT_EQ((machine().cpu.F & flagC) != 0, !was);
+    EXPECT_EQ((m->cpu.F & flagC) != 0, !was);
     QLineEdit* a = find<QLineEdit>("register_AF");
     a->setText("XYZ");
     Q_EMIT a->editingFinished();
@@ -126,7 +126,7 @@ TEST_F(QtDebugger, EditsRegistersFlagsBreakpointsAndMemory) {
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), "breakpoint 1 at 0008");
     list->item(0)->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(hostDebugger().breakpoints()[0].enabled);
+    EXPECT_FALSE(parts->debugger().breakpoints()[0].enabled);
 
     // Memory: write text and bytes, then find them.
     QLineEdit* pokeField = find<QLineEdit>("memoryPoke");

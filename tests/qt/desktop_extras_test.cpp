@@ -37,11 +37,10 @@ TEST_F(DesktopExtrasTest, PasteTypesTheClipboardAtTheMachinesPace) {
     std::vector<std::pair<int, uint8_t>> seen;  // (row, row bits) whenever a key is down
     // The machine's loop types in emulated time, 1 ms a step here.
     for (uint64_t t = 0; t < 4'000'000ull * 3 && typing.busy(); t += 4000) {
-        hostSessionParts().loop().run(4000);
+        parts->loop().run(4000);
         for (int row = 3; row <= 11; ++row)
-            if (keyRow(machine(), row) != 0xFF &&
-                (seen.empty() || seen.back() != std::make_pair(row, keyRow(machine(), row))))
-                seen.emplace_back(row, keyRow(machine(), row));
+            if (keyRow(*m, row) != 0xFF && (seen.empty() || seen.back() != std::make_pair(row, keyRow(*m, row))))
+                seen.emplace_back(row, keyRow(*m, row));
     }
     EXPECT_FALSE(typing.busy()) << "all typed";
     const auto pressed = [&](int row, uint8_t mask) {
@@ -59,15 +58,15 @@ TEST_F(DesktopExtrasTest, NewDiskImageGoesIntoTheDriveAndWriteProtectFollowsTheM
     QTemporaryDir dir;
     const QString path = dir.filePath("blank.d88");
     ASSERT_TRUE(host->extras().newDiskImage(1, path, true));
-    EXPECT_TRUE(driveHasImage(machine(), 1));
+    EXPECT_TRUE(driveHasImage(*m, 1));
     EXPECT_EQ(QFileInfo(path).size(), static_cast<qint64>(0x2B0 + 160 * 16 * (16 + 256)));
     QAction* protect = item("writeProtectDrive2");
     ASSERT_NE(protect, nullptr);
     protect->trigger();
-    EXPECT_TRUE(driveWriteProtected(machine(), 1));
+    EXPECT_TRUE(driveWriteProtected(*m, 1));
     protect->trigger();
-    EXPECT_FALSE(driveWriteProtected(machine(), 1));
-    ejectDisk(machine(), 1);
+    EXPECT_FALSE(driveWriteProtected(*m, 1));
+    ejectDisk(*m, 1);
 }
 
 TEST_F(DesktopExtrasTest, ScanlinesFollowTheViewMenu) {
@@ -86,7 +85,7 @@ namespace {
 // pressed another one moves over; defaults come back; the map goes out to a
 // text file and back.
 TEST_F(DesktopExtrasTest, KeyMappingReachesTheMatrixAndTravelsAsText) {
-    KeyMappingDialog dialog(&window());
+    KeyMappingDialog dialog(&window(), *m);
     const int a = KeyMappingDialog::indexOfKey("A");
     const int tab = KeyMappingDialog::indexOfKey("TAB");
     ASSERT_GE(a, 0);
@@ -97,13 +96,13 @@ TEST_F(DesktopExtrasTest, KeyMappingReachesTheMatrixAndTravelsAsText) {
     EXPECT_TRUE(dialog.hostKeysShown(a).contains("F13"));
     QKeyEvent press(QEvent::KeyPress, Qt::Key_F13, Qt::NoModifier);
     QApplication::sendEvent(&window(), &press);
-    EXPECT_EQ(keyRow(machine(), 4) & 0x02, 0) << "F13 presses A";
+    EXPECT_EQ(keyRow(*m, 4) & 0x02, 0) << "F13 presses A";
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_F13, Qt::NoModifier);
     QApplication::sendEvent(&window(), &release);
-    EXPECT_EQ(keyRow(machine(), 4) & 0x02, 0x02);
+    EXPECT_EQ(keyRow(*m, 4) & 0x02, 0x02);
 
-    EXPECT_EQ(KeyMappingDialog::previousTarget(Qt::Key_F13), "A") << "a conflict is named before a key moves";
-    const QString text = KeyMappingDialog::exportText();
+    EXPECT_EQ(dialog.previousTarget(Qt::Key_F13), "A") << "a conflict is named before a key moves";
+    const QString text = dialog.exportText();
     EXPECT_TRUE(text.contains("F13 = A")) << text.toStdString();
     dialog.restoreDefaults();
     EXPECT_FALSE(dialog.hostKeysShown(a).contains("F13"));

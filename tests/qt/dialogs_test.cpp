@@ -51,14 +51,14 @@ TEST_F(QtDialogs, ClockOkSetsTheClockAndCancelKeepsIt) {
             spin->setValue(c.mhz);
             click(d, c.button);
         });
-        runCommand(hostSession(), commandClock);
+        runCommand(session(), commandClock);
         EXPECT_EQ(title, "Z80CPU Clock Setting");
         EXPECT_EQ(low, 0);
         EXPECT_EQ(high, 100);
         EXPECT_EQ(shown, 4);
         EXPECT_EQ(m->cpuClockKhz.load(), c.expectedKhz) << c.mhz << " " << c.button;
-        EXPECT_EQ(hostSession().modalDialogOpen.load(), 0u);
-        EXPECT_TRUE(hostSession().keysToMachine.load());
+        EXPECT_EQ(session().modalDialogOpen.load(), 0u);
+        EXPECT_TRUE(session().keysToMachine.load());
     }
 }
 
@@ -90,14 +90,14 @@ TEST_F(QtDialogs, TapeTrackbarsDefaultOkAndCancel) {
             afterThreshold = control<QLineEdit>(d, "thresholdValue")->text();
             click(d, c.button);
         });
-        runCommand(hostSession(), commandTapeSetting);
+        runCommand(session(), commandTapeSetting);
         EXPECT_EQ(shownPitch, "70");
         EXPECT_EQ(shownThreshold, "150");
         EXPECT_EQ(afterPitch.toInt(), c.pressDefault ? 60 : std::clamp(c.pitch, 10, 110));
         EXPECT_EQ(afterThreshold.toInt(), c.pressDefault ? 138 : std::clamp(c.threshold, 20, 240));
         EXPECT_EQ(m->tapePitch.load(), c.expectedPitch);
         EXPECT_EQ(m->tapeThreshold.load(), c.expectedThreshold);
-        EXPECT_EQ(hostSession().tapeDialogOpen.load(), 0u);
+        EXPECT_EQ(session().tapeDialogOpen.load(), 0u);
     }
 }
 
@@ -141,22 +141,22 @@ TEST_F(QtDialogs, VolumeIsLiveAndCancelRestoresIt) {
     };
     const Case cases[] = {{5, "okButton", 5}, {25, "cancelButton", 16}, {32, "okButton", 32}};
     for (const Case& c : cases) {
-        hostSession().volumeSetting.store(16);
+        session().volumeSetting.store(16);
         int live = -1, low = -1, high = -1;
         whenModalOpens([&](QWidget* d) {
             auto* slider = control<QSlider>(d, "volumeSlider");
             low = slider->minimum();
             high = slider->maximum();
             slider->setValue(c.position);
-            live = hostSession().volumeSetting.load();  // heard while the dialog is open
+            live = session().volumeSetting.load();  // heard while the dialog is open
             click(d, c.button);
         });
-        runCommand(hostSession(), commandVolume);
+        runCommand(session(), commandVolume);
         EXPECT_EQ(low, 0);
         EXPECT_EQ(high, 32);
         EXPECT_EQ(live, c.position);
-        EXPECT_EQ(hostSession().volumeSetting.load(), c.expected);
-        EXPECT_EQ(hostSession().volumeDialogOpen.load(), 0);
+        EXPECT_EQ(session().volumeSetting.load(), c.expected);
+        EXPECT_EQ(session().volumeDialogOpen.load(), 0);
     }
 }
 

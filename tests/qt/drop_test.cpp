@@ -60,8 +60,8 @@ protected:
         fs::create_directories(dir);
     }
     void TearDown() override {
-        for (int d = 0; d < 4; ++d) ejectDisk(machine(), d);
-        resetDrives(machine());
+        for (int d = 0; d < 4; ++d) ejectDisk(*m, d);
+        resetDrives(*m);
         fs::remove_all(dir);
         QtFixture::TearDown();
     }
@@ -140,10 +140,10 @@ TEST_F(QtDrop, SeveralDiskImagesFillDrivesOneToFourInOrder) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&window(), &drop);
     for (int d = 0; d < 3; ++d) {
-        EXPECT_TRUE(driveHasImage(machine(), d)) << d;
-        EXPECT_EQ(driveImagePath(machine(), d), disks[d]) << d;
+        EXPECT_TRUE(driveHasImage(*m, d)) << d;
+        EXPECT_EQ(driveImagePath(*m, d), disks[d]) << d;
     }
-    EXPECT_FALSE(driveHasImage(machine(), 3));
+    EXPECT_FALSE(driveHasImage(*m, 3));
     EXPECT_EQ(m->mainRam[0], 0x76);  // booted from drive 1
     EXPECT_EQ(window().frameView().dropHint(), "");
 }

@@ -22,9 +22,9 @@ TEST_F(QtKeyboardHelp, EveryMappedKeyIsDrawnOnce) {
     }
     // Each key a host key reaches, in every option state, has its place in the drawing.
     for (const int option : {commandKeyCursor2468, commandKeyCursor00135, commandKeyTenKey0}) {
-        runCommand(hostSession(), static_cast<Command>(option));
+        runCommand(session(), static_cast<Command>(option));
         for (int pc = 1; pc < 256; ++pc) {
-            const KeyEntry& e = machine().keyTable[pc];
+            const KeyEntry& e = m->keyTable[pc];
             if (e.row >= machineKeyRows) continue;
             int bit = 0;
             while (bit < 8 && ((~e.mask >> bit) & 1) == 0) ++bit;
@@ -47,14 +47,14 @@ TEST_F(QtKeyboardHelp, HostKeysFollowTheKeyTableAndItsOptions) {
         {3, 7, {"Backspace", "Pause"}, {"Backspace", "Pause"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(hostKeysFor(mzKeyAt(c.row, c.bit)), c.standard) << int(c.row) << "," << int(c.bit);
-    KeyboardHelp help(nullptr);
+        EXPECT_EQ(hostKeysFor(*m, mzKeyAt(c.row, c.bit)), c.standard) << int(c.row) << "," << int(c.bit);
+    KeyboardHelp help(nullptr, *m);
     EXPECT_TRUE(help.heading().contains("MZ-2000"));
-    runCommand(hostSession(), commandKeyCursor2468);
+    runCommand(session(), commandKeyCursor2468);
     for (const Case& c : cases)
-        EXPECT_EQ(hostKeysFor(mzKeyAt(c.row, c.bit)), c.cursorAs2468) << int(c.row) << "," << int(c.bit);
+        EXPECT_EQ(hostKeysFor(*m, mzKeyAt(c.row, c.bit)), c.cursorAs2468) << int(c.row) << "," << int(c.bit);
     EXPECT_TRUE(help.heading().contains(QString::fromUtf8("方向キーは2468"))) << help.heading().toStdString();
-    runCommand(hostSession(), commandKeyCursor2468);
+    runCommand(session(), commandKeyCursor2468);
 }
 
 TEST_F(QtKeyboardHelp, HelpMenuOpensTheWindow) {

@@ -77,36 +77,36 @@ protected:
 
 TEST_F(QtKeys, PressRepeatAndReleaseReachTheMatrix) {
     press(Qt::Key_A);
-    EXPECT_EQ(keyRow(machine(), 4), 0xFD);
+    EXPECT_EQ(keyRow(*m, 4), 0xFD);
     press(Qt::Key_B);
     press(Qt::Key_A, Qt::NoModifier, true);  // auto-repeat, with its release before it
     release(Qt::Key_A, Qt::NoModifier, true);
-    EXPECT_EQ(keyRow(machine(), 4), 0xF9);
+    EXPECT_EQ(keyRow(*m, 4), 0xF9);
     release(Qt::Key_A);
-    EXPECT_EQ(keyRow(machine(), 4), 0xFB);  // B still down
+    EXPECT_EQ(keyRow(*m, 4), 0xFB);  // B still down
     release(Qt::Key_B);
-    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
+    EXPECT_EQ(keyRow(*m, 4), 0xFF);
 
     // Shift+1 arrives as "!" and is released as "1" after Shift went up.
     press(Qt::Key_Shift, Qt::ShiftModifier);
     press(Qt::Key_Exclam, Qt::ShiftModifier);
-    EXPECT_EQ(keyRow(machine(), 11), 0xFB);
-    EXPECT_EQ(keyRow(machine(), 8), 0xFD);
+    EXPECT_EQ(keyRow(*m, 11), 0xFB);
+    EXPECT_EQ(keyRow(*m, 8), 0xFD);
     release(Qt::Key_Shift);
     release(Qt::Key_1);
-    EXPECT_EQ(keyRow(machine(), 8), 0xFF);
-    EXPECT_EQ(keyRow(machine(), 11), 0xFF);
+    EXPECT_EQ(keyRow(*m, 8), 0xFF);
+    EXPECT_EQ(keyRow(*m, 11), 0xFF);
 
     // The numeric pad is told apart by the keypad modifier.
     press(Qt::Key_8, Qt::KeypadModifier);
-    EXPECT_EQ(keyRow(machine(), 1), 0xFB);
-    EXPECT_EQ(keyRow(machine(), 8), 0xFF);
+    EXPECT_EQ(keyRow(*m, 1), 0xFB);
+    EXPECT_EQ(keyRow(*m, 8), 0xFF);
     release(Qt::Key_8, Qt::KeypadModifier);
-    EXPECT_EQ(keyRow(machine(), 1), 0xFF);
+    EXPECT_EQ(keyRow(*m, 1), 0xFF);
 
     // F10 is a key of the machine and does not open the menu bar.
     press(Qt::Key_F10);
-    EXPECT_EQ(keyRow(machine(), 1), 0xFD);
+    EXPECT_EQ(keyRow(*m, 1), 0xFD);
     release(Qt::Key_F10);
     EXPECT_EQ(window().menuBar()->activeAction(), nullptr);
 }
@@ -118,10 +118,10 @@ TEST_F(QtKeys, KeysWithAltHeldAreCommandsNotMatrixKeys) {
     EXPECT_NE(QApplication::focusWidget(), window().menuBar());
 
     press(Qt::Key_A, Qt::AltModifier);
-    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
+    EXPECT_EQ(keyRow(*m, 4), 0xFF);
     press(Qt::Key_F1, Qt::AltModifier);
     EXPECT_EQ(postedCommands(), std::vector<int>{commandPause});
-    EXPECT_EQ(keyRow(machine(), 0), 0xFF);
+    EXPECT_EQ(keyRow(*m, 0), 0xFF);
     press(Qt::Key_F1, Qt::AltModifier, true);  // auto-repeat does nothing
     press(Qt::Key_F12, Qt::AltModifier, true);
     EXPECT_TRUE(postedCommands().empty());
@@ -132,20 +132,20 @@ TEST_F(QtKeys, KeysWithAltHeldAreCommandsNotMatrixKeys) {
     // A key released while Alt is held stays pressed in the matrix.
     press(Qt::Key_C);
     release(Qt::Key_C, Qt::AltModifier);
-    EXPECT_EQ(keyRow(machine(), 4), 0xF7);
+    EXPECT_EQ(keyRow(*m, 4), 0xF7);
     press(Qt::Key_C);
     release(Qt::Key_C);
-    EXPECT_EQ(keyRow(machine(), 4), 0xFF);
+    EXPECT_EQ(keyRow(*m, 4), 0xFF);
 
     // The keypad's Enter with Alt is an extended key: no full screen. The main Enter toggles it.
     press(Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
-    EXPECT_FALSE(fullScreenActive(hostSession()));
+    EXPECT_FALSE(fullScreenActive(session()));
     press(Qt::Key_Return, Qt::AltModifier);
-    EXPECT_TRUE(fullScreenActive(hostSession()));
+    EXPECT_TRUE(fullScreenActive(session()));
     EXPECT_TRUE(window().isFullScreen());
     release(Qt::Key_Return, Qt::AltModifier);
     press(Qt::Key_Return, Qt::AltModifier);
-    EXPECT_FALSE(fullScreenActive(hostSession()));
+    EXPECT_FALSE(fullScreenActive(session()));
     EXPECT_FALSE(window().isFullScreen());
 }
 
@@ -158,7 +158,7 @@ TEST_F(QtKeys, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
     for (const Case& c : cases) {
         press(Qt::Key_D);
         press(Qt::Key_Shift, Qt::ShiftModifier);
-        EXPECT_EQ(keyRow(machine(), 4), 0xEF);
+        EXPECT_EQ(keyRow(*m, 4), 0xEF);
         if (c.type == QEvent::FocusOut) {
             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
             QCoreApplication::sendEvent(&window(), &out);
@@ -167,20 +167,20 @@ TEST_F(QtKeys, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
             QCoreApplication::sendEvent(&window(), &deactivate);
         }
         // The releases will go elsewhere: nothing stays held in the machine.
-        EXPECT_EQ(keyRow(machine(), 4), 0xFF) << c.name;
-        EXPECT_EQ(keyRow(machine(), 11), 0xFF) << c.name;
+        EXPECT_EQ(keyRow(*m, 4), 0xFF) << c.name;
+        EXPECT_EQ(keyRow(*m, 11), 0xFF) << c.name;
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&window(), &activate);
-        EXPECT_TRUE(hostSession().keysToMachine.load());
+        EXPECT_TRUE(session().keysToMachine.load());
         // The held key's late repeat and release change nothing; its next press is a press again.
         press(Qt::Key_D, Qt::NoModifier, true);
         release(Qt::Key_D);
         release(Qt::Key_Shift);
-        EXPECT_EQ(keyRow(machine(), 4), 0xFF) << c.name;
+        EXPECT_EQ(keyRow(*m, 4), 0xFF) << c.name;
         press(Qt::Key_D);
-        EXPECT_EQ(keyRow(machine(), 4), 0xEF) << c.name;
+        EXPECT_EQ(keyRow(*m, 4), 0xEF) << c.name;
         release(Qt::Key_D);
-        EXPECT_EQ(keyRow(machine(), 4), 0xFF) << c.name;
+        EXPECT_EQ(keyRow(*m, 4), 0xFF) << c.name;
     }
 }
 
@@ -190,11 +190,11 @@ TEST_F(QtKeys, KeysHeldWhenTheWindowLosesTheKeyboardAreReleased) {
 TEST_F(QtKeys, TheKeyThatOpensADialogNeitherTypesIntoItNorStaysHeld) {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1");
     QCoreApplication::sendEvent(&window(), &down);
-    ASSERT_EQ(keyRow(machine(), 8), 0xFD);
+    ASSERT_EQ(keyRow(*m, 8), 0xFD);
     uint8_t rowInDialog = 0;
     QString typed = "not seen";
     whenModalOpens([&](QWidget* d) {
-        rowInDialog = keyRow(machine(), 8);
+        rowInDialog = keyRow(*m, 8);
         auto* name = d->findChild<QLineEdit*>("fileNameEdit");
         if (name == nullptr) name = d->findChild<QLineEdit*>();
         if (name != nullptr) {
@@ -222,11 +222,11 @@ TEST_F(QtKeys, TheKeyThatOpensADialogNeitherTypesIntoItNorStaysHeld) {
     boot.join();
     EXPECT_EQ(rowInDialog, 0xFF);
     EXPECT_EQ(typed.toStdString(), "");
-    EXPECT_EQ(keyRow(machine(), 8), 0xFF);
+    EXPECT_EQ(keyRow(*m, 8), 0xFF);
     press(Qt::Key_1);  // the window takes the key again
-    EXPECT_EQ(keyRow(machine(), 8), 0xFD);
+    EXPECT_EQ(keyRow(*m, 8), 0xFD);
     release(Qt::Key_1);
-    EXPECT_EQ(keyRow(machine(), 8), 0xFF);
+    EXPECT_EQ(keyRow(*m, 8), 0xFF);
 }
 
 }  // namespace

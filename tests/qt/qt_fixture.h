@@ -35,11 +35,11 @@ protected:
     void SetUp() override {
         host = std::make_unique<QtPlatform>();
         parts = std::make_unique<HostSession>(*host);
-        host->buildWindow();
-        Session& session = hostSession();
+        host->buildWindow(*parts);
+        Session& session = parts->session();
         session.uiQueue.setUiThread();
         prepareMachine(session);
-        m = &machine();
+        m = &session.machine;
         // The window's part of start-up without the host's services (sound, timers, boards).
         createFrame(*m);
         setInitialMenuState(session);
@@ -57,11 +57,12 @@ protected:
     }
 
     MainWindow& window() { return host->window(); }
+    Session& session() { return parts->session(); }
 
     // The command numbers queued for the UI thread, in order (the queue is emptied).
     std::vector<int> postedCommands() {
         std::vector<int> out;
-        hostSession().uiQueue.drain([&](const UiMessage& msg) {
+        session().uiQueue.drain([&](const UiMessage& msg) {
             if (msg.kind == UiMessageKind::command) out.push_back(msg.value);
         });
         return out;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/posix/host_session.h"
 #include "hosts/qt/desktop_runner.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/qt_platform.h"
@@ -69,10 +70,9 @@ std::vector<uint8_t> textProgramFile() {
     return file;
 }
 
-bool textShown() {
-    const MachineContext* m = machinePointer();
-    if (m == nullptr || m->textVram == nullptr) return false;
-    return std::string(reinterpret_cast<const char*>(m->textVram), textLength) == shownText;
+bool textShown(const MachineContext& m) {
+    if (m.textVram == nullptr) return false;
+    return std::string(reinterpret_cast<const char*>(m.textVram), textLength) == shownText;
 }
 
 // Lit pixels of the top text row as the window keeps them, and whether they match the machine's frame.
@@ -81,16 +81,15 @@ struct TopRow {
     bool matchesFrame = false;
 };
 
-TopRow topRowOf(const QImage& image) {
+TopRow topRowOf(const MachineContext& m, const QImage& image) {
     TopRow row;
-    const MachineContext* m = machinePointer();
-    if (m == nullptr || m->frameImage == nullptr) return row;
+    if (m.frameImage == nullptr) return row;
     row.matchesFrame = true;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < textLength * 16; ++x) {
             const int index = image.pixelIndex(x, y);
             if ((image.color(index) & 0x00FFFFFF) != 0) ++row.lit;
-            if (index != m->frameImage[y * 640 + x]) row.matchesFrame = false;
+            if (index != m.frameImage[y * 640 + x]) row.matchesFrame = false;
         }
     return row;
 }
@@ -117,8 +116,9 @@ TEST(QtSession, StartsLoadsTheStartFileShowsItsTextAndShutsDown) {
         auto* poll = new QTimer(&host.window());
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
             ++polls;
-            if (textShown()) {
-                top = topRowOf(host.window().frameView().frameImage());
+            const MachineContext& m = host.parts().session().machine;
+            if (textShown(m)) {
+                top = topRowOf(m, host.window().frameView().frameImage());
                 seen = top.lit > 0 && top.matchesFrame;
             }
             if (!seen && polls < 1200) return;  // about a minute at most
@@ -135,7 +135,6 @@ TEST(QtSession, StartsLoadsTheStartFileShowsItsTextAndShutsDown) {
     EXPECT_EQ(title, "Vexo-Trun    <<MZ-2000 Mode>>  -  text.mzt") << "the mode, then the medium";
     EXPECT_TRUE(visible);
     EXPECT_EQ(client, QSize(640, 400));
-    EXPECT_FALSE(hostSessionOpen());  // the run closed its session
     fs::remove_all(dir);
 }
 

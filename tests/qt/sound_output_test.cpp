@@ -228,8 +228,8 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
         auto* poll = new QTimer(&host.window());
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
             ++polls;
-            const MachineContext* m = machinePointer();
-            const bool started = m != nullptr && m->iplMenuActive.load() == 0 && m->processorHeld.load() == 0;
+            const MachineContext* m = &host.parts().session().machine;
+            const bool started = m->iplMenuActive.load() == 0 && m->processorHeld.load() == 0;
             auto key = [&](QEvent::Type type) {
                 QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, " ");
                 QCoreApplication::sendEvent(&host.window(), &e);
@@ -239,12 +239,12 @@ TEST(QtSound, TheDemoTuneReachesTheSoundServer) {
             // starts the tune.
             if (pressedAt < 0 && started && polls >= 30) {
                 pressedAt = polls;
-                pressedTStates = getTotalTStates(machine().cpu);
+                pressedTStates = getTotalTStates(m->cpu);
                 key(QEvent::KeyPress);
             } else if (pressedAt > 0 && polls == pressedAt + 4) {
                 key(QEvent::KeyRelease);
             }
-            if (pressedAt > 0 && tuneOverAt < 0 && getTotalTStates(machine().cpu) - pressedTStates >= tuneTStates)
+            if (pressedAt > 0 && tuneOverAt < 0 && getTotalTStates(m->cpu) - pressedTStates >= tuneTStates)
                 tuneOverAt = polls;
             const bool done = tuneOverAt > 0 && polls >= tuneOverAt + lagPolls;
             if (!done && polls < 1200) return;  // a minute at most

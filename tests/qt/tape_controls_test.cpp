@@ -27,8 +27,8 @@ protected:
     QTemporaryDir dir;
 
     void TearDown() override {
-        setBasicInterpreter(machine(), "");
-        resetTapeDeck(machine());
+        setBasicInterpreter(*m, "");
+        resetTapeDeck(*m);
         QtFixture::TearDown();
     }
 
@@ -57,33 +57,33 @@ protected:
 };
 
 TEST_F(TapeControlsTest, EjectRewindAndTheListOfFiles) {
-    ASSERT_TRUE(insertTapeMedium(machine(), file("game.mzt", tapeFile(0x01, "GAME", {0x76}))));
+    ASSERT_TRUE(insertTapeMedium(*m, file("game.mzt", tapeFile(0x01, "GAME", {0x76}))));
     uint8_t samples[100];
-    ASSERT_EQ(readTapeSamples(machine(), samples, 100), 100);
+    ASSERT_EQ(readTapeSamples(*m, samples, 100), 100);
     trigger("tapeRewind");
-    EXPECT_EQ(tapeDeckStatus(machine()).position, 0u);
+    EXPECT_EQ(tapeDeckStatus(*m).position, 0u);
 
     QString listed;
     whenModalOpens([&listed](QWidget* dialog) {
         if (auto* list = dialog->findChild<QPlainTextEdit*>("tapeContents")) listed = list->toPlainText();
         dialog->findChild<QPushButton*>("cancelButton")->click();
     });
-    runCommand(hostSession(), commandTapeSetting);
+    runCommand(session(), commandTapeSetting);
     EXPECT_TRUE(listed.contains("01  \"GAME\"  attribute 01  size 1")) << listed.toStdString();
 
     trigger("tapeEject");
-    EXPECT_FALSE(tapeDeckStatus(machine()).inserted);
+    EXPECT_FALSE(tapeDeckStatus(*m).inserted);
 }
 
 // With an interpreter named, a tape of BASIC text boots it; the window then
 // types LOAD at the machine's pace, and RUN only once the tape has played
 // and stopped.
 TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
-    setBasicInterpreter(machine(), file("basic.mzt", tapeFile(0x01, "BASIC", {0x76})));
-    ASSERT_TRUE(loadFile(machine(), file("prog.mzt", tapeFile(0x02, "LISTING", {0x10, 0x20}))));
+    setBasicInterpreter(*m, file("basic.mzt", tapeFile(0x01, "BASIC", {0x76})));
+    ASSERT_TRUE(loadFile(*m, file("prog.mzt", tapeFile(0x02, "LISTING", {0x10, 0x20}))));
     m->processorHeld.store(0);
     TapeControls& tape = host->tape();
-    EmulationLoop& loop = hostSessionParts().loop();
+    EmulationLoop& loop = parts->loop();
     const uint64_t start = loop.now();
     // The machine's loop types in emulated time: it runs up to each moment.
     const auto at = [&](double seconds) {
@@ -94,14 +94,14 @@ TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
     ASSERT_TRUE(tape.typer().busy());
     at(10);  // no "Ready" on the screen: the prompt's wait gives up after 10 s
     at(10.001);
-    EXPECT_EQ(keyRow(machine(), 5) & 0x10, 0) << "L is down";
+    EXPECT_EQ(keyRow(*m, 5) & 0x10, 0) << "L is down";
     for (double t = 10.01; t < 11; t += 0.01) at(t);
     const std::size_t typedLoad = tape.typer().done();
     for (double t = 11; t < 13; t += 0.01) at(t);
     EXPECT_EQ(tape.typer().done(), typedLoad) << "RUN waits for the tape";
-    deckPortA2000(machine(), 0xFB);  // the interpreter plays the tape...
+    deckPortA2000(*m, 0xFB);  // the interpreter plays the tape...
     for (double t = 13; t < 14; t += 0.01) at(t);
-    deckPortA2000(machine(), 0xF7);  // ...and stops it
+    deckPortA2000(*m, 0xF7);  // ...and stops it
     for (double t = 14; t < 22; t += 0.01) at(t);
     EXPECT_FALSE(tape.typer().busy()) << "RUN typed " << tape.typer().done() << " of " << tape.typer().total();
 }
@@ -110,31 +110,31 @@ TEST_F(TapeControlsTest, BasicTapeGetsLoadAndRunTyped) {
 // before the tape comes out (Cancel keeps it, No drops it).
 TEST_F(TapeControlsTest, BlankTapeWriteProtectAndAnUnsavedRecording) {
     trigger("tapeNewBlank");
-    EXPECT_TRUE(tapeDeckStatus(machine()).inserted);
-    EXPECT_FALSE(tapeDeckStatus(machine()).writeProtected);
+    EXPECT_TRUE(tapeDeckStatus(*m).inserted);
+    EXPECT_FALSE(tapeDeckStatus(*m).writeProtected);
     trigger("tapeWriteProtect");
-    EXPECT_TRUE(tapeDeckStatus(machine()).writeProtected);
+    EXPECT_TRUE(tapeDeckStatus(*m).writeProtected);
     trigger("tapeWriteProtect");
-    EXPECT_FALSE(tapeDeckStatus(machine()).writeProtected);
+    EXPECT_FALSE(tapeDeckStatus(*m).writeProtected);
 
     // The machine records a few cycles: port C bit 6 = 0, the motor on, bit 7 toggled.
-    machine().cpu.totalTStates.store(0);
-    portOut(machine().cpu, 0xE3, 0x0C);
-    deckPortA2000(machine(), 0xFB);
-    EXPECT_TRUE(tapeDeckStatus(machine()).recordingNow);
+    m->cpu.totalTStates.store(0);
+    portOut(m->cpu, 0xE3, 0x0C);
+    deckPortA2000(*m, 0xFB);
+    EXPECT_TRUE(tapeDeckStatus(*m).recordingNow);
     for (int i = 1; i <= 20; ++i) {
-        machine().cpu.totalTStates.store(i * 667ull);
-        portOut(machine().cpu, 0xE3, i % 2 ? 0x0F : 0x0E);
+        m->cpu.totalTStates.store(i * 667ull);
+        portOut(m->cpu, 0xE3, i % 2 ? 0x0F : 0x0E);
     }
-    deckPortA2000(machine(), 0xF7);
-    EXPECT_TRUE(tapeHasUnsavedRecording(machine()));
+    deckPortA2000(*m, 0xF7);
+    EXPECT_TRUE(tapeHasUnsavedRecording(*m));
 
     for (const QMessageBox::StandardButton button : {QMessageBox::Cancel, QMessageBox::No}) {
         whenModalOpens([button](QWidget* w) {
             if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(button)->click();
         });
         trigger("tapeEject");
-        EXPECT_EQ(tapeDeckStatus(machine()).inserted, button == QMessageBox::Cancel);
+        EXPECT_EQ(tapeDeckStatus(*m).inserted, button == QMessageBox::Cancel);
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(QtView, AspectAndScalingChosenInTheMenuAreRemembered) {
     integer->trigger();
     EXPECT_FALSE(window().frameView().integerScaling());
 
-    MainWindow next;  // the next run's window
+    MainWindow next(session());  // the next run's window
     EXPECT_EQ(next.frameView().aspect(), ViewAspect::squarePixels);
     restoreViewChoices(next);
     EXPECT_EQ(next.frameView().aspect(), ViewAspect::fourByThree);
@@ -176,7 +176,7 @@ TEST_F(QtView, AspectAndScalingChosenInTheMenuAreRemembered) {
 
     QSettings().setValue("view/aspect", 17);  // unreadable: the default stays
     QSettings().setValue("view/integerScaling", "perhaps");
-    MainWindow third;
+    MainWindow third(session());
     restoreViewChoices(third);
     EXPECT_EQ(third.frameView().aspect(), ViewAspect::squarePixels);
     EXPECT_TRUE(third.frameView().integerScaling()) << "the default, on";

@@ -52,13 +52,13 @@ protected:
     void SetUp() override {
         QtFixture::SetUp();
         ASSERT_TRUE(folder.isValid());
-        hostSession().recentFiles.clear();
-        forgetTurbo(hostSession());
+        session().recentFiles.clear();
+        forgetTurbo(session());
     }
     void TearDown() override {
-        resetDrives(machine());
-        hostSession().recentFiles.clear();
-        forgetTurbo(hostSession());
+        resetDrives(*m);
+        session().recentFiles.clear();
+        forgetTurbo(session());
         QtFixture::TearDown();
     }
     QString path(const QString& name) const { return folder.filePath(name); }
@@ -125,39 +125,39 @@ TEST_F(WindowFeaturesTest, UnreadableSettingsFallBackToTheirDefaults) {
 }
 
 TEST_F(WindowFeaturesTest, TheWindowStoresAndRestoresTheMachineSettings) {
-    runCommand(hostSession(), commandColourDisplay);
-    runCommand(hostSession(), commandPwmMode);
-    hostSession().volumeSetting.store(5);
+    runCommand(session(), commandColourDisplay);
+    runCommand(session(), commandPwmMode);
+    session().volumeSetting.store(5);
     m->tapePitch.store(90);
     m->cpuClockKhz.store(12000);
     window().setViewScale(2);
     const QSize resized = window().size() + QSize(120, 60);  // resized by hand after the scale
     window().resize(resized);
-    hostSession().recentFiles.add("/tmp/x.mzt");
+    session().recentFiles.add("/tmp/x.mzt");
     features().setDialogFolder("dat", folder.path());
     {
         QSettings store(path("run.ini"), QSettings::IniFormat);
         features().store(store);
     }
     // Back to the start-up state, as a new run begins.
-    runCommand(hostSession(), commandGreenDisplay);
-    runCommand(hostSession(), commandMusicMode);
-    hostSession().volumeSetting.store(16);
+    runCommand(session(), commandGreenDisplay);
+    runCommand(session(), commandMusicMode);
+    session().volumeSetting.store(16);
     m->tapePitch.store(60);
     m->cpuClockKhz.store(4000);
     window().setViewScale(1);
-    hostSession().recentFiles.clear();
+    session().recentFiles.clear();
 
     QSettings store(path("run.ini"), QSettings::IniFormat);
     features().restore(store, false);
     EXPECT_EQ(m->colourMonitor.load(), 1u);
     EXPECT_EQ(m->soundMode.load(), 2);
-    EXPECT_EQ(hostSession().volumeSetting.load(), 5);
+    EXPECT_EQ(session().volumeSetting.load(), 5);
     EXPECT_EQ(m->tapePitch.load(), 90u);
     EXPECT_EQ(m->cpuClockKhz.load(), 12000);
     EXPECT_EQ(window().viewScale(), 2);
     EXPECT_EQ(window().size(), resized);
-    EXPECT_EQ(hostSession().recentFiles.entries(), std::vector<std::string>{"/tmp/x.mzt"});
+    EXPECT_EQ(session().recentFiles.entries(), std::vector<std::string>{"/tmp/x.mzt"});
     EXPECT_EQ(features().dialogFolder("dat"), folder.path());
     EXPECT_EQ(features().dialogFolder("never-used"), QDir::currentPath());
 }
@@ -268,10 +268,10 @@ TEST_F(WindowFeaturesTest, TheStartFileStaysInTheRecentFiles) {
         QSettings store(path("recent.ini"), QSettings::IniFormat);
         store.setValue("recent/files", QStringList{"/tmp/a.mzt", "/tmp/b.d88"});
     }
-    noteFileLoaded(hostSession(), "/tmp/start.mzt");  // as start-up does for the command line's file
+    noteFileLoaded(session(), "/tmp/start.mzt");  // as start-up does for the command line's file
     QSettings store(path("recent.ini"), QSettings::IniFormat);
     features().restore(store, false);
-    EXPECT_EQ(hostSession().recentFiles.entries(),
+    EXPECT_EQ(session().recentFiles.entries(),
               (std::vector<std::string>{"/tmp/start.mzt", "/tmp/a.mzt", "/tmp/b.d88"}));
 }
 
@@ -357,8 +357,8 @@ TEST(RecentFilesList, NewestFirstWithoutRepeatsAndAtMostTen) {
 TEST_F(WindowFeaturesTest, RecentFilesMenuListsLoadsAndForgetsMissingFiles) {
     const std::string gone = path("gone.mzt").toStdString();
     const std::string there = path("there.mzt").toStdString();
-    hostSession().recentFiles.add(gone);
-    hostSession().recentFiles.add(there);
+    session().recentFiles.add(gone);
+    session().recentFiles.add(there);
     RecentFilesMenu& menu = features().recentMenu();
     menu.rebuild();
     QList<QAction*> items = menu.actions();
@@ -374,11 +374,11 @@ TEST_F(WindowFeaturesTest, RecentFilesMenuListsLoadsAndForgetsMissingFiles) {
     });
     items[1]->trigger();
     EXPECT_TRUE(shown.contains("gone.mzt")) << shown.toStdString();
-    EXPECT_EQ(hostSession().recentFiles.entries(), std::vector<std::string>{there});
+    EXPECT_EQ(session().recentFiles.entries(), std::vector<std::string>{there});
 
     menu.rebuild();
     menu.actions().last()->trigger();  // "Clear list"
-    EXPECT_TRUE(hostSession().recentFiles.entries().empty());
+    EXPECT_TRUE(session().recentFiles.entries().empty());
     menu.rebuild();
     ASSERT_EQ(menu.actions().size(), 1);
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
@@ -393,7 +393,7 @@ TEST_F(WindowFeaturesTest, DriveLampLightsWhileTheControllerReadsTheDisk) {
         std::ofstream(image, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    ASSERT_TRUE(insertDisk(machine(), 0, image, true));
+    ASSERT_TRUE(insertDisk(*m, 0, image, true));
     StatusBar& bar = features().statusBar();
     auto* lamp1 = bar.findChild<QLabel*>("driveLamp1");
     auto* lamp2 = bar.findChild<QLabel*>("driveLamp2");
@@ -404,14 +404,14 @@ TEST_F(WindowFeaturesTest, DriveLampLightsWhileTheControllerReadsTheDisk) {
     EXPECT_EQ(lamp1->toolTip(), "lamp.d88");
 
     // Read sector 1 of track 0 on drive 1, as the disk boot does.
-    fdcPortOut(machine(), 0xDC, 0x84);
-    fdcPortOut(machine(), 0xDD, 0x01);
-    fdcPortOut(machine(), 0xDA, static_cast<uint8_t>(~1));
-    fdcPortOut(machine(), 0xD8, static_cast<uint8_t>(~0x80));
-    for (int i = 0; i < 11; ++i) fdcPortIn(machine(), 0xD8);
+    fdcPortOut(*m, 0xDC, 0x84);
+    fdcPortOut(*m, 0xDD, 0x01);
+    fdcPortOut(*m, 0xDA, static_cast<uint8_t>(~1));
+    fdcPortOut(*m, 0xD8, static_cast<uint8_t>(~0x80));
+    for (int i = 0; i < 11; ++i) fdcPortIn(*m, 0xD8);
     uint8_t first = 0;
     for (int i = 0; i < 256; ++i) {
-        const uint8_t b = fdcPortIn(machine(), 0xDB);  // the disk holds the data complemented
+        const uint8_t b = fdcPortIn(*m, 0xDB);  // the disk holds the data complemented
         if (i == 0) first = b;
     }
     EXPECT_EQ(first, 0xA5);
@@ -426,11 +426,11 @@ TEST_F(WindowFeaturesTest, StatusBarShowsModeSpeedAndTurbo) {
     StatusBar& bar = features().statusBar();
     bar.refresh(0);
     EXPECT_EQ(bar.shown().mode, "MZ-2000");
-    setTurbo(hostSession(), TurboSource::key, true);
+    setTurbo(session(), TurboSource::key, true);
     bar.refresh(10);
     EXPECT_TRUE(bar.shown().turbo);
     EXPECT_NE(bar.findChild<QLabel*>("speed")->text().indexOf("TURBO"), -1);
-    setTurbo(hostSession(), TurboSource::key, false);
+    setTurbo(session(), TurboSource::key, false);
     bar.refresh(20);
     EXPECT_FALSE(bar.shown().turbo);
     EXPECT_EQ(speedPercentOf(40000, 10), 100);  // 4 MHz for 10 ms
@@ -444,22 +444,22 @@ TEST_F(WindowFeaturesTest, StatusBarShowsTheTapeAndItsPosition) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(100000, '\x80'));
     }
-    noteFileLoaded(hostSession(), tapeFile.toStdString());
-    setTapeFile(machine(), std::fopen(tapeFile.toLocal8Bit().constData(), "rb"));
+    noteFileLoaded(session(), tapeFile.toStdString());
+    setTapeFile(*m, std::fopen(tapeFile.toLocal8Bit().constData(), "rb"));
     m->tapePitch.store(60);  // 24000 samples a second
     std::vector<uint8_t> samples(30000);
-    ASSERT_EQ(readTapeSamples(machine(), samples.data(), 30000), 30000);
+    ASSERT_EQ(readTapeSamples(*m, samples.data(), 30000), 30000);
     StatusBar& bar = features().statusBar();
     bar.refresh(0);
     auto* tape = bar.findChild<QLabel*>("tape");
     ASSERT_NE(tape, nullptr);
     EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  STOP 1s");
-    ASSERT_EQ(readTapeSamples(machine(), samples.data(), 30000), 30000);
-    startPlay(machine());
+    ASSERT_EQ(readTapeSamples(*m, samples.data(), 30000), 30000);
+    startPlay(*m);
     bar.refresh(10);
     EXPECT_EQ(tape->text().toStdString(), "TAPE song.mti  PLAY 2s");
-    stopDeck(machine());
-    resetTapeDeck(machine());
+    stopDeck(*m);
+    resetTapeDeck(*m);
 }
 
 // The boot menu holds the processor: the bar says IPL, not a frozen 0%.
@@ -494,18 +494,18 @@ TEST_F(WindowFeaturesTest, StatusBarNamesTheRecordingInTheDeck) {
         std::ofstream(path(file).toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(wav->data()), static_cast<std::streamsize>(wav->size()));
     }
-    noteFileLoaded(hostSession(), path("older.mzt").toStdString());
+    noteFileLoaded(session(), path("older.mzt").toStdString());
     StatusBar& bar = features().statusBar();
     auto* tape = bar.findChild<QLabel*>("tape");
     ASSERT_NE(tape, nullptr);
-    ASSERT_TRUE(bootTapeRecording(machine(), path("first.wav").toStdString()));
+    ASSERT_TRUE(bootTapeRecording(*m, path("first.wav").toStdString()));
     bar.refresh(0);
     EXPECT_TRUE(tape->text().startsWith("TAPE first.wav ")) << tape->text().toStdString();
-    ASSERT_TRUE(insertTapeRecording(machine(), path("second.wav").toStdString()));
+    ASSERT_TRUE(insertTapeRecording(*m, path("second.wav").toStdString()));
     bar.refresh(10);
     EXPECT_TRUE(tape->text().startsWith("TAPE second.wav ")) << tape->text().toStdString();
-    stopDeck(machine());
-    resetTapeDeck(machine());
+    stopDeck(*m);
+    resetTapeDeck(*m);
 }
 
 // The disk boot reads the boot program without the controller: the drive's
@@ -517,13 +517,13 @@ TEST_F(WindowFeaturesTest, DriveLampLightsForADiskBoot) {
         std::ofstream(image, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    ASSERT_TRUE(insertDisk(machine(), 1, image, true));
+    ASSERT_TRUE(insertDisk(*m, 1, image, true));
     StatusBar& bar = features().statusBar();
     auto* lamp2 = bar.findChild<QLabel*>("driveLamp2");
     ASSERT_NE(lamp2, nullptr);
     bar.refresh(1000);
     EXPECT_FALSE(lamp2->property("lit").toBool());
-    ASSERT_TRUE(bootFromDisk(machine()));
+    ASSERT_TRUE(bootFromDisk(*m));
     bar.refresh(1100);
     EXPECT_TRUE(lamp2->property("lit").toBool());
 }
@@ -581,15 +581,15 @@ TEST(StatusTexts, SpeedAndTapeAsShown) {
 
 TEST_F(WindowFeaturesTest, TurboHoldsWhileAnySourceAsksAndMutesTheSound) {
     m->maxClockCount.store(500000);
-    hostSession().volumeSetting.store(12);
-    setTurbo(hostSession(), TurboSource::menu, true);
-    setTurbo(hostSession(), TurboSource::key, true);
-    setTurbo(hostSession(), TurboSource::key, false);
-    EXPECT_TRUE(turboActive(hostSession()));  // the menu item still holds it
-    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), 500000 * 10);
-    setTurbo(hostSession(), TurboSource::menu, false);
-    EXPECT_FALSE(turboActive(hostSession()));
-    EXPECT_EQ(machine().cpu.tStatesPerTick.load(), m->cpuClockKhz.load() * 10);
+    session().volumeSetting.store(12);
+    setTurbo(session(), TurboSource::menu, true);
+    setTurbo(session(), TurboSource::key, true);
+    setTurbo(session(), TurboSource::key, false);
+    EXPECT_TRUE(turboActive(session()));  // the menu item still holds it
+    EXPECT_EQ(m->cpu.tStatesPerTick.load(), 500000 * 10);
+    setTurbo(session(), TurboSource::menu, false);
+    EXPECT_FALSE(turboActive(session()));
+    EXPECT_EQ(m->cpu.tStatesPerTick.load(), m->cpuClockKhz.load() * 10);
 }
 
 TEST_F(WindowFeaturesTest, F11HeldIsTurboAndNeverReachesTheMachine) {
@@ -599,22 +599,22 @@ TEST_F(WindowFeaturesTest, F11HeldIsTurboAndNeverReachesTheMachine) {
         QCoreApplication::sendEvent(&window(), &e);
     };
     key(QEvent::KeyPress, Qt::NoModifier);
-    EXPECT_TRUE(turboActive(hostSession()));
+    EXPECT_TRUE(turboActive(session()));
     key(QEvent::KeyRelease, Qt::NoModifier, true);  // auto-repeat's release: still held
-    EXPECT_TRUE(turboActive(hostSession()));
+    EXPECT_TRUE(turboActive(session()));
     key(QEvent::KeyRelease, Qt::NoModifier);
-    EXPECT_FALSE(turboActive(hostSession()));
+    EXPECT_FALSE(turboActive(session()));
     EXPECT_TRUE(postedCommands().empty());
 
     key(QEvent::KeyPress, Qt::AltModifier);  // Alt+F11 stays the Color / Green command
-    EXPECT_FALSE(turboActive(hostSession()));
+    EXPECT_FALSE(turboActive(session()));
     EXPECT_EQ(postedCommands(), std::vector<int>{commandColourDisplay});
     key(QEvent::KeyRelease, Qt::AltModifier);
 
     key(QEvent::KeyPress, Qt::NoModifier);
     QEvent away(QEvent::WindowDeactivate);  // the release would go to another window
     QCoreApplication::sendEvent(&window(), &away);
-    EXPECT_FALSE(turboActive(hostSession()));
+    EXPECT_FALSE(turboActive(session()));
 }
 
 TEST_F(WindowFeaturesTest, ScreenshotWritesThePngOfTheFrame) {

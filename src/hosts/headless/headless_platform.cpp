@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "hosts/headless/headless_sound.h"
-#include "hosts/posix/host_session.h"
 #include "session/ui_queue.h"
 #include "session/window_events.h"
 
@@ -25,7 +24,7 @@ void HeadlessPlatform::sleepMs(int milliseconds) {
 }
 
 int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
-    UiQueue& q = hostSession().uiQueue;
+    UiQueue& q = *uiQueue.load();
     q.setUiThread();
     for (;;) {
         if (std::optional<int> code = q.waitAndDrain(idleWakeMs)) return *code;
@@ -60,8 +59,8 @@ int HeadlessPlatform::runDialog(DialogModel& model) {
     return 1;
 }
 
-void HeadlessPlatform::postCommand(Command command) { hostSession().uiQueue.postCommand(command); }
-void HeadlessPlatform::sendCommand(Command command) { hostSession().uiQueue.sendCommand(command); }
+void HeadlessPlatform::postCommand(Command command) { uiQueue.load()->postCommand(command); }
+void HeadlessPlatform::sendCommand(Command command) { uiQueue.load()->sendCommand(command); }
 
 // Nothing shows a title, menu or cursor here.
 void HeadlessPlatform::setWindowTitle(const std::string&) {}
@@ -71,7 +70,7 @@ void HeadlessPlatform::setFullScreen(bool) {}
 void HeadlessPlatform::showCursor(bool) {}
 void HeadlessPlatform::showWindow() {}
 void HeadlessPlatform::acceptDroppedFiles(bool) {}
-void HeadlessPlatform::quit(int exitCode) { hostSession().uiQueue.post({UiMessageKind::quit, exitCode, {}}); }
+void HeadlessPlatform::quit(int exitCode) { uiQueue.load()->post({UiMessageKind::quit, exitCode, {}}); }
 
 void HeadlessPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTable) {
     std::lock_guard lock(mutex);
@@ -89,7 +88,7 @@ void HeadlessPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colo
     std::copy(colourTable, colourTable + 256, colours.begin());
 }
 
-void HeadlessPlatform::requestRepaint() { hostSession().uiQueue.post({UiMessageKind::paint, 0, {}}); }
+void HeadlessPlatform::requestRepaint() { uiQueue.load()->post({UiMessageKind::paint, 0, {}}); }
 
 SoundOutput* HeadlessPlatform::openSoundOutput(int bufferBytes, int sampleRate) {
     if (wavPath.empty()) return nullptr;  // no sound device

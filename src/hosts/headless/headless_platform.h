@@ -25,11 +25,16 @@
 namespace vexo {
 
 class HeadlessSoundOutput;
+class UiQueue;
 
 class HeadlessPlatform : public PosixHost {
 public:
     HeadlessPlatform();
     ~HeadlessPlatform() override;
+
+    // The session's UI queue, where commands, repaints and the quit go; set
+    // once the session is made on this platform, before anything posts.
+    void setUiQueue(UiQueue& queue) { uiQueue.store(&queue); }
 
     // Option: the WAV file sound is recorded to (empty: no sound device).
     void setRecordWav(const std::string& path) { wavPath = path; }
@@ -98,6 +103,7 @@ private:
     std::atomic<int> quietAnswer{0};  // 0: none, else MessageAnswer + 1
     std::atomic<bool> soundFailed{false};
     std::atomic<bool> quickSleeps{false};
+    std::atomic<UiQueue*> uiQueue{nullptr};
 };
 
 }  // namespace vexo

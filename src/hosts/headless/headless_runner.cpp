@@ -94,7 +94,7 @@ private:
     const HeadlessOptions& o;
     HeadlessPlatform& host;
     HostSession& parts;
-    MachineContext& m = parts.machine();
+    MachineContext& m = parts.session().machine;
     EmulationLoop& loop = parts.loop();
     KeyTyper& typer = loop.typer();  // the key script, and LOAD and RUN for a BASIC program's tape
     Clock::time_point wallStart = Clock::now();
@@ -397,6 +397,8 @@ int runHeadless(const HeadlessOptions& options) {
     installStopSignals();     // main() did so already; a runner started elsewhere (tests) does it here
     HostSession parts(host);  // this run's machine, with its session, debugger and loop
     Session& session = parts.session();
+    host.setUiQueue(session.uiQueue);
+    if (options.sessionOpened) options.sessionOpened(parts);
     // The loop runs on this thread, between the UI queue's messages: nothing to stop.
     session.stopWorkerThreads = [] {};
 

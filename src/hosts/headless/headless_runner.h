@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "session/screen_text.h"  // textScreenDump, which --text writes
 
 namespace vexo {
+
+class HostSession;
 
 // Exit codes of a headless run.
 constexpr int exitOk = 0;
@@ -60,6 +63,10 @@ struct HeadlessOptions {
     bool debug = false;           // --debug: debugger commands, the run starts stopped
     std::string debugScriptPath;  // --debug-script: the commands from this file instead of standard input
     std::string debugFolder;      // where the user started the program: relative names in commands
+    // Runs on the runner's thread once the run's session is made, before its
+    // start-up; the session lives until runHeadless returns (a test's driver
+    // thread posts to its UI queue).
+    std::function<void(HostSession&)> sessionOpened;
 };
 
 // Runs until the emulated time is up (or SIGINT / SIGTERM / SIGHUP, or the

@@ -1,6 +1,6 @@
 // The session a host runs: its machine, the session around it, the debugger
 // that watches it and the loop that drives it. The desktop and the headless
-// runner open one for each run; host code reaches it through hostSession().
+// runner open one for each run and hand it to the host code that uses it.
 #pragma once
 
 #include <memory>
@@ -14,13 +14,12 @@ namespace vexo {
 
 class HostSession {
 public:
-    // A fresh machine at 4000 kHz on host, with its session; becomes hostSession().
+    // A fresh machine at 4000 kHz on host, with its session (the machine is session().machine).
     explicit HostSession(Platform& host);
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    MachineContext& machine() { return *machine_; }
     Session& session() { return *session_; }
     DebugEngine& debugger() { return *debugger_; }
     EmulationLoop& loop() { return *loop_; }
@@ -31,15 +30,5 @@ private:
     std::unique_ptr<DebugEngine> debugger_;
     std::unique_ptr<EmulationLoop> loop_;
 };
-
-// The open host session (one at a time); only valid while it is open.
-HostSession& hostSessionParts();
-Session& hostSession();
-MachineContext& machine();
-DebugEngine& hostDebugger();
-// True while a host session is open.
-bool hostSessionOpen();
-// The open session's machine, or null when none is open.
-MachineContext* machinePointer();
 
 }  // namespace vexo

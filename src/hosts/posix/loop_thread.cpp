@@ -64,7 +64,7 @@ void LoopThread::join() {
 }
 
 void LoopThread::body(const std::string& startFile) {
-    MachineContext& m = loop_.machine();
+    MachineContext& m = loop_.session().machine;
     m.host().raiseThreadPriority();
     if (!gate_.enterForStep(stop_)) return;
     loop_.start(startFile, measureHostSpeed(m.cpu));
@@ -77,7 +77,7 @@ void LoopThread::body(const std::string& startFile) {
 }
 
 int LoopThread::round() {
-    MachineContext& m = loop_.machine();
+    MachineContext& m = loop_.session().machine;
     const int32_t perTick = m.cpu.tStatesPerTick.load(std::memory_order_relaxed);  // T-states in 10 ms
     const uint64_t now = nowNs();
     int sleepMs = 2;

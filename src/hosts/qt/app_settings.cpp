@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "base/file_io.h"
-#include "hosts/posix/host_session.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
 #include "session/dialog_models.h"
 #include "session/recent_files.h"
+#include "session/session.h"
 #include "session/window_events.h"
 #include "sound/sound.h"
 
@@ -129,49 +129,46 @@ void AppSettings::write(QSettings& store) const {
     store.sync();
 }
 
-void AppSettings::takeFromMachine() {
-    if (const MachineContext* m = machinePointer()) {
-        colourDisplay = m->colourMonitor.load() != 0;
-        physicalView = m->physicalView.load() != 0;
-        soundMode = std::clamp<int>(m->soundMode.load(), 0, 2);
-        clockKhz = std::clamp<int>(m->cpuClockKhz.load(), MachineContext::minClockKhz, MachineContext::maxClockKhz);
-        tapePitch = static_cast<int>(m->tapePitch.load());
-        tapeThreshold = static_cast<int>(m->tapeThreshold.load());
-    }
-    volume = hostSession().volumeSetting.load();
+void AppSettings::takeFromMachine(Session& session) {
+    const MachineContext& m = session.machine;
+    colourDisplay = m.colourMonitor.load() != 0;
+    physicalView = m.physicalView.load() != 0;
+    soundMode = std::clamp<int>(m.soundMode.load(), 0, 2);
+    clockKhz = std::clamp<int>(m.cpuClockKhz.load(), MachineContext::minClockKhz, MachineContext::maxClockKhz);
+    tapePitch = static_cast<int>(m.tapePitch.load());
+    tapeThreshold = static_cast<int>(m.tapeThreshold.load());
+    volume = session.volumeSetting.load();
     recentFiles.clear();
-    for (const std::string& path : vexo::hostSession().recentFiles.entries())
-        recentFiles << QString::fromStdString(path);
+    for (const std::string& path : session.recentFiles.entries()) recentFiles << QString::fromStdString(path);
 }
 
-void AppSettings::applyToMachine(bool keepDisplay) const {
-    MachineContext* m = machinePointer();
-    if (m == nullptr) return;
-    if (!keepDisplay && colourDisplay != (m->colourMonitor.load() != 0))
-        onCommand(hostSession(), colourDisplay ? commandColourDisplay : commandGreenDisplay);
-    if (physicalView != (m->physicalView.load() != 0)) onCommand(hostSession(), commandPhysical);
-    if (soundMode != m->soundMode.load()) onCommand(hostSession(), commandAt(commandSoundOff, soundMode));
-    hostSession().volumeSetting.store(volume);
-    soundSetVolume(hostSession().machine, volume);
-    m->tapePitch.store(static_cast<uint32_t>(tapePitch));
-    m->tapeThreshold.store(static_cast<uint32_t>(tapeThreshold));
+void AppSettings::applyToMachine(Session& session, bool keepDisplay) const {
+    MachineContext& m = session.machine;
+    if (!keepDisplay && colourDisplay != (m.colourMonitor.load() != 0))
+        onCommand(session, colourDisplay ? commandColourDisplay : commandGreenDisplay);
+    if (physicalView != (m.physicalView.load() != 0)) onCommand(session, commandPhysical);
+    if (soundMode != m.soundMode.load()) onCommand(session, commandAt(commandSoundOff, soundMode));
+    session.volumeSetting.store(volume);
+    soundSetVolume(session.machine, volume);
+    m.tapePitch.store(static_cast<uint32_t>(tapePitch));
+    m.tapeThreshold.store(static_cast<uint32_t>(tapeThreshold));
     std::vector<std::string> paths;
     for (const QString& p : recentFiles) paths.push_back(p.toStdString());
     // Files this run has loaded already (the command line's start file) stay
     // on top of the remembered ones.
-    const std::vector<std::string> thisRun = vexo::hostSession().recentFiles.entries();
-    vexo::hostSession().recentFiles.assign(paths);
-    for (auto it = thisRun.rbegin(); it != thisRun.rend(); ++it) vexo::hostSession().recentFiles.add(*it);
+    const std::vector<std::string> thisRun = session.recentFiles.entries();
+    session.recentFiles.assign(paths);
+    for (auto it = thisRun.rbegin(); it != thisRun.rend(); ++it) session.recentFiles.add(*it);
 }
 
-bool AppSettings::applyClock() const {
-    MachineContext* m = machinePointer();
-    if (m == nullptr || m->maxClockCount.load() == 0) return false;
-    const auto top = static_cast<int>(std::min<uint64_t>(m->maxClockCount.load() / 10, MachineContext::maxClockKhz));
+bool AppSettings::applyClock(Session& session) const {
+    MachineContext& m = session.machine;
+    if (m.maxClockCount.load() == 0) return false;
+    const auto top = static_cast<int>(std::min<uint64_t>(m.maxClockCount.load() / 10, MachineContext::maxClockKhz));
     const int khz = std::max(MachineContext::minClockKhz, std::min(clockKhz, top));
-    m->cpuClockKhz.store(khz);
-    setClock(machine().cpu, khz);
-    soundSetClock(hostSession().machine, khz);
+    m.cpuClockKhz.store(khz);
+    setClock(m.cpu, khz);
+    soundSetClock(session.machine, khz);
     return true;
 }
 

@@ -17,6 +17,7 @@ class QSettings;
 namespace vexo {
 
 struct MachineContext;
+struct Session;
 
 // Names the one settings file every part of the window uses (the language,
 // the view choices and the rest alike): Vexo-Trun/Vexo-Trun.ini in the
@@ -55,10 +56,10 @@ struct AppSettings {
     // The machine's side (UI thread): read from / applied to the machine,
     // the volume, the sound mode and the recent files. The clock is applied
     // apart (applyClock), once the host's top speed is known.
-    void takeFromMachine();
-    void applyToMachine(bool keepDisplay) const;
+    void takeFromMachine(Session& session);
+    void applyToMachine(Session& session, bool keepDisplay) const;
     // Sets the clock within the host's measured top speed; false while that is unknown.
-    bool applyClock() const;
+    bool applyClock(Session& session) const;
 };
 
 }  // namespace vexo

@@ -48,7 +48,8 @@ constexpr SpecialKey specialKeys[] = {
 
 }  // namespace
 
-CharacterKeyboard::CharacterKeyboard(MainWindow& w, TextTyping& t) : QObject(&w), window(w), typing(t) {
+CharacterKeyboard::CharacterKeyboard(MainWindow& w, TextTyping& t, EmulationLoop& loop)
+    : QObject(&w), window(w), typing(t), keys(loop.typer()) {
     if (QMenu* keyMenu = window.popupAt("KEY")) {
         keyMenu->addSeparator();
         modeItem = keyMenu->addAction(tx("Character Keyboard"));

@@ -13,9 +13,9 @@
 #include <QObject>
 #include <QString>
 
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/main_window.h"
 #include "session/char_steps.h"
+#include "session/emulation_loop.h"
 #include "session/key_typer.h"
 
 class QAction;
@@ -30,7 +30,8 @@ public:
     static constexpr const char* holdSettingsKey = "keys/typedKeyHoldMs";
     static constexpr int holdChoicesMs[] = {15, 30, 50, 80, 150, 300};
 
-    CharacterKeyboard(MainWindow& window, TextTyping& typing);
+    // loop: the machine's loop, whose typer types the keys.
+    CharacterKeyboard(MainWindow& window, TextTyping& typing, EmulationLoop& loop);
 
     bool active() const { return active_; }
     void setActive(bool on);
@@ -48,7 +49,7 @@ private:
 
     MainWindow& window;
     TextTyping& typing;
-    KeyTyper& keys{hostSessionParts().loop().typer()};
+    KeyTyper& keys;
     CharSteps chars;
     QAction* modeItem = nullptr;
     std::vector<QAction*> holdItems;

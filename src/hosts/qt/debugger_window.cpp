@@ -25,7 +25,6 @@
 #include "debugger/engine.h"
 #include "debugger/memory_view.h"
 #include "debugger/registers.h"
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "machine/machine_context.h"
@@ -44,15 +43,15 @@ constexpr size_t dbgTraceShown = 200;
 
 QString dbgHex(unsigned v, int digits) { return QString("%1").arg(v, digits, 16, QChar('0')).toUpper(); }
 
-uint8_t dbgPeek(uint16_t a) { return peekMemory(machine(), MemorySpace::cpu, a); }
+uint8_t dbgPeek(MachineContext& m, uint16_t a) { return peekMemory(m, MemorySpace::cpu, a); }
 
 // A start a little before PC from which decoding falls on PC itself.
-uint16_t dbgStartBefore(uint16_t pc) {
+uint16_t dbgStartBefore(MachineContext& m, uint16_t pc) {
     for (int back = 12; back > 0; --back) {
         uint16_t a = static_cast<uint16_t>(pc - back);
         int lines = 0;
         while (a != pc && lines < 12 && static_cast<uint16_t>(pc - a) <= back) {
-            a = static_cast<uint16_t>(a + disassembleAt(a, dbgPeek).length);
+            a = static_cast<uint16_t>(a + disassembleAt(a, [&m](uint16_t at) { return dbgPeek(m, at); }).length);
             ++lines;
         }
         if (a == pc && lines >= 2 && lines <= 5) return static_cast<uint16_t>(pc - back);
@@ -62,7 +61,8 @@ uint16_t dbgStartBefore(uint16_t pc) {
 
 }  // namespace
 
-DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+DebuggerWindow::DebuggerWindow(QWidget* owner, DebugEngine& e, MachineContext& m)
+    : QWidget(owner, Qt::Window), engine(e), machineShown(m) {
     setObjectName("debuggerWindow");
     setWindowTitle("Debugger");
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -83,20 +83,20 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     for (QPushButton* b : {runButton, stopButton, intoButton, overButton, outButton}) buttons->addWidget(b);
     buttons->addStretch();
     connect(runButton, &QPushButton::clicked, this, [this] {
-        hostDebugger().resume();
+        engine.resume();
         refresh();
     });
-    connect(stopButton, &QPushButton::clicked, this, [] { hostDebugger().pause(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { engine.pause(); });
     connect(intoButton, &QPushButton::clicked, this, [this] {
-        if (hostDebugger().stopped()) hostDebugger().stepInto();
+        if (engine.stopped()) engine.stepInto();
         refresh();
     });
     connect(overButton, &QPushButton::clicked, this, [this] {
-        if (hostDebugger().stopped()) hostDebugger().stepOver();
+        if (engine.stopped()) engine.stepOver();
         refresh();
     });
     connect(outButton, &QPushButton::clicked, this, [this] {
-        if (hostDebugger().stopped()) hostDebugger().stepOut();
+        if (engine.stopped()) engine.stepOut();
         refresh();
     });
     const std::pair<QKeySequence, QPushButton*> keys[] = {{QKeySequence(Qt::Key_F5), runButton},
@@ -139,13 +139,13 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     // Double-click toggles a breakpoint on the line's address.
     connect(disassembly, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const uint16_t a = static_cast<uint16_t>(item->data(Qt::UserRole).toUInt());
-        for (const Breakpoint& b : hostDebugger().breakpoints())
+        for (const Breakpoint& b : engine.breakpoints())
             if (b.kind == BreakKind::address && b.first == a) {
-                hostDebugger().remove(b.id);
+                engine.remove(b.id);
                 refresh();
                 return;
             }
-        hostDebugger().addBreakpoint(a);
+        engine.addBreakpoint(a);
         refresh();
     });
 
@@ -153,7 +153,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     breakList->setObjectName("breakpoints");
     connect(breakList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling) return;
-        hostDebugger().setEnabled(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
+        engine.setEnabled(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
         refresh();
     });
     commandField = new QLineEdit;
@@ -166,7 +166,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* deleteButton = new QPushButton("Delete");
     deleteButton->setObjectName("deleteBreakpoint");
     connect(deleteButton, &QPushButton::clicked, this, [this] {
-        if (QListWidgetItem* item = breakList->currentItem()) hostDebugger().remove(item->data(Qt::UserRole).toInt());
+        if (QListWidgetItem* item = breakList->currentItem()) engine.remove(item->data(Qt::UserRole).toInt());
         refresh();
     });
     auto* breakBox = new QVBoxLayout;
@@ -227,7 +227,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* saveTrace = new QPushButton("Save Trace...");
     connect(traceOn, &QCheckBox::toggled, this, [this](bool on) {
         if (filling) return;
-        hostDebugger().setTraceLength(on ? dbgTraceLength : 0);
+        engine.setTraceLength(on ? dbgTraceLength : 0);
     });
     connect(saveTrace, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, "Save Trace", QString(), "Text (*.txt)");
@@ -262,8 +262,8 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void DebuggerWindow::poll() {
-    const bool stopped = hostDebugger().stopped();
-    const uint64_t serial = stopped ? hostDebugger().lastStop().serial : shownStop;
+    const bool stopped = engine.stopped();
+    const uint64_t serial = stopped ? engine.lastStop().serial : shownStop;
     if (stopped == wasStopped && serial == shownStop) return;
     const bool newStop = stopped && serial != shownStop;
     wasStopped = stopped;
@@ -275,7 +275,7 @@ void DebuggerWindow::poll() {
 
 void DebuggerWindow::refresh() {
     filling = true;
-    DebugEngine& e = hostDebugger();
+    DebugEngine& e = engine;
     const bool stopped = e.stopped();
     wasStopped = stopped;
     status->setText(stopped ? "Stopped: " + QString::fromStdString(e.lastStop().describe()) : "Running");
@@ -289,7 +289,7 @@ void DebuggerWindow::refresh() {
     traceOn->setChecked(e.traceLength() > 0);
     if (stopped) {
         std::lock_guard lock(e.mutex());
-        devicesText->setPlainText(QString::fromStdString(deviceStateText(machine())));
+        devicesText->setPlainText(QString::fromStdString(deviceStateText(machineShown)));
     }
     traceText->setPlainText(QString::fromStdString(e.traceText(dbgTraceShown)));
     traceText->moveCursor(QTextCursor::End);
@@ -301,26 +301,27 @@ void DebuggerWindow::fillRegisters(bool editable) {
     for (QCheckBox* b : flagBoxes) b->setEnabled(editable);
     // While the machine runs the registers change under us: they show at the next stop.
     if (!editable) return;
-    std::lock_guard lock(hostDebugger().mutex());
+    std::lock_guard lock(engine.mutex());
     for (int i = 0; i < 15; ++i) {
         const RegisterRef r = *findRegister(dbgRegisterNames[i]);
-        registerFields[i]->setText(dbgHex(readRegister(machine().cpu, r), r.wide ? 4 : i == 14 ? 1 : 2));
+        registerFields[i]->setText(dbgHex(readRegister(machineShown.cpu, r), r.wide ? 4 : i == 14 ? 1 : 2));
     }
-    for (int b = 0; b < 8; ++b) flagBoxes[b]->setChecked(machine().cpu.F & (0x80 >> b));
+    for (int b = 0; b < 8; ++b) flagBoxes[b]->setChecked(machineShown.cpu.F & (0x80 >> b));
 }
 
 void DebuggerWindow::fillDisassembly() {
     disassembly->clear();
-    if (!hostDebugger().stopped()) return;
-    std::lock_guard lock(hostDebugger().mutex());
-    const uint16_t pc = machine().cpu.PC;
-    uint16_t a = dbgStartBefore(pc);
+    if (!engine.stopped()) return;
+    std::lock_guard lock(engine.mutex());
+    const uint16_t pc = machineShown.cpu.PC;
+    uint16_t a = dbgStartBefore(machineShown, pc);
     for (int i = 0; i < dbgDisassemblyLines; ++i) {
-        const Instruction in = disassembleAt(a, dbgPeek, &hostDebugger().symbols());
+        const Instruction in = disassembleAt(
+            a, [this](uint16_t at) { return dbgPeek(machineShown, at); }, &engine.symbols());
         QString bytes;
         for (int k = 0; k < in.length; ++k) bytes += dbgHex(in.bytes[static_cast<size_t>(k)], 2) + " ";
         QString label;
-        if (const std::string* name = hostDebugger().symbols().nameAt(a)) label = QString::fromStdString(*name) + ":";
+        if (const std::string* name = engine.symbols().nameAt(a)) label = QString::fromStdString(*name) + ":";
         const QString text = QString("%1 %2  %3 %4 %5")
                                  .arg(a == pc ? "=>" : "  ")
                                  .arg(dbgHex(a, 4))
@@ -339,7 +340,7 @@ void DebuggerWindow::fillDisassembly() {
 
 void DebuggerWindow::fillBreakpoints() {
     breakList->clear();
-    for (const Breakpoint& b : hostDebugger().breakpoints()) {
+    for (const Breakpoint& b : engine.breakpoints()) {
         auto* item = new QListWidgetItem(QString::fromStdString(b.describe()), breakList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(b.enabled ? Qt::Checked : Qt::Unchecked);
@@ -349,14 +350,14 @@ void DebuggerWindow::fillBreakpoints() {
     for (int i = 0; i < disassembly->count(); ++i) {
         QListWidgetItem* item = disassembly->item(i);
         const uint16_t a = static_cast<uint16_t>(item->data(Qt::UserRole).toUInt());
-        for (const Breakpoint& b : hostDebugger().breakpoints())
+        for (const Breakpoint& b : engine.breakpoints())
             if (b.kind == BreakKind::address && b.first == a && b.enabled) item->setText("*" + item->text().mid(1));
     }
 }
 
 void DebuggerWindow::fillMemory() {
     // While the machine runs its memory changes under us: it shows at the next stop.
-    if (!hostDebugger().stopped()) return;
+    if (!engine.stopped()) return;
     const MemorySpace space = static_cast<MemorySpace>(memorySpace->currentData().toInt());
     const std::optional<uint16_t> start = parseNumber(memoryAddress->text().toStdString(), 16);
     if (!start) {
@@ -364,12 +365,12 @@ void DebuggerWindow::fillMemory() {
         return;
     }
     QString text;
-    std::lock_guard lock(hostDebugger().mutex());
+    std::lock_guard lock(engine.mutex());
     for (int row = 0; row < dbgMemoryRows; ++row) {
         const uint32_t a = (*start + row * 16u) % memorySpaceSize(space);
         QString hex, chars;
         for (uint32_t i = 0; i < 16; ++i) {
-            const uint8_t v = peekMemory(machine(), space, a + i);
+            const uint8_t v = peekMemory(machineShown, space, a + i);
             hex += dbgHex(v, 2) + " ";
             chars += QChar(static_cast<char16_t>(v >= 0x20 && v < 0x7F ? v : '.'));
         }
@@ -379,7 +380,7 @@ void DebuggerWindow::fillMemory() {
 }
 
 void DebuggerWindow::registerEdited(int index) {
-    if (filling || !hostDebugger().stopped()) return;
+    if (filling || !engine.stopped()) return;
     const RegisterRef r = *findRegister(dbgRegisterNames[index]);
     const std::optional<uint16_t> v = parseNumber(registerFields[index]->text().toStdString(), 16);
     if (!v || (!r.wide && *v > 0xFF)) {
@@ -387,17 +388,17 @@ void DebuggerWindow::registerEdited(int index) {
         return;
     }
     {
-        std::lock_guard lock(hostDebugger().mutex());
-        writeRegister(machine().cpu, r, *v);
+        std::lock_guard lock(engine.mutex());
+        writeRegister(machineShown.cpu, r, *v);
     }
     refresh();
 }
 
 void DebuggerWindow::flagToggled(int bit) {
-    if (filling || !hostDebugger().stopped()) return;
+    if (filling || !engine.stopped()) return;
     {
-        std::lock_guard lock(hostDebugger().mutex());
-        machine().cpu.F = static_cast<uint8_t>(machine().cpu.F ^ (1u << bit));
+        std::lock_guard lock(engine.mutex());
+        machineShown.cpu.F = static_cast<uint8_t>(machineShown.cpu.F ^ (1u << bit));
     }
     refresh();
 }
@@ -410,7 +411,7 @@ void DebuggerWindow::poke() {
         status->setText("Write as ADDR: bytes, e.g. D000: 41 42 or D000: \"AB\"");
         return;
     }
-    if (!hostDebugger().stopped()) {
+    if (!engine.stopped()) {
         status->setText("Stop the machine to change memory");
         return;
     }
@@ -430,8 +431,9 @@ void DebuggerWindow::poke() {
     }
     const MemorySpace space = static_cast<MemorySpace>(memorySpace->currentData().toInt());
     {
-        std::lock_guard lock(hostDebugger().mutex());
-        for (size_t i = 0; i < bytes.size(); ++i) pokeMemory(machine(), space, *a + static_cast<uint32_t>(i), bytes[i]);
+        std::lock_guard lock(engine.mutex());
+        for (size_t i = 0; i < bytes.size(); ++i)
+            pokeMemory(machineShown, space, *a + static_cast<uint32_t>(i), bytes[i]);
     }
     pokeField->clear();
     refresh();
@@ -452,7 +454,7 @@ int DebuggerWindow::searchMemory(const QString& what, bool hex) {
         for (const QChar c : what) needle.push_back(static_cast<uint8_t>(c.unicode()));
     }
     if (needle.empty()) return -1;
-    if (!hostDebugger().stopped()) {
+    if (!engine.stopped()) {
         status->setText("Stop the machine to search its memory");
         return -1;
     }
@@ -461,12 +463,12 @@ int DebuggerWindow::searchMemory(const QString& what, bool hex) {
     const uint32_t from = (parseNumber(memoryAddress->text().toStdString(), 16).value_or(0) + 1) % size;
     int found = -1;
     {
-        std::lock_guard lock(hostDebugger().mutex());
+        std::lock_guard lock(engine.mutex());
         // From just after the shown address, wrapping round once.
         for (uint32_t k = 0; k < size && found < 0; ++k) {
             const uint32_t a = (from + k) % size;
             size_t i = 0;
-            while (i < needle.size() && peekMemory(machine(), space, a + static_cast<uint32_t>(i)) == needle[i]) ++i;
+            while (i < needle.size() && peekMemory(machineShown, space, a + static_cast<uint32_t>(i)) == needle[i]) ++i;
             if (i == needle.size()) found = static_cast<int>(a);
         }
     }
@@ -481,13 +483,13 @@ int DebuggerWindow::searchMemory(const QString& what, bool hex) {
 }
 
 void DebuggerWindow::runCommand(const QString& line) {
-    const CommandResult r = runDebugCommand(hostDebugger(), machine(), line.toStdString());
+    const CommandResult r = runDebugCommand(engine, machineShown, line.toStdString());
     refresh();
     if (!r.output.empty()) status->setText(QString::fromStdString(r.output).trimmed());
 }
 
-DebuggerWindow* installDebugMenu(MainWindow& window) {
-    auto* debugger = new DebuggerWindow(&window);  // a window of its own, owned by the main window
+DebuggerWindow* installDebugMenu(MainWindow& window, DebugEngine& engine, MachineContext& m) {
+    auto* debugger = new DebuggerWindow(&window, engine, m);  // a window of its own, owned by the main window
     auto* menu = new QMenu("Debug", &window);
     menu->setObjectName("debugMenu");
     QAction* open = menu->addAction("Debugger...");

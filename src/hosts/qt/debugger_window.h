@@ -24,11 +24,13 @@ namespace vexo {
 
 struct MachineContext;
 
+class DebugEngine;
 class MainWindow;
 
 class DebuggerWindow : public QWidget {
 public:
-    explicit DebuggerWindow(QWidget* owner);
+    // engine: the debugger watching m, the machine shown.
+    DebuggerWindow(QWidget* owner, DebugEngine& engine, MachineContext& m);
     // Reads the engine and the machine again into every view.
     void refresh();
     // Checks for a new stop (the timer calls it every 100 ms): shows the window and refreshes.
@@ -39,6 +41,8 @@ public:
     int searchMemory(const QString& what, bool hex);
 
 private:
+    DebugEngine& engine;
+    MachineContext& machineShown;
     QLabel* status;
     QPushButton *runButton, *stopButton, *intoButton, *overButton, *outButton;
     QLineEdit* registerFields[15];
@@ -71,6 +75,6 @@ private:
 
 // Adds the Debug menu ("Debugger...") before the Alt keys' menu; the window is
 // made on first use. Returns the window (hidden until opened).
-DebuggerWindow* installDebugMenu(MainWindow& window);
+DebuggerWindow* installDebugMenu(MainWindow& window, DebugEngine& engine, MachineContext& m);
 
 }  // namespace vexo

@@ -11,7 +11,6 @@
 
 #include "base/file_io.h"
 #include "formats/disk_layout.h"
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
@@ -19,6 +18,7 @@
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "session/commands.h"
+#include "session/session.h"
 #include "session/window_events.h"
 
 namespace vexo {
@@ -49,13 +49,14 @@ QString windowShortcutsText() {
         "Every other key goes to the machine (KEY > Key Mapping... changes which).");
 }
 
-DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s) {
+DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s, Session& running)
+    : QObject(&w), window(w), status(s), session(running) {
     if (QMenu* view = window.popupAt(viewPopup)) {
         view->addSeparator();
         QAction* full = view->addAction(tx("Full Screen") + "\tAlt+Enter");
         full->setObjectName("viewFullScreen");
-        connect(full, &QAction::triggered, this, [] {
-            onHostKey(hostSession(), {PcKey::enter, KeyAction::press, true});
+        connect(full, &QAction::triggered, this, [this] {
+            onHostKey(session, {PcKey::enter, KeyAction::press, true});
         });
         scanlinesItem = view->addAction(tx("Scanlines"));
         scanlinesItem->setObjectName("viewScanlines");
@@ -80,13 +81,13 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
             protect->setObjectName(QString("writeProtectDrive%1").arg(d + 1));
             protect->setCheckable(true);
             connect(protect, &QAction::triggered, this, [this, d](bool on) {
-                setDriveWriteProtected(machine(), d, on);
+                setDriveWriteProtected(session.machine, d, on);
                 status.showMessage(
                     on ? tx("Drive %1 is write-protected").arg(d + 1) : tx("Drive %1 may be written").arg(d + 1),
                     extrasMessageMs);
             });
             connect(drive, &QMenu::aboutToShow, protect,
-                    [protect, d] { protect->setChecked(driveWriteProtected(machine(), d)); });
+                    [this, protect, d] { protect->setChecked(driveWriteProtected(session.machine, d)); });
             protectItems[static_cast<std::size_t>(d)] = protect;
         }
     }
@@ -100,7 +101,7 @@ DesktopExtras::DesktopExtras(MainWindow& w, StatusBar& s) : QObject(&w), window(
         mapping->setObjectName("keyMapping");
         connect(mapping, &QAction::triggered, this, [this] {
             window.releaseHeldKeys();
-            KeyMappingDialog dialog(&window);
+            KeyMappingDialog dialog(&window, session.machine);
             dialog.exec();
         });
     }
@@ -126,7 +127,7 @@ bool DesktopExtras::newDiskImage(int drive, const QString& path, bool twoDD) {
         status.showMessage(tx("Cannot write %1: %2").arg(path, fileWriteProblem(written)), extrasMessageMs);
         return false;
     }
-    if (!insertDisk(machine(), drive, path.toStdString(), true)) return false;
+    if (!insertDisk(session.machine, drive, path.toStdString(), true)) return false;
     status.showMessage(tx("New disk %1 is in drive %2").arg(QFileInfo(path).fileName()).arg(drive + 1),
                        extrasMessageMs);
     return true;

@@ -17,6 +17,7 @@ namespace vexo {
 
 class MainWindow;
 class StatusBar;
+struct Session;
 
 // The list HELP > Keys shows.
 QString windowShortcutsText();
@@ -25,7 +26,8 @@ class DesktopExtras : public QObject {
 public:
     static constexpr const char* scanlinesKey = "view/scanlines";
 
-    DesktopExtras(MainWindow& window, StatusBar& status);
+    // session: the machine's drives and keys the items act on.
+    DesktopExtras(MainWindow& window, StatusBar& status, Session& session);
 
     // Writes a blank image (2DD: 80 cylinders, else 40) to path and puts it into the drive.
     bool newDiskImage(int drive, const QString& path, bool twoDD);
@@ -36,6 +38,7 @@ private:
 
     MainWindow& window;
     StatusBar& status;
+    Session& session;
     QAction* scanlinesItem = nullptr;
     std::array<QAction*, 4> protectItems{};
 };

@@ -38,13 +38,13 @@ bool GatedApplication::notify(QObject* receiver, QEvent* event) {
     return QApplication::notify(receiver, event);
 }
 
-void drainUiQueue() {
+void drainUiQueue(UiQueue& queue) {
     std::optional<int> code;
     if (MachineGate* gate = uiMachineGate()) {
         MachineGate::Scope inside(*gate);
-        code = hostSession().uiQueue.drain();
+        code = queue.drain();
     } else {
-        code = hostSession().uiQueue.drain();
+        code = queue.drain();
     }
     if (code) QCoreApplication::exit(*code);
 }
@@ -56,11 +56,15 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     Session& session = parts.session();
     LoopThread loopThread(parts.loop());  // the machine's one thread
     setUiMachineGate(&loopThread.gate());
-    host.buildWindow();
+    host.buildWindow(parts);
     session.stopWorkerThreads = [&loopThread] { loopThread.requestStop(); };
     // Every post (from any thread) becomes a queued call that drains on the UI thread.
     QCoreApplication* app = QCoreApplication::instance();
-    session.uiQueue.setWake([app] { QMetaObject::invokeMethod(app, drainUiQueue, Qt::QueuedConnection); });
+    UiQueue& queue = session.uiQueue;
+    queue.setWake([app, &queue] {
+        QMetaObject::invokeMethod(
+            app, [&queue] { drainUiQueue(queue); }, Qt::QueuedConnection);
+    });
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun");
     StartOptions start = options.start;
     start.basicInterpreter = TapeControls::storedInterpreter(settings);  // a BASIC tape as the start file needs it
@@ -74,7 +78,7 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     if (started) QTimer::singleShot(0, &host.window(), [&host, &started] { started(host); });
     const int exitCode = QCoreApplication::exec();
     host.features().store(settings);
-    TapeControls::storeInterpreter(settings);
+    TapeControls::storeInterpreter(settings, session.machine);
     loopThread.requestStop();  // when the event loop ended without the shutdown sequence
     loopThread.join();
     setUiMachineGate(nullptr);
@@ -95,15 +99,20 @@ int runDesktop(const DesktopOptions& options, int& argc, char** argv) {
     // Ctrl+C, a termination request or a closed terminal closes the window as
     // the close box does; the exit code then names the signal.
     installStopSignals();
+    UiQueue* queue = nullptr;  // the running session's, once its window is up
     QTimer signalPoll;
-    QObject::connect(&signalPoll, &QTimer::timeout, [closing = false]() mutable {
-        if (stopSignal() != 0 && !closing) {
+    QObject::connect(&signalPoll, &QTimer::timeout, [&queue, closing = false]() mutable {
+        if (stopSignal() != 0 && !closing && queue != nullptr) {
             closing = true;
-            hostSession().uiQueue.post({UiMessageKind::close, 0, {}});
+            queue->post({UiMessageKind::close, 0, {}});
         }
     });
     signalPoll.start(signalPollMs);
-    const int code = runDesktopSession(session, [](QtPlatform& host) { restoreViewChoices(host.window()); });
+    const int code = runDesktopSession(session, [&queue](QtPlatform& host) {
+        queue = &host.parts().session().uiQueue;
+        restoreViewChoices(host.window());
+    });
+    signalPoll.stop();
     return stopSignal() != 0 ? exitCodeForSignal(stopSignal()) : code;
 }
 

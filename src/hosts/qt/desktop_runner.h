@@ -12,6 +12,7 @@
 namespace vexo {
 
 class QtPlatform;
+class UiQueue;
 
 struct DesktopOptions {
     StartOptions start;
@@ -35,7 +36,7 @@ int runDesktop(const DesktopOptions& options, int& argc, char** argv);
 // window is up, on the UI thread. Returns the exit code of the quit message.
 int runDesktopSession(const DesktopOptions& options, const std::function<void(QtPlatform&)>& started = {});
 
-// Drains the UI queue now (UI thread); ends the event loop when a quit message came.
-void drainUiQueue();
+// Drains the session's UI queue now (UI thread); ends the event loop when a quit message came.
+void drainUiQueue(UiQueue& queue);
 
 }  // namespace vexo

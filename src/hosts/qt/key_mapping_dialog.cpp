@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/keyboard_help.h"
 #include "hosts/qt/language.h"
 #include "machine/keyboard.h"
@@ -26,16 +25,16 @@ namespace {
 constexpr qint64 mapFileLimit = 64 * 1024;
 
 // A PC key that presses the emulated key (none when none does).
-PcKey pcKeyFor(const EmulatedKey& key) {
+PcKey pcKeyFor(const MachineContext& m, const EmulatedKey& key) {
     for (int pc = 1; pc < 256; ++pc)
-        if (entryPresses(machine().keyTable[pc], key.key)) return static_cast<PcKey>(pc);
+        if (entryPresses(m.keyTable[pc], key.key)) return static_cast<PcKey>(pc);
     return PcKey::none;
 }
 
 // The emulated key a PC key presses ("" when none).
-QString keyCaptionFor(PcKey pc) {
+QString keyCaptionFor(const MachineContext& m, PcKey pc) {
     for (const EmulatedKey& key : emulatedKeyboard)
-        if (entryPresses(machine().keyTable[static_cast<uint8_t>(pc)], key.key)) return key.caption;
+        if (entryPresses(m.keyTable[static_cast<uint8_t>(pc)], key.key)) return key.caption;
     return {};
 }
 
@@ -77,12 +76,13 @@ protected:
 
 }  // namespace
 
-KeyMappingDialog::KeyMappingDialog(QWidget* parent) : QDialog(parent), table(new QTableWidget(this)) {
+KeyMappingDialog::KeyMappingDialog(QWidget* parent, const MachineContext& machine)
+    : QDialog(parent), m(machine), table(new QTableWidget(this)) {
     setObjectName("keyMappingDialog");
     setWindowTitle(tx("Keys"));
     resize(520, 600);
     auto* layout = new QVBoxLayout(this);
-    table->setObjectName("machine().keyTable");
+    table->setObjectName("keyTable");
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({tx("MZ key"), tx("Host keys")});
     table->horizontalHeader()->setStretchLastSection(true);
@@ -160,7 +160,7 @@ void KeyMappingDialog::fill() {
 
 QString KeyMappingDialog::hostKeysShown(int index) const {
     const EmulatedKey& key = emulatedKeyboard[static_cast<std::size_t>(index)];
-    return hostKeysFor(key.key).join(", ");
+    return hostKeysFor(m, key.key).join(", ");
 }
 
 int KeyMappingDialog::indexOfKey(const QString& caption) {
@@ -169,14 +169,14 @@ int KeyMappingDialog::indexOfKey(const QString& caption) {
     return -1;
 }
 
-QString KeyMappingDialog::previousTarget(int code) {
+QString KeyMappingDialog::previousTarget(int code) const {
     const HostKey before =
         hostKeyFor(code & ~keypadKeyFlag, (code & keypadKeyFlag) ? Qt::KeypadModifier : Qt::NoModifier);
-    return before.key == PcKey::none ? QString() : keyCaptionFor(before.key);
+    return before.key == PcKey::none ? QString() : keyCaptionFor(m, before.key);
 }
 
 void KeyMappingDialog::addKey(int index, int code) {
-    const PcKey pc = pcKeyFor(emulatedKeyboard[static_cast<std::size_t>(index)]);
+    const PcKey pc = pcKeyFor(m, emulatedKeyboard[static_cast<std::size_t>(index)]);
     if (pc == PcKey::none) return;
     UserKeyMap map = userKeyMap();
     map[code] = pc;
@@ -187,9 +187,8 @@ void KeyMappingDialog::addKey(int index, int code) {
 void KeyMappingDialog::removeAddedKeys(int index) {
     const EmulatedKey& key = emulatedKeyboard[static_cast<std::size_t>(index)];
     UserKeyMap map = userKeyMap();
-    std::erase_if(map, [&](const auto& entry) {
-        return entryPresses(machine().keyTable[static_cast<uint8_t>(entry.second)], key.key);
-    });
+    std::erase_if(
+        map, [&](const auto& entry) { return entryPresses(m.keyTable[static_cast<uint8_t>(entry.second)], key.key); });
     setUserKeyMap(std::move(map));
     changed();
 }
@@ -199,9 +198,9 @@ void KeyMappingDialog::restoreDefaults() {
     changed();
 }
 
-QString KeyMappingDialog::exportText() {
+QString KeyMappingDialog::exportText() const {
     QString text = "# Vexo-Trun keys: HOSTKEY = MZKEY\n";
-    for (const auto& [code, pc] : userKeyMap()) text += userKeyName(code) + " = " + keyCaptionFor(pc) + "\n";
+    for (const auto& [code, pc] : userKeyMap()) text += userKeyName(code) + " = " + keyCaptionFor(m, pc) + "\n";
     return text;
 }
 
@@ -214,7 +213,7 @@ QStringList KeyMappingDialog::importText(const QString& text) {
         const int equals = line.lastIndexOf('=');
         const int code = equals > 0 ? codeOfName(line.left(equals).trimmed()) : 0;
         const int index = equals > 0 ? indexOfKey(line.mid(equals + 1).trimmed()) : -1;
-        const PcKey pc = index >= 0 ? pcKeyFor(emulatedKeyboard[static_cast<std::size_t>(index)]) : PcKey::none;
+        const PcKey pc = index >= 0 ? pcKeyFor(m, emulatedKeyboard[static_cast<std::size_t>(index)]) : PcKey::none;
         if (code == 0 || pc == PcKey::none) {
             bad << line;
             continue;

@@ -16,11 +16,14 @@ class QSettings;
 
 namespace vexo {
 
+struct MachineContext;
+
 class KeyMappingDialog : public QDialog {
 public:
     static constexpr const char* settingsKey = "keys/userMap";
 
-    explicit KeyMappingDialog(QWidget* parent);
+    // m: the machine whose key table the keys are shown and mapped in.
+    KeyMappingDialog(QWidget* parent, const MachineContext& m);
 
     // The user's key map from the settings (before the window takes keys) and into them.
     static void restore(QSettings& store);
@@ -28,12 +31,12 @@ public:
 
     // Gives the emulated key at `index` of the list the host key; the MZ key
     // it pressed before, or "" (the caller asks before a key moves).
-    static QString previousTarget(int code);
+    QString previousTarget(int code) const;
     void addKey(int index, int code);
     void removeAddedKeys(int index);
     void restoreDefaults();
     // Lines "HOSTKEY = MZKEY"; import returns the lines it could not use.
-    static QString exportText();
+    QString exportText() const;
     QStringList importText(const QString& text);
     // The host keys the list shows for the emulated key at index.
     QString hostKeysShown(int index) const;
@@ -44,6 +47,7 @@ private:
     void captureKeyFor(int index);
     void changed();
 
+    const MachineContext& m;
     QTableWidget* table;
 };
 

@@ -5,7 +5,6 @@
 #include <QTimerEvent>
 #include <algorithm>
 
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/key_map.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
@@ -141,32 +140,31 @@ QString userKeyName(int code) {
     return (code & keypadKeyFlag) ? "Num " + name : name;
 }
 
-QStringList hostKeysFor(MzKey key) {
+QStringList hostKeysFor(const MachineContext& m, MzKey key) {
     QStringList names;
     for (int pc = 1; pc < 256; ++pc) {
-        if (!entryPresses(machine().keyTable[pc], key)) continue;
+        if (!entryPresses(m.keyTable[pc], key)) continue;
         const QString name = hostKeyName(static_cast<PcKey>(pc));
         if (!name.isEmpty() && !names.contains(name)) names << name;
     }
     // The user's own keys too.
     for (const auto& [code, pc] : userKeyMap()) {
-        if (!entryPresses(machine().keyTable[static_cast<uint8_t>(pc)], key)) continue;
+        if (!entryPresses(m.keyTable[static_cast<uint8_t>(pc)], key)) continue;
         const QString name = userKeyName(code);
         if (!names.contains(name)) names << name;
     }
     return names;
 }
 
-KeyboardHelp::KeyboardHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
+KeyboardHelp::KeyboardHelp(QWidget* parent, const MachineContext& machine) : QWidget(parent, Qt::Window), m(machine) {
     setObjectName("keyboardHelp");
     setMinimumSize(720, 300);
     resize(1100, 400);
 }
 
 QString KeyboardHelp::heading() const {
-    const MachineContext* m = machinePointer();
-    const bool mz80b = m != nullptr && m->machineMode.load() != modeMz2000;
-    const uint8_t options = m != nullptr ? m->keyOptions.load() : 0;
+    const bool mz80b = m.machineMode.load() != modeMz2000;
+    const uint8_t options = m.keyOptions.load();
     QStringList inForce;
     const auto itemText = [](int command) {
         for (const MenuItem& item : menuItems)
@@ -210,7 +208,7 @@ void KeyboardHelp::paintEvent(QPaintEvent*) {
     hostFont.setPixelSize(std::max(7, static_cast<int>(unit * 0.22f)));
     for (const EmulatedKey& k : emulatedKeyboard) {
         const QRectF box(8 + k.x * unit, top + k.y * unit, k.width * unit - 3, unit - 3);
-        const QStringList hosts = hostKeysFor(k.key);
+        const QStringList hosts = hostKeysFor(m, k.key);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setBrush(hosts.isEmpty() ? palette().color(QPalette::Mid) : palette().color(QPalette::Base));
         painter.drawRoundedRect(box, 4, 4);

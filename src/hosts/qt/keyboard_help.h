@@ -15,6 +15,8 @@
 
 namespace vexo {
 
+struct MachineContext;
+
 // One key of the emulated keyboard: its caption, the key and its place in the
 // drawing (in key widths from the top left).
 struct EmulatedKey {
@@ -24,8 +26,8 @@ struct EmulatedKey {
 };
 extern const std::array<EmulatedKey, 86> emulatedKeyboard;
 
-// The names of the host keys that press the key ("Num 8", "F1").
-QStringList hostKeysFor(MzKey key);
+// The names of the host keys that press the key in m's key table ("Num 8", "F1").
+QStringList hostKeysFor(const MachineContext& m, MzKey key);
 // The name of a host key of the user's key map ("End", "Num 5").
 QString userKeyName(int code);
 // The name of a PC key as the desktop names it ("" when it has no Qt key).
@@ -33,7 +35,8 @@ QString hostKeyName(PcKey key);
 
 class KeyboardHelp : public QWidget {
 public:
-    explicit KeyboardHelp(QWidget* parent);
+    // m: the machine whose keyboard and key table are drawn.
+    KeyboardHelp(QWidget* parent, const MachineContext& m);
 
     // The line above the drawing: the machine and the KEY menu option in force.
     QString heading() const;
@@ -47,6 +50,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    const MachineContext& m;
     int refreshTimer = 0;
 };
 

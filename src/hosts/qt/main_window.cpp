@@ -15,13 +15,13 @@
 #include <QScreen>
 #include <QUrl>
 
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/key_map.h"
 #include "hosts/qt/keyboard_help.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/view_settings.h"
 #include "session/commands.h"
 #include "session/drop_plan.h"
+#include "session/session.h"
 #include "session/ui_queue.h"
 #include "session/window_events.h"
 
@@ -62,7 +62,7 @@ public:
 
 }  // namespace
 
-MainWindow::MainWindow() : view(new FrameView(this)) {
+MainWindow::MainWindow(Session& s) : session(s), view(new FrameView(this)) {
     setCentralWidget(view);
     setFocusPolicy(Qt::StrongFocus);
     auto* style = new NoAltMenuStyle;
@@ -79,7 +79,7 @@ void MainWindow::releaseHeldKeys() {
     swallowedKeys.insert(heldKeys.begin(), heldKeys.end());
     heldKeys.clear();
     pressedKeys.clear();
-    onKeyboardLost(hostSession());
+    onKeyboardLost(session);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
@@ -103,7 +103,7 @@ QMenu* MainWindow::popupFor(const QString& path) {
         trackTitle(menu, path.toUtf8().constData());
         const int position = static_cast<int>(topLevel.size());
         topLevel.push_back(menu);
-        connect(menu, &QMenu::aboutToShow, this, [position] { onMenuOpening(hostSession(), position); });
+        connect(menu, &QMenu::aboutToShow, this, [this, position] { onMenuOpening(session, position); });
     } else {
         menu = popupFor(path.left(slash))->addMenu(QString());
         trackTitle(menu, path.mid(slash + 1).toUtf8().constData());
@@ -119,7 +119,7 @@ void MainWindow::buildMenus() {
         a->setData(item.command);
         a->setEnabled(!item.grayed);
         const Command command = item.command;
-        connect(a, &QAction::triggered, this, [command] { onCommand(hostSession(), command); });
+        connect(a, &QAction::triggered, this, [this, command] { onCommand(session, command); });
         actions[command] = a;
     }
     QAction* keys = popupFor("HELP")->addAction(QString());
@@ -135,7 +135,7 @@ void MainWindow::buildMenus() {
         QAction* a = alt->addAction(QString::fromUtf8(item.text));
         const PcKey key = item.key;
         // Exactly what the key itself does: a first press with Alt held.
-        connect(a, &QAction::triggered, this, [key] { onHostKey(hostSession(), {key, KeyAction::press, true}); });
+        connect(a, &QAction::triggered, this, [this, key] { onHostKey(session, {key, KeyAction::press, true}); });
         if (key == memoryDumpKey) {
             // Window managers close the window on Alt+F4 before it arrives;
             // they leave Shift+Alt+F4 to it, which the Alt keys take as Alt+F4.
@@ -266,7 +266,7 @@ void MainWindow::setIntegerScaling(bool on) {
 }
 
 QWidget* MainWindow::keyboardHelp() {
-    if (keyboardWindow == nullptr) keyboardWindow = new KeyboardHelp(this);
+    if (keyboardWindow == nullptr) keyboardWindow = new KeyboardHelp(this, session.machine);
     return keyboardWindow;
 }
 
@@ -296,11 +296,11 @@ bool MainWindow::event(QEvent* e) {
             }
             break;
         case QEvent::WindowActivate:
-            onActivate(hostSession(), true);
+            onActivate(session, true);
             break;
         case QEvent::WindowDeactivate:
             releaseHeldKeys();
-            onActivate(hostSession(), false);
+            onActivate(session, false);
             break;
         default:
             break;
@@ -334,7 +334,7 @@ void MainWindow::hostKey(QKeyEvent* e, bool released) {
     if (!alt && keyInterceptor != nullptr && keyInterceptor->keyEvent(e, released)) return;
     if (key.key == PcKey::none) return;
     const KeyAction action = released ? KeyAction::release : e->isAutoRepeat() ? KeyAction::repeat : KeyAction::press;
-    onHostKey(hostSession(), {key.key, action, alt, key.extended});
+    onHostKey(session, {key.key, action, alt, key.extended});
 }
 
 void MainWindow::setKeyInterceptor(KeyInterceptor* interceptor) {
@@ -347,7 +347,7 @@ void MainWindow::keyReleaseEvent(QKeyEvent* e) { hostKey(e, true); }
 
 void MainWindow::focusInEvent(QFocusEvent* e) {
     QMainWindow::focusInEvent(e);
-    onFocusGained(hostSession());
+    onFocusGained(session);
 }
 
 void MainWindow::focusOutEvent(QFocusEvent* e) {
@@ -358,7 +358,7 @@ void MainWindow::focusOutEvent(QFocusEvent* e) {
 void MainWindow::closeEvent(QCloseEvent* e) {
     // The session decides: it may ask about modified disks and keep the window.
     e->ignore();
-    hostSession().uiQueue.post({UiMessageKind::close, 0, {}});
+    session.uiQueue.post({UiMessageKind::close, 0, {}});
 }
 
 namespace {
@@ -418,7 +418,7 @@ void MainWindow::dropEvent(QDropEvent* e) {
         return;
     }
     e->acceptProposedAction();
-    onDropFiles(hostSession(), paths);
+    onDropFiles(session, paths);
 }
 
 }  // namespace vexo

@@ -18,6 +18,8 @@ class QMenu;
 
 namespace vexo {
 
+struct Session;
+
 // The commands only reached by Alt keys, also offered in the menu bar
 // (desktops take some Alt+F keys for themselves).
 struct AltKeyItem {
@@ -43,7 +45,8 @@ public:
 
 class MainWindow : public QMainWindow {
 public:
-    MainWindow();
+    // session: what the window's menus, keys, drops and close box act on.
+    explicit MainWindow(Session& session);
 
     FrameView& frameView() { return *view; }
     const FrameView& frameView() const { return *view; }
@@ -102,6 +105,7 @@ private:
     void buildViewMenu();
     void updateScaleItems();
 
+    Session& session;
     FrameView* view;
     std::map<int, QAction*> actions;
     std::map<QString, QMenu*> popupsByPath;

@@ -53,20 +53,22 @@ QMessageBox::Icon iconOf(MessageIcon icon) {
 
 QtPlatform::QtPlatform() = default;
 
-void QtPlatform::buildWindow() {
-    mainWindow = std::make_unique<MainWindow>();
-    windowFeatures = new WindowFeatures(*mainWindow);
-    tapeControls = new TapeControls(*mainWindow, windowFeatures->statusBar());
+void QtPlatform::buildWindow(HostSession& parts) {
+    hostParts.store(&parts);
+    Session& session = parts.session();
+    mainWindow = std::make_unique<MainWindow>(session);
+    windowFeatures = new WindowFeatures(*mainWindow, session);
+    tapeControls = new TapeControls(*mainWindow, windowFeatures->statusBar(), parts.loop());
     onScreen = new ScreenMessage(mainWindow->frameView());
-    stateMenu = new StateMenu(*mainWindow, windowFeatures->statusBar(),
+    stateMenu = new StateMenu(*mainWindow, windowFeatures->statusBar(), session.machine,
                               QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/states");
-    textTyping = new TextTyping(*mainWindow, windowFeatures->statusBar());
-    desktopExtras = new DesktopExtras(*mainWindow, windowFeatures->statusBar());
-    characterKeyboard = new CharacterKeyboard(*mainWindow, *textTyping);
+    textTyping = new TextTyping(*mainWindow, windowFeatures->statusBar(), parts.loop());
+    desktopExtras = new DesktopExtras(*mainWindow, windowFeatures->statusBar(), session);
+    characterKeyboard = new CharacterKeyboard(*mainWindow, *textTyping, parts.loop());
     recordingSound = new SoundRecording(*mainWindow, windowFeatures->statusBar());
     QObject::connect(&windowFeatures->statusBar(), &QStatusBar::messageChanged, onScreen,
                      [this](const QString& text) { onScreen->showText(text); });
-    installDebugMenu(*mainWindow);
+    installDebugMenu(*mainWindow, parts.debugger(), session.machine);
 }
 
 void QtPlatform::destroyWindow() {
@@ -196,11 +198,11 @@ int QtPlatform::runDialog(DialogModel& model) {
     return result;
 }
 
-void QtPlatform::postCommand(Command command) { hostSession().uiQueue.postCommand(command); }
+void QtPlatform::postCommand(Command command) { parts().session().uiQueue.postCommand(command); }
 void QtPlatform::sendCommand(Command command) {
     // On the UI thread the queue runs the command at once; from the machine's
     // loop the call waits outside the machine's gate.
-    onUiThreadWait([command] { hostSession().uiQueue.sendCommand(command); });
+    onUiThreadWait([this, command] { parts().session().uiQueue.sendCommand(command); });
 }
 
 void QtPlatform::showStatusMessage(const std::string& text) {
@@ -239,7 +241,7 @@ void QtPlatform::acceptDroppedFiles(bool accept) {
     onUiThreadLater([this, accept] { mainWindow->setAcceptDrops(accept); });
 }
 
-void QtPlatform::quit(int exitCode) { hostSession().uiQueue.post({UiMessageKind::quit, exitCode, {}}); }
+void QtPlatform::quit(int exitCode) { parts().session().uiQueue.post({UiMessageKind::quit, exitCode, {}}); }
 
 void QtPlatform::showFrame(const uint8_t* pixels, const uint32_t* colourTable) {
     mainWindow->frameView().setFrame(pixels, colourTable);
@@ -250,7 +252,7 @@ void QtPlatform::showFrameRect(const uint8_t* pixels, const uint32_t* colourTabl
     mainWindow->frameView().setFrameRect(pixels, colourTable, left, top, right, bottom);
 }
 
-void QtPlatform::requestRepaint() { hostSession().uiQueue.post({UiMessageKind::paint, 0, {}}); }
+void QtPlatform::requestRepaint() { parts().session().uiQueue.post({UiMessageKind::paint, 0, {}}); }
 
 SoundOutput* QtPlatform::openSoundOutput(int bufferBytes, int sampleRate) {
     SoundOutput* output = nullptr;

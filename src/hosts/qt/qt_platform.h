@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@ namespace vexo {
 
 class CharacterKeyboard;
 class DesktopExtras;
+class HostSession;
 class MainWindow;
 class ScreenMessage;
 class SoundRecording;
@@ -34,11 +36,14 @@ public:
     // session as they are built.
     QtPlatform();
     ~QtPlatform() override;
-    // Builds the main window and its parts, once the host session is open.
-    void buildWindow();
+    // Builds the main window and its parts on the host session made on this
+    // platform; the window and the platform's posts act on that session from then on.
+    void buildWindow(HostSession& parts);
     // Takes the window down while the session still stands.
     void destroyWindow();
 
+    // The session the window shows (once built).
+    HostSession& parts() { return *hostParts.load(); }
     MainWindow& window() { return *mainWindow; }
     // Status bar, recent files, turbo, screenshots, dialog folders and settings.
     WindowFeatures& features() { return *windowFeatures; }
@@ -93,6 +98,7 @@ private:
     void onUiThreadWait(const std::function<void()>& f);
     void onUiThreadLater(std::function<void()> f);
 
+    std::atomic<HostSession*> hostParts{nullptr};  // read by posts from the machine's thread
     std::unique_ptr<MainWindow> mainWindow;
     WindowFeatures* windowFeatures = nullptr;        // owned by the window
     TapeControls* tapeControls = nullptr;            // owned by the window

@@ -8,17 +8,21 @@
 
 namespace vexo {
 
+struct Session;
+
 class RecentFilesMenu : public QMenu {
 public:
     static constexpr const char* title = "Recent Files";
     static constexpr const char* clearText = "Clear list";
 
-    explicit RecentFilesMenu(QWidget* parent = nullptr);
+    // session: whose recent files the menu lists and loads.
+    RecentFilesMenu(QWidget* parent, Session& session);
 
     // Builds the entries from the list when it has changed (also on opening).
     void rebuild();
 
 private:
+    Session& session;
     unsigned builtRevision = ~0u;
 };
 

@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QProxyStyle>
 
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"
@@ -34,8 +33,8 @@ public:
 
 }  // namespace
 
-StateMenu::StateMenu(MainWindow& w, StatusBar& s, const QString& folder)
-    : QObject(&w), window(w), status(s), store(machine(), folder.toStdString()), top(new QMenu(tx("State"), &w)) {
+StateMenu::StateMenu(MainWindow& w, StatusBar& s, MachineContext& m, const QString& folder)
+    : QObject(&w), window(w), status(s), store(m, folder.toStdString()), top(new QMenu(tx("State"), &w)) {
     top->setObjectName("stateMenu");
     // The State menu sits before the Alt keys' menu.
     if (QMenu* altKeys = window.popupAt(altKeysPopup))

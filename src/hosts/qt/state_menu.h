@@ -28,8 +28,9 @@ public:
     static constexpr int quickLoadKey = Qt::Key_F12;  // with Ctrl
     static constexpr int pictureWidth = 160, pictureHeight = 100;
 
-    // folder: where the states are kept (the program's data folder).
-    StateMenu(MainWindow& window, StatusBar& status, const QString& folder);
+    // m: the machine whose states are saved; folder: where the states are
+    // kept (the program's data folder).
+    StateMenu(MainWindow& window, StatusBar& status, MachineContext& m, const QString& folder);
 
     bool saveSlot(int slot);
     bool loadSlot(int slot);

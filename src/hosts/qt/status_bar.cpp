@@ -2,8 +2,6 @@
 
 #include <QLabel>
 
-#include "hosts/posix/host_session.h"
-
 namespace vexo {
 
 namespace {
@@ -14,7 +12,8 @@ constexpr const char* lampLit = "QLabel { color: #ff3020; font-weight: bold; }";
 
 }  // namespace
 
-StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent), speed(new QLabel(this)), tape(new QLabel(this)) {
+StatusBar::StatusBar(QWidget* parent, Session& s)
+    : QStatusBar(parent), session(s), speed(new QLabel(this)), tape(new QLabel(this)) {
     setObjectName("statusBar");
     setSizeGripEnabled(false);
     speed->setObjectName("speed");
@@ -53,7 +52,7 @@ void StatusBar::hideEvent(QHideEvent* event) {
 }
 
 void StatusBar::refresh(uint64_t nowMs) {
-    const StatusSnapshot s = probe.sample(hostSession(), nowMs);
+    const StatusSnapshot s = probe.sample(session, nowMs);
     if (anyShown && s == last) return;
     show(s);
     last = s;

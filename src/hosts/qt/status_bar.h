@@ -22,7 +22,8 @@ class StatusBar : public QStatusBar {
 public:
     static constexpr int pollMs = 200;
 
-    explicit StatusBar(QWidget* parent = nullptr);
+    // session: what the bar shows.
+    StatusBar(QWidget* parent, Session& session);
 
     // Reads the probe at nowMs and updates the widgets (the timer's work; tests call it).
     void refresh(uint64_t nowMs);
@@ -37,6 +38,7 @@ private:
 
     QTimer poll;
     QElapsedTimer clock;
+    Session& session;
     StatusProbe probe;
     StatusSnapshot last;
     bool anyShown = false;

@@ -9,7 +9,6 @@
 #include <algorithm>
 
 #include "boot/tape_media.h"
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"
@@ -26,21 +25,22 @@ constexpr int tapeMessageMs = 5000;
 
 }  // namespace
 
-TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), timer(new QTimer(this)) {
+TapeControls::TapeControls(MainWindow& w, StatusBar& s, EmulationLoop& l)
+    : QObject(&w), window(w), status(s), loop(l), timer(new QTimer(this)) {
     if (QMenu* tape = window.popupAt(tapePopup)) {
         tape->addSeparator();
         QAction* blank = tape->addAction(tx("New Blank Tape"));
         blank->setObjectName("tapeNewBlank");
         connect(blank, &QAction::triggered, this, [this] {
-            if (!offerToSaveTape(hostSession())) return;
-            newBlankTape(machine());
+            if (!offerToSaveTape(session)) return;
+            newBlankTape(session.machine);
             status.showMessage(tx("A blank tape is in the deck: the machine can save on it."), tapeMessageMs);
         });
         writeProtect = tape->addAction(tx("Write Protect"));
         writeProtect->setObjectName("tapeWriteProtect");
         writeProtect->setCheckable(true);
         connect(writeProtect, &QAction::triggered, this, [this](bool on) {
-            if (!setTapeWriteProtected(machine(), on)) {
+            if (!setTapeWriteProtected(session.machine, on)) {
                 status.showMessage(tx("This tape only plays: a tape of raw samples cannot be written on."),
                                    tapeMessageMs);
             }
@@ -50,20 +50,20 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
         connect(tape, &QMenu::aboutToShow, this, [this] { showWriteProtection(); });
         QAction* save = tape->addAction(tx("Save Tape As..."));
         save->setObjectName("tapeSaveAs");
-        connect(save, &QAction::triggered, this, [] { saveTapeWithDialog(hostSession()); });
+        connect(save, &QAction::triggered, this, [this] { saveTapeWithDialog(session); });
         tape->addSeparator();
         QAction* eject = tape->addAction(tx("Eject"));
         eject->setObjectName("tapeEject");
         connect(eject, &QAction::triggered, this, [this] {
-            if (!offerToSaveTape(hostSession())) return;
+            if (!offerToSaveTape(session)) return;
             keys.stop();
-            ejectTape(machine());
+            ejectTape(session.machine);
             status.showMessage(tx("The tape is out of the deck."), tapeMessageMs);
         });
         QAction* rewind = tape->addAction(tx("Rewind"));
         rewind->setObjectName("tapeRewind");
         connect(rewind, &QAction::triggered, this, [this] {
-            rewindTape(machine());
+            rewindTape(session.machine);
             status.showMessage(tx("The tape is at its start."), tapeMessageMs);
         });
         tape->addSeparator();
@@ -77,7 +77,7 @@ TapeControls::TapeControls(MainWindow& w, StatusBar& s) : QObject(&w), window(w)
 }
 
 void TapeControls::showWriteProtection() {
-    const TapeDeckStatus deck = tapeDeckStatus(machine());
+    const TapeDeckStatus deck = tapeDeckStatus(session.machine);
     writeProtect->setEnabled(deck.inserted);
     writeProtect->setChecked(!deck.inserted || deck.writeProtected);
 }
@@ -86,25 +86,25 @@ std::string TapeControls::storedInterpreter(QSettings& store) {
     return store.value(interpreterKey).toString().toStdString();
 }
 
-void TapeControls::storeInterpreter(QSettings& store) {
-    store.setValue(interpreterKey, QString::fromStdString(basicInterpreter(machine())));
+void TapeControls::storeInterpreter(QSettings& store, MachineContext& m) {
+    store.setValue(interpreterKey, QString::fromStdString(basicInterpreter(m)));
 }
 
 void TapeControls::chooseInterpreter() {
     window.releaseHeldKeys();
-    const QString current = QString::fromStdString(basicInterpreter(machine()));
+    const QString current = QString::fromStdString(basicInterpreter(session.machine));
     const QString path = QFileDialog::getOpenFileName(
         &window, tx("BASIC Interpreter"), current.isEmpty() ? QString() : QFileInfo(current).absolutePath(),
         tx("Tapes whose first file boots (*.mzt *.mtw *.wav *.mti);;All files (*)"));
     if (path.isEmpty()) return;
-    setBasicInterpreter(machine(), QFileInfo(path).absoluteFilePath().toStdString());
+    setBasicInterpreter(session.machine, QFileInfo(path).absoluteFilePath().toStdString());
     status.showMessage(
         tx("BASIC interpreter: %1. Tapes of BASIC text now start with it.").arg(QFileInfo(path).fileName()),
         tapeMessageMs);
 }
 
 void TapeControls::noteBasicStart() {
-    const uint32_t starts = hostSessionParts().loop().basicStarts();
+    const uint32_t starts = loop.basicStarts();
     if (starts == basicStartsShown) return;
     basicStartsShown = starts;
     status.showMessage(tx("Typing LOAD, then RUN once the tape has loaded."), tapeMessageMs);

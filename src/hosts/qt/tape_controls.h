@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QString>
 
-#include "hosts/posix/host_session.h"
+#include "session/emulation_loop.h"
 #include "session/key_typer.h"
 
 class QAction;
@@ -29,11 +29,12 @@ public:
     static constexpr const char* tapePopup = "Tape";
     static constexpr const char* interpreterKey = "Tape/basicInterpreter";
 
-    TapeControls(MainWindow& window, StatusBar& status);
+    // loop: the machine's loop, whose session the items act on and whose typer starts BASIC tapes.
+    TapeControls(MainWindow& window, StatusBar& status, EmulationLoop& loop);
 
     // The interpreter named in the settings, for the loader: read before the start file loads.
     static std::string storedInterpreter(QSettings& store);
-    static void storeInterpreter(QSettings& store);
+    static void storeInterpreter(QSettings& store, MachineContext& m);
 
     // Asks for the interpreter (a tape file or recording whose first file boots).
     void chooseInterpreter();
@@ -46,7 +47,9 @@ private:
 
     MainWindow& window;
     StatusBar& status;
-    KeyTyper& keys{hostSessionParts().loop().typer()};
+    EmulationLoop& loop;
+    Session& session{loop.session()};
+    KeyTyper& keys{loop.typer()};
     uint32_t basicStartsShown = 0;
     QTimer* timer;
     QAction* writeProtect = nullptr;

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/status_bar.h"
@@ -30,7 +29,8 @@ constexpr qint64 textFileLimit = 1 << 20;
 
 }  // namespace
 
-TextTyping::TextTyping(MainWindow& w, StatusBar& s) : QObject(&w), window(w), status(s), timer(new QTimer(this)) {
+TextTyping::TextTyping(MainWindow& w, StatusBar& s, EmulationLoop& l)
+    : QObject(&w), window(w), status(s), loop(l), timer(new QTimer(this)) {
     auto* edit = new QMenu(tx("Edit"), &window);
     edit->setObjectName("editMenu");
     QMenu* file = window.popupAt("FILE");
@@ -81,7 +81,7 @@ bool TextTyping::typeBytes(const std::string& text) {
 }
 
 void TextTyping::copyScreenText() {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(textScreenDump(hostSession())));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(textScreenDump(loop.session())));
     status.showMessage(tx("The text screen is on the clipboard"), 3000);
 }
 

@@ -9,7 +9,7 @@
 #include <QObject>
 #include <QString>
 
-#include "hosts/posix/host_session.h"
+#include "session/emulation_loop.h"
 #include "session/key_typer.h"
 
 class QAction;
@@ -25,7 +25,8 @@ class StatusBar;
 
 class TextTyping : public QObject {
 public:
-    TextTyping(MainWindow& window, StatusBar& status);
+    // loop: the machine's loop, whose typer types and whose screen is copied.
+    TextTyping(MainWindow& window, StatusBar& status, EmulationLoop& loop);
 
     // Starts typing text (after what is being typed); false when nothing in it can be typed.
     bool type(const QString& text);
@@ -45,7 +46,8 @@ public:
 private:
     MainWindow& window;
     StatusBar& status;
-    KeyTyper& keys{hostSessionParts().loop().typer()};
+    EmulationLoop& loop;
+    KeyTyper& keys{loop.typer()};
     QTimer* timer;
     QAction* stopItem = nullptr;
     QLabel* progress = nullptr;  // "Typing 120 / 450" in the status bar

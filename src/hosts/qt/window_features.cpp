@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "hosts/posix/host_session.h"
 #include "hosts/qt/language.h"
 #include "hosts/qt/main_window.h"
 #include "hosts/qt/recent_files_menu.h"
@@ -21,6 +20,7 @@
 #include "hosts/qt/status_bar.h"
 #include "machine/machine_context.h"
 #include "session/commands.h"
+#include "session/session.h"
 #include "session/turbo.h"
 
 namespace vexo {
@@ -32,8 +32,8 @@ constexpr int clockWaitMs = 200;
 
 }  // namespace
 
-WindowFeatures::WindowFeatures(MainWindow& w)
-    : QObject(&w), window(w), status(new StatusBar(&w)), recent(new RecentFilesMenu(&w)) {
+WindowFeatures::WindowFeatures(MainWindow& w, Session& s)
+    : QObject(&w), window(w), session(s), status(new StatusBar(&w, s)), recent(new RecentFilesMenu(&w, s)) {
     window.setStatusBar(status);
 
     if (QMenu* file = window.popupAt("FILE")) {
@@ -45,7 +45,7 @@ WindowFeatures::WindowFeatures(MainWindow& w)
         turboItem->setObjectName("turbo");
         trackText(turboItem, "ターボ\tF11");
         turboItem->setCheckable(true);
-        connect(turboItem, &QAction::toggled, this, [](bool on) { setTurbo(hostSession(), TurboSource::menu, on); });
+        connect(turboItem, &QAction::toggled, this, [this](bool on) { setTurbo(session, TurboSource::menu, on); });
     }
     if (QMenu* view = window.popupAt(viewPopup)) {
         view->addSeparator();
@@ -81,7 +81,7 @@ bool WindowFeatures::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window) return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::WindowDeactivate) {
-        setTurbo(hostSession(), TurboSource::key, false);  // its release goes to another window
+        setTurbo(session, TurboSource::key, false);  // its release goes to another window
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
@@ -89,7 +89,7 @@ bool WindowFeatures::eventFilter(QObject* watched, QEvent* event) {
     if (key->modifiers().testFlag(Qt::AltModifier)) return false;  // Alt+F11 and Alt+F12 are commands
     const bool pressed = type == QEvent::KeyPress;
     if (key->key() == turboKey) {
-        if (!key->isAutoRepeat()) setTurbo(hostSession(), TurboSource::key, pressed);
+        if (!key->isAutoRepeat()) setTurbo(session, TurboSource::key, pressed);
         return true;
     }
     if (key->key() == screenshotKey) {
@@ -101,20 +101,19 @@ bool WindowFeatures::eventFilter(QObject* watched, QEvent* event) {
 
 void WindowFeatures::restore(QSettings& store, bool keepDisplay) {
     current = AppSettings::read(store);
-    current.applyToMachine(keepDisplay);
+    current.applyToMachine(session, keepDisplay);
     window.setViewScale(current.viewScale);
     setStatusBarShown(current.statusBarShown);
     placeWindow();
     if (current.windowMaximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     // The clock waits for the host's measured top speed, and one poll more:
     // the measurement sets 4 MHz again just after it publishes the speed.
-    if (!current.applyClock()) {
+    if (!current.applyClock(session)) {
         clockWait = new QTimer(this);
         clockWait->setInterval(clockWaitMs);
         connect(clockWait, &QTimer::timeout, this, [this, measuredBefore = false]() mutable {
-            const MachineContext* m = machinePointer();
-            const bool measured = m != nullptr && m->maxClockCount.load() != 0;
-            if (measured && measuredBefore && current.applyClock()) clockWait->stop();
+            const bool measured = session.machine.maxClockCount.load() != 0;
+            if (measured && measuredBefore && current.applyClock(session)) clockWait->stop();
             measuredBefore = measured;
         });
         clockWait->start();
@@ -151,7 +150,7 @@ void WindowFeatures::placeWindow() {
 }
 
 void WindowFeatures::store(QSettings& store) {
-    current.takeFromMachine();
+    current.takeFromMachine(session);
     current.viewScale = window.viewScale();
     if (!window.isFullScreen()) {
         // The client area, as setGeometry takes it back: the window manager's

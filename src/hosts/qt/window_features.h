@@ -23,13 +23,15 @@ namespace vexo {
 class MainWindow;
 class StatusBar;
 class RecentFilesMenu;
+struct Session;
 
 class WindowFeatures : public QObject {
 public:
     static constexpr int turboKey = Qt::Key_F11;
     static constexpr int screenshotKey = Qt::Key_F12;
 
-    explicit WindowFeatures(MainWindow& window);
+    // session: what the turbo, the settings and the recent files act on.
+    WindowFeatures(MainWindow& window, Session& session);
 
     StatusBar& statusBar() { return *status; }
     RecentFilesMenu& recentMenu() { return *recent; }
@@ -66,6 +68,7 @@ private:
     void placeWindow();
 
     MainWindow& window;
+    Session& session;
     StatusBar* status;
     RecentFilesMenu* recent;
     QAction* statusBarItem = nullptr;
