@@ -14,43 +14,12 @@
 #include "hosts/headless/headless_platform.h"
 #include "hosts/posix/host_session.h"
 #include "hosts/posix/machine_gate.h"
+#include "key_log.h"
 #include "machine/machine_context.h"
 #include "session/text_to_keys.h"
 
 namespace vexo::test {
 namespace {
-
-// What the machine saw of its keyboard: each change of the matrix with the
-// T-state count of the instruction fetch that saw it.
-struct KeyLog {
-    MachineContext* m = nullptr;
-    std::vector<uint8_t> last;
-    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> changes;
-    // "T-states: row=bits ..." a line for each change, the keys down only.
-    std::string text() const {
-        std::string out;
-        for (const auto& [t, rows] : changes) {
-            out += std::to_string(t) + ":";
-            for (int r = 0; r < keyMatrixRows; ++r)
-                if (rows[r] != 0xFF) out += " " + std::to_string(r) + "=" + std::to_string(rows[r]);
-            out += "\n";
-        }
-        return out;
-    }
-};
-KeyLog* activeLog = nullptr;
-
-// Every fetch reads a NOP here and looks at the key matrix, as a key scan would.
-uint8_t watchingNop(void*, uint16_t) {
-    KeyLog& log = *activeLog;
-    std::vector<uint8_t> rows(keyMatrixRows);
-    for (int r = 0; r < keyMatrixRows; ++r) rows[r] = log.m->keyMatrix[r].load();
-    if (rows != log.last) {
-        log.changes.emplace_back(getTotalTStates(log.m->cpu), rows);
-        log.last = rows;
-    }
-    return 0x00;
-}
 
 constexpr uint64_t second = 4000000;         // T-states at 4 MHz
 constexpr uint64_t autoRepeat = second / 2;  // the machine's BASIC repeats a key held 0.51 s
@@ -63,16 +32,14 @@ KeyLog typeInChunks(const std::string& text, uint64_t chunk) {
     host.setUiQueue(parts.session().uiQueue);
     MachineContext& m = parts.session().machine;
     KeyLog log;
-    log.m = &m;
-    activeLog = &log;
-    for (int page = 0; page < 16; ++page) setMemoryPage(m.cpu, page, nullptr, watchingNop, nullptr);
+    log.watch(m);
     m.processorHeld.store(0);
     EmulationLoop& loop = parts.loop();
     loop.typer().append(keysForText(text).steps);
-    // Each host runs the same 20 s, in its own rhythm.
-    for (uint64_t t = 0; t < 20 * second; t += chunk) loop.run(chunk);
+    // Each host runs the same 10 s, in its own rhythm.
+    for (uint64_t t = 0; t < 10 * second; t += chunk) loop.run(chunk);
     EXPECT_FALSE(loop.typer().busy()) << "all typed";
-    activeLog = nullptr;
+    log.stop();
     return log;
 }
 
@@ -88,23 +55,10 @@ TEST(EmulationLoopTyping, KeysLandAtTheSameEmulatedMomentsWhateverTheHostsRhythm
 
     // No key stays down long enough to repeat, and each press is followed by
     // all keys up: a press per typed key, no more.
-    uint64_t downSince = 0;
-    bool down = false;
-    int presses = 0;
-    for (const auto& [t, rows] : paced.changes) {
-        bool anyDown = false;
-        for (uint8_t row : rows) anyDown |= row != 0xFF;
-        if (anyDown && !down) {
-            downSince = t;
-            ++presses;
-        }
-        if (!anyDown && down) {
-            EXPECT_LT(t - downSince, autoRepeat) << "held at " << downSince;
-        }
-        down = anyDown;
-    }
-    EXPECT_FALSE(down) << "every key released";
-    EXPECT_EQ(presses, static_cast<int>(keysForText(text).steps.size()));
+    const KeyLog::Presses presses = paced.presses();
+    EXPECT_LT(presses.longestHold, autoRepeat);
+    EXPECT_TRUE(presses.allReleased);
+    EXPECT_EQ(presses.count, static_cast<int>(keysForText(text).steps.size()));
 }
 
 TEST(MachineGate, AnotherThreadGetsInOnlyBetweenTwoSteps) {

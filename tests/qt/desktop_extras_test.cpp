@@ -15,9 +15,11 @@
 #include "hosts/qt/key_mapping_dialog.h"
 #include "hosts/qt/sound_recording.h"
 #include "hosts/qt/text_typing.h"
+#include "key_log.h"
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "qt_fixture.h"
+#include "session/turbo.h"
 
 namespace vexo::test {
 namespace {
@@ -52,6 +54,39 @@ TEST_F(DesktopExtrasTest, PasteTypesTheClipboardAtTheMachinesPace) {
     EXPECT_TRUE(pressed(3, 0x04)) << "RETURN";
     EXPECT_TRUE(pressed(11, 0x04)) << "SHIFT for the quote";
     item("stopTyping")->trigger();
+}
+
+// Pasted text with Turbo on, the loop driven as the window's loop thread
+// drives it (each 10 ms of the wall clock a tick of the free clock's
+// T-states): the machine sees the keys at the same emulated moments as at
+// the normal clock, each pressed once and none held long enough to repeat.
+TEST_F(DesktopExtrasTest, PastedTextWithTurboOnTypesEachKeyOnce) {
+    const std::string text = "10 PRINT \"SAVED BY VEXO\"\n";
+    const auto typeWith = [&](bool turbo) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+        KeyLog log;
+        log.watch(*m);
+        setTurbo(session(), TurboSource::menu, turbo);
+        item("pasteText")->trigger();
+        for (int tick = 0; tick < 10000 && host->typing().busy(); ++tick)
+            parts->loop().run(static_cast<uint64_t>(m->cpu.tStatesPerTick.load()));
+        setTurbo(session(), TurboSource::menu, false);
+        parts->loop().run(400'000);  // the last release seen
+        log.stop();
+        // From the first key on: the two runs start at different T-state counts.
+        const uint64_t first = log.changes.size() > 1 ? log.changes[1].first : 0;
+        for (auto& change : log.changes) change.first -= std::min(change.first, first);
+        return std::make_pair(log.text(), log.presses());
+    };
+    // A host that runs 100 MHz in 10 ms: Turbo's tick is 2.5 s of the 4 MHz machine's time (250x).
+    m->maxClockCount.store(1'000'000);
+    const auto [normal, normalPresses] = typeWith(false);
+    const auto [turbo, turboPresses] = typeWith(true);
+    ASSERT_GT(m->cpu.tStatesPerTick.load(), 0);
+    EXPECT_EQ(turbo, normal);
+    EXPECT_EQ(turboPresses.count, static_cast<int>(text.size()));
+    EXPECT_LT(turboPresses.longestHold, 2'000'000u) << "a key held 0.5 s repeats";
+    EXPECT_TRUE(turboPresses.allReleased);
 }
 
 TEST_F(DesktopExtrasTest, NewDiskImageGoesIntoTheDriveAndWriteProtectFollowsTheMenu) {
