@@ -202,7 +202,7 @@ void setStartFileArgument(MachineContext& m, const std::string& path) {
 }
 
 bool bootMenuPass(MachineContext& m) {
-    if (m.bootStopFlag.load() == 1 || m.iplMenuActive.load() == 0) return false;
+    if (m.iplMenuActive.load() == 0) return false;
     // A wake-up while the menu runs (IPL SW. cleared video memory under it)
     // starts the menu again from its first state, which draws it anew.
     if (m.bootEvent.isSet()) {
@@ -225,7 +225,6 @@ bool bootMenuPass(MachineContext& m) {
 void resetBootMenu(MachineContext& m) {
     m.bootMenuState = bootDrawMainMenu;
     m.bootPauseUntilMs = 0;
-    m.bootStopFlag = 0;
     m.modeChanged = 0;
     m.bootPathBuffer.clear();
     m.bootEvent.reset();
@@ -257,17 +256,11 @@ void bootStartUp(MachineContext& m, uint64_t hostSpeed) {
     }
 }
 
-bool bootMenuWoken(MachineContext& m) {
+void bootMenuWoken(MachineContext& m) {
     m.bootPathBuffer.clear();
     m.bootEvent.reset();
     m.bootMenuState = bootDrawMainMenu;
     m.bootPauseUntilMs = 0;
-    return m.bootStopFlag.load() == 0;
-}
-
-void stopBootThread(MachineContext& m) {
-    m.bootStopFlag = 1;
-    m.bootEvent.set();
 }
 
 }  // namespace vexo

@@ -1,14 +1,13 @@
-// The boot program: in place of a boot ROM, a menu on its own thread that
-// writes its prompts into text video memory, reads the answers from the key
-// matrix and loads a disk image, a tape or program file, a snapshot or the
-// program of an MZ-1R12 memory board.
+// The boot program: in place of a boot ROM, a menu that writes its prompts
+// into text video memory, reads the answers from the key matrix and loads a
+// disk image, a tape or program file, a snapshot or the program of an
+// MZ-1R12 memory board.
 //
-// The program never waits: the host runs it on a thread of its own after
-// the main window exists. It measures its speed and calls bootStartUp once;
-// then, each time m.bootEvent wakes it (the IPL restart and the mode
-// switches do, through wakeBootMenu in machine/boot_request.h), it calls
-// bootMenuWoken and then bootMenuPass every bootPassMs until a pass says the
-// menu is done. stopBootThread asks that thread to end.
+// The program never waits: the machine's loop (session/emulation_loop.h)
+// calls bootStartUp once with the host's speed; then, each time m.bootEvent
+// is raised (the IPL restart and the mode switches do, through wakeBootMenu
+// in machine/boot_request.h), it calls bootMenuWoken and then bootMenuPass
+// every bootPassMs of emulated time until a pass says the menu is done.
 #pragma once
 
 #include <atomic>
@@ -50,21 +49,18 @@ enum BootMenuState : unsigned {
 // The menu's passes come this often.
 inline constexpr int bootPassMs = 100;
 
-// The file named on the command line (empty for none); set before the boot thread starts.
+// The file named on the command line (empty for none); set before bootStartUp.
 void setStartFileArgument(MachineContext& m, const std::string& path);
 
 // Start-up, once the host knows its speed (T-states in 10 ms): holds the
 // processor and loads the start file, or asks for the menu (IPL SW.) when
 // there is none or it cannot start.
 void bootStartUp(MachineContext& m, uint64_t hostSpeed);
-// The menu was woken: it starts from its first state. False when the boot
-// thread is asked to end instead.
-bool bootMenuWoken(MachineContext& m);
-// Asks the boot thread to end and wakes it.
-void stopBootThread(MachineContext& m);
+// The menu was woken: it starts from its first state.
+void bootMenuWoken(MachineContext& m);
 
 // One pass of the menu: false when the menu is to wait for the next wake-up
-// (stop requested, or the machine no longer in the menu).
+// (the machine no longer in the menu).
 bool bootMenuPass(MachineContext& m);
 // Returns the menu to its cold state: state 0, no path, flags clear, event reset (tests).
 void resetBootMenu(MachineContext& m);

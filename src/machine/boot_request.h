@@ -1,35 +1,28 @@
 // The machine's call for its boot program: an IPL restart or a mode switch
-// raises it, and the boot thread waits on it. Only state lives here, so the
-// machine's commands can raise it without knowing the boot program.
+// raises it, and the machine's loop runs the boot menu when it sees it raised.
+// Only state lives here, so the machine's commands can raise it without
+// knowing the boot program.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace vexo {
 
 struct MachineContext;
 
-class ManualResetEvent {
+// A raised/lowered flag the loop looks at between its steps.
+class WakeFlag {
 public:
-    void set();
-    void reset();
-    void wait();
-    // True when signalled within the time.
-    bool waitFor(int milliseconds);
-    bool isSet();
+    void set() { raised_.store(true); }
+    void reset() { raised_.store(false); }
+    bool isSet() const { return raised_.load(); }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable condition_;
-    bool signalled_ = false;
+    std::atomic<bool> raised_{false};
 };
 
-// Wakes the boot thread's menu.
-// 1 after a machine-mode switch: the menu starts again from its first state.
-
-// Wakes the boot menu; modeChangedFlag = 1 after a mode switch.
+// Wakes the boot menu; modeChangedFlag = 1 after a mode switch (the menu
+// then starts again from its first state).
 void wakeBootMenu(MachineContext& m, int modeChangedFlag);
 
 }  // namespace vexo

@@ -187,14 +187,13 @@ struct MachineContext {
     IntervalTimerState intervalTimer;
     uint64_t timerStartTStates = 0;
 
-    // Requests to the boot menu (IPL, mode switches), its state (0 = the
-    // menu's first state; 100 and up: the machine runs) and its stop flag.
-    ManualResetEvent bootEvent;
+    // Requests to the boot menu (IPL, mode switches) and its state (0 = the
+    // menu's first state; 100 and up: the machine runs).
+    WakeFlag bootEvent;
     std::atomic<int> modeChanged{0};
     std::atomic<unsigned> bootMenuState{0};
-    std::atomic<int> bootStopFlag{0};
-    // The start file handed to the boot menu, and the boot thread's own
-    // state: its path buffer and when a message it shows may go (0: none shown).
+    // The start file handed to the boot menu, and the menu's own state: its
+    // path buffer and when a message it shows may go (0: none shown).
     std::mutex startFileMutex;
     std::string startFileArgument;  // guarded by startFileMutex
     std::string bootPathBuffer;

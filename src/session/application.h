@@ -1,13 +1,12 @@
-// The program's skeleton: start-up in its fixed order, the 10 ms timers, and
-// the shutdown sequence. The host owns the session, its machine and the
-// machine's threads.
+// The program's skeleton: start-up in its fixed order and the shutdown
+// sequence. The host owns the session, its machine and the machine's loop.
 //
 // Use (a host's main): make a Session for a fresh machine on the host's
-// platform and set its stopWorkerThreads; startApplication(session, options); start the
-// machine's threads; run the UI loop, draining session.uiQueue until it
-// returns an exit code; finishApplication(session); stop the processor
-// thread. Closing the window posts a close message; the shutdown sequence
-// runs on the destroy message and ends with a quit message.
+// platform and set its stopLoop; startApplication(session, options); start
+// driving the machine's loop; drain session.uiQueue until it returns an exit
+// code; stop driving the loop; finishApplication(session). Closing the window
+// posts a close message; the shutdown sequence runs on the destroy message
+// and ends with a quit message.
 #pragma once
 
 #include <atomic>

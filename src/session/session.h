@@ -67,7 +67,7 @@ struct Session {
 
     // Set by the host: stops driving the machine's loop (the shutdown
     // sequence calls it before the sound output and the frame go).
-    std::function<void()> stopWorkerThreads;
+    std::function<void()> stopLoop;
 };
 
 // A file was loaded or inserted: it joins the recent files, and when it is

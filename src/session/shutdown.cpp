@@ -16,7 +16,7 @@ void shutdownApplication(Session& session) {
     // window closes at once: the host stops driving the machine's loop (no
     // step and no sound feed runs after it), then the sound output is
     // stopped and released synchronously.
-    if (session.stopWorkerThreads) session.stopWorkerThreads();
+    if (session.stopLoop) session.stopLoop();
     soundStop(session.machine);
     soundClose(session.machine);
     session.keysToMachine.store(false);

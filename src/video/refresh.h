@@ -1,11 +1,9 @@
-// Bringing the frame to the screen: the full repaint (UI thread) and the
-// refresh pass (the host's refresh thread), written against the platform's
-// showFrame / showFrameRect / requestRepaint.
+// Bringing the frame to the screen: the full repaint and the refresh pass,
+// written against the platform's showFrame / showFrameRect / requestRepaint.
 //
 // Use: the session calls handlePaint when the platform asks for a repaint
-// (and handleFocusGained when the window gets the focus); the host runs
-// refreshPass again and again on its refresh thread until refreshStop, and
-// pauses between passes as the pass's result says.
+// (and handleFocusGained when the window gets the focus); the machine's loop
+// runs refreshPass when its host asks for a picture (presentFrame).
 #pragma once
 
 #include <atomic>
@@ -14,8 +12,6 @@
 namespace vexo {
 
 struct MachineContext;
-
-// Raised by the session to end runRefreshLoop; the loop lowers it on its way out.
 
 // The full repaint of a paint request: frameChanged = 1, updateColourTable,
 // then paintWindow under m.video->viewMutex.
@@ -36,11 +32,5 @@ enum class RefreshPass { idle, repaintPosted, copied };
 // One pass without sleeping: nothing (no refreshRequest), a repaint posted
 // (repaintRequest was set), or a partial copy.
 RefreshPass refreshPass(MachineContext& m);
-// How long the refresh thread pauses after a pass: 20 ms when idle, 40 ms
-// after posting a repaint (the window repaints meanwhile), none after a copy
-// (writes keep coming: copy again at once).
-constexpr int refreshPauseMs(RefreshPass pass) {
-    return pass == RefreshPass::idle ? 20 : pass == RefreshPass::repaintPosted ? 40 : 0;
-}
 
 }  // namespace vexo

@@ -51,8 +51,6 @@ struct VideoState {
     std::atomic<GlyphPainter> painter80{nullptr};
     std::atomic<GlyphPainter> painter40{nullptr};
     std::atomic<GlyphPainter> painterInfo{nullptr};
-    // 1 asks the refresh loop to end; it lowers it again as it leaves.
-    std::atomic<uint32_t> refreshStop{0};
 };
 
 }  // namespace vexo

@@ -62,18 +62,13 @@ TEST_F(VideoFixture, RefreshPassServesTheRequests) {
     EXPECT_EQ(refreshPass(m), RefreshPass::idle);
 }
 
-TEST_F(VideoFixture, RefreshPausesAfterARepaintAndWhenIdleOnly) {
+TEST_F(VideoFixture, ARepaintRequestIsPostedOnceAndThePassThenIdles) {
     m.refreshRequest = 1;
     m.repaintRequest = 1;
-    const RefreshPass first = refreshPass(m);
-    EXPECT_EQ(first, RefreshPass::repaintPosted);
-    EXPECT_EQ(refreshPauseMs(first), 40);
-    const RefreshPass second = refreshPass(m);
-    EXPECT_EQ(second, RefreshPass::idle);
-    EXPECT_EQ(refreshPauseMs(second), 20);
-    EXPECT_EQ(refreshPauseMs(RefreshPass::copied), 0) << "writes keep coming: copy again at once";
+    EXPECT_EQ(refreshPass(m), RefreshPass::repaintPosted);
+    EXPECT_EQ(refreshPass(m), RefreshPass::idle);
     EXPECT_EQ(host.repaints, 1);
-    EXPECT_TRUE(host.sleeps.empty()) << "a pass never sleeps; the host's refresh thread does";
+    EXPECT_TRUE(host.sleeps.empty()) << "a pass never sleeps";
 }
 
 TEST_F(VideoFixture, PaintRunsPendingRedrawsAndShowsTheFrame) {

@@ -11,26 +11,11 @@ namespace vexo {
 
 namespace {
 constexpr int frameWidthPixels = 640, frameHeightPixels = 400;
-constexpr int idleWakeMs = 20;
-constexpr int quickSleepMs = 10;
 }  // namespace
 
 HeadlessPlatform::HeadlessPlatform() : frame(static_cast<size_t>(frameWidthPixels) * frameHeightPixels, 0) {}
 
 HeadlessPlatform::~HeadlessPlatform() = default;
-
-void HeadlessPlatform::sleepMs(int milliseconds) {
-    PosixHost::sleepMs(quickSleeps.load() ? std::min(milliseconds, quickSleepMs) : milliseconds);
-}
-
-int HeadlessPlatform::runUiLoop(const std::function<void()>& idle) {
-    UiQueue& q = *uiQueue.load();
-    q.setUiThread();
-    for (;;) {
-        if (std::optional<int> code = q.waitAndDrain(idleWakeMs)) return *code;
-        if (idle) idle();
-    }
-}
 
 MessageAnswer HeadlessPlatform::messageBox(const std::string& caption, const std::string& text, MessageIcon,
                                            MessageButtons buttons) {

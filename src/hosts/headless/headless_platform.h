@@ -5,11 +5,10 @@
 // write-back question); file dialogs answer cancelled; the five dialogs end
 // with their default button, OK. The frame is kept in memory; title, menu
 // marks, full screen and cursor are shown nowhere. Commands go to the
-// session's UI queue, which runUiLoop drains on the calling thread. Sound
-// exists only as a virtual device recording to a WAV file when a path is
-// given. There is no timer thread: the runner drives the processor and the
-// sound feed on emulated time itself. Clock, libraries, program folder and
-// debug log come from PosixHost.
+// session's UI queue, which the runner drains between the loop's slices.
+// Sound exists only as a virtual device recording to a WAV file when a path
+// is given; the runner feeds it on emulated time. Clock, libraries, program
+// folder and debug log come from PosixHost.
 #pragma once
 
 #include <array>
@@ -41,12 +40,6 @@ public:
     // Yes/No questions are answered quietly with this answer (the runner reports what it did).
     void answerQuestionsQuietly(MessageAnswer answer) { quietAnswer.store(static_cast<int>(answer) + 1); }
 
-    // While on, sleeps last at most 10 ms: the pauses of start-up and shutdown
-    // give a window, a sound card or a timer thread time to settle, and none
-    // of them exists here. The processor is held or stopped meanwhile.
-    void setQuickSleeps(bool on) { quickSleeps.store(on); }
-    void sleepMs(int milliseconds) override;
-
     // Message boxes with one of these captions are counted (set before start-up).
     void countMessagesCaptioned(std::vector<std::string> captions) { countedCaptions = std::move(captions); }
     // Counted message boxes other than questions shown so far.
@@ -55,10 +48,6 @@ public:
     HeadlessSoundOutput* soundOutput() const;
     // False once the WAV file could not be opened or written.
     bool soundRecordingHealthy() const { return !soundFailed.load(); }
-
-    // Drains the UI queue on the calling thread until a quit message arrives;
-    // every 20 ms without messages it runs idle (the request check, timed work).
-    int runUiLoop(const std::function<void()>& idle);
 
     MessageAnswer messageBox(const std::string& caption, const std::string& text, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -102,7 +91,6 @@ private:
     std::atomic<int> messages{0};
     std::atomic<int> quietAnswer{0};  // 0: none, else MessageAnswer + 1
     std::atomic<bool> soundFailed{false};
-    std::atomic<bool> quickSleeps{false};
     std::atomic<UiQueue*> uiQueue{nullptr};
 };
 

@@ -400,7 +400,7 @@ int runHeadless(const HeadlessOptions& options) {
     host.setUiQueue(session.uiQueue);
     if (options.sessionOpened) options.sessionOpened(parts);
     // The loop runs on this thread, between the UI queue's messages: nothing to stop.
-    session.stopWorkerThreads = [] {};
+    session.stopLoop = [] {};
 
     StartOptions start;
     start.basicInterpreter = options.basicPath;

@@ -57,7 +57,7 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     LoopThread loopThread(parts.loop());  // the machine's one thread
     setUiMachineGate(&loopThread.gate());
     host.buildWindow(parts);
-    session.stopWorkerThreads = [&loopThread] { loopThread.requestStop(); };
+    session.stopLoop = [&loopThread] { loopThread.requestStop(); };
     // Every post (from any thread) becomes a queued call that drains on the UI thread.
     QCoreApplication* app = QCoreApplication::instance();
     UiQueue& queue = session.uiQueue;
