@@ -60,6 +60,8 @@ struct HeadlessOptions {
     bool debug = false;           // --debug: debugger commands, the run starts stopped
     std::string debugScriptPath;  // --debug-script: the commands from this file instead of standard input
     std::string debugFolder;      // where the user started the program: relative names in commands
+    // Every file the run reads, with the option that names it: no output may replace one.
+    std::vector<std::pair<std::string, std::string>> inputFiles;  // (role, path)
 };
 
 // Runs until the emulated time is up (or SIGINT / SIGTERM / SIGHUP, or the
