@@ -189,6 +189,7 @@ private:
     // --debug: the debugger's commands, from standard input or the script.
     std::FILE* debugInput = nullptr;
     LineReader debugLines;
+    bool debuggerEnded = false;  // quit or the end of its input ended the run, as the user chose
     uint64_t debugStopShown = 0;
 
     void startDebugger() {
@@ -218,11 +219,17 @@ private:
         for (;;) {
             // Waits on the input with an eye on the stop signals and the wall limit.
             const std::optional<std::string> line = debugLines.next([this] { return stopWanted(); });
-            if (!line) return false;
+            if (!line) {
+                debuggerEnded = stopSignal() == 0;
+                return false;
+            }
             const CommandResult r = runDebugCommand(debugger, m, *line, o.debugFolder);
             std::fputs(r.output.c_str(), stdout);
             std::fflush(stdout);
-            if (r.quit) return false;
+            if (r.quit) {
+                debuggerEnded = true;
+                return false;
+            }
             if (r.resumes) return true;
         }
     }
@@ -313,7 +320,7 @@ void Driver::run() {
         std::fprintf(stderr, "vexotrun: the key script was still waiting for \"%s\" at the end of the run\n",
                      text.c_str());
         outputsOk = false;
-    } else if (typer.busy() && !tapeFailed && stopSignal() == 0) {
+    } else if (typer.busy() && !tapeFailed && stopSignal() == 0 && !debuggerEnded) {
         // Keys not typed are a script that did not do its work, as a text never seen is.
         std::fprintf(stderr,
                      "vexotrun: the key script was still typing at the end of the run (%zu of %zu steps done)\n",
