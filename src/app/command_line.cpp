@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,28 +29,29 @@ bool parseMhz(const std::string& text, int& mhz) {
     return true;
 }
 
-// True when two paths name one file: the same path once made absolute and
-// normal, or (both existing) the same file through links.
-bool sameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::exists(a, error) && fs::exists(b, error) && fs::equivalent(a, b, error) && !error) return true;
-    const fs::path left = fs::weakly_canonical(fs::absolute(a, error), error);
-    const fs::path right = fs::weakly_canonical(fs::absolute(b, error), error);
-    return left == right;
-}
+using NamedPaths = std::vector<std::pair<std::string, std::string>>;  // (option or role, path)
 
 // An output that is also an input would be destroyed before (or while) it is
-// read: the first such pair, as a message, or empty.
-std::string outputOverInput(const std::vector<std::pair<std::string, std::string>>& outputs,
-                            const std::vector<std::pair<std::string, std::string>>& inputs) {
+// read: the first such pair, as a message, or empty. One file is recognised
+// by its device and inode, whatever name or link leads to it.
+std::string outputOverInput(const NamedPaths& outputs, const NamedPaths& inputs) {
+    forgetInputFiles();
+    for (const auto& [role, input] : inputs) noteInputFile(input, role);
+    std::string clash;
     for (const auto& [option, output] : outputs) {
-        if (output.empty()) continue;
-        for (const auto& [name, input] : inputs) {
-            if (!input.empty() && sameFile(output, input)) return option + " " + output + " is the " + name;
+        if (const std::string role = inputRoleOf(output); !output.empty() && !role.empty()) {
+            clash = option + " " + output + " is the " + role;
+            break;
         }
     }
-    return {};
+    forgetInputFiles();
+    return clash;
+}
+
+bool hasExtension(const std::string& path, const char* wanted) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == wanted;
 }
 
 }  // namespace
@@ -123,7 +125,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return cl;
     };
     bool fileSeen = false;
-    std::string headlessOnly;  // the first option that needs --headless
+    bool optionsEnded = false;  // after "--" every word is the start file
+    std::string headlessOnly;   // the first option that needs --headless
     std::string keyScript, keySource, keyPath, typePath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -132,8 +135,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             out = args[++i];
             return true;
         };
+        if (!optionsEnded && a == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::string v;
-        if (a == "--help" || a == "-h") {
+        if (optionsEnded || a.empty() || a[0] != '-' || a == "-") {
+            if (fileSeen) return fail("only one FILE may be given");
+            if (a.empty()) return fail("the start file's name is empty");
+            cl.options.startFile = a;
+            fileSeen = true;
+        } else if (a == "--help" || a == "-h") {
             cl.action = CommandLine::Action::help;
             return cl;
         } else if (a == "--version") {
@@ -232,6 +244,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             } else if (a == "--tape-out") {
                 if (!value(cl.options.tapeOutPath) || cl.options.tapeOutPath.empty())
                     return fail("--tape-out needs a path");
+                if (!hasExtension(cl.options.tapeOutPath, ".wav") && !hasExtension(cl.options.tapeOutPath, ".mzt"))
+                    return fail("--tape-out " + cl.options.tapeOutPath + ": the name must end in .wav or .mzt");
             } else if (a == "--disk") {
                 std::string path;
                 if (!value(v) || v.size() != 1 || v[0] < '1' || v[0] > '4' || !value(path) || path.empty())
@@ -252,11 +266,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             } else {
                 return fail("unknown option " + a);
             }
-        } else {
-            if (fileSeen) return fail("only one FILE may be given");
-            if (a.empty()) return fail("the start file's name is empty");
-            cl.options.startFile = a;
-            fileSeen = true;
         }
     }
     if (cl.action == CommandLine::Action::decodeTape || cl.action == CommandLine::Action::encodeTape) {
@@ -274,22 +283,32 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     for (const ScreenshotAt& shot : cl.options.screenshotsAt)
         if (cl.options.runForSeconds >= 0 && shot.seconds > cl.options.runForSeconds)
             return fail("--screenshot-at " + shot.path + ": its time is after the end of the run");
-    std::vector<std::pair<std::string, std::string>> outputs = {{"--text", cl.options.textPath},
-                                                                {"--screenshot", cl.options.screenshotPath},
-                                                                {"--save-snapshot", cl.options.snapshotPath},
-                                                                {"--record-wav", cl.options.wavPath}};
-    for (const ScreenshotAt& shot : cl.options.screenshotsAt) outputs.push_back({"--screenshot-at", shot.path});
-    std::vector<std::pair<std::string, std::string>> inputs = {
-        {"start file", cl.options.startFile}, {"key script", keySource == "--keys-file" ? keyPath : ""}};
-    for (const auto& [drive, path] : cl.options.disks) inputs.push_back({"disk image", path});
-    inputs.push_back({"text to type", typePath});
-    if (const std::string clash = outputOverInput(outputs, inputs); !clash.empty()) return fail(clash);
     if (!keySource.empty()) {
         const KeyScript script = parseKeyScript(keyScript);
         if (script.error)
             return fail(keySource + ": " + script.error->describe(keyScript.find('\n') != std::string::npos));
         cl.options.keys = script.steps;
     }
+    NamedPaths outputs = {{"--text", cl.options.textPath},
+                          {"--screenshot", cl.options.screenshotPath},
+                          {"--save-snapshot", cl.options.snapshotPath},
+                          {"--record-wav", cl.options.wavPath},
+                          {"--tape-out", cl.options.tapeOutPath}};
+    for (const ScreenshotAt& shot : cl.options.screenshotsAt) outputs.push_back({"--screenshot-at", shot.path});
+    NamedPaths& inputs = cl.options.inputFiles;
+    inputs = {{"start file", cl.options.startFile},
+              {"key script", keySource == "--keys-file" ? keyPath : ""},
+              {"text to type", typePath},
+              {"tape (--tape)", cl.options.tapePath},
+              {"BASIC interpreter (--basic)", cl.options.basicPath},
+              {"debugger script", cl.options.debugScriptPath}};
+    for (const auto& [drive, path] : cl.options.disks) inputs.push_back({"disk image", path});
+    for (const KeyStep& step : cl.options.keys) {
+        if (step.kind == KeyStep::Kind::tape) inputs.push_back({"tape of {TAPE}", step.text});
+        if (step.kind == KeyStep::Kind::disk) inputs.push_back({"disk image of {DISK}", step.text});
+    }
+    std::erase_if(inputs, [](const auto& input) { return input.second.empty(); });
+    if (const std::string clash = outputOverInput(outputs, inputs); !clash.empty()) return fail(clash);
     if (!typePath.empty()) {
         const auto bytes = readFileBytes(typePath, typeFileLimit + 1);
         if (!bytes) return fail("--type-file: cannot read " + typePath);

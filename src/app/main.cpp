@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/tape_tools.h"
+#include "base/file_io.h"
 #include "hosts/headless/headless_runner.h"
 #include "hosts/posix/stop_signals.h"
 #include "session/dialog_models.h"
@@ -36,8 +37,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vexotrun: %s (see --help)\n", cl.error.c_str());
             return vexo::exitBadCommandLine;
         case CommandLine::Action::decodeTape:
+            vexo::noteInputFile(cl.tapeInput, "input");
             return vexo::decodeTapeTool(cl.tapeInput, cl.tapeOutput, cl.force, stdout, stderr);
         case CommandLine::Action::encodeTape:
+            vexo::noteInputFile(cl.tapeInput, "input");
             return vexo::encodeTapeTool(cl.tapeInput, cl.tapeOutput, stderr);
         case CommandLine::Action::run:
             break;
@@ -51,6 +54,11 @@ int main(int argc, char** argv) {
         std::error_code ec;
         const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
         if (!ec) *path = absolute.lexically_normal().string();
+    }
+    for (auto& input : cl.options.inputFiles) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(input.second, ec);
+        if (!ec) input.second = absolute.lexically_normal().string();
     }
     for (auto& disk : cl.options.disks) {
         std::error_code ec;

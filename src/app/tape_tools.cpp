@@ -14,6 +14,9 @@ namespace vexo {
 
 namespace {
 
+// The largest .mzt encoded: as large a tape file as the deck takes.
+constexpr std::size_t mztToolLimit = std::size_t{16} << 20;
+
 // The bytes of a .mzt's files up to the first header of zeros: padding that
 // would otherwise be recorded as hundreds of empty files.
 std::size_t lengthBeforeZeroHeader(std::span<const uint8_t> bytes) {
@@ -76,11 +79,11 @@ int decodeTapeTool(const std::string& recording, const std::string& folder, bool
                 std::fprintf(err, "vexotrun: cannot replace the link %s\n", path.c_str());
                 written = "write failed";
                 ++refused;
-            } else if (replaceFileBytes(path, file.mztBytes()) == FileWriteResult::ok) {
+            } else if (const FileWriteResult r = replaceFileBytes(path, file.mztBytes()); r == FileWriteResult::ok) {
                 written = outName;
                 ++good;
             } else {
-                std::fprintf(err, "vexotrun: cannot write %s\n", path.c_str());
+                std::fprintf(err, "vexotrun: cannot write %s: %s\n", path.c_str(), lastWriteProblem(path, r).c_str());
                 written = "write failed";
                 ++refused;
             }
@@ -91,28 +94,27 @@ int decodeTapeTool(const std::string& recording, const std::string& folder, bool
 }
 
 int encodeTapeTool(const std::string& mzt, const std::string& wav, std::FILE* err) {
-    const auto bytes = readFileBytes(mzt, tapeHeaderSize + 0x10000);
-    if (!bytes) {
-        std::fprintf(err, "vexotrun: cannot open %s\n", mzt.c_str());
+    // The whole file, every file on it: one over the limit is refused, never cut.
+    const LimitedRead read = readLimitedFile(mzt, mztToolLimit, "--encode-tape");
+    if (!read.bytes) {
+        std::fprintf(err, "vexotrun: %s\n", read.problem.c_str());
         return 1;
     }
-    std::error_code error;
-    const auto fileSize = std::filesystem::file_size(mzt, error);
-    const std::size_t length = lengthBeforeZeroHeader(*bytes);
-    if (length < bytes->size()) {
-        const auto leftOut = static_cast<unsigned long long>(error ? bytes->size() - length : fileSize - length);
-        std::fprintf(err, "vexotrun: %s: a header of zeros at byte %zu ends the files; %llu bytes were left out\n",
-                     mzt.c_str(), length, leftOut);
+    const std::vector<uint8_t>& bytes = *read.bytes;
+    const std::size_t length = lengthBeforeZeroHeader(bytes);
+    if (length < bytes.size()) {
+        std::fprintf(err, "vexotrun: %s: a header of zeros at byte %zu ends the files; %zu bytes were left out\n",
+                     mzt.c_str(), length, bytes.size() - length);
         if (length == 0) return 1;
     }
     std::size_t unused = 0;
-    const auto recording = encodeTapeRecording(std::span<const uint8_t>(*bytes).first(length), &unused);
+    const auto recording = encodeTapeRecording(std::span<const uint8_t>(bytes).first(length), &unused);
     if (!recording) {
         std::fprintf(err, "vexotrun: %s: %s\n", mzt.c_str(), recording.error().message.c_str());
         return 1;
     }
-    if (replaceFileBytes(wav, recording.value()) != FileWriteResult::ok) {
-        std::fprintf(err, "vexotrun: cannot write %s\n", wav.c_str());
+    if (const FileWriteResult written = replaceFileBytes(wav, recording.value()); written != FileWriteResult::ok) {
+        std::fprintf(err, "vexotrun: cannot write %s: %s\n", wav.c_str(), lastWriteProblem(wav, written).c_str());
         return 1;
     }
     if (unused > 0) {

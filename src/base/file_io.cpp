@@ -1,14 +1,21 @@
 // Whole-file reads and the safe replacement of files.
 #include "base/file_io.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <thread>
 
 namespace vexo {
 
@@ -28,6 +35,51 @@ constexpr std::size_t temporarySuffixLength = 13;  // ".xxxxxxxx.tmp"
 
 constexpr std::size_t writeChunk = 65536;
 constexpr int maxLinkHops = 40;
+
+// The system's reason of the last failed write on this thread (0: none known).
+thread_local int writeErrno = 0;
+// A reason the system has no number for, or nullptr.
+thread_local const char* writeReason = nullptr;
+
+std::atomic<OutputWaitHook> waitHook{nullptr};
+constexpr auto readerPoll = std::chrono::milliseconds(20);
+
+bool failWith(int error) {
+    writeErrno = error;
+    return false;
+}
+
+// A file as the system knows it, whatever its name: device and inode.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+};
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity id;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        id.device = info.st_dev;
+        id.inode = info.st_ino;
+        id.known = true;
+    }
+    return id;
+}
+
+std::string absoluteName(const std::string& path) {
+    std::error_code error;
+    return fs::weakly_canonical(fs::absolute(path, error), error).lexically_normal().string();
+}
+
+struct InputFile {
+    FileIdentity id;
+    std::string absolute;
+    std::string role;
+};
+
+std::mutex inputMutex;
+std::vector<InputFile> inputFiles;  // under inputMutex
 
 // The file a path names once symbolic links are followed (the path itself
 // when it is no link, or when a link cannot be read).
@@ -91,18 +143,12 @@ bool writeAllBytes(std::FILE* file, std::span<const uint8_t> bytes) {
             length = static_cast<std::size_t>(fault) > written ? static_cast<std::size_t>(fault) - written : 0;
             good = false;  // the injected fault: the disk is full from here on
         }
-        if (length > 0 && std::fwrite(bytes.data() + written, 1, length, file) != length) good = false;
+        if (!good) writeErrno = ENOSPC;
+        if (length > 0 && std::fwrite(bytes.data() + written, 1, length, file) != length) good = failWith(errno);
         written += length;
     }
-    if (std::fflush(file) != 0) good = false;
+    if (std::fflush(file) != 0) good = failWith(errno);
     return good;
-}
-
-// The standard stream a path names, or nullptr.
-std::FILE* standardStream(const std::string& path) {
-    if (path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1") return stdout;
-    if (path == "/dev/stderr" || path == "/dev/fd/2" || path == "/proc/self/fd/2") return stderr;
-    return nullptr;
 }
 
 bool refusedForPermission(int error) { return error == EACCES || error == EPERM || error == EROFS; }
@@ -111,15 +157,117 @@ bool refusedForPermission(int error) { return error == EACCES || error == EPERM 
 // bytes as a shell redirect would give them, a hard-linked file keeps its links.
 FileWriteResult writeInPlace(const std::string& path, std::span<const uint8_t> bytes, bool regular) {
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return refusedForPermission(errno) ? FileWriteResult::permissionDenied : FileWriteResult::openError;
+    std::FILE* file = regular ? std::fopen(path.c_str(), "wb") : openOutputStream(path);
+    if (!file) {
+        if (regular) writeErrno = errno;
+        return refusedForPermission(writeErrno) ? FileWriteResult::permissionDenied : FileWriteResult::openError;
+    }
     bool good = writeAllBytes(file, bytes);
-    if (const FileSyncHook sync = syncHook.load(); good && regular && sync && !sync(file)) good = false;
-    if (std::fclose(file) != 0) good = false;
+    if (const FileSyncHook sync = syncHook.load(); good && regular && sync && !sync(file)) good = failWith(errno);
+    if (std::fclose(file) != 0) good = failWith(errno);
     return good ? FileWriteResult::ok : FileWriteResult::writeError;
 }
 
 }  // namespace
+
+std::FILE* openOutputStream(const std::string& path) {
+    for (;;) {
+        // Not blocking in open(): a pipe without a reader answers ENXIO at once.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // writes wait for a slow reader
+            std::FILE* file = ::fdopen(fd, "wb");
+            if (!file) {
+                writeErrno = errno;
+                ::close(fd);
+            }
+            return file;
+        }
+        if (errno != ENXIO && errno != EINTR) {
+            writeErrno = errno;
+            return nullptr;
+        }
+        if (const OutputWaitHook giveUp = waitHook.load(); giveUp && giveUp()) {
+            writeReason = "no reader opened the pipe before the run was stopped";
+            return nullptr;
+        }
+        std::this_thread::sleep_for(readerPoll);
+    }
+}
+
+void setOutputWaitHook(OutputWaitHook hook) { waitHook.store(hook); }
+
+std::FILE* standardStreamFor(const std::string& path) {
+    if (path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1") return stdout;
+    if (path == "/dev/stderr" || path == "/dev/fd/2" || path == "/proc/self/fd/2") return stderr;
+    return nullptr;
+}
+
+void noteInputFile(const std::string& path, const std::string& role) {
+    if (path.empty()) return;
+    InputFile input{identityOf(path), absoluteName(path), role};
+    const std::lock_guard lock(inputMutex);
+    inputFiles.push_back(std::move(input));
+}
+
+std::string inputRoleOf(const std::string& path) {
+    if (path.empty()) return {};
+    const FileIdentity id = identityOf(path);
+    const std::string absolute = absoluteName(path);
+    const std::lock_guard lock(inputMutex);
+    for (const InputFile& input : inputFiles) {
+        const bool sameFile = id.known && input.id.known && id.device == input.id.device && id.inode == input.id.inode;
+        if (sameFile || input.absolute == absolute) return input.role;
+    }
+    return {};
+}
+
+void forgetInputFiles() {
+    const std::lock_guard lock(inputMutex);
+    inputFiles.clear();
+}
+
+std::string sizeText(std::size_t bytes) {
+    constexpr std::size_t kb = 1024, mb = kb * kb;
+    if (bytes >= mb && bytes % mb == 0) return std::to_string(bytes / mb) + " MB";
+    if (bytes >= kb && bytes % kb == 0) return std::to_string(bytes / kb) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+LimitedRead readLimitedFile(const std::string& path, std::size_t limit, const std::string& what) {
+    LimitedRead result;
+    result.problem = fileReadProblem(path);
+    if (!result.problem.empty()) return result;
+    auto bytes = readFileBytes(path, limit + 1);
+    if (!bytes) {
+        result.problem = "Cannot open " + path;
+    } else if (bytes->size() > limit) {
+        result.problem = path + " is larger than " + sizeText(limit) + ", the most " + what + " takes";
+        result.tooLarge = true;
+    } else {
+        result.bytes = std::move(bytes);
+    }
+    return result;
+}
+
+std::string lastWriteProblem(const std::string& path, FileWriteResult result) {
+    if (result == FileWriteResult::isInput) return "it is an input of this run (" + inputRoleOf(path) + ")";
+    if (writeReason) return writeReason;
+    if (result == FileWriteResult::permissionDenied || writeErrno == 0) return fileWriteProblem(result);
+    return std::strerror(writeErrno);
+}
+
+std::string outputProblem(const std::string& path) {
+    if (const std::string role = inputRoleOf(path); !role.empty()) return "it is an input of this run (" + role + ")";
+    if (standardStreamFor(path)) return {};
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && status.type() == fs::file_type::none) return error.message();
+    if (fs::is_directory(status)) return std::strerror(EISDIR);
+    if (isReadOnlyFile(path)) return fileWriteProblem(FileWriteResult::permissionDenied);
+    return {};
+}
 
 const char* fileWriteProblem(FileWriteResult result) {
     switch (result) {
@@ -129,6 +277,8 @@ const char* fileWriteProblem(FileWriteResult result) {
             return "the file could not be created";
         case FileWriteResult::writeError:
             return "the file could not be written whole";
+        case FileWriteResult::isInput:
+            return "it is an input of this run";
         case FileWriteResult::permissionDenied:
             break;
     }
@@ -224,39 +374,50 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path, std::
     return bytes;
 }
 
-FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
+FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_t> bytes, InputOverwrite inputs) {
+    writeErrno = 0;
+    writeReason = nullptr;
+    if (inputs == InputOverwrite::refused && !inputRoleOf(path).empty()) return FileWriteResult::isInput;
     // /dev/stdout and its kin name an open file of this process, a regular
     // one too (a shell redirect): never renamed over, and the standard
     // streams are written as streams, in order with their other output.
-    if (std::FILE* stream = standardStream(path)) {
+    if (std::FILE* stream = standardStreamFor(path)) {
         return writeAllBytes(stream, bytes) ? FileWriteResult::ok : FileWriteResult::writeError;
     }
     std::error_code error;
     // The path as the system sees it, links (even /dev/stdout's) followed.
     const fs::file_status named = fs::status(path, error);
     const fs::file_type type = named.type();
-    if (type == fs::file_type::directory) return FileWriteResult::openError;
+    // A link loop, a folder on the way that may not be searched: the system's reason.
+    if (error && type == fs::file_type::none) {
+        writeErrno = error.value();
+        return FileWriteResult::openError;
+    }
+    if (type == fs::file_type::directory) {
+        writeErrno = EISDIR;
+        return FileWriteResult::openError;
+    }
     if (type != fs::file_type::regular && type != fs::file_type::not_found && type != fs::file_type::none) {
         return writeInPlace(path, bytes, false);
     }
     // Any other name under /dev is a device's or an open file's: written where it is.
-    if (type == fs::file_type::regular && path.starts_with("/dev/")) return writeInPlace(path, bytes, false);
+    if (type == fs::file_type::regular && path.starts_with("/dev/")) return writeInPlace(path, bytes, true);
     const fs::path target = linkTarget(path);
     if (!target.has_filename()) return FileWriteResult::openError;
     const fs::file_status existing = fs::status(target, error);
-    if (fs::is_regular_file(existing)) {
-        if (isReadOnlyFile(target.string())) return FileWriteResult::permissionDenied;
-        if (fs::hard_link_count(target, error) > 1 && !error) return writeInPlace(target.string(), bytes, true);
-    }
+    if (fs::is_regular_file(existing) && isReadOnlyFile(target.string())) return FileWriteResult::permissionDenied;
     removeLeftovers(target);
     const fs::path temporary = temporaryPath(target);
     std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-    if (!file) return FileWriteResult::openError;
+    if (!file) {
+        writeErrno = errno;
+        return FileWriteResult::openError;
+    }
 
     bool good = writeAllBytes(file, bytes);
     // The data reaches the disk before the rename makes it the file.
-    if (const FileSyncHook sync = syncHook.load(); good && sync && !sync(file)) good = false;
-    if (std::fclose(file) != 0) good = false;
+    if (const FileSyncHook sync = syncHook.load(); good && sync && !sync(file)) good = failWith(errno);
+    if (std::fclose(file) != 0) good = failWith(errno);
 
     if (good) {
         // The replacement keeps the old file's permissions, owner and group;
@@ -268,12 +429,17 @@ FileWriteResult replaceFileBytes(const std::string& path, std::span<const uint8_
         }
         fs::rename(temporary, target, error);
         if (!error) return FileWriteResult::ok;
+        writeErrno = error.value();
     }
     fs::remove(temporary, error);
     return FileWriteResult::writeError;
 }
 
-std::string temporaryPathFor(const std::string& target) { return temporaryPath(linkTarget(target)).string(); }
+std::string temporaryPathFor(const std::string& target) {
+    const fs::path resolved = linkTarget(target);
+    removeLeftovers(resolved);
+    return temporaryPath(resolved).string();
+}
 
 FileWriteResult putInPlace(const std::string& temporary, const std::string& target) {
     const fs::path resolved = linkTarget(target);

@@ -193,10 +193,7 @@ int vexotrun_replaceFile(int slot, const char* path, const uint8_t* data, uint32
     // The board has no way to tell the user: the host does, naming file and reason.
     const std::string boardName(board->information->boardName,
                                 strnlen(board->information->boardName, sizeof board->information->boardName));
-    const std::string reason = result == FileWriteResult::permissionDenied ? "Permission denied"
-                               : result == FileWriteResult::openError
-                                   ? "it cannot be created there (a read-only or missing folder)"
-                                   : "writing failed (the disk may be full)";
+    const std::string reason = lastWriteProblem(path, result);
     const std::string text = "The file \"" + std::string(path) + "\" could not be saved: " + reason + ".";
     Platform& host = caller.rack->machine.host();
     host.debugLog(boardName + ": " + text + "\n");

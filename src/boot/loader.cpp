@@ -70,7 +70,10 @@ const std::string emptyHeaderText = "the header is empty (no file type, name or 
 std::string prepare(MachineContext& m, const std::string& path, PreparedFile& file) {
     switch (file.kind) {
         case FileKind::memoryImage: {
-            auto bytes = readFileBytes(path, memoryImageMaxSize);
+            // A memory image fills at most the 64 KB of memory: a larger file is no memory image.
+            LimitedRead read = readLimitedFile(path, memoryImageMaxSize, "a memory image");
+            if (read.tooLarge) return read.problem;
+            auto& bytes = read.bytes;
             if (!bytes) return "DAT Open Error";
             if (bytes->empty()) return "DAT file is empty: " + path;
             file.bytes = std::move(*bytes);
@@ -108,14 +111,21 @@ std::string prepare(MachineContext& m, const std::string& path, PreparedFile& fi
             return {};
         }
         case FileKind::snapshot: {
-            // Never more than a version 1.1 file; longer files are read that far.
-            auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11));
+            // Never more than a version 1.1 file; a longer one, or any with
+            // bytes behind its version's size, is no snapshot of this program.
+            auto bytes = readFileBytes(path, snapshotFileSize(snapshotVersion11) + 1);
             if (!bytes) return snapshotOpenErrorText;
             file.bytes = std::move(*bytes);
+            if (const int version = checkSnapshotHeader(file.bytes);
+                version != snapshotUnknown && file.bytes.size() > snapshotFileSize(version))
+                return path + " has bytes behind its snapshot (at most " + sizeText(snapshotFileSize(version)) +
+                       "): not loaded";
             return snapshotProblem(file.bytes);
         }
         case FileKind::intelHex: {
-            auto bytes = readFileBytes(path, intelHexMaxFileSize + 1);
+            LimitedRead read = readLimitedFile(path, intelHexMaxFileSize, "an Intel HEX file");
+            if (read.tooLarge) return read.problem;
+            auto& bytes = read.bytes;
             if (!bytes) return "DAT Open Error";
             file.hex = parseIntelHex(*bytes);
             if (file.hex.records.empty()) {

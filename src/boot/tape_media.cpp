@@ -216,6 +216,8 @@ bool insertTapeRecording(MachineContext& m, const std::string& path) {
 
 bool insertTapeMedium(MachineContext& m, const std::string& path) {
     const std::string name = baseName(path);
+    // Whatever becomes of it, a tape the user named is no place for an output of the run.
+    noteInputFile(path, "a tape put in the deck");
     if (isTapeRecording(path)) {
         auto recording = readRecording(m, path, false);
         if (!recording) return false;

@@ -167,10 +167,12 @@ CommandResult symbolsCommand(DebugEngine& engine, const std::vector<std::string>
     if (w.size() < 2) return {error("symbols FILE")};
     const std::string path = fileArgument(w, line, folder);
     if (const std::string problem = fileReadProblem(path); !problem.empty()) return {error(problem)};
-    const std::optional<std::vector<uint8_t>> bytes = readFileBytes(path, labelFileLimit);
-    if (!bytes) return {error("cannot read " + path)};
+    const LimitedRead read = readLimitedFile(path, labelFileLimit, "a label file");
+    if (!read.bytes) return {error(read.problem)};
+    const std::vector<uint8_t>& bytes = *read.bytes;
+    noteInputFile(path, "label file");
     const SymbolParse parsed =
-        parseSymbols(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        parseSymbols(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::string out;
     for (const std::string& e : parsed.errors) out += error(path + ": " + e);
     {
@@ -188,7 +190,7 @@ CommandResult traceCommand(DebugEngine& engine, const std::vector<std::string>& 
     const std::string text = engine.traceText();
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     const FileWriteResult r = replaceFileBytes(path, bytes);
-    if (r != FileWriteResult::ok) return {error("cannot write " + path + ": " + fileWriteProblem(r))};
+    if (r != FileWriteResult::ok) return {error("cannot write " + path + ": " + lastWriteProblem(path, r))};
     return {"trace: " + std::to_string(engine.trace().size()) + " instructions to " + shownName(w, line) + "\n"};
 }
 

@@ -89,7 +89,7 @@ enum class WriteBack { nothing, written, failed };
 WriteBack writeBackLocked(MachineContext& m, int index, std::string& message) {
     DiskDrive& drive = drives(m)[index];
     if (drive.imageKind == DiskImageKind::none || drive.modified == 0) return WriteBack::nothing;
-    switch (replaceFileBytes(drive.imageFile, diskImageBytes(drive))) {
+    switch (replaceFileBytes(drive.imageFile, diskImageBytes(drive), InputOverwrite::allowed)) {
         case FileWriteResult::ok:
             drive.modified = 0;
             return WriteBack::written;
@@ -102,6 +102,7 @@ WriteBack writeBackLocked(MachineContext& m, int index, std::string& message) {
                              index + 1, drive.imageFile.c_str());
             return WriteBack::failed;
         case FileWriteResult::writeError:
+        case FileWriteResult::isInput:  // its own image may be written back
             break;
     }
     message = format("Drive %d image file \"%s\" write data error ", index + 1, drive.imageFile.c_str());
@@ -193,6 +194,7 @@ bool insertDisk(MachineContext& m, int drive, const std::string& path, bool isD8
     }
     if (!confirmReplacingModifiedImage(m, drive)) return false;
     insertCheckedImage(m, drive, image, path);
+    noteInputFile(path, "a disk image in a drive");  // written back only as its drive's image
     return true;
 }
 

@@ -44,7 +44,7 @@ bool writeState(const std::string& path, const std::vector<uint8_t>& bytes, std:
     fs::create_directories(fs::path(path).parent_path(), error);
     const FileWriteResult result = replaceFileBytes(path, bytes);
     if (result == FileWriteResult::ok) return true;
-    message = "Cannot write " + path + ": " + fileWriteProblem(result);
+    message = "Cannot write " + path + ": " + lastWriteProblem(path, result);
     return false;
 }
 

@@ -51,7 +51,7 @@ TapeSaveResult saveTapeAs(Session& session, const std::string& path) {
     }
     const FileWriteResult written = replaceFileBytes(path, bytes);
     if (written != FileWriteResult::ok) {
-        result.message = "Cannot write " + path + ": " + fileWriteProblem(written);
+        result.message = "Cannot write " + path + ": " + lastWriteProblem(path, written);
         return result;
     }
     markTapeSaved(session.machine);

@@ -106,10 +106,11 @@ TEST_F(FileIoTest, ReadOnlyFilesAreRefusedAndStayAsTheyWere) {
     }
 }
 
-// A device, a named pipe or a file with a second name is written where it
-// is: /dev/null stays a device, the pipe's reader gets the bytes, both
-// names of a hard-linked file see them.
-TEST_F(FileIoTest, DevicesPipesAndHardLinkedFilesAreWrittenInPlace) {
+// A device or a named pipe is written where it is: /dev/null stays a
+// device, the pipe's reader gets the bytes. A file with a second name is
+// replaced as any other (written in place, a failure would tear both
+// names): the name written gets the new bytes, the other keeps the old.
+TEST_F(FileIoTest, DevicesAndPipesAreWrittenInPlaceAHardLinkedFileIsReplaced) {
     const std::vector<uint8_t> fresh = {7, 7, 7};
     ASSERT_EQ(replaceFileBytes("/dev/null", fresh), FileWriteResult::ok);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -131,9 +132,10 @@ TEST_F(FileIoTest, DevicesPipesAndHardLinkedFilesAreWrittenInPlace) {
     writeAll(first, old);
     fs::create_hard_link(first, second);
     ASSERT_EQ(replaceFileBytes(first.string(), fresh), FileWriteResult::ok);
-    EXPECT_EQ(readAll(second), fresh);
-    EXPECT_EQ(fs::hard_link_count(first), 2u);
-    EXPECT_TRUE(fs::equivalent(first, second));
+    EXPECT_EQ(readAll(first), fresh);
+    EXPECT_EQ(readAll(second), old);
+    EXPECT_EQ(fs::hard_link_count(first), 1u);
+    EXPECT_FALSE(fs::equivalent(first, second));
 }
 
 TEST_F(FileIoTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {

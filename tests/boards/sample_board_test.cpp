@@ -100,7 +100,7 @@ TEST_F(SampleBoardTest, WrittenCardGoesBackToItsFileAtShutdown) {
 }
 
 // A card that cannot be saved at shutdown is reported, naming the file and
-// the reason; the old card file stays as it was.
+// the system's reason; the old card file stays as it was.
 TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
     const struct {
         const char* name;
@@ -108,8 +108,8 @@ TEST_F(SampleBoardTest, CardThatCannotBeSavedIsReported) {
         long long fault;  // the disk fills up after this many bytes
         std::string reason;
     } cases[] = {
-        {"missing folder", true, -1, "it cannot be created there (a read-only or missing folder)"},
-        {"full disk", false, 1000, "writing failed (the disk may be full)"},
+        {"missing folder", true, -1, "No such file or directory"},
+        {"full disk", false, 1000, "No space left on device"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,18 +22,12 @@
 #include "hosts/headless/png_writer.h"
 #include "hosts/posix/host_session.h"
 #include "keyboard_facts.h"
+#include "program_run.h"
 
 namespace vexo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Decodes a PNG as 8-bit RGB through libpng's simplified reader.
 std::vector<uint8_t> decodeRgb(const std::vector<uint8_t>& file, int& width, int& height) {
@@ -204,31 +198,6 @@ TEST(HeadlessSound, TheRunsEndMakesTheLengthExact) {
 }
 
 // ---- the program ----
-
-struct ProgramRun {
-    int exitCode;
-    std::string err, out;
-};
-
-ProgramRun runProgram(const std::string& arguments, const fs::path& folder, const std::string& prefix = "") {
-    const fs::path errFile = folder / "stderr.txt", outFile = folder / "stdout.txt";
-    std::ostringstream command;
-    command << "cd '" << folder.string() << "' && " << prefix << "'" << VEXO_BIN_DIR << "/vexotrun' " << arguments
-            << " 2>'" << errFile.string() << "' >'" << outFile.string() << "'";
-    const int status = std::system(command.str().c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errFile), readFile(outFile)};
-}
-
-class Program : public ::testing::Test {
-protected:
-    fs::path folder;
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("vexotrun-frontend-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-};
 
 TEST_F(Program, BadArgumentsExitWithTwoAndOneLine) {
     // Key scripts that must not be read: a pipe with no writer, one over 16 MB.
@@ -442,7 +411,7 @@ TEST_F(Program, DisksFromTheCommandLineOrAScriptAndTheTextInUtf8) {
 
 // Outputs go where a shell redirect would put them: devices and pipes are
 // written as they are, a read-only file is refused, a replaced file keeps
-// its owner and its other names.
+// its owner; a second hard link keeps the old bytes.
 TEST_F(Program, OutputsWriteIntoWhatThePathNames) {
     std::ofstream(folder / "ro.txt") << "keep";
     fs::permissions(folder / "ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -482,9 +451,10 @@ TEST_F(Program, OutputsWriteIntoWhatThePathNames) {
         EXPECT_EQ(owned.st_gid, 4321u);
     }
     EXPECT_NE(readFile(folder / "owned.txt"), "old");
-    EXPECT_EQ(fs::hard_link_count(folder / "a.txt"), 2u);
-    EXPECT_EQ(readFile(folder / "b.txt"), readFile(folder / "a.txt"));
-    EXPECT_NE(readFile(folder / "b.txt"), "old");
+    // A hard-linked file is replaced: the other name keeps the old bytes.
+    EXPECT_EQ(fs::hard_link_count(folder / "a.txt"), 1u);
+    EXPECT_NE(readFile(folder / "a.txt"), "old");
+    EXPECT_EQ(readFile(folder / "b.txt"), "old");
     fs::permissions(folder / "ro.txt", fs::perms::owner_all);
 }
 

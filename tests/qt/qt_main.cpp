@@ -31,5 +31,7 @@ int main(int argc, char** argv) {
     vexo::GatedApplication app(argc, argv);
     // Settings the window stores go to a folder of this run, never the user's.
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, runFolder.filePath("settings"));
+    // QSettings() too: two test processes never share a settings file.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
     return RUN_ALL_TESTS();
 }

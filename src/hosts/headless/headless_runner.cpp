@@ -18,10 +18,12 @@
 #include "cpu/processor.h"
 #include "debugger/commands.h"
 #include "debugger/engine.h"
+#include "formats/file_kinds.h"
 #include "hosts/headless/headless_platform.h"
 #include "hosts/headless/headless_sound.h"
 #include "hosts/headless/png_writer.h"
 #include "hosts/posix/host_session.h"
+#include "hosts/posix/line_reader.h"
 #include "hosts/posix/stop_signals.h"
 #include "machine/keyboard.h"
 #include "machine/machine_context.h"
@@ -56,16 +58,33 @@ constexpr size_t debugTraceLength = 10000;  // instructions kept for `trace FILE
 
 HeadlessPlatform* activePlatform = nullptr;
 
+// The wall clock's deadline of a --run-for run, as steady-clock ticks (max: none).
+std::atomic<Clock::rep> wallDeadline{std::numeric_limits<Clock::rep>::max()};
+
+// An output waiting for a pipe's reader gives up on a stop signal or at the wall limit.
+bool outputWaitOver() { return stopSignal() != 0 || Clock::now().time_since_epoch().count() >= wallDeadline.load(); }
+
 bool writeFileReporting(const std::string& path, std::span<const uint8_t> bytes) {
-    errno = 0;
     const FileWriteResult result = replaceFileBytes(path, bytes);
     if (result == FileWriteResult::ok) return true;
-    const int error = errno;
-    std::fprintf(stderr, "vexotrun: cannot write %s: %s\n", path.c_str(),
-                 result == FileWriteResult::permissionDenied ? fileWriteProblem(result)
-                 : error != 0                                ? std::strerror(error)
-                                                             : fileWriteProblem(result));
+    std::fprintf(stderr, "vexotrun: cannot write %s: %s\n", path.c_str(), lastWriteProblem(path, result).c_str());
     return false;
+}
+
+// Why a --basic file cannot serve as the interpreter: not there, not
+// readable, or no tape at all; empty when it can (or none was given).
+std::string interpreterProblem(const std::string& path) {
+    if (path.empty()) return {};
+    if (std::string problem = fileReadProblem(path); !problem.empty()) return problem;
+    switch (detectFileKind(path)) {
+        case FileKind::tapeFile:
+        case FileKind::tapeFileWithWave:
+        case FileKind::directTapeImage:
+        case FileKind::tapeRecording:
+            return {};
+        default:
+            return path + " is no tape file or recording, which the BASIC interpreter must be";
+    }
 }
 
 bool writeText(const std::string& path, const std::string& text) {
@@ -89,6 +108,8 @@ public:
         return outputsOk ? exitOk : exitOutputFailed;
     }
     void outputFailed() { outputsOk = false; }
+    // Why the --basic interpreter cannot be used (the run then ends as a failed start file).
+    std::string basicProblem;
 
 private:
     const HeadlessOptions& o;
@@ -167,6 +188,8 @@ private:
 
     // --debug: the debugger's commands, from standard input or the script.
     std::FILE* debugInput = nullptr;
+    LineReader debugLines;
+    bool debuggerEnded = false;  // quit or the end of its input ended the run, as the user chose
     uint64_t debugStopShown = 0;
 
     void startDebugger() {
@@ -177,6 +200,7 @@ private:
             outputsOk = false;
             return;
         }
+        debugLines.setInput(fileno(debugInput));
         parts.debugger().setTraceLength(debugTraceLength);
         parts.debugger().pause(StopReason::start);
     }
@@ -192,20 +216,20 @@ private:
             std::fputs(stopLine(debugger).c_str(), stdout);
             std::fflush(stdout);
         }
-        std::string line;
         for (;;) {
-            if (stopSignal() != 0) return false;
-            const int c = std::fgetc(debugInput);
-            if (c == EOF && line.empty()) return false;
-            if (c != '\n' && c != EOF) {
-                line += static_cast<char>(c);
-                continue;
+            // Waits on the input with an eye on the stop signals and the wall limit.
+            const std::optional<std::string> line = debugLines.next([this] { return stopWanted(); });
+            if (!line) {
+                debuggerEnded = stopSignal() == 0;
+                return false;
             }
-            const CommandResult r = runDebugCommand(debugger, m, line, o.debugFolder);
-            line.clear();
+            const CommandResult r = runDebugCommand(debugger, m, *line, o.debugFolder);
             std::fputs(r.output.c_str(), stdout);
             std::fflush(stdout);
-            if (r.quit) return false;
+            if (r.quit) {
+                debuggerEnded = true;
+                return false;
+            }
             if (r.resumes) return true;
         }
     }
@@ -225,7 +249,8 @@ void Driver::run() {
     // it, so that no output depends on the host.
     loop.start(o.startFile, topClockCount);
     drainUi();
-    startFileFailed = !o.startFile.empty() && host.messagesShown() > 0;
+    startFileFailed = (!o.startFile.empty() && host.messagesShown() > 0) || !basicProblem.empty();
+    if (!basicProblem.empty()) std::fprintf(stderr, "vexotrun: --basic: %s\n", basicProblem.c_str());
     if (startFileFailed) {
         // Nothing to run: the outputs show the machine as the failure left
         // it, with the boot menu it asks for drawn.
@@ -295,6 +320,12 @@ void Driver::run() {
         std::fprintf(stderr, "vexotrun: the key script was still waiting for \"%s\" at the end of the run\n",
                      text.c_str());
         outputsOk = false;
+    } else if (typer.busy() && !tapeFailed && stopSignal() == 0 && !debuggerEnded) {
+        // Keys not typed are a script that did not do its work, as a text never seen is.
+        std::fprintf(stderr,
+                     "vexotrun: the key script was still typing at the end of the run (%zu of %zu steps done)\n",
+                     typer.done(), typer.total());
+        outputsOk = false;
     }
     typer.stop();
     if (o.debug) {
@@ -329,8 +360,14 @@ void Driver::writeOutputs() {
     if (o.framesHash) {
         const std::vector<uint8_t> pixels = host.framePixels();
         const std::array<uint32_t, 256> colours = host.frameColours();
-        std::printf("frames-hash %016llx\n", static_cast<unsigned long long>(frameHash(pixels, colours.data())));
-        std::fflush(stdout);
+        // A full disk or a closed pipe behind standard output fails the output.
+        if (std::printf("frames-hash %016llx\n", static_cast<unsigned long long>(frameHash(pixels, colours.data()))) <
+                0 ||
+            std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "vexotrun: cannot write the frames hash to standard output: %s\n",
+                         std::strerror(errno));
+            outputsOk = false;
+        }
     }
     if (!o.snapshotPath.empty()) {
         const uint32_t held = m.processorHeld.exchange(1);  // saved as a save from the menu would be
@@ -394,7 +431,17 @@ int runHeadless(const HeadlessOptions& options) {
     host.setRecordWav(options.wavPath);
     host.setDebugLog(options.debugLog);
     activePlatform = &host;
-    installStopSignals();     // main() did so already; a runner started elsewhere (tests) does it here
+    installStopSignals();  // main() did so already; a runner started elsewhere (tests) does it here
+    // No output of the run replaces a file it reads (the debugger's trace, label files...).
+    forgetInputFiles();
+    for (const auto& [role, path] : options.inputFiles) noteInputFile(path, role);
+    wallDeadline.store(options.runForSeconds < 0
+                           ? std::numeric_limits<Clock::rep>::max()
+                           : (Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(options.wallLimitSeconds)))
+                                 .time_since_epoch()
+                                 .count());
+    setOutputWaitHook(outputWaitOver);
     HostSession parts(host);  // this run's machine, with its session, debugger and loop
     Session& session = parts.session();
     host.setUiQueue(session.uiQueue);
@@ -403,7 +450,8 @@ int runHeadless(const HeadlessOptions& options) {
     session.stopLoop = [] {};
 
     StartOptions start;
-    start.basicInterpreter = options.basicPath;
+    const std::string basicProblem = interpreterProblem(options.basicPath);
+    if (basicProblem.empty()) start.basicInterpreter = options.basicPath;
     start.startFile = options.startFile;
     start.modeMz80b = options.mode80b;
     // What the start file's loading says when it fails (a snapshot's load shares the loader's caption).
@@ -411,6 +459,7 @@ int runHeadless(const HeadlessOptions& options) {
     startApplication(session, start);
 
     Driver driver(options, host, parts);
+    driver.basicProblem = basicProblem;
     driver.run();
     // The close, as the window's close box asks for it: the shutdown sequence ends the UI queue.
     session.uiQueue.post({UiMessageKind::close, 0, {}});

@@ -67,6 +67,8 @@ struct HeadlessOptions {
     // start-up; the session lives until runHeadless returns (a test's driver
     // thread posts to its UI queue).
     std::function<void(HostSession&)> sessionOpened;
+    // Every file the run reads, with the option that names it: no output may replace one.
+    std::vector<std::pair<std::string, std::string>> inputFiles;  // (role, path)
 };
 
 // Runs until the emulated time is up (or SIGINT / SIGTERM / SIGHUP, or the

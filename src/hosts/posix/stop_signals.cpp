@@ -1,6 +1,8 @@
 // The stop signals, caught into one lock-free flag.
 #include "hosts/posix/stop_signals.h"
 
+#include <signal.h>
+
 #include <atomic>
 #include <csignal>
 
@@ -18,7 +20,16 @@ void onStopSignal(int signal) { caught.store(signal); }
 }  // namespace
 
 void installStopSignals() {
-    for (int signal : stopSignals) std::signal(signal, onStopSignal);
+    // Without SA_RESTART: a read, write or open blocked on a terminal or a
+    // pipe returns (EINTR) when a stop signal comes, so the program can end.
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    for (int signal : stopSignals) ::sigaction(signal, &action, nullptr);
+    // A reader that closed its end of an output pipe makes that output fail
+    // (EPIPE, exit 1) instead of ending the program before the other outputs.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void restoreStopSignals() {

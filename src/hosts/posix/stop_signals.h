@@ -6,7 +6,8 @@
 
 namespace vexo {
 
-// Catches the stop signals; each sets the one stopSignal() reports.
+// Catches the stop signals; each sets the one stopSignal() reports. SIGPIPE
+// is ignored: a closed output pipe is a failed write.
 void installStopSignals();
 // Gives the stop signals their default action back (tools that need no orderly end).
 void restoreStopSignals();

@@ -63,32 +63,39 @@ void WavStreamWriter::fail(const char* reason) {
 }
 
 bool WavStreamWriter::open() {
-    // A new file is written where it is named (a run killed on the way leaves
-    // it playable), an existing one through a temporary file that replaces it at the end.
-    switch (fileTypeOf(target)) {
-        case FileType::folder:
-            fail("it is a folder");
-            return false;
-        case FileType::other:  // a device or a pipe takes the bytes as they come
-            recordPath = target;
-            break;
-        case FileType::missing:
-            recordPath = target;
-            seekable = true;
-            break;
-        case FileType::regular:
-            if (isReadOnlyFile(target)) {
-                fail(fileWriteProblem(FileWriteResult::permissionDenied));
-                return false;
-            }
-            recordPath = temporaryPathFor(target);
-            seekable = true;
-            break;
-    }
-    file = std::fopen(recordPath.c_str(), "wb");
-    if (file == nullptr) {
-        fail("write", errno);
+    if (const std::string problem = outputProblem(target); !problem.empty()) {
+        fail(problem.c_str());
         return false;
+    }
+    // /dev/stdout and its kin are the process's own streams, whatever file a
+    // shell put behind them (a log opened for appending): written as streams,
+    // never reopened, truncated or renamed over.
+    if (std::FILE* stream = standardStreamFor(target)) {
+        file = stream;
+        ownsFile = false;
+    } else {
+        // A new file is written where it is named (a run killed on the way
+        // leaves it playable), an existing one through a temporary file that
+        // replaces it at the end; a device or a pipe takes the bytes as they come.
+        switch (target.starts_with("/dev/") ? FileType::other : fileTypeOf(target)) {
+            case FileType::folder:
+            case FileType::other:
+                recordPath = target;
+                break;
+            case FileType::missing:
+                recordPath = target;
+                seekable = true;
+                break;
+            case FileType::regular:
+                recordPath = temporaryPathFor(target);
+                seekable = true;
+                break;
+        }
+        file = seekable ? std::fopen(recordPath.c_str(), "wb") : openOutputStream(recordPath);
+        if (file == nullptr) {
+            fail(seekable ? std::strerror(errno) : lastWriteProblem(recordPath, FileWriteResult::openError).c_str());
+            return false;
+        }
     }
     const std::vector<uint8_t> header = wavHeader(0, rate);
     if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) fail("write", errno);
@@ -140,7 +147,7 @@ bool WavStreamWriter::finish() {
             fail("write", errno);
         if (std::fflush(file) != 0) fail("write", errno);
     }
-    if (std::fclose(file) != 0) fail("write", errno);
+    if (ownsFile && std::fclose(file) != 0) fail("write", errno);
     file = nullptr;
     if (!seekable) return !failed;
     std::error_code error;
@@ -149,12 +156,11 @@ bool WavStreamWriter::finish() {
         std::filesystem::resize_file(recordPath, wavHeader(0, rate).size() + dataBytes + (dataBytes & 1), error);
         if (error) fail("write", error.value());
     }
-    if (recordPath != target) {
-        if (failed) {
-            std::filesystem::remove(recordPath, error);  // the old file stays
-        } else if (putInPlace(recordPath, target) != FileWriteResult::ok) {
-            fail("write", errno);
-        }
+    if (failed) {
+        // The old file stays; a new one that could not be written whole is no recording.
+        std::filesystem::remove(recordPath, error);
+    } else if (recordPath != target && putInPlace(recordPath, target) != FileWriteResult::ok) {
+        fail("write", errno);
     }
     return !failed;
 }

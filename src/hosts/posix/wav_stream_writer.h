@@ -5,8 +5,10 @@
 // reach the 4 GB its size fields hold.
 //
 // An existing file is recorded over through a temporary file beside it that
-// takes its place at the end, so a failed recording keeps the old one; a
-// device or a pipe is written as it is; a read-only file is refused.
+// takes its place at the end, so a failed recording keeps the old one (and a
+// new file that failed is removed); a device or a pipe is written as it is,
+// /dev/stdout as the process's standard output; a read-only file, a folder
+// and a file the run reads are refused.
 // Both hosts record through it (--record-wav, View > Record Sound...).
 #pragma once
 
@@ -56,6 +58,7 @@ private:
     const int rate;
     const uint64_t limit;
     std::FILE* file = nullptr;
+    bool ownsFile = true;    // false for the standard streams, which stay open
     std::string recordPath;  // the file being written: the target itself, or a temporary file beside it
     bool seekable = false;   // a regular file: the header can be brought up to date
     uint64_t dataBytes = 0;

@@ -124,7 +124,9 @@ bool DesktopExtras::newDiskImage(int drive, const QString& path, bool twoDD) {
     const std::vector<uint8_t> image = blankD88Image(twoDD, QFileInfo(path).completeBaseName().left(16).toStdString());
     const FileWriteResult written = replaceFileBytes(path.toStdString(), image);
     if (written != FileWriteResult::ok) {
-        status.showMessage(tx("Cannot write %1: %2").arg(path, fileWriteProblem(written)), extrasMessageMs);
+        status.showMessage(
+            tx("Cannot write %1: %2").arg(path, QString::fromStdString(lastWriteProblem(path.toStdString(), written))),
+            extrasMessageMs);
         return false;
     }
     if (!insertDisk(session.machine, drive, path.toStdString(), true)) return false;
