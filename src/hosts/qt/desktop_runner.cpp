@@ -58,12 +58,15 @@ int runDesktopSession(const DesktopOptions& options, const std::function<void(Qt
     setUiMachineGate(&loopThread.gate());
     host.buildWindow(parts);
     session.stopLoop = [&loopThread] { loopThread.requestStop(); };
-    // Every post (from any thread) becomes a queued call that drains on the UI thread.
-    QCoreApplication* app = QCoreApplication::instance();
+    // Every post (from any thread) becomes a queued call that drains on the
+    // UI thread. The calls go to an object of this run, so that calls still
+    // pending when the run ends go with it instead of reaching a queue that
+    // is gone (a test runs more sessions in one application).
+    QObject wakeTarget;
     UiQueue& queue = session.uiQueue;
-    queue.setWake([app, &queue] {
+    queue.setWake([&wakeTarget, &queue] {
         QMetaObject::invokeMethod(
-            app, [&queue] { drainUiQueue(queue); }, Qt::QueuedConnection);
+            &wakeTarget, [&queue] { drainUiQueue(queue); }, Qt::QueuedConnection);
     });
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Vexo-Trun", "Vexo-Trun");
     StartOptions start = options.start;
