@@ -19,6 +19,7 @@
 #include "machine/machine_context.h"
 #include "media/disk_drives.h"
 #include "qt_fixture.h"
+#include "session/key_typer.h"
 #include "session/turbo.h"
 
 namespace vexo::test {
@@ -56,12 +57,16 @@ TEST_F(DesktopExtrasTest, PasteTypesTheClipboardAtTheMachinesPace) {
     item("stopTyping")->trigger();
 }
 
-// Pasted text with Turbo on, the loop driven as the window's loop thread
+// A pasted listing with Turbo on, the loop driven as the window's loop thread
 // drives it (each 10 ms of the wall clock a tick of the free clock's
 // T-states): the machine sees the keys at the same emulated moments as at
 // the normal clock, each pressed once and none held long enough to repeat.
 TEST_F(DesktopExtrasTest, PastedTextWithTurboOnTypesEachKeyOnce) {
-    const std::string text = "10 PRINT \"SAVED BY VEXO\"\n";
+    std::string text;  // a listing of about 300 keys, no shifted letters
+    for (int line = 10; text.size() < 300; line += 10)
+        text += std::to_string(line) + " PRINT \"SAVED BY VEXO\";" + std::to_string(line) + "\n";
+    // The shortest hold and gap the machine's BASIC takes (15 ms, 10 ms) keep the run short.
+    host->typing().setKeyTiming(minKeyHold, minKeyGap);
     const auto typeWith = [&](bool turbo) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(text));
         KeyLog log;

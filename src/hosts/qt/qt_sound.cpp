@@ -17,11 +17,12 @@ namespace vexo {
 
 namespace {
 
-// The sink's own buffer. The read position runs ahead of the ear by at most
-// this much, and the feed writes each half 100 to 200 ms ahead of the read
-// position. It must still hold several of the backend's 20 ms periods: with
-// 40 ms the PulseAudio backend pulls one period and never asks again.
-constexpr int sinkBufferMs = 100;
+// The sink's own buffer: what it has pulled from the stream plays for at
+// most this long. The sink pulls on the UI thread, so the buffer carries the
+// sound over a UI thread that a loaded host runs late. It must hold several
+// of the backend's 20 ms periods: with 40 ms the PulseAudio backend pulls
+// one period and never asks again.
+constexpr int sinkBufferMs = 200;
 constexpr uint8_t silence = 0x80;
 
 // Runs f on the UI thread, where the sink lives, waiting for it.
