@@ -200,6 +200,12 @@ int soundQueuedMs(const MachineContext& m) {
     return queued < 0 ? -1 : queued * 1000 / soundSampleRate;
 }
 
+int soundPlayPosition(const MachineContext& m) {
+    if (!m.sound->available.load()) return -1;
+    const SoundOutput* output = m.sound->output.load();
+    return output ? output->playCursor() : -1;
+}
+
 std::vector<uint8_t> soundPendingSamples(MachineContext& m) {
     const int64_t index = soundRingIndex(getTotalTStates(m.cpu), m.sound->tStatesPerHalf.load(relaxed));
     const int64_t start = index >= sampleHalfSize ? sampleHalfSize : 0;

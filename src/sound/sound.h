@@ -78,6 +78,8 @@ void soundFeed(const MachineContext& m);
 void soundStream(MachineContext& m);
 // The samples a stream output holds, in milliseconds; -1 without a stream.
 int soundQueuedMs(const MachineContext& m);
+// Where the output plays now (its play cursor); -1 without an output.
+int soundPlayPosition(const MachineContext& m);
 // Processor thread, every port C write: places the speaker bit in the ring.
 void soundSpeakerWrite(bool speakerBitSet, const MachineContext& m);
 

@@ -23,6 +23,8 @@ constexpr uint64_t msNs = 1000000;
 constexpr int64_t freeRunChunk = 200000;
 // A wall-paced host that is later than this drops the lost time once.
 constexpr uint64_t wallResyncNs = 200 * msNs;
+// A sink that has read nothing for this long no longer paces the machine.
+constexpr uint64_t sinkStallNs = 500 * msNs;
 // Pictures go to the window at most this often.
 constexpr uint64_t presentEveryNs = 10 * msNs;
 
@@ -104,20 +106,24 @@ int LoopThread::round() {
             loopStart_ = loop_.now();
             length = perMs * 10;
         }
-        // While sound streams, its fill steers the pace a little: an output
-        // running low gets up to 2 ms more a round, a full one 20 % less, so
-        // the output's clock and the wall clock never drift apart; a sink
-        // that stops reading cannot stop the machine.
+        // While sound streams, its fill steers the pace: an output running
+        // low gets up to 2 ms more a round; see below for a full one.
         const int queuedMs = soundQueuedMs(m);
+        if (const int position = soundPlayPosition(m); position != soundReadPosition_) {
+            soundReadPosition_ = position;
+            soundReadNs_ = now;
+        }
         if (queuedMs >= 0 && !loop_.processorIdle() && m.sound->playing.load()) {
             if (queuedMs < soundLeadMs) {
                 const uint64_t extra = std::min<uint64_t>(static_cast<uint64_t>(soundLeadMs - queuedMs), 2) * perMs;
                 length += extra;
                 loopStart_ += extra;
-            } else if (queuedMs > 2 * soundLeadMs && length > 0) {
-                const uint64_t less = length / 5;
-                length -= less;
-                loopStart_ -= std::min(less, loopStart_);
+            } else if (queuedMs > 2 * soundLeadMs && now - soundReadNs_ < sinkStallNs) {
+                // The sink is behind but reading: the machine waits for it
+                // instead of making sound the stream would have to drop.
+                length = 0;
+                wallStartNs_ = now;
+                loopStart_ = loop_.now();
             }
         }
     }

@@ -2,8 +2,11 @@
 // host's speed, starts the machine, then paces the loop against the wall
 // clock: a host that falls behind catches up without a gap, one that falls
 // more than 200 ms behind drops what it lost, once. While sound streams,
-// the output's fill steers the pace a little, so the output stays about
-// soundLeadMs ahead of the ear however its clock and the wall clock differ.
+// the output's fill steers the pace: a little faster while it runs low, a
+// pause while it holds more than twice soundLeadMs and the sink still reads,
+// so the output stays about soundLeadMs ahead of the ear however its clock
+// and the wall clock differ, and no sound is dropped; a sink that has read
+// nothing for half a second no longer paces the machine.
 // While the clock is free running (Turbo) the loop runs as fast as the host
 // allows.
 //
@@ -55,6 +58,9 @@ private:
     // Wall pacing: the wall time and loop time it counts from.
     bool wallPaced_ = false;
     int32_t pacedPerTick_ = 0;
+    // Where the sound sink last read, and when that changed.
+    int soundReadPosition_ = -1;
+    uint64_t soundReadNs_ = 0;
     uint64_t wallStartNs_ = 0, loopStart_ = 0;
     uint64_t lastPresentNs_ = 0;
 };
