@@ -133,8 +133,6 @@ int LoopThread::round() {
     } else {
         loop_.applyEvents();
     }
-    // A looping output is refilled by its own play cursor.
-    soundFeed(m);
     if (now - lastPresentNs_ >= presentEveryNs) {
         lastPresentNs_ = now;
         loop_.presentFrame();
